@@ -1,0 +1,24 @@
+// Program entry: the desktop backend by default, the automation mode with --headless.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+#ifdef QV_HAVE_QT
+#include "platform/qt/desktop.h"
+#endif
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--headless") == 0) {
+    return platform::headless::RunHeadless(argc - 2, argv + 2, &kProgramResources, QuilvaneMain,
+                                           ReportStateField);
+  }
+#ifdef QV_HAVE_QT
+  return platform::qt::RunDesktop(argc - 1, argv + 1, &kProgramResources, QuilvaneMain);
+#else
+  (void)argc;
+  std::fputs("quilvane: this build has no desktop backend; use --headless\n", stderr);
+  return 1;
+#endif
+}

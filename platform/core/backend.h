@@ -1,0 +1,215 @@
+// What a backend supplies to the core (a surface per window, input, the native pieces) and
+// what the core offers a backend: input entry points that turn user actions into the messages
+// a real window would get, and read-only queries of windows, menus, scroll bars and dialog
+// controls for drawing them (Qt) or reporting them (the automation runner).
+//
+// Only platform/ includes this header; the viewer itself sees platform/api.h alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+
+namespace platform {
+
+// Fonts a drawing context can hold. Default is the backend's proportional default font.
+enum class FontKind { Default, OemFixed, Printer };
+
+// A clip region: the union of its rectangles, in client pixels.
+using Region = std::vector<RECT>;
+
+// The drawable surface of one window's client area (or of one dialog control). Its pixels
+// persist between paints.
+class Surface {
+ public:
+  virtual ~Surface() = default;
+  virtual void Resize(int width, int height) = 0;
+  // Fill rect (clipped) with a solid colour.
+  virtual void Fill(const RECT& rect, COLORREF color, const Region& clip) = 0;
+  // Draw bytes in the font from (x, y); opaque fills each character cell with bk first.
+  virtual void Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
+                    COLORREF bk, bool opaque, const Region& clip) = 0;
+  // Rectangle with a one-pixel outline in pen and filled with fill.
+  virtual void Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) = 0;
+  // Move the pixels of area by (dx, dy); what is uncovered keeps stale pixels until painted.
+  virtual void Scroll(int dx, int dy, const RECT& area) = 0;
+};
+
+// A printer job sink: the core lays out pages, the backend records or prints them.
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  virtual int VertRes() = 0;
+  virtual int HorzRes() = 0;
+  virtual TEXTMETRIC Metrics() = 0;
+  virtual bool StartDoc(const std::string& name) = 0;  // false: refused
+  virtual void TextOut(int x, int y, const uint8_t* bytes, int count) = 0;
+  virtual bool EndPage(int pageNumber) = 0;  // false: the page failed
+  virtual void EndDoc() = 0;
+  virtual void AbortDoc() = 0;
+};
+
+enum class Change {
+  Created,     // a window or control now exists
+  Destroyed,   // about to be freed
+  Shown,       // visibility, placement or window state changed
+  Text,        // caption or control text
+  Enabled,     // enabled state
+  ScrollBars,  // a range or position of the window's bars (or a scroll-bar control) changed
+  Control,     // check state, items, selection, focus or modified flag of a control
+  Surface,     // pixels of the surface changed (repaint the native widget)
+  Cursor,      // the current cursor changed
+};
+
+enum class WindowState { Normal, Minimized, Maximized };
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Blocks until input may have arrived (the core then looks at its queue again). Answers
+  // false when no more input will ever come (the backend is shutting down).
+  virtual bool WaitForInput() = 0;
+  virtual Surface* CreateSurface(HWND window) = 0;  // owned by the core, deleted on destroy
+  virtual TEXTMETRIC FontMetrics(FontKind font) = 0;
+  virtual void Notify(HWND window, Change change) = 0;
+  // Native pieces; each blocks until the user answers.
+  virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                         UINT style) = 0;
+  virtual BOOL GetOpenFileName(OPENFILENAME* record) = 0;
+  // Answers a new printer device chosen by the user, or null when cancelled; setup is true
+  // for the printer set-up form.
+  virtual PrinterDevice* PrintDialog(bool setup) = 0;
+  virtual void SetClipboardText(const uint8_t* bytes, size_t size) = 0;  // size includes NUL
+  virtual void Help(HWND window, const std::string& path, UINT command) = 0;
+  virtual std::string ModulePath() = 0;
+  // Screen metrics (SM_ values).
+  virtual int SystemMetric(int index) = 0;
+  // Called when a modal or modeless dialog has been initialised (WM_INITDIALOG done) and
+  // when it closes.
+  virtual void DialogOpened(HWND dialog, const std::string& name) = 0;
+  virtual void DialogClosed(HWND dialog, const std::string& name, int result) = 0;
+  // Failure injection hooks for the kernel services (the automation mode arms them).
+  virtual bool FailNext(const char* what) {
+    (void)what;
+    return false;
+  }
+};
+
+// Installs the backend and the program's resources before the program starts.
+void Install(Backend* backend, const ResourceSet* resources);
+Backend* CurrentBackend();
+const ResourceSet* Resources();
+
+// The program's entry, as the windowing system calls it: instance, previous instance (always
+// null here), the command-line text and the initial show state; answers the exit code.
+using ProgramMain = int (*)(HINSTANCE instance, HINSTANCE previous, const char* commandLine,
+                            int showCommand);
+// Runs the program on the installed backend; answers its exit code.
+int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand);
+
+// Failure injection of the core's services: "globalalloc", "localalloc" (the next count
+// allocations fail), "openclipboard", "createdialog" (the next one fails).
+void ArmFailure(const std::string& what, int count);
+
+// ---------------------------------------------------------------------------------------------
+// Input entry points: each delivers what a real window would get, to the window that would
+// get it (focus, capture, enabled state and modal dialogs respected). They post or send
+// messages; the program's own loop then handles them.
+enum class MouseAction { Down, Up, DoubleClick, Move };
+enum class MouseButton { None, Left, Right };
+void InputKey(WPARAM virtualKey, int character);  // character < 0: the key makes none
+void InputChar(int character);
+void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y);
+void InputScroll(HWND window, int bar, WPARAM code, int position);
+void InputWheel(HWND window, int notches);  // positive toward the end: line downs
+void InputResize(HWND window, int clientWidth, int clientHeight);
+void InputWindowState(HWND window, WindowState state);
+void InputActivate(HWND window, bool active);
+void InputClose(HWND window);
+// Menus: opening a popup sends WM_INITMENUPOPUP; choosing a command first opens its popup,
+// then posts WM_COMMAND when the item is enabled. Answers false when the item is grayed.
+void InputMenuOpen(HWND window, int popupIndex);
+bool InputMenuCommand(HWND window, UINT id);
+// Dialog controls.
+void InputClick(HWND control);
+void InputSetText(HWND control, const std::string& text);
+void InputType(const std::string& text);  // into the focused edit field
+void InputFocus(HWND control);
+void InputSelect(HWND control, int index);
+void InputControlScroll(HWND control, WPARAM code, int position);
+
+// ---------------------------------------------------------------------------------------------
+// Queries.
+HWND MainWindow();            // the first top-level window that is not a dialog, or null
+HWND ActiveModal();           // the innermost modal dialog now running, or null
+std::vector<HWND> Dialogs();  // every dialog window now existing, modal or modeless
+bool IsIdle();                // no queued message and no window with a pending paint
+bool ProgramEnded();
+int ExitCode();
+
+struct WindowInfo {
+  RECT outer;  // screen pixels
+  int clientWidth = 0, clientHeight = 0;
+  bool shown = false, enabled = true, isDialog = false;
+  WindowState state = WindowState::Normal;
+  std::string text;       // caption
+  std::string className;  // dialog name for dialogs
+  DWORD style = 0;
+  HWND parent = nullptr;
+};
+WindowInfo GetWindowInfo(HWND window);
+
+struct ScrollInfo {
+  int minimum = 0, maximum = 0, position = 0;
+};
+ScrollInfo GetScrollInfo(HWND window, int bar);
+
+struct MenuItemInfo {
+  UINT id = 0;
+  std::string text;
+  bool separator = false, grayed = false, checked = false;
+};
+struct PopupInfo {
+  std::string text;
+  std::vector<MenuItemInfo> items;
+};
+std::vector<PopupInfo> GetMenuInfo(HWND window);
+
+enum class ControlKind {
+  Static,
+  StaticCenter,
+  StaticRight,
+  GroupBox,
+  BlackFrame,
+  Icon,
+  PushButton,
+  DefPushButton,
+  RadioButton,
+  AutoRadioButton,
+  CheckBox,
+  AutoCheckBox,
+  Edit,
+  ComboBox,
+  ScrollBar
+};
+struct ControlInfo {
+  HWND window = nullptr;
+  int id = -1;
+  ControlKind kind = ControlKind::Static;
+  std::string text;
+  RECT rect;  // pixels, relative to the dialog's client area
+  bool checked = false, focused = false, modified = false, enabled = true;
+  int rangeMin = 0, rangeMax = 0, position = 0;  // scroll bars
+  std::vector<std::string> items;                // combo boxes
+  int selection = -1;
+  int textLimit = 0;
+};
+std::vector<ControlInfo> GetControls(HWND dialog);
+ControlInfo GetControl(HWND control);
+HCURSOR CurrentCursor();
+bool IsWaitCursor(HCURSOR cursor);
+Surface* GetSurface(HWND window);
+
+}  // namespace platform

@@ -1,0 +1,14 @@
+// The desktop program on Qt 6 Widgets. This header includes no Qt.
+#pragma once
+
+#include "platform/api.h"
+#include "platform/core/backend.h"
+
+namespace platform::qt {
+
+// argv holds the program's arguments after its name. Answers the exit code; without a display
+// prints "quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --headless" and
+// answers 1.
+int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry);
+
+}  // namespace platform::qt

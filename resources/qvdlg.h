@@ -1,0 +1,73 @@
+// Every command and control number that the menu, the dialog templates and the code share.
+#pragma once
+
+// Menu commands (FILEMENU).
+inline constexpr int IDM_OPEN = 101;
+inline constexpr int IDM_EXIT = 102;
+inline constexpr int IDM_ABOUT = 103;
+inline constexpr int IDM_SETUPCOLORS = 104;
+inline constexpr int IDM_FIND = 106;
+inline constexpr int IDM_FINDNEXT = 107;
+inline constexpr int IDM_PRINTTOEND = 109;
+inline constexpr int IDM_PRINTPAGE = 110;
+inline constexpr int IDM_PRINTBLOCK = 111;
+inline constexpr int IDM_PRINTFILE = 112;
+inline constexpr int IDM_HEXDISPLAY = 117;
+inline constexpr int IDM_TEXTDISPLAY = 118;
+inline constexpr int IDM_COPYBLOCK = 120;
+inline constexpr int IDM_BEGINMARK = 122;
+inline constexpr int IDM_MARKEND = 124;
+inline constexpr int IDM_UNMARK = 125;
+inline constexpr int IDM_COPYPAGE = 126;
+inline constexpr int IDM_DISPLAYMODE = 130;
+inline constexpr int IDM_SETUPPRINTER = 132;
+inline constexpr int IDM_HELPINDEX = 301;
+
+// Private main-window messages.
+inline constexpr unsigned QVM_WAITCURSOR = 30465;   // 0x7701
+inline constexpr unsigned QVM_ARROWCURSOR = 30475;  // 0x770B
+
+// ABOUTBX.
+inline constexpr int IDC_ABOUT_SUBTITLE = 403;
+
+// GETTEXT (Find).
+inline constexpr int IDC_FIND_LABEL = 400;
+inline constexpr int IDC_FIND_TEXT = 401;
+inline constexpr int IDC_FIND_IGNORECASE = 134;
+inline constexpr int IDC_FIND_FORWARD = 135;
+inline constexpr int IDC_FIND_BACKWARD = 136;
+
+// PRNTACTV (printing progress).
+inline constexpr int IDC_PRINT_FILENAME = 200;
+
+// QVOPTION (Display Mode).
+inline constexpr int IDC_OPT_TITLE = 112;
+inline constexpr int IDC_OPT_FILETYPE_GROUP = 220;
+inline constexpr int IDC_OPT_DISPLAY_GROUP = 221;
+inline constexpr int IDC_OPT_OK = 222;
+inline constexpr int IDC_OPT_CANCEL = 223;
+inline constexpr int IDC_OPT_WARNINGS = 224;
+inline constexpr int IDC_OPT_AUTODETECT = 230;
+inline constexpr int IDC_OPT_HEXTYPE = 231;
+inline constexpr int IDC_OPT_TEXTTYPE = 232;
+inline constexpr int IDC_OPT_HEXDISPLAY = 233;
+inline constexpr int IDC_OPT_TEXTDISPLAY = 234;
+inline constexpr int IDC_OPT_EXTENSIONS = 237;
+inline constexpr int IDC_OPT_LISTCHOICE = 238;
+inline constexpr int IDC_OPT_ASCIIFILTER = 240;
+inline constexpr int IDC_OPT_EXT_LABEL = 113;
+inline constexpr int IDC_OPT_SETTYPES_LABEL = 121;
+inline constexpr int IDC_OPT_HELP = 302;
+
+// SETTINGS (colours).
+inline constexpr int IDC_CLR_RED = 500;
+inline constexpr int IDC_CLR_BLUE = 501;
+inline constexpr int IDC_CLR_GREEN = 502;
+inline constexpr int IDC_CLR_SAMPLE = 510;
+inline constexpr int IDC_CLR_TEXT = 516;
+inline constexpr int IDC_CLR_BACKGROUND = 517;
+inline constexpr int IDC_CLR_SAVE = 520;
+inline constexpr int IDC_CLR_FRAME = 309;
+inline constexpr int IDC_CLR_LABEL0 = 112;
+inline constexpr int IDC_CLR_LABEL100 = 113;
+inline constexpr unsigned QVM_DRAWSAMPLE = 1280;  // WM_USER + 256

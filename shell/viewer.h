@@ -1,0 +1,137 @@
+// The one ViewerState: every piece of working state that more than one part of the viewer
+// touches, with its initial values. Fields keep their documented widths, except where a
+// line number or count up to 65535 needs more room than a signed 16-bit field gives, and
+// where a path or title must hold any length the system allows.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/api.h"
+
+inline constexpr int kPathSize = 4096;        // any path the system allows, with its NUL
+inline constexpr int kTitleSize = 4400;       // any composed title
+inline constexpr int32_t kNoLine = -1;        // "none" in the line fields that allow it
+inline constexpr uint16_t kMaxLines = 65535;  // display lines a document can have
+
+struct DocumentState {
+  char fileName[kPathSize] = {};
+  char fileTitle[256] = {};
+  HFILE fileHandle = HFILE_ERROR;
+  int64_t fileSize = 0;  // true size of any file
+  uint16_t fileLoaded = 0;
+  uint16_t lineBreakText = 0;
+  uint16_t lineCount = 0;
+  uint16_t textLineCount = 0;
+  uint16_t hexRowCount = 0;
+  uint16_t warningCancelled = 0;
+};
+
+struct DisplayOptions {
+  uint16_t autoDetect = 1;
+  uint16_t hexFileType = 0;
+  uint16_t textFileType = 1;
+  uint16_t hexDisplay = 0;
+  uint16_t textDisplayLocked = 0;
+  uint16_t asciiFilter = 1;
+  uint16_t warningsOn = 1;
+  uint16_t forcedText = 0;
+  uint16_t optionsChanged = 0;
+  char textExtensions[80] = "DOC,TXT,ASM,C,BAS,DLG,DEF,H";
+  char hexExtensions[80] = "EXE,OBJ,COM,ZIP,OVL,RES";
+};
+
+struct ViewState {
+  uint16_t topLine = 0;
+  uint16_t bottomLine = 0;
+  uint16_t pageLines = 0;
+  int32_t targetTopLine = 0;
+  int32_t paintedTopLine = 0;
+  uint8_t* topAddress = nullptr;  // a place in the FileWindow buffer
+  int32_t vScrollPos = 0;         // wide enough for line numbers up to 65535
+  int32_t maxVScrollPos = 0;
+  int32_t firstColumn = 0;  // wide enough for lines up to 65535 characters
+  int32_t maxFirstColumn = 0;
+  uint16_t maxLineWidth = 80;
+  int32_t lineLimit = 0;
+  int16_t lineHeight = 0;
+  int16_t fontHeight = 0;
+  int16_t charWidth = 0;
+  int16_t maxScrollLines = 0;
+  int16_t clientWidth = 0;
+  int16_t clientHeight = 0;
+  uint16_t firstPaintDone = 0;
+  uint16_t lineScrollPending = 0;
+  uint16_t lineScrollUp = 0;
+  uint16_t scrollDirection = 1;
+};
+
+// Line fields that allow "none" are 32-bit so that -1 never collides with line 65535.
+struct MarkState {
+  int32_t markFirst = kNoLine;
+  int32_t markLast = kNoLine;
+  uint16_t markValid = 0;
+  uint16_t marking = 0;
+  uint16_t dragging = 0;
+  uint16_t rightClickUnmarks = 1;
+  int32_t rangeFirst = kNoLine;
+  int32_t rangeLast = kNoLine;
+  int32_t copyFirst = kNoLine;
+  int32_t copyLast = kNoLine;
+};
+
+struct SearchState {
+  char searchText[80] = {};
+  uint16_t ignoreCase = 1;
+  uint16_t searchForward = 1;
+  int32_t foundLine = kNoLine;
+  uint16_t highlightFound = 0;
+  int32_t scrollToLine = kNoLine;
+};
+
+struct ColorSettings {
+  COLORREF backgroundColor = 0x00FFFFFF;
+  COLORREF textColor = 0x00000000;
+  COLORREF highlightBackground = 0x00000000;
+  COLORREF highlightText = 0x00FFFFFF;
+};
+
+struct WindowPlacement {
+  int16_t x = 10;
+  int16_t y = 10;
+  int16_t width = 0;
+  int16_t height = 0;
+};
+
+struct ProgramPaths {
+  char modulePath[kPathSize] = {};
+  char helpPath[kPathSize] = {};
+  char profilePath[kPathSize] = {};
+};
+
+struct ShellState {
+  HINSTANCE instance = nullptr;
+  HWND mainWindow = nullptr;
+  HFONT displayFont = nullptr;
+  HCURSOR waitCursor = nullptr;
+  HCURSOR arrowCursor = nullptr;
+  OPENFILENAME openDialogRecord;
+  char openPath[kPathSize] = {};  // the Open dialog's path buffer, never cleared
+  PRINTDLG printDialogRecord;     // its hDC is the kept printer context
+  char windowTitle[128] = " Quilvane ";
+  char titleText[kTitleSize] = {};
+};
+
+struct ViewerState {
+  DocumentState document;
+  DisplayOptions options;
+  ViewState view;
+  MarkState mark;
+  SearchState search;
+  ColorSettings colors;
+  WindowPlacement placement;
+  ProgramPaths paths;
+  ShellState shell;
+};
+
+// The single instance, reached by name from every part.
+inline ViewerState viewer;
