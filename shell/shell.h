@@ -14,8 +14,6 @@ void SaveSettings(HWND window);
 // Main window.
 LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-// Every dialog centres itself with this when it initialises.
-void CenterDialog(HWND dialog);
 
 // Block marking and clipboard copy.
 void BeginMarkCommand(HWND window);  // 122

@@ -46,6 +46,9 @@ class PrinterDevice {
   virtual TEXTMETRIC Metrics() = 0;
   virtual bool StartDoc(const std::string& name) = 0;  // false: refused
   virtual void TextOut(int x, int y, const uint8_t* bytes, int count) = 0;
+  // The driver is about to spool page pageNumber (from 1): the core calls the job's abort
+  // procedure right after this.
+  virtual void Spooling(int pageNumber) { (void)pageNumber; }
   virtual bool EndPage(int pageNumber) = 0;  // false: the page failed
   virtual void EndDoc() = 0;
   virtual void AbortDoc() = 0;
@@ -81,6 +84,8 @@ class Backend {
   // Answers a new printer device chosen by the user, or null when cancelled; setup is true
   // for the printer set-up form.
   virtual PrinterDevice* PrintDialog(bool setup) = 0;
+  // The printer named device (CreateDC), or null when there is none.
+  virtual PrinterDevice* OpenPrinter(const std::string& device) = 0;
   virtual void SetClipboardText(const uint8_t* bytes, size_t size) = 0;  // size includes NUL
   virtual void Help(HWND window, const std::string& path, UINT command) = 0;
   virtual std::string ModulePath() = 0;
