@@ -18,4 +18,32 @@ using StateReporter = bool (*)(const std::string& name, std::string* value);
 int RunHeadless(int argc, char** argv, const ResourceSet* resources, ProgramMain entry,
                 StateReporter reporter);
 
+// The in-memory display for tests, without a program entry: a test creates its own windows
+// with the api, then drives them with script lines. Installing a Session makes it the
+// backend; only one exists at a time.
+class Session {
+ public:
+  explicit Session(const ResourceSet* resources = nullptr, StateReporter reporter = nullptr);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // Carries out one script line (input, report or failure injection), then handles every
+  // resulting message until idle, as the automation mode does between lines. Message boxes,
+  // dialogs and common dialogs that open meanwhile take their lines from Queue() (below) and,
+  // when none is queued, a message box answers its first button and a dialog is cancelled.
+  // Answers the report lines this produced (events and asked-for reports), each ending "\n".
+  std::string Run(const std::string& line);
+  // Lines for the next message box, dialog or common dialog to consume.
+  void Queue(const std::string& line);
+  // Handles messages until idle.
+  void Pump();
+  // The module path GetModuleFileName answers (default: the test program's own).
+  void SetModulePath(const std::string& path);
+
+ private:
+  struct Impl;
+  Impl* impl_;
+};
+
 }  // namespace platform::headless
