@@ -129,6 +129,11 @@ inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM MK_RBUTTON = 0x0002;
 
+// A control notifies its dialog with WM_COMMAND: wParam the control's id, LOWORD(lParam) the id
+// again, HIWORD(lParam) the notification code. A scroll-bar control sends WM_HSCROLL: wParam the
+// code, LOWORD(lParam) the thumb position, HIWORD(lParam) the control's id (a window's own bars
+// send 0 there). Positions travel as unsigned 16-bit values.
+
 // Control messages and notifications.
 inline constexpr UINT BM_GETCHECK = WM_USER + 0;       // 0x400
 inline constexpr UINT BM_SETCHECK = WM_USER + 1;       // 0x401
