@@ -1,0 +1,222 @@
+// Printing: Print File, Page, to End and Block, Setup Printer, the kept printer context, the
+// job loop with its page layout, and the progress dialog (PRNTACTV) whose Cancel the abort
+// procedure notices while the driver spools.
+#include "print/print.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/dialogs.h"
+#include "display/display.h"
+#include "fileaccess/filewindow.h"
+#include "resources/qvdlg.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr const char* kDocumentName = "Quilvane text";
+
+int userAbort = 0;
+HWND progressDialog = nullptr;
+int16_t printLineHeight = 0;
+int16_t linesPerPage = 0;
+
+void ShowFailure(HWND window, const char* text) {
+  MessageBox(window, text, nullptr, MB_ICONSTOP);
+}
+
+// The context CreateDC makes from the dialog's device names, when the dialog left none.
+HDC ContextFromDeviceNames(PRINTDLG& record) {
+  auto* names = static_cast<const char*>(GlobalLock(record.hDevNames));
+  if (names == nullptr) return nullptr;
+  const auto* header = reinterpret_cast<const DEVNAMES*>(names);
+  const void* devMode = record.hDevMode != nullptr ? GlobalLock(record.hDevMode) : nullptr;
+  HDC dc = CreateDC(names + header->wDriverOffset, names + header->wDeviceOffset,
+                    names + header->wOutputOffset, devMode);
+  if (devMode != nullptr) GlobalUnlock(record.hDevMode);
+  GlobalUnlock(record.hDevNames);
+  return dc;
+}
+
+}  // namespace
+
+HDC GetPrinterDC() {
+  PRINTDLG& record = viewer.shell.printDialogRecord;
+  if (record.hDC != nullptr) return record.hDC;
+  if (!PrintDlg(&record)) return nullptr;
+  HDC result = record.hDC;
+  if (result == nullptr && record.hDevNames != nullptr) {
+    result = ContextFromDeviceNames(record);
+    // Kept like the dialog's own context, so the printer is chosen once and the context is
+    // deleted with the main window.
+    record.hDC = result;
+  }
+  if (record.hDevNames != nullptr) GlobalFree(record.hDevNames);
+  if (record.hDevMode != nullptr) GlobalFree(record.hDevMode);
+  record.hDevNames = nullptr;
+  record.hDevMode = nullptr;
+  return result;
+}
+
+BOOL PRTABORTPROC(HDC printer, int code) {
+  (void)printer;
+  (void)code;
+  MSG msg;
+  // A cancel stays a cancel: the driver may ask again after being told to stop.
+  if (userAbort == 1) return FALSE;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (progressDialog == nullptr || !IsDialogMessage(progressDialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    if (userAbort == 1) return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL PRTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)wParam;
+  (void)lParam;
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog);
+      SetFocus(GetDlgItem(dialog, IDCANCEL));
+      SetDlgItemText(dialog, IDC_PRINT_FILENAME, viewer.document.fileName);
+      ShowWindow(dialog, SW_SHOWNORMAL);
+      UpdateWindow(dialog);
+      return TRUE;
+    case WM_COMMAND:  // Cancel, Enter or Esc; the job destroys the dialog
+      userAbort = 1;
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+uint16_t PrintRange(HWND window) {
+  HCURSOR previous = SetCursor(viewer.shell.waitCursor);
+  HDC dc = GetPrinterDC();
+  if (dc == nullptr) {
+    SetCursor(previous);
+    char text[kPathSize + 32];
+    std::snprintf(text, sizeof text, "Cannot print %s", viewer.document.fileName);
+    ShowFailure(window, text);
+    return 0;
+  }
+
+  Escape(dc, SETABORTPROC, 0, reinterpret_cast<const void*>(&PRTABORTPROC), nullptr);
+  if (Escape(dc, STARTDOC, static_cast<int>(std::strlen(kDocumentName)), kDocumentName, nullptr) <
+      0) {
+    SetCursor(previous);
+    ShowFailure(window, "Unable to start print job");
+    // The next print asks for a printer again.
+    if (viewer.shell.printDialogRecord.hDC == dc) viewer.shell.printDialogRecord.hDC = nullptr;
+    DeleteDC(dc);
+    return 0;
+  }
+
+  userAbort = 0;
+  progressDialog = CreateDialog(viewer.shell.instance, "PRNTACTV", window, PRTABORTDLG);
+  if (progressDialog == nullptr) {
+    SetCursor(previous);
+    ShowFailure(window, "NULL Abort window handle");
+    // Nothing of the started job stays spooled.
+    Escape(dc, ABORTDOC, 0, nullptr, nullptr);
+    return 0;
+  }
+  EnableWindow(window, FALSE);
+  SetCursor(previous);
+
+  TEXTMETRIC metrics;
+  GetTextMetrics(dc, &metrics);
+  printLineHeight = static_cast<int16_t>(std::max(1, metrics.tmHeight + metrics.tmExternalLeading));
+  linesPerPage =
+      static_cast<int16_t>(std::max(1, GetDeviceCaps(dc, VERTRES) / printLineHeight - 1));
+
+  const MarkState& mark = viewer.mark;
+  uint32_t line = static_cast<uint16_t>(mark.rangeFirst);
+  const uint32_t count = static_cast<uint16_t>(mark.rangeLast - mark.rangeFirst);
+  uint32_t printed = 0;
+  int row = 1;
+  int status = 0;
+  int pagesSent = 0;
+  PositionWindow(static_cast<uint16_t>(line));
+  while (printed < count && line < viewer.document.lineCount) {
+    // A repaint during spooling may have moved the window: position it again on every line.
+    PositionWindow(static_cast<uint16_t>(line));
+    int32_t length = 0;
+    const uint8_t* bytes = FetchLine(static_cast<uint16_t>(line), &length, 1);
+    ++line;
+    char hexRow[kHexRowLength + 1];
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (viewer.options.hexDisplay != 0) {
+      const uint64_t offset =
+          fileWindow.bufferFileOffset + static_cast<uint64_t>(bytes - fileWindow.buffer);
+      text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, 16), 16,
+                          static_cast<uint32_t>(offset));
+      length = static_cast<int32_t>(std::strlen(hexRow));
+    }
+    TextOut(dc, 0, row * printLineHeight, text, length);
+    ++row;
+    if (row > linesPerPage) {
+      row = 1;
+      status = Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+      ++pagesSent;
+      if (status < 0 || userAbort == 1) break;
+    }
+    ++printed;
+  }
+  // A last page without rows is not sent when a page has already gone out: no empty sheet.
+  if (status >= 0 && userAbort == 0) {
+    if (row > 1 || pagesSent == 0) status = Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+    if (status >= 0 && userAbort == 0) Escape(dc, ENDDOC, 0, nullptr, nullptr);
+  }
+
+  EnableWindow(window, TRUE);
+  DestroyWindow(progressDialog);
+  progressDialog = nullptr;
+  return 1;
+}
+
+void PrintCommand(HWND window, int command) {
+  MarkState& mark = viewer.mark;
+  const ViewState& view = viewer.view;
+  switch (command) {
+    case IDM_PRINTFILE:
+      mark.rangeFirst = 0;
+      mark.rangeLast = viewer.document.lineCount;
+      break;
+    case IDM_PRINTPAGE:
+      mark.rangeFirst = view.topLine;
+      mark.rangeLast = view.bottomLine;
+      break;
+    case IDM_PRINTTOEND:
+      mark.rangeFirst = view.topLine;
+      mark.rangeLast = viewer.document.lineCount;
+      break;
+    case IDM_PRINTBLOCK:
+      if (mark.markValid != 1 || mark.markFirst == kNoLine || mark.markFirst >= mark.markLast) {
+        return;
+      }
+      mark.rangeFirst = mark.markFirst;
+      mark.rangeLast = mark.markLast;
+      break;
+    default:
+      return;
+  }
+  PrintRange(window);
+  PositionWindow(view.topLine);
+}
+
+void SetupPrinterCommand(HWND window) {
+  (void)window;
+  PRINTDLG& record = viewer.shell.printDialogRecord;
+  HDC previous = record.hDC;
+  const DWORD flags = record.Flags;
+  record.Flags |= PD_PRINTSETUP;
+  const BOOL chosen = PrintDlg(&record);
+  record.Flags = flags;
+  // The context of the printer given up is released.
+  if (chosen && previous != nullptr && record.hDC != previous) DeleteDC(previous);
+}
