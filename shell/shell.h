@@ -10,10 +10,21 @@
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 void LoadSettings(HINSTANCE instance);
 void SaveSettings(HWND window);
+// Start-up up to the first paint (no message loop): the main window, or null when the class
+// or the window cannot be made.
+HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+int RunMessageLoop();  // until the quit message; answers its exit code
 
 // Main window.
 LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The menu commands the main window handles, by number.
+struct CommandRow {
+  UINT command;
+  void (*handler)(HWND window);
+};
+extern const CommandRow kCommandTable[];
+extern const int kCommandTableSize;
 
 // Block marking and clipboard copy.
 void BeginMarkCommand(HWND window);  // 122
@@ -24,6 +35,12 @@ void CopyBlockCommand(HWND window);  // 120
 void MarkMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 uint16_t LineAtPoint(int16_t y);
 void CopyLines(int32_t first, int32_t last);
+// Posted by a right double-click, so that it runs after the UnMark its press posted: makes
+// the double-clicked pair of lines the marked block.
+inline constexpr UINT QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
+void ApplyDoubleClickBlock(HWND window);
+// Clipboard texts above this many bytes are refused.
+inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
 
 // The automation mode's `state NAME` report for ViewerState and FileWindow fields.
 bool ReportStateField(const std::string& name, std::string* value);

@@ -1,0 +1,386 @@
+// The main window procedure: message routing, the key table, menu enabling, the shell's own
+// commands (Open, Exit, About, the display switches, Help Index) and the title they compose.
+#include <cstdio>
+
+#include "dialogs/dialogs.h"
+#include "display/display.h"
+#include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
+#include "print/print.h"
+#include "resources/qvdlg.h"
+#include "search/search.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+struct KeyRow {
+  WPARAM key;
+  UINT message;
+  WPARAM wParam;
+};
+
+// Searched from the first row; keys send their commands whatever the menu's state.
+constexpr KeyRow kKeyTable[] = {
+    {VK_PRIOR, WM_VSCROLL, SB_PAGEUP},   {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
+    {VK_HOME, WM_VSCROLL, SB_TOP},       {VK_END, WM_VSCROLL, SB_BOTTOM},
+    {VK_UP, WM_VSCROLL, SB_LINEUP},      {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
+    {VK_LEFT, WM_HSCROLL, SB_PAGELEFT},  {VK_RIGHT, WM_HSCROLL, SB_PAGERIGHT},
+    {VK_F2, WM_COMMAND, IDM_BEGINMARK},  {VK_F3, WM_COMMAND, IDM_MARKEND},
+    {VK_F5, WM_COMMAND, IDM_UNMARK},     {VK_F6, WM_COMMAND, IDM_COPYBLOCK},
+    {VK_F7, WM_COMMAND, IDM_PRINTBLOCK}, {VK_F8, WM_COMMAND, IDM_FIND},
+    {VK_F9, WM_COMMAND, IDM_FINDNEXT},
+};
+
+constexpr COLORREF Inverse(COLORREF color) {
+  return ~color & 0x00FFFFFF;
+}
+
+void SetTitle(HWND window) {
+  SetWindowText(window, viewer.shell.titleText);
+}
+
+void ComposeLinesTitle(const char* name) {
+  std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %u  Lines ",
+                viewer.shell.windowTitle, name,
+                static_cast<unsigned>(viewer.document.textLineCount));
+}
+
+// After Open: two blanks before "Bytes"; after the display commands: two before "[".
+void ComposeBytesTitle(const char* name, bool afterOpen) {
+  const char* format =
+      afterOpen ? "%s    %s    %lld  Bytes [%06llx H]" : "%s    %s    %lld Bytes  [%06llx H]";
+  const long long size = viewer.document.fileSize;
+  std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, format,
+                viewer.shell.windowTitle, name, size, static_cast<unsigned long long>(size));
+}
+
+void RepaintNow(HWND window) {
+  InvalidateRect(window, nullptr, TRUE);
+  SendMessage(window, WM_PAINT, 0, 0);
+}
+
+// wasHex: the document was shown in hex when the command began.
+void SwitchToText(HWND window, bool wasHex) {
+  ComposeLinesTitle(viewer.document.fileName);
+  SetTitle(window);
+  viewer.view.maxLineWidth = LongestLineWidth();
+  UpdateScrollRanges(window);
+  if (wasHex) {
+    // Open on the line holding the first byte of the hex view's top row.
+    viewer.view.targetTopLine = LineAtAddress(viewer.view.topAddress);
+  } else {
+    // topAddress is not kept current by text scrolling: stay on the lines shown.
+    viewer.view.targetTopLine = viewer.view.topLine;
+  }
+  RepaintNow(window);
+}
+
+void SwitchToHex(HWND window) {
+  const uint16_t line = static_cast<uint16_t>(viewer.view.targetTopLine & 0xFFFF);
+  PositionWindow(line);
+  viewer.view.topAddress = LineStart(line);
+  ComposeBytesTitle(viewer.document.fileName, false);
+  SetTitle(window);
+  viewer.view.maxLineWidth = 77;  // the hex row, its margin and one more column
+  UpdateScrollRanges(window);
+  RepaintNow(window);
+}
+
+void OpenCommand(HWND window) {
+  const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
+  if (chosen) {
+    std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s",
+                  viewer.shell.openPath);
+  }
+  // A cancelled dialog reads the current file again.
+  if (LoadDocument(viewer.document.fileName) == 0) return;
+  if (!chosen) {
+    InvalidateRect(window, nullptr, TRUE);
+    return;
+  }
+  MarkState& mark = viewer.mark;
+  mark.markFirst = kNoLine;
+  mark.markLast = kNoLine;
+  mark.markValid = 0;
+  viewer.search.foundLine = kNoLine;
+  viewer.search.highlightFound = 0;
+  if (viewer.options.hexDisplay == 1) {
+    ComposeBytesTitle(viewer.document.fileTitle, true);
+  } else {
+    ComposeLinesTitle(viewer.document.fileTitle);
+  }
+  SetTitle(window);
+  UpdateScrollRanges(window);
+  ViewState& view = viewer.view;
+  view.firstPaintDone = 0;
+  view.topLine = 0;
+  view.paintedTopLine = 0;
+  view.targetTopLine = 0;
+  view.topAddress = LineStart(0);
+  view.vScrollPos = 0;
+  view.firstColumn = 0;
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+}
+
+void ExitCommand(HWND window) {
+  SaveSettings(window);
+  PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+void AboutCommand(HWND window) {
+  DialogBox(viewer.shell.instance, "ABOUTBX", window, ABOUT);
+}
+
+void SetupColorsCommand(HWND window) {
+  DialogBox(viewer.shell.instance, "SETTINGS", window, SETTINGSDLG);
+  viewer.colors.highlightBackground = Inverse(viewer.colors.backgroundColor);
+  viewer.colors.highlightText = Inverse(viewer.colors.textColor);
+}
+
+void TextDisplayCommand(HWND window) {
+  if (viewer.options.hexFileType == 1) return;
+  const bool wasHex = viewer.options.hexDisplay == 1;
+  viewer.options.hexDisplay = 0;
+  if (viewer.document.fileLoaded == 0) return;
+  SwitchToText(window, wasHex);
+}
+
+void HexDisplayCommand(HWND window) {
+  viewer.options.hexDisplay = 1;
+  if (viewer.document.fileLoaded == 0) return;
+  SwitchToHex(window);
+}
+
+void DisplayModeCommand(HWND window) {
+  const bool wasHex = viewer.options.hexDisplay == 1;
+  DialogBox(viewer.shell.instance, "QVOPTION", window, QVOPTIONDLG);
+  DisplayOptions& options = viewer.options;
+  if (options.autoDetect == 1) {
+    options.hexFileType = 0;
+    options.textFileType = 0;
+  }
+  // The file-type choice takes effect at the next load only.
+  if (viewer.document.fileLoaded != 1 || options.optionsChanged != 1) return;
+  if (options.hexDisplay == 0 && options.textDisplayLocked == 0) {
+    SwitchToText(window, wasHex);
+  } else if (options.hexDisplay == 1) {
+    SwitchToHex(window);
+  }
+  // Text display of a binary document: the text view shows its rows as characters.
+}
+
+void HelpIndexCommand(HWND window) {
+  WinHelp(window, viewer.paths.helpPath, HELP_INDEX, 0);
+}
+
+void FindCmd(HWND window) {
+  FindCommand(window);
+}
+void FindNextCmd(HWND window) {
+  FindNextCommand(window);
+}
+void PrintToEndCmd(HWND window) {
+  PrintCommand(window, IDM_PRINTTOEND);
+}
+void PrintPageCmd(HWND window) {
+  PrintCommand(window, IDM_PRINTPAGE);
+}
+void PrintBlockCmd(HWND window) {
+  PrintCommand(window, IDM_PRINTBLOCK);
+}
+void PrintFileCmd(HWND window) {
+  PrintCommand(window, IDM_PRINTFILE);
+}
+void SetupPrinterCmd(HWND window) {
+  SetupPrinterCommand(window);
+}
+
+void OnCommand(HWND window, UINT command) {
+  for (int i = 0; i < kCommandTableSize; ++i) {
+    if (kCommandTable[i].command == command) {
+      kCommandTable[i].handler(window);
+      return;
+    }
+  }
+}
+
+void OnKeyDown(HWND window, WPARAM key) {
+  for (const KeyRow& row : kKeyTable) {
+    if (row.key == key) {
+      SendMessage(window, row.message, row.wParam, 0);
+      return;
+    }
+  }
+}
+
+void SetEnabled(HMENU menu, UINT id, bool enabled) {
+  EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+}
+
+void SetChecked(HMENU menu, UINT id, bool checked) {
+  CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
+  const bool enabled = viewer.document.fileLoaded == 1 && viewer.options.forcedText == 0;
+  if (systemMenu) return;
+  HMENU menu = GetSubMenu(GetMenu(window), index);
+  if (menu == nullptr) return;
+  const bool block = enabled && viewer.mark.markValid != 0;
+  switch (index) {
+    case 1:
+      SetChecked(menu, IDM_HEXDISPLAY, viewer.options.hexDisplay == 1);
+      SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
+      SetChecked(menu, IDM_TEXTDISPLAY,
+                 viewer.options.hexDisplay == 0 && viewer.options.hexFileType == 0);
+      break;
+    case 2:
+      SetEnabled(menu, IDM_BEGINMARK, enabled);
+      SetEnabled(menu, IDM_MARKEND, enabled);
+      SetEnabled(menu, IDM_UNMARK, block);
+      break;
+    case 3:
+      SetEnabled(menu, IDM_PRINTFILE, enabled);
+      SetEnabled(menu, IDM_PRINTTOEND, enabled);
+      SetEnabled(menu, IDM_PRINTPAGE, enabled);
+      SetEnabled(menu, IDM_PRINTBLOCK, block);
+      break;
+    case 4:
+      SetEnabled(menu, IDM_COPYBLOCK, block);
+      SetEnabled(menu, IDM_COPYPAGE, enabled);
+      break;
+    case 5:
+      SetEnabled(menu, IDM_FIND, enabled);
+      SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
+      break;
+    default:
+      break;
+  }
+}
+
+void OnDestroy() {
+  FreeFileBuffers();
+  PRINTDLG& print = viewer.shell.printDialogRecord;
+  if (print.hDC != nullptr) {
+    DeleteDC(print.hDC);
+    print.hDC = nullptr;
+  }
+  PostQuitMessage(0);
+}
+
+void OnPaint(HWND window) {
+  if (viewer.options.hexDisplay == 0) {
+    PaintTextView(window, viewer.search.scrollToLine);
+    viewer.search.scrollToLine = kNoLine;
+  } else {
+    PaintHexView(window);
+  }
+}
+
+}  // namespace
+
+const CommandRow kCommandTable[] = {
+    {IDM_OPEN, OpenCommand},
+    {IDM_EXIT, ExitCommand},
+    {IDM_ABOUT, AboutCommand},
+    {IDM_SETUPCOLORS, SetupColorsCommand},
+    {IDM_FIND, FindCmd},
+    {IDM_FINDNEXT, FindNextCmd},
+    {IDM_PRINTTOEND, PrintToEndCmd},
+    {IDM_PRINTPAGE, PrintPageCmd},
+    {IDM_PRINTBLOCK, PrintBlockCmd},
+    {IDM_PRINTFILE, PrintFileCmd},
+    {IDM_HEXDISPLAY, HexDisplayCommand},
+    {IDM_TEXTDISPLAY, TextDisplayCommand},
+    {IDM_COPYBLOCK, CopyBlockCommand},
+    {IDM_BEGINMARK, BeginMarkCommand},
+    {IDM_MARKEND, MarkEndCommand},
+    {IDM_UNMARK, UnMarkCommand},
+    {IDM_COPYPAGE, CopyPageCommand},
+    {IDM_DISPLAYMODE, DisplayModeCommand},
+    {IDM_SETUPPRINTER, SetupPrinterCmd},
+    {IDM_HELPINDEX, HelpIndexCommand},
+};
+const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
+
+LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  const uint32_t bits = static_cast<uint32_t>(lParam);
+  switch (message) {
+    case WM_CREATE:
+      LoadDocument(viewer.document.fileName);
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_SIZE:
+      ResizeView(window, LOWORD(bits), HIWORD(bits));
+      if (LOWORD(bits) == 0 && HIWORD(bits) == 0) return 0;
+      return DefWindowProc(window, message, wParam, lParam);
+    case WM_ACTIVATE:
+      // Once active again, the right button removes the mark again.
+      viewer.mark.rightClickUnmarks = wParam != 0 ? 1 : 0;
+      return 0;
+    case WM_PAINT:
+      OnPaint(window);
+      return 0;
+    case WM_CLOSE:
+      DestroyWindow(window);
+      return 0;
+    case WM_KEYDOWN:
+      OnKeyDown(window, wParam);
+      return 0;
+    case WM_CHAR:
+      if (wParam == VK_ESCAPE) PostMessage(window, WM_CLOSE, 0, 0);
+      return 0;
+    case WM_COMMAND:
+      OnCommand(window, wParam);
+      return 0;
+    case WM_HSCROLL:
+      ScrollHorizontal(window, wParam, LOWORD(bits));
+      return 0;
+    case WM_VSCROLL:
+      ScrollVertical(window, wParam, LOWORD(bits));
+      return 0;
+    case WM_INITMENUPOPUP:
+      OnInitMenuPopup(window, LOWORD(bits), HIWORD(bits) != 0);
+      return 0;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+      MarkMouse(window, message, wParam, lParam);
+      return 0;
+    case QVM_APPLYDOUBLECLICKS:
+      ApplyDoubleClickBlock(window);
+      return 0;
+    case QVM_WAITCURSOR:
+      SetCursor(viewer.shell.waitCursor);
+      return 0;
+    case QVM_ARROWCURSOR:
+      SetCursor(viewer.shell.arrowCursor);
+      return 0;
+    default:
+      return DefWindowProc(window, message, wParam, lParam);
+  }
+}
+
+BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog);
+      return TRUE;
+    case WM_COMMAND:
+      if (wParam == IDOK || wParam == IDCANCEL) {
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}

@@ -1,0 +1,222 @@
+// Program entry and exit: the command line, the profile (placement, extension lists, colours),
+// the main window class and window, the two common-dialog records, the start-up font
+// measurement, the message loop.
+#include <cstdio>
+#include <cstring>
+
+#include "fileaccess/loading.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr const char* kSection = "Quilvane";
+constexpr const char* kClassName = "Quilvane";
+
+// The Open dialog's filter: pairs of description and pattern, ended by an extra NUL.
+constexpr char kOpenFilter[] =
+    "All Files (*.*)\0*.*\0"
+    "Text Files (*.TXT)\0*.TXT\0"
+    "Documents (*.DOC)\0*.doc\0"
+    "Init Files (*.INI)\0*.ini\0";
+
+// Copies text into a field of size bytes, cut to fit, always NUL-terminated.
+void CopyField(char* field, size_t size, const char* text) {
+  std::snprintf(field, size, "%s", text);
+}
+
+// Decimal text to a colour: leading blanks skipped, an optional sign, digits up to the first
+// other character (none gives 0); beyond the signed 32-bit range the value is held at its end.
+COLORREF ParseColor(const char* text) {
+  while (*text == ' ' || *text == '\t') ++text;
+  bool negative = false;
+  if (*text == '+' || *text == '-') negative = *text++ == '-';
+  int64_t value = 0;
+  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+  for (; *text >= '0' && *text <= '9'; ++text) {
+    value = value * 10 + (*text - '0');
+    if (value > limit) value = limit;
+  }
+  const int32_t signedValue = static_cast<int32_t>(negative ? -value : value);
+  return static_cast<COLORREF>(signedValue);
+}
+
+void ReadColor(const char* key, COLORREF* color) {
+  char defaultText[20];
+  std::snprintf(defaultText, sizeof defaultText, "%lu", static_cast<unsigned long>(*color));
+  char text[20] = {};
+  GetPrivateProfileString(kSection, key, defaultText, text, sizeof text, viewer.paths.profilePath);
+  *color = ParseColor(text);
+}
+
+int16_t ReadPlacement(const char* key, int16_t defaultValue) {
+  return static_cast<int16_t>(
+      GetPrivateProfileInt(kSection, key, defaultValue, viewer.paths.profilePath));
+}
+
+void WriteInt(const char* key, int value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", value);
+  WritePrivateProfileString(kSection, key, text, viewer.paths.profilePath);
+}
+
+BOOL RegisterMainClass(HINSTANCE instance) {
+  WNDCLASS wc;
+  wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = QUILVMAINPROC;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIcon(instance, "QUILVAN");
+  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+  wc.hbrBackground = CreateSolidBrush(viewer.colors.backgroundColor);
+  wc.lpszMenuName = "FILEMENU";
+  wc.lpszClassName = kClassName;
+  return RegisterClass(&wc);
+}
+
+void FillDialogRecords() {
+  ShellState& shell = viewer.shell;
+  shell.openDialogRecord = OPENFILENAME{};
+  OPENFILENAME& open = shell.openDialogRecord;
+  open.lStructSize = 72;
+  open.hwndOwner = shell.mainWindow;
+  open.lpstrFilter = kOpenFilter;
+  open.lpstrCustomFilter = nullptr;
+  open.nMaxCustFilter = 0;
+  open.nFilterIndex = 1;
+  open.lpstrFile = shell.openPath;
+  open.nMaxFile = sizeof shell.openPath;
+  open.lpstrFileTitle = viewer.document.fileTitle;
+  open.nMaxFileTitle = sizeof viewer.document.fileTitle;
+  open.lpstrInitialDir = nullptr;
+  open.lpstrTitle = "Quilvane Open File";
+  open.Flags = 0;
+  open.lpstrDefExt = "*";
+
+  shell.printDialogRecord = PRINTDLG{};
+  PRINTDLG& print = shell.printDialogRecord;
+  print.lStructSize = 52;
+  print.hwndOwner = shell.mainWindow;
+  print.hDevMode = nullptr;
+  print.hDevNames = nullptr;
+  print.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_NOSELECTION;
+  print.nCopies = 1;
+}
+
+// The metrics of the window's context as it comes, before any paint selects the OEM font;
+// sizing divides by fontHeight, so this must happen before the window is moved or shown.
+void MeasureDefaultFont(HWND window) {
+  HDC dc = GetDC(window);
+  TEXTMETRIC tm;
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(window, dc);
+  ViewState& view = viewer.view;
+  view.charWidth = static_cast<int16_t>(tm.tmAveCharWidth);
+  view.lineHeight = static_cast<int16_t>(tm.tmHeight + tm.tmExternalLeading);
+  view.fontHeight = static_cast<int16_t>(tm.tmHeight);
+  view.maxScrollLines = view.lineHeight > 0 ? static_cast<int16_t>(32767 / view.lineHeight) : 0;
+}
+
+}  // namespace
+
+void LoadSettings(HINSTANCE instance) {
+  WindowPlacement& place = viewer.placement;
+  place.x = 10;
+  place.y = 10;
+  place.width =
+      static_cast<int16_t>(GetSystemMetrics(SM_CXSCREEN) - 2 * GetSystemMetrics(SM_CXBORDER) - 10);
+  place.height =
+      static_cast<int16_t>(GetSystemMetrics(SM_CYSCREEN) -
+                           (GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) +
+                            GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER)));
+
+  // Both paths are the module path cut at its first '.', directories included.
+  ProgramPaths& paths = viewer.paths;
+  GetModuleFileName(instance, paths.modulePath, sizeof paths.modulePath);
+  paths.modulePath[sizeof paths.modulePath - 1] = '\0';
+  char stem[kPathSize];
+  CopyField(stem, sizeof stem, paths.modulePath);
+  if (char* dot = std::strchr(stem, '.')) *dot = '\0';
+  std::snprintf(paths.helpPath, sizeof paths.helpPath, "%.*s.hlp",
+                static_cast<int>(sizeof paths.helpPath - 5), stem);
+  std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
+                static_cast<int>(sizeof paths.profilePath - 5), stem);
+
+  place.x = ReadPlacement("XORG", place.x);
+  place.y = ReadPlacement("YORG", place.y);
+  place.width = ReadPlacement("XSIZE", place.width);
+  place.height = ReadPlacement("YSIZE", place.height);
+
+  // Each list's built-in contents are its own default.
+  DisplayOptions& options = viewer.options;
+  char defaultList[sizeof options.textExtensions];
+  CopyField(defaultList, sizeof defaultList, options.textExtensions);
+  GetPrivateProfileString(kSection, "TEXEXT", defaultList, options.textExtensions,
+                          sizeof options.textExtensions, paths.profilePath);
+  CopyField(defaultList, sizeof defaultList, options.hexExtensions);
+  GetPrivateProfileString(kSection, "HEXEXT", defaultList, options.hexExtensions,
+                          sizeof options.hexExtensions, paths.profilePath);
+
+  ColorSettings& colors = viewer.colors;
+  ReadColor("BkGndColor", &colors.backgroundColor);
+  ReadColor("TextColor", &colors.textColor);
+  colors.highlightBackground = ~colors.backgroundColor & 0x00FFFFFF;
+  colors.highlightText = ~colors.textColor & 0x00FFFFFF;
+}
+
+void SaveSettings(HWND window) {
+  if (IsIconic(window)) return;
+  RECT rect;
+  GetWindowRect(window, &rect);
+  WriteInt("XORG", rect.left);
+  WriteInt("YORG", rect.top);
+  WriteInt("XSIZE", rect.right - rect.left);
+  WriteInt("YSIZE", rect.bottom - rect.top);
+  WritePrivateProfileString(kSection, "TEXEXT", viewer.options.textExtensions,
+                            viewer.paths.profilePath);
+  WritePrivateProfileString(kSection, "HEXEXT", viewer.options.hexExtensions,
+                            viewer.paths.profilePath);
+}
+
+HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+  // The whole command line is the file name, unsplit and untrimmed.
+  CopyField(viewer.document.fileName, sizeof viewer.document.fileName,
+            commandLine != nullptr ? commandLine : "");
+  LoadSettings(instance);
+  viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
+  if (previous == nullptr && !RegisterMainClass(instance)) return nullptr;
+  ShellState& shell = viewer.shell;
+  shell.instance = instance;
+  shell.arrowCursor = LoadCursor(nullptr, IDC_ARROW);
+  shell.waitCursor = LoadCursor(nullptr, IDC_WAIT);
+
+  // WM_CREATE loads the document while mainWindow is still null.
+  HWND window =
+      CreateWindow(kClassName, shell.windowTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+                   viewer.placement.x, viewer.placement.y, viewer.placement.width,
+                   viewer.placement.height, nullptr, nullptr, instance, nullptr);
+  shell.mainWindow = window;
+  if (window == nullptr) return nullptr;
+  FillDialogRecords();
+  MeasureDefaultFont(window);
+  MoveWindow(window, viewer.placement.x, viewer.placement.y, viewer.placement.width,
+             viewer.placement.height, FALSE);
+  ShowWindow(window, showCommand);
+  if (viewer.document.fileLoaded == 1) UpdateWindow(window);
+  return window;
+}
+
+int RunMessageLoop() {
+  MSG msg;
+  while (GetMessage(&msg, nullptr, 0, 0)) {
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+  }
+  return msg.wParam;
+}
+
+int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+  if (StartViewer(instance, previous, commandLine, showCommand) == nullptr) return 0;
+  return RunMessageLoop();
+}
