@@ -1,0 +1,185 @@
+// The hex view: the document's bytes as rows of 16 with their file offsets, the bytes in hex
+// and as characters; and FormatHexRow, the row text that copying and printing reuse too.
+#include <cstring>
+
+#include "display/display.h"
+#include "display/viewrows.h"
+#include "fileaccess/filewindow.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr int kRowWidth = 16;
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+// Two lowercase digits for every byte value, so a row costs no formatting call per byte.
+struct HexPairs {
+  char pair[256][2];
+  constexpr HexPairs() : pair() {
+    for (int b = 0; b < 256; ++b) {
+      pair[b][0] = kHexDigits[b >> 4];
+      pair[b][1] = kHexDigits[b & 15];
+    }
+  }
+};
+constexpr HexPairs kHexPairs;
+
+constexpr char ShownCharacter(uint8_t byte) {
+  return (byte >= 0x20 && byte <= 0x7E) ? static_cast<char>(byte) : '.';
+}
+
+// The offset as at least 6 lowercase digits and two blanks, cut to 8 characters.
+char* WriteOffset(char* out, uint32_t offset) {
+  int digits = 6;
+  while (digits < 8 && (offset >> (4 * digits)) != 0) ++digits;
+  for (int i = 0; i < 8; ++i) {
+    out[i] = i < digits ? kHexDigits[(offset >> (4 * (digits - 1 - i))) & 15] : ' ';
+  }
+  return out + 8;
+}
+
+// True when the window's data reaches the end of the file.
+bool WindowHoldsFileEnd() {
+  const uint64_t held =
+      fileWindow.bufferFileOffset + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
+  return static_cast<int64_t>(held) >= viewer.document.fileSize;
+}
+
+// Moves the window one block on when it can; answers the bytes the buffer moved by (0 when it
+// stayed). A slide whose read fails still moves the lower half, so the offset is what counts.
+int64_t SlideOn() {
+  if (WindowHoldsFileEnd()) return 0;
+  const uint64_t before = fileWindow.bufferFileOffset;
+  SlideForward();
+  return static_cast<int64_t>(fileWindow.bufferFileOffset - before);
+}
+
+}  // namespace
+
+char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
+                   uint32_t offset) {
+  // Only 16-byte rows fit the 75 characters; anything else is held to them.
+  int width = rowWidth;
+  if (width < 0) width = 0;
+  if (width > kRowWidth) width = kRowWidth;
+  int shown = count < 0 ? 0 : count;
+  if (shown > width) shown = width;
+  if (source == nullptr) shown = 0;
+
+  char* p = WriteOffset(out, offset);
+  for (int j = 0; j < shown; ++j) {
+    p[0] = kHexPairs.pair[source[j]][0];
+    p[1] = kHexPairs.pair[source[j]][1];
+    p[2] = ' ';
+    p += 3;
+  }
+  std::memset(p, ' ', static_cast<size_t>(3 * (width - shown)));
+  p += 3 * (width - shown);
+  *p++ = ' ';
+  *p++ = '|';
+  for (int j = 0; j < shown; ++j) *p++ = ShownCharacter(source[j]);
+  *p++ = '|';
+  std::memset(p, ' ', static_cast<size_t>(width - shown));
+  p += width - shown;
+  *p = '\0';
+  return out;
+}
+
+void PaintHexView(HWND window) {
+  ViewState& view = viewer.view;
+  const int32_t targetLine = viewer.search.scrollToLine;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+
+  if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
+    SelectObject(dc, viewer.shell.displayFont);
+    int32_t top;
+    if (view.firstPaintDone == 0) {
+      view.maxLineWidth = 77;
+      display_rows::MeasureFont(dc);
+      RoundPendingClientHeight(window);
+      view.lineLimit = viewer.document.lineCount;
+      UpdateScrollRanges(window);
+      ApplyBackgroundBrush(dc);
+      view.firstPaintDone = 1;
+      top = 0;
+    } else {
+      top = display_rows::ClampTop(view.targetTopLine);
+    }
+    if (targetLine != kNoLine) {
+      viewer.search.scrollToLine = kNoLine;
+      top = display_rows::TopForFoundLine(targetLine);
+    }
+    const int32_t lineCount = viewer.document.lineCount;
+    const int32_t bottom = top + view.pageLines < lineCount ? top + view.pageLines : lineCount;
+    view.bottomLine = static_cast<uint16_t>(bottom);
+
+    // Positions are kept as distances from the buffer's first byte: a row may lie beyond the
+    // data until the window has moved on.
+    int64_t topPosition = 0;
+    if (fileWindow.dataEnd > fileWindow.buffer && lineCount > 0) {
+      PositionWindow(static_cast<uint16_t>(top));
+      topPosition = (LineStart(static_cast<uint16_t>(top)) - fileWindow.buffer) & ~int64_t{15};
+    } else {
+      fileWindow.lineBufferOffset = 0;
+    }
+    view.topAddress = fileWindow.buffer + topPosition;
+    view.topLine = static_cast<uint16_t>(top);
+    view.targetTopLine = view.paintedTopLine = top;
+
+    const int firstRow = display_rows::FirstRowToPaint(paint);
+    int32_t line = top + firstRow;
+    int row = firstRow;
+    const uint64_t topOffset =
+        fileWindow.bufferFileOffset + (fileWindow.lineBufferOffset & ~uint32_t{15});
+    int64_t position = topPosition + int64_t{kRowWidth} * firstRow;
+    const int x = view.charWidth * (1 - view.firstColumn);
+    char text[128];
+    bool topRowLost = false;
+
+    while (line < bottom) {
+      int64_t available = fileWindow.dataEnd - fileWindow.buffer - position;
+      // A page that reaches the end of the window's data moves the window on; it ends early
+      // only where the file ends.
+      while (available < kRowWidth) {
+        const int64_t moved = SlideOn();
+        if (moved == 0) break;
+        position -= moved;
+        topPosition -= moved;
+        available = fileWindow.dataEnd - fileWindow.buffer - position;
+      }
+      if (topPosition < 0) topRowLost = true;
+      if (available <= 0 || position < 0) break;
+      const int32_t rowBytes = available < kRowWidth ? static_cast<int32_t>(available) : kRowWidth;
+
+      const bool highlighted = display_rows::Highlighted(line);
+      display_rows::SetLineColors(dc, highlighted);
+      const uint64_t rowOffset = topOffset + static_cast<uint64_t>(kRowWidth) * (line - top);
+      FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth,
+                   static_cast<uint32_t>(rowOffset));
+      TextOut(dc, x, row * view.lineHeight, text, kHexRowLength);
+      ++row;
+      if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
+        display_rows::SetLineColors(dc, false);
+        viewer.search.highlightFound = 0;
+      }
+      position += kRowWidth;
+      ++line;
+      if (rowBytes < kRowWidth) break;  // the file ends in this row
+    }
+
+    if (topRowLost) {
+      // The window moved past the top row: bring it back so topAddress stays a place in it.
+      PositionWindow(static_cast<uint16_t>(top));
+      topPosition = (LineStart(static_cast<uint16_t>(top)) - fileWindow.buffer) & ~int64_t{15};
+    }
+    view.topAddress = fileWindow.buffer + topPosition;
+    view.targetTopLine = view.paintedTopLine = top;
+    view.topLine = static_cast<uint16_t>(top);
+    view.vScrollPos = top;
+    SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+  }
+
+  ValidateRect(window, nullptr);
+  EndPaint(window, &paint);
+}

@@ -1,0 +1,238 @@
+// Scrolling: the vertical and horizontal scroll messages, the scroll ranges with pageLines, and
+// the client size. Scrolling never draws text: it sets the top line for the next paint, moves
+// the pixels already on screen when that is safe, and has the paint run at once.
+#include "display/display.h"
+#include "display/viewrows.h"
+#include "fileaccess/filewindow.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr int kRowBytes = 16;
+
+// The last size message came while no font had been measured, so its height is unrounded.
+bool clientHeightPending = false;
+
+int64_t DataLength() {
+  return fileWindow.dataEnd - fileWindow.buffer;
+}
+
+int64_t TopPosition() {
+  return viewer.view.topAddress - fileWindow.buffer;
+}
+
+// Moves topAddress to a distance from the buffer's start, held inside the window's data.
+void SetTopPosition(int64_t position) {
+  if (fileWindow.buffer == nullptr) return;
+  if (position > DataLength()) position = DataLength();
+  if (position < 0) position = 0;
+  viewer.view.topAddress = fileWindow.buffer + position;
+}
+
+bool WindowHoldsFileEnd() {
+  const uint64_t held = fileWindow.bufferFileOffset + static_cast<uint64_t>(DataLength());
+  return static_cast<int64_t>(held) >= viewer.document.fileSize;
+}
+
+int32_t RowsInClient() {
+  const ViewState& view = viewer.view;
+  const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
+  return rows > 1 ? rows : 1;
+}
+
+// Page down in hex display: the row 16 × pageLines bytes on. At the file's end the move stops
+// at the row holding the last 16 bytes; in the middle of the file it goes on past the window,
+// which the paint then moves.
+int32_t HexPageDownTarget() {
+  const ViewState& view = viewer.view;
+  const int64_t position = TopPosition() + int64_t{kRowBytes} * view.pageLines;
+  if (fileWindow.buffer == nullptr || DataLength() == 0) return view.paintedTopLine;
+  if (WindowHoldsFileEnd() || position + kRowBytes <= DataLength()) {
+    SetTopPosition(position > DataLength() ? DataLength() - kRowBytes : position);
+    return LineAtAddress(view.topAddress);
+  }
+  SetTopPosition(DataLength() - kRowBytes);
+  if (fileWindow.rowScheme == RowScheme::hexRows) return view.paintedTopLine + view.pageLines;
+  const int32_t line = LineAtAddress(view.topAddress);
+  return line > view.paintedTopLine ? line : view.paintedTopLine + 1;
+}
+
+}  // namespace
+
+void RoundPendingClientHeight(HWND window) {
+  ViewState& view = viewer.view;
+  if (!clientHeightPending || view.fontHeight <= 0) return;
+  RECT client;
+  GetClientRect(window, &client);
+  if (client.bottom <= 0) return;
+  view.clientHeight = static_cast<int16_t>((client.bottom / view.fontHeight + 1) * view.fontHeight);
+  clientHeightPending = false;
+}
+
+void UpdateScrollRanges(HWND window) {
+  ViewState& view = viewer.view;
+  const int32_t lineCount = viewer.document.lineCount;
+  view.maxVScrollPos = lineCount - 1;
+  if (view.vScrollPos > view.maxVScrollPos) view.vScrollPos = view.maxVScrollPos;
+
+  const int32_t columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+  view.maxFirstColumn = view.maxLineWidth - columns;
+  if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
+  if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
+
+  SetScrollRange(window, SB_VERT, 0, view.maxVScrollPos, FALSE);
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+  SetScrollRange(window, SB_HORZ, 0, view.maxFirstColumn, FALSE);
+  SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
+
+  const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
+  view.pageLines = static_cast<uint16_t>(rows < lineCount ? rows : lineCount);
+}
+
+void ResizeView(HWND window, uint16_t width, uint16_t height) {
+  if (width == 0 && height == 0) return;  // minimised: keep the last size
+  ViewState& view = viewer.view;
+  view.clientWidth = static_cast<int16_t>(width);
+  // Whole font heights and one more, so the row the bottom edge cuts is painted too.
+  if (view.fontHeight > 0) {
+    view.clientHeight = static_cast<int16_t>((height / view.fontHeight + 1) * view.fontHeight);
+    clientHeightPending = false;
+  } else {
+    view.clientHeight = static_cast<int16_t>(height);
+    clientHeightPending = true;
+  }
+  UpdateScrollRanges(window);
+  DefWindowProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+}
+
+void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
+  ViewState& view = viewer.view;
+  const bool hex = viewer.options.hexDisplay == 1;
+  uint8_t* const paintedTopAddress = view.topAddress;
+  int32_t d = 0;
+  bool towardEnd = false;
+
+  switch (code) {
+    case SB_LINEUP:
+      if (view.vScrollPos <= 0) break;
+      d = -1;
+      if (hex) SetTopPosition(TopPosition() - kRowBytes);
+      view.targetTopLine = view.paintedTopLine - 1;
+      view.lineScrollUp = 1;
+      view.scrollDirection = 0;
+      break;
+    case SB_LINEDOWN:
+      if (view.vScrollPos >= view.maxVScrollPos) break;
+      if (viewer.mark.marking == 1) {
+        // Keyboard marking: Down grows the block instead of moving the view.
+        ++viewer.mark.markLast;
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        break;
+      }
+      if (hex) {
+        if (TopPosition() + kRowBytes > DataLength()) break;
+        SetTopPosition(TopPosition() + kRowBytes);
+      }
+      d = 1;
+      view.targetTopLine = view.paintedTopLine + 1;
+      view.lineScrollUp = 0;
+      view.scrollDirection = 1;
+      towardEnd = true;
+      break;
+    case SB_PAGEUP:
+      d = -RowsInClient();
+      if (hex && view.vScrollPos > 0) {
+        SetTopPosition(TopPosition() - int64_t{kRowBytes} * (view.pageLines - 1));
+      }
+      view.targetTopLine = view.paintedTopLine - (view.pageLines - 1);
+      view.scrollDirection = 0;
+      break;
+    case SB_PAGEDOWN:
+      d = RowsInClient();
+      view.targetTopLine = hex ? HexPageDownTarget() : view.paintedTopLine + (view.pageLines - 1);
+      view.scrollDirection = 1;
+      towardEnd = true;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      d = position - view.vScrollPos;
+      view.targetTopLine = position;
+      break;
+    case SB_TOP:
+      d = -view.vScrollPos;
+      if (hex) SetTopPosition(0);
+      view.targetTopLine = 0;
+      break;
+    case SB_BOTTOM:
+      d = view.maxVScrollPos - view.vScrollPos;
+      view.targetTopLine = view.lineLimit - 1;
+      break;
+    default:
+      break;
+  }
+
+  view.lineScrollPending = (code == SB_LINEUP || code == SB_LINEDOWN) ? 1 : 0;
+
+  // Never past the document's last line, and a move toward the end never moves up.
+  const int32_t lastTop = view.lineLimit > 0 ? view.lineLimit - 1 : 0;
+  if (view.targetTopLine > lastTop) view.targetTopLine = lastTop;
+  if (view.targetTopLine < 0) view.targetTopLine = 0;
+  if (towardEnd && view.targetTopLine < view.paintedTopLine) {
+    view.targetTopLine = view.paintedTopLine;
+  }
+
+  if (d > view.maxVScrollPos - view.vScrollPos) d = view.maxVScrollPos - view.vScrollPos;
+  if (d < -view.vScrollPos) d = -view.vScrollPos;
+
+  // The pixels move by the top line's real change, which differs from d for pages and at the
+  // ends; a move that changes nothing leaves nothing pending for a later repaint.
+  const int32_t moved = view.targetTopLine - view.paintedTopLine;
+  if (d == 0 || moved == 0) {
+    view.targetTopLine = view.paintedTopLine;
+    view.topAddress = paintedTopAddress;
+    return;
+  }
+  // A text document's hex rows start at its lines, so they do not move by whole rows.
+  const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
+  if (!rowsFollowLines || moved > view.maxScrollLines || moved < -view.maxScrollLines) {
+    InvalidateRect(window, nullptr, TRUE);
+  } else {
+    ScrollWindow(window, 0, -moved * view.lineHeight, nullptr, nullptr);
+  }
+  view.vScrollPos = view.targetTopLine;
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+  UpdateWindow(window);
+}
+
+void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
+  ViewState& view = viewer.view;
+  int32_t a = 0;
+  switch (code) {
+    case SB_LINEUP:
+      a = -1;
+      break;
+    case SB_LINEDOWN:
+      a = 1;
+      break;
+    case SB_PAGEUP:
+      a = -8;
+      break;
+    case SB_PAGEDOWN:
+      a = 8;
+      break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+      a = position - view.firstColumn;
+      break;
+    default:
+      break;
+  }
+  if (a > view.maxFirstColumn - view.firstColumn) a = view.maxFirstColumn - view.firstColumn;
+  if (a < -view.firstColumn) a = -view.firstColumn;
+  if (a == 0) return;
+  view.firstColumn += a;
+  ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);
+  SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
+  UpdateWindow(window);
+}

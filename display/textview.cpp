@@ -1,0 +1,155 @@
+// The text view: one display line per row in the OEM font, with the ASCII filter, the found
+// line and the marked block in the inverse colours; and ApplyBackgroundBrush, which both views
+// and the colour dialog use to make the class background follow backgroundColor.
+#include <cstring>
+
+#include "display/display.h"
+#include "display/viewrows.h"
+#include "fileaccess/filewindow.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr int kHexRowBytes = 16;
+
+// Blanked by the filter: NUL, backspace, tab, vertical tab, form feed and CR.
+constexpr bool Filtered(uint8_t byte) {
+  return byte == 0x00 || byte == 0x08 || byte == 0x09 || byte == 0x0B || byte == 0x0C ||
+         byte == 0x0D;
+}
+
+// The line buffer follows the widest line measured at the first paint, within 128 … 1024.
+uint16_t LineBufferSize() {
+  int size = viewer.view.maxLineWidth + 10;
+  if (size < 128) size = 128;
+  if (size > 1024) size = 1024;
+  return static_cast<uint16_t>(size);
+}
+
+// Fills the update rectangle with the class background brush, realigned to the window.
+void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
+  HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassWord(window, GCW_HBRBACKGROUND));
+  SetBkMode(dc, OPAQUE);
+  SetTextColor(dc, viewer.colors.textColor);
+  SetBkColor(dc, viewer.colors.backgroundColor);
+  if (brush == nullptr) return;
+  SelectObject(dc, brush);
+  UnrealizeObject(brush);
+  SetBrushOrg(dc, 0, 0);
+  if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
+}
+
+}  // namespace
+
+uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size) {
+  if (count > size) count = size;
+  if (std::memchr(line, 0x09, count) == nullptr) {
+    for (uint16_t i = 0; i < count; ++i) out[i] = Filtered(line[i]) ? ' ' : line[i];
+    return count;
+  }
+  // Tabs go to the next multiple of 8 columns; what passes the buffer's end is dropped.
+  uint32_t column = 0;
+  for (uint16_t i = 0; i < count && column < size; ++i) {
+    const uint8_t byte = line[i];
+    if (byte == 0x09) {
+      uint32_t stop = (column / 8 + 1) * 8;
+      if (stop > size) stop = size;
+      while (column < stop) out[column++] = ' ';
+    } else {
+      out[column++] = Filtered(byte) ? ' ' : byte;
+    }
+  }
+  return static_cast<uint16_t>(column);
+}
+
+void ApplyBackgroundBrush(HDC dc) {
+  HWND window = viewer.shell.mainWindow;
+  if (window == nullptr) return;
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, viewer.colors.backgroundColor));
+  if (brush != nullptr) {
+    const uintptr_t old =
+        SetClassWord(window, GCW_HBRBACKGROUND, reinterpret_cast<uintptr_t>(brush));
+    if (old != 0) DeleteObject(reinterpret_cast<HGDIOBJ>(old));
+  }
+  SetBrushOrg(dc, 0, 0);
+  InvalidateRect(window, &client, TRUE);
+}
+
+void PaintTextView(HWND window, int32_t targetLine) {
+  ViewState& view = viewer.view;
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(window, &paint);
+
+  if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
+    SelectObject(dc, viewer.shell.displayFont);
+    if (viewer.options.forcedText == 1) viewer.options.asciiFilter = 0;
+    if (view.firstPaintDone == 0) {
+      view.maxLineWidth = LongestLineWidth();
+      display_rows::MeasureFont(dc);
+      RoundPendingClientHeight(window);
+      view.lineLimit = viewer.document.lineCount;
+      UpdateScrollRanges(window);
+      ApplyBackgroundBrush(dc);
+    }
+    view.firstPaintDone = 1;
+    FillUpdateRect(window, dc, paint.rcPaint);
+
+    int32_t top;
+    if (targetLine == kNoLine) {
+      top = display_rows::ClampTop(view.targetTopLine);
+    } else {
+      viewer.search.scrollToLine = kNoLine;
+      top = display_rows::TopForFoundLine(targetLine);
+    }
+    view.targetTopLine = top;
+    view.topLine = static_cast<uint16_t>(top);
+
+    const uint16_t bufferSize = LineBufferSize();
+    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bufferSize);
+    uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
+    if (lineBuffer != nullptr) {
+      const int32_t lineCount = viewer.document.lineCount;
+      if (lineCount > 0) PositionWindow(static_cast<uint16_t>(top));
+      const int32_t bottom = top + view.pageLines < lineCount ? top + view.pageLines : lineCount;
+      view.bottomLine = static_cast<uint16_t>(bottom);
+
+      const int firstRow = display_rows::FirstRowToPaint(paint);
+      const int x = view.charWidth * (1 - view.firstColumn);
+      // A binary document's rows are 16 bytes, though the window hands out more.
+      const bool rows = fileWindow.rowScheme == RowScheme::hexRows;
+      int row = firstRow;
+      for (int32_t line = top + firstRow; line < bottom; ++line, ++row) {
+        const bool highlighted = display_rows::Highlighted(line);
+        display_rows::SetLineColors(dc, highlighted);
+        int32_t length = 0;
+        const uint8_t* address =
+            FetchLine(static_cast<uint16_t>(line), &length, view.scrollDirection);
+        if (rows && length > kHexRowBytes) length = kHexRowBytes;
+        uint16_t count = 0;
+        if (address != nullptr && length > 0) {
+          count = length < bufferSize ? static_cast<uint16_t>(length) : bufferSize;
+          if (viewer.options.asciiFilter == 1) {
+            count = FilterLine(address, count, lineBuffer, bufferSize);
+          } else {
+            std::memcpy(lineBuffer, address, count);
+          }
+        }
+        TextOut(dc, x, row * view.lineHeight, reinterpret_cast<const char*>(lineBuffer), count);
+        if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
+          display_rows::SetLineColors(dc, false);
+          viewer.search.highlightFound = 0;
+        }
+      }
+      LocalUnlock(block);
+      view.paintedTopLine = view.targetTopLine;
+      view.vScrollPos = view.targetTopLine & 0xFFFF;
+      SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+    }
+    if (block != nullptr) LocalFree(block);
+  }
+
+  ValidateRect(window, nullptr);
+  EndPaint(window, &paint);
+}
