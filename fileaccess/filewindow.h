@@ -31,6 +31,10 @@ struct FileWindow {
   uint16_t* LineTable = nullptr;   // kLineTableEntries entries
   uint16_t* BlockTable = nullptr;  // blockTableSize entries, counts held at 65535
   uint32_t blockTableSize = 0;
+  // Set by CountLines: the bytes of the file the document shows (the file's size, less when it
+  // was cut at its 65535th line or read short), and 1 when lines past 65535 were left out.
+  uint64_t documentSize = 0;
+  uint16_t linesCut = 0;
 };
 
 inline FileWindow fileWindow;

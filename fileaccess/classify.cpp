@@ -1,0 +1,75 @@
+// Text or not: the extension lists first (no read), then the "MZ" signature and a scan of the
+// first 1000 bytes.
+#include "fileaccess/classify.h"
+
+#include <cstring>
+
+#include "fileaccess/findbytes.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr uint32_t kSampleSize = 1000;
+constexpr int kExtensionLength = 4;
+
+}  // namespace
+
+uint16_t ListMatches(const char* list, const char* extension) {
+  if (list == nullptr || extension == nullptr) return 0;
+  const char* end = list + strnlen(list, 0xFFFF);
+  const char* start = list;
+  const size_t n = std::strlen(extension);
+  while (start < end) {
+    const auto* found = FindBytes(reinterpret_cast<const uint8_t*>(start), extension,
+                                  static_cast<uint16_t>(end - start), 0);
+    if (found == nullptr) return 0;
+    const char* p = reinterpret_cast<const char*>(found);
+    const char* q = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+    if (q == nullptr) q = end;
+    // The extension was found at p, so the stretch up to the comma equals it with its NUL
+    // counted exactly when the entry ends no later than the extension does.
+    if (static_cast<size_t>(q - p) <= n) return 1;
+    // An extension that begins with a comma is found at the comma itself: step past it.
+    start = q > p ? q : p + 1;
+  }
+  return 0;
+}
+
+uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
+  if (bytes == nullptr || count == 0) return 0;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint8_t b = bytes[i];
+    // Plain: ASCII and the OEM line-drawing block 0xB0 to 0xDF.
+    if ((b >= 0x80 && b <= 0xAF) || b >= 0xE0) return 0;
+  }
+  return 1;
+}
+
+uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
+  const char* dot = path != nullptr ? std::strchr(path, '.') : nullptr;
+  if (dot != nullptr) {
+    char extension[kExtensionLength + 1] = {};
+    for (int i = 0; i < kExtensionLength && dot[1 + i] != '\0'; ++i) {
+      char c = dot[1 + i];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      extension[i] = c;
+    }
+    if (ListMatches(viewer.options.textExtensions, extension)) return 1;
+    if (ListMatches(viewer.options.hexExtensions, extension)) return 0;
+  }
+  if (buffer == nullptr) return 0;
+  const HFILE file = viewer.document.fileHandle;
+  uint32_t n =
+      viewer.document.fileSize < static_cast<int64_t>(kSampleSize)
+          ? static_cast<uint32_t>(viewer.document.fileSize < 0 ? 0 : viewer.document.fileSize)
+          : kSampleSize;
+  if (_llseek(file, 0, SEEK_SET_) < 0) {
+    n = 0;
+  } else {
+    const uint32_t got = _lread(file, buffer, n);
+    n = got < n ? got : n;
+  }
+  _llseek(file, 0, SEEK_SET_);
+  if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
+  return LooksLikeText(buffer, static_cast<uint16_t>(n));
+}

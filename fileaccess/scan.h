@@ -1,0 +1,13 @@
+// Fast scans for line feeds over the window buffer: counting (the load's pass over the whole
+// file) and listing line starts (every window move). Vectorised where the processor allows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Number of LF bytes in [bytes, bytes + count).
+size_t CountLineFeeds(const uint8_t* bytes, size_t count);
+
+// Appends to out, for each LF in [bytes, bytes + count), the offset just past it counted from
+// base, and answers how many it wrote. out must have room for count entries.
+size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_t* out);
