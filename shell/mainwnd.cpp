@@ -342,6 +342,10 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
       ScrollVertical(window, wParam, LOWORD(bits));
+      // A block grown with Down never reaches past the document.
+      if (viewer.mark.marking == 1 && viewer.mark.markLast > viewer.document.lineCount) {
+        viewer.mark.markLast = viewer.document.lineCount;
+      }
       return 0;
     case WM_INITMENUPOPUP:
       OnInitMenuPopup(window, LOWORD(bits), HIWORD(bits) != 0);

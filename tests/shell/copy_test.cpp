@@ -1,0 +1,175 @@
+// Clipboard copies that depend on the window moving through the file: blocks longer than the
+// window, hex rows far from where the window stands, and texts too large to copy.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "fileaccess/filewindow.h"
+#include "platform/headless/headless.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::Session;
+
+std::string Escaped(const std::string& bytes) {
+  std::string out = "\"";
+  for (unsigned char c : bytes) {
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '"') {
+      out += "\\\"";
+    } else if (c >= 0x20 && c <= 0x7E) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out + "\"";
+}
+
+std::string ClipboardLine(const std::string& text) {
+  return "clipboard " + std::to_string(text.size() + 1) + " " + Escaped(text) + "\n";
+}
+
+class ViewerCopy : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+    dir_ = fs::path(::testing::TempDir()) /
+           ("qv_shell_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
+    session_->SetModulePath((dir_ / "quilvane").string());
+  }
+  void TearDown() override {
+    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
+      DestroyWindow(viewer.shell.mainWindow);
+      session_->Pump();
+    }
+    session_.reset();
+    fs::remove_all(dir_);
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+  }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const fs::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+  void Start(const std::string& commandLine) {
+    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
+    session_->Pump();
+    ASSERT_EQ(viewer.document.fileLoaded, 1);
+  }
+  void SetBlock(int32_t first, int32_t last) {
+    viewer.mark.markFirst = first;
+    viewer.mark.markLast = last;
+    viewer.mark.markValid = 1;
+  }
+  // The window holds the first byte of the top line again.
+  void ExpectWindowOnTopLine(uint64_t topLineOffset) {
+    const uint64_t start = fileWindow.bufferFileOffset;
+    const uint64_t end = start + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
+    EXPECT_LE(start, topLineOffset);
+    EXPECT_LT(topLineOffset, end);
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Session> session_;
+};
+
+std::string NumberedLines(int count, int* lineBytes) {
+  std::string text;
+  char line[32];
+  for (int i = 0; i < count; ++i) {
+    *lineBytes = std::snprintf(line, sizeof line, "line %05d\r\n", i);
+    text += line;
+  }
+  return text;
+}
+
+TEST_F(ViewerCopy, BlockLongerThanTheWindowIsCopiedWhole) {
+  int lineBytes = 0;
+  const std::string text = NumberedLines(5000, &lineBytes);  // 60000 bytes, beyond one window
+  Start(Write("long.txt", text));
+  ASSERT_EQ(viewer.document.lineCount, 5000);
+  session_->Run("key End");
+  const uint16_t top = viewer.view.topLine;
+  ASSERT_GT(top, 4000);
+  struct Case {
+    int32_t first, last;
+  };
+  for (const Case& c : {Case{100, 4900}, Case{0, 5000}, Case{4990, 5000}}) {
+    SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last));
+    SetBlock(c.first, c.last);
+    session_->Run("key F6");
+    const std::string expected = text.substr(static_cast<size_t>(c.first) * lineBytes,
+                                             static_cast<size_t>(c.last - c.first) * lineBytes);
+    EXPECT_EQ(session_->Run("clipboard"), ClipboardLine(expected));
+    EXPECT_EQ(viewer.mark.copyFirst, c.first);
+    EXPECT_EQ(viewer.mark.copyLast, c.last);
+    ExpectWindowOnTopLine(static_cast<uint64_t>(top) * lineBytes);
+  }
+}
+
+TEST_F(ViewerCopy, LastLineWithoutLineEndIsCopiedToTheEndOfTheFile) {
+  const std::string text = "alpha\nbeta\ngamma";
+  Start(Write("short.txt", text));
+  ASSERT_EQ(viewer.document.lineCount, 3);
+  SetBlock(1, 3);
+  session_->Run("key F6");
+  EXPECT_EQ(session_->Run("clipboard"), ClipboardLine("beta\ngamma"));
+}
+
+TEST_F(ViewerCopy, HexRowsFarFromTheWindowShowTheirFileOffsets) {
+  std::string bytes(60000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
+  Start(Write("rows.bin", bytes));
+  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  for (const char* where : {"key Home", "key End"}) {
+    SCOPED_TRACE(where);
+    session_->Run(where);
+    SetBlock(2048, 2051);
+    session_->Run("key F6");
+    const std::string report = session_->Run("clipboard");
+    EXPECT_EQ(report.rfind("clipboard 232 \"008000  00 01 02 03 ", 0), 0u) << report;
+    EXPECT_NE(report.find("\\r\\n008010  10 11 12 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\\r\\n008020  20 21 22 "), std::string::npos) << report;
+    EXPECT_EQ(report.find("008030"), std::string::npos) << report;
+  }
+}
+
+TEST_F(ViewerCopy, TextTooLargeForTheClipboardIsRefused) {
+  // One line of more than 64 MiB without a line end, forced to text display.
+  const fs::path path = dir_ / "huge.dat";
+  std::ofstream(path, std::ios::binary).put('x');
+  fs::resize_file(path, kMaxClipboardText + 10);
+  viewer.options.autoDetect = 0;
+  viewer.options.textFileType = 1;
+  viewer.options.hexFileType = 0;
+  viewer.options.warningsOn = 0;
+  Start(path.string());
+  ASSERT_EQ(viewer.document.lineCount, 1);
+  SetBlock(0, 1);
+  const std::string report = session_->Run("key F6");
+  EXPECT_NE(report.find("messagebox caption=\"Quilvane\" icon=exclamation buttons=ok "
+                        "text=\"The block is too large to copy to the clipboard.\""),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(session_->Run("clipboard"), "clipboard none\n");
+}
+
+}  // namespace

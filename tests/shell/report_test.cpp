@@ -1,0 +1,82 @@
+// The state report's forms: colours red first, texts escaped, none as -1, addresses as offsets
+// from the buffer, the tables up to their ends.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "fileaccess/filewindow.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+class StateReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+  }
+  void TearDown() override {
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+  }
+  static std::string Value(const std::string& name) {
+    std::string value;
+    EXPECT_TRUE(ReportStateField(name, &value)) << name;
+    return value;
+  }
+};
+
+TEST_F(StateReport, FieldForms) {
+  viewer.colors.textColor = 0x000000FF;
+  viewer.colors.backgroundColor = 0x00123456;
+  std::strcpy(viewer.document.fileName, "a\\b\"c\x01\xff");
+  viewer.mark.markFirst = kNoLine;
+  viewer.view.topLine = 65535;
+  viewer.document.fileSize = 5000000000LL;
+  struct Case {
+    const char* name;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"textColor", "#FF0000"},
+      {"backgroundColor", "#563412"},
+      {"fileName", "\"a\\\\b\\\"c\\x01\\xff\""},
+      {"markFirst", "-1"},
+      {"topLine", "65535"},
+      {"fileSize", "5000000000"},
+      {"windowTitle", "\" Quilvane \""},
+      {"topAddress", "-1"},
+      {"dataEnd", "-1"},
+      {"textExtensions", "\"DOC,TXT,ASM,C,BAS,DLG,DEF,H\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Value(c.name), c.expected) << c.name;
+}
+
+TEST_F(StateReport, TablesAndAddresses) {
+  uint8_t buffer[64] = {};
+  uint16_t lines[8] = {0, 16, 32, kLineTableEnd, 7, 7, 7, 7};
+  uint16_t blocks[4] = {1024, 2048, 2500, 0};
+  fileWindow.buffer = buffer;
+  fileWindow.dataEnd = buffer + 40;
+  fileWindow.LineTable = lines;
+  fileWindow.BlockTable = blocks;
+  fileWindow.blockTableSize = 4;
+  fileWindow.blockCount = 3;
+  viewer.view.topAddress = buffer + 16;
+  EXPECT_EQ(Value("LineTable"), "0,16,32");
+  EXPECT_EQ(Value("BlockTable"), "1024,2048,2500");
+  EXPECT_EQ(Value("dataEnd"), "40");
+  EXPECT_EQ(Value("topAddress"), "16");
+  EXPECT_EQ(Value("buffer"), "0");
+}
+
+TEST_F(StateReport, UnknownNameIsRefused) {
+  std::string value = "untouched";
+  EXPECT_FALSE(ReportStateField("noSuchField", &value));
+  EXPECT_FALSE(ReportStateField("", &value));
+  EXPECT_EQ(value, "untouched");
+}
+
+}  // namespace
