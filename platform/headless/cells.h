@@ -1,0 +1,57 @@
+// The in-memory display's surface: a grid of 8 x 12 pixel cells, each with a glyph byte, a text
+// colour and a cell colour. A drawing operation affects the cells whose top-left pixel it covers.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/backend.h"
+
+namespace platform::headless {
+
+inline constexpr int kCellWidth = 8;
+inline constexpr int kCellHeight = 12;
+inline constexpr COLORREF kWhite = 0x00FFFFFF;
+
+struct Cell {
+  uint8_t glyph = 0x20;
+  COLORREF text = kWhite;
+  COLORREF back = kWhite;
+  bool operator==(const Cell&) const = default;
+};
+
+class CellSurface : public Surface {
+ public:
+  CellSurface() = default;
+  CellSurface(int width, int height) { Resize(width, height); }
+
+  int Columns() const { return columns_; }
+  int Rows() const { return rows_; }
+  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+
+  void Resize(int width, int height) override;
+  void Fill(const RECT& rect, COLORREF color, const Region& clip) override;
+  void Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
+            COLORREF bk, bool opaque, const Region& clip) override;
+  void Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) override;
+  void Scroll(int dx, int dy, const RECT& area) override;
+
+ private:
+  size_t Index(int column, int row) const {
+    return static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column);
+  }
+  bool Inside(int column, int row) const {
+    return column >= 0 && row >= 0 && column < columns_ && row < rows_;
+  }
+  // Calls paint(cell, x, y) for every cell whose top-left pixel lies in rect and in clip.
+  template <typename Paint>
+  void ForCells(const RECT& rect, const Region& clip, Paint paint);
+
+  int columns_ = 0, rows_ = 0;
+  std::vector<Cell> cells_;
+};
+
+// True when the pixel lies in one of the clip's rectangles; an empty clip restricts nothing.
+bool InClip(int x, int y, const Region& clip);
+
+}  // namespace platform::headless
