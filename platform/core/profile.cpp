@@ -103,6 +103,11 @@ struct Line {
   std::string head;
   bool cut = false;
   bool Ended() const { return !head.empty() && head.back() == '\n'; }
+  bool Blank() const {
+    std::string_view text = head;
+    if (Ended()) text.remove_suffix(1);
+    return Trim(text).empty();
+  }
   bool EndsCrLf() const {
     return head.size() >= 2 && head.compare(head.size() - 2, 2, "\r\n") == 0;
   }
@@ -258,7 +263,9 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
         }
         put(pending);
         pending.clear();
-        put(std::string_view(line.head).substr(0, parsed.valueStart));
+        size_t keep = parsed.valueStart;  // through '=' and the blanks after it
+        while (keep < line.head.size() && IsBlank(line.head[keep])) ++keep;
+        put(std::string_view(line.head).substr(0, keep));
         put(stored);
         if (line.cut) {
           // The old value's tail is dropped; its line end is kept.
@@ -286,8 +293,8 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
         sectionSeen = sectionSeen || inSection;
       }
       // Blank lines of the matching section are held back, so a new entry goes before them.
-      const bool hold = !done && inSection && parsed.kind == LineKind::Other && !line.cut &&
-                        Trim(line.head).empty();
+      const bool hold =
+          !done && inSection && parsed.kind == LineKind::Other && !line.cut && line.Blank();
       if (hold) {
         pending += line.head;
       } else {

@@ -1,0 +1,278 @@
+// The private profile reader and writer: matching without regard to case, values as stored,
+// cuts to the caller's size, writes that keep every other byte, and atomic replacement.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "tests/platform/services_support.h"
+
+namespace platform::detail {
+using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
+ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
+}  // namespace platform::detail
+
+namespace {
+
+using services_test::ReadBytes;
+using services_test::ScratchDir;
+using services_test::WriteBytes;
+
+const char kProfile[] =
+    "; settings of the viewer\n"
+    "orphan=before any section\n"
+    "[Other]\n"
+    "XORG=99\n"
+    "[ quilvane ]\n"
+    "  xorg  =  12  \n"
+    "YORG=-4\r\n"
+    "TEXEXT=\"  DOC,TXT  \"\n"
+    "Empty=\n"
+    ";XSIZE=5\n"
+    "XORG=77\n"
+    "Colour=16777215abc\n"
+    "Binary=\x01\xff\x7f end\n"
+    "\n"
+    "[Tail]\n"
+    "Last=no line end";
+
+struct ReadCase {
+  const char* section;
+  const char* key;
+  int size;
+  const char* expected;  // "<default>" where the default must come back
+};
+
+TEST(ServicesProfile, ReadsStoredTextOrDefault) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path, kProfile);
+  const ReadCase cases[] = {
+      {"Quilvane", "XORG", 80, "12"},             // section and key in other case and blanks
+      {"QUILVANE", " xOrG ", 80, "12"},           // the first of two matching keys
+      {"Quilvane", "YORG", 80, "-4"},             // CR of a CR LF line dropped
+      {"Quilvane", "TEXEXT", 80, "  DOC,TXT  "},  // quotes unwrapped, inner blanks kept
+      {"Quilvane", "Empty", 80, ""},
+      {"Quilvane", "XSIZE", 80, "<default>"},  // only a comment holds it
+      {"Quilvane", "Binary", 80, "\x01\xff\x7f end"},
+      {"Quilvane", "orphan", 80, "<default>"},  // lines before any section belong to none
+      {"Other", "XORG", 80, "99"},
+      {"Tail", "Last", 80, "no line end"},
+      {"Missing", "XORG", 80, "<default>"},
+      {"Quilvane", "Missing", 80, "<default>"},
+      {"Quilvane", "Colour", 4, "167"},  // cut to size - 1
+      {"Quilvane", "Colour", 1, ""},
+      {"Quilvane", "Missing", 4, "<de"},  // the default is cut alike
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key + " size " + std::to_string(c.size));
+    char buffer[96];  // room beyond the size, to see that nothing lands there
+    std::memset(buffer, '#', sizeof buffer);
+    const int n =
+        GetPrivateProfileString(c.section, c.key, "<default>", buffer, c.size, path.c_str());
+    EXPECT_EQ(std::string(buffer), c.expected);
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.expected)));
+    EXPECT_EQ(buffer[c.size], '#') << "wrote past the size";
+  }
+  char buffer[8] = "keep";
+  EXPECT_EQ(GetPrivateProfileString("Quilvane", "XORG", "d", buffer, 0, path.c_str()), 0);
+  EXPECT_STREQ(buffer, "keep");
+}
+
+TEST(ServicesProfile, MissingOrUnreadableFileGivesDefaults) {
+  ScratchDir dir;
+  char buffer[32];
+  for (const std::string& path : {dir.Path("none.ini"), dir.path()}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(GetPrivateProfileString("Quilvane", "TEXEXT", "DOC,TXT", buffer, sizeof buffer,
+                                      path.c_str()),
+              7);
+    EXPECT_STREQ(buffer, "DOC,TXT");
+    EXPECT_EQ(GetPrivateProfileInt("Quilvane", "XORG", 10, path.c_str()), 10);
+  }
+  EXPECT_EQ(GetPrivateProfileString("Quilvane", "X", nullptr, buffer, sizeof buffer,
+                                    dir.Path("none.ini").c_str()),
+            0);
+  EXPECT_STREQ(buffer, "");
+}
+
+TEST(ServicesProfile, ReadsIntegers) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path,
+             "[Quilvane]\nA=  42\nB=-4\nC=+7\nD=12abc\nE=abc\nF=\nG=99999999999\nH=-99999999\n"
+             "I=65535\n");
+  struct Case {
+    const char* key;
+    UINT expected;
+  };
+  const Case cases[] = {
+      {"A", 42},    {"B", static_cast<UINT>(-4)},
+      {"C", 7},     {"D", 12},
+      {"E", 0},     {"F", 0},
+      {"G", 65535}, {"H", static_cast<UINT>(-32768)},
+      {"I", 65535}, {"Missing", 10},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    EXPECT_EQ(GetPrivateProfileInt("quilvane", c.key, 10, path.c_str()), c.expected);
+  }
+}
+
+struct WriteCase {
+  const char* name;
+  const char* before;  // null: no file
+  const char* section;
+  const char* key;
+  const char* value;
+  const char* after;
+};
+
+TEST(ServicesProfile, WritesOneEntryAndKeepsEveryOtherByte) {
+  const WriteCase cases[] = {
+      {"new file", nullptr, "Quilvane", "XORG", "10", "[Quilvane]\nXORG=10\n"},
+      {"empty file", "", "Quilvane", "XORG", "10", "[Quilvane]\nXORG=10\n"},
+      {"replace, spelling and blanks of the key kept",
+       "; c\n[Other]\nXORG=1\n[quilvane]\nyorg=5\n  xorg =  3 ; x\nUnknown=x\n", "Quilvane", "XORG",
+       "-20", "; c\n[Other]\nXORG=1\n[quilvane]\nyorg=5\n  xorg =  -20\nUnknown=x\n"},
+      {"only the first duplicate", "[Q]\nK=1\nK=2\n", "q", "k", "3", "[Q]\nK=3\nK=2\n"},
+      {"append after the last entry, before blank lines", "[Quilvane]\nXORG=1\n\n\n[Next]\nA=1\n",
+       "Quilvane", "YORG", "2", "[Quilvane]\nXORG=1\nYORG=2\n\n\n[Next]\nA=1\n"},
+      {"append to the first of two sections", "[Q]\nA=1\n[R]\n[Q]\nB=2\n", "Q", "C", "3",
+       "[Q]\nA=1\nC=3\n[R]\n[Q]\nB=2\n"},
+      {"new section after a file without a last line end", "[Other]\nA=1", "Quilvane", "XORG", "5",
+       "[Other]\nA=1\n[Quilvane]\nXORG=5\n"},
+      {"append to a last section without a last line end", "[Q]\nA=1", "Q", "B", "2",
+       "[Q]\nA=1\nB=2\n"},
+      {"last line of the section unended", "[Q]\nA=1\nx", "Q", "B", "2", "[Q]\nA=1\nx\nB=2\n"},
+      {"blank unended last line stays last", "[Q]\nA=1\n  ", "Q", "B", "2", "[Q]\nA=1\nB=2\n  "},
+      {"CR LF file: added lines end alike", "[Other]\r\nA=1\r\n", "Quilvane", "XORG", "5",
+       "[Other]\r\nA=1\r\n[Quilvane]\r\nXORG=5\r\n"},
+      {"CR LF replace keeps the line end", "[Q]\r\nK=1\r\nL=2\r\n", "Q", "K", "22",
+       "[Q]\r\nK=22\r\nL=2\r\n"},
+      {"section-less file", "just text\x01\xff\nno=section\n", "Q", "no", "x",
+       "just text\x01\xff\nno=section\n[Q]\nno=x\n"},
+      {"value that needs quotes", "[Q]\n", "Q", "K", " padded ", "[Q]\nK=\" padded \"\n"},
+      {"empty value", "[Q]\nK=old\n", "Q", "K", "", "[Q]\nK=\n"},
+  };
+  for (const WriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.Path("qv.ini");
+    if (c.before != nullptr) WriteBytes(path, c.before);
+    ASSERT_EQ(WritePrivateProfileString(c.section, c.key, c.value, path.c_str()), TRUE);
+    EXPECT_EQ(ReadBytes(path), c.after);
+    char back[64];
+    GetPrivateProfileString(c.section, c.key, "<none>", back, sizeof back, path.c_str());
+    EXPECT_STREQ(back, c.value) << "reads back what was written";
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"qv.ini"}) << "no temporary file is left";
+  }
+}
+
+TEST(ServicesProfile, RefusedWritesLeaveTheFileAlone) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  const std::string before = "[Q]\nK=1\n";
+  WriteBytes(path, before);
+  struct Case {
+    const char* section;
+    const char* key;
+    const char* value;
+    const char* profile;
+  };
+  const std::string inMissingDir = dir.Path("no/such/dir/qv.ini");
+  const Case cases[] = {
+      {"Q", "K", "two\nlines", path.c_str()}, {"Q", "K\r", "1", path.c_str()},
+      {"Q]", "K", "1", path.c_str()},         {"Q", "K=", "1", path.c_str()},
+      {"Q", "", "1", path.c_str()},           {"Q", "K", nullptr, path.c_str()},
+      {"Q", "K", "1", inMissingDir.c_str()},  {"Q", "K", "1", dir.path().c_str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.section) + "/" + c.key + " in " + c.profile);
+    EXPECT_EQ(WritePrivateProfileString(c.section, c.key, c.value, c.profile), FALSE);
+    EXPECT_EQ(ReadBytes(path), before);
+  }
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"qv.ini"});
+}
+
+// Lines longer than anything the reader looks at are copied whole, and read past.
+TEST(ServicesProfile, HugeLinesAreKeptAndSkipped) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  const std::string longLine = "junk=" + std::string(300000, 'x') + "\r\n";
+  const std::string longValue = "[Q]\r\nBig=" + std::string(200000, 'v') + "\r\n";
+  WriteBytes(path, longLine + longValue + "K=1\r\n");
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileString("Q", "K", "", buffer, sizeof buffer, path.c_str()), 1);
+  EXPECT_EQ(GetPrivateProfileString("Q", "Big", "", buffer, sizeof buffer, path.c_str()), 15);
+  EXPECT_EQ(std::string(buffer), std::string(15, 'v'));
+
+  ASSERT_EQ(WritePrivateProfileString("Q", "K", "2", path.c_str()), TRUE);
+  EXPECT_EQ(ReadBytes(path), longLine + longValue + "K=2\r\n");
+  ASSERT_EQ(WritePrivateProfileString("Q", "Big", "small", path.c_str()), TRUE);
+  EXPECT_EQ(ReadBytes(path), longLine + "[Q]\r\nBig=small\r\nK=2\r\n");
+}
+
+TEST(ServicesProfile, WriteKeepsPermissionsAndLinks) {
+  ScratchDir dir;
+  const std::string real = dir.Path("real.ini");
+  const std::string link = dir.Path("link.ini");
+  WriteBytes(real, "[Q]\nK=1\n");
+  ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+  ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+  ASSERT_EQ(WritePrivateProfileString("Q", "K", "2", link.c_str()), TRUE);
+  struct stat status {};
+  ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode)) << "the link still points at the profile";
+  ASSERT_EQ(::stat(real.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(real), "[Q]\nK=2\n");
+}
+
+// Between writing the new file and renaming it, the old profile is still whole and the new
+// one is complete; abandoning the write there leaves the old file and no stray file.
+std::string seenOld, seenNew;
+bool RecordAndAbandon(const char* temporaryPath, const char* profilePath) {
+  seenNew = ReadBytes(temporaryPath);
+  seenOld = ReadBytes(profilePath);
+  return false;
+}
+bool CrashHere(const char*, const char*) {
+  ::_exit(42);
+}
+
+TEST(ServicesProfile, ReplacementIsAtomic) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  const std::string before = "; keep\r\n[Quilvane]\r\nXORG=1\r\n";
+  WriteBytes(path, before);
+
+  auto previous = platform::detail::SetProfileWriteHook(RecordAndAbandon);
+  EXPECT_EQ(WritePrivateProfileString("Quilvane", "XORG", "2", path.c_str()), FALSE);
+  platform::detail::SetProfileWriteHook(previous);
+  EXPECT_EQ(seenOld, before);
+  EXPECT_EQ(seenNew, "; keep\r\n[Quilvane]\r\nXORG=2\r\n");
+  EXPECT_EQ(ReadBytes(path), before);
+  EXPECT_EQ(dir.Names(), std::vector<std::string>{"qv.ini"});
+
+  // A crash at that moment leaves the old file byte for byte.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        platform::detail::SetProfileWriteHook(CrashHere);
+        WritePrivateProfileString("Quilvane", "XORG", "3", path.c_str());
+      },
+      testing::ExitedWithCode(42), "");
+  EXPECT_EQ(ReadBytes(path), before);
+
+  // And without interruption the new file takes its place.
+  ASSERT_EQ(WritePrivateProfileString("Quilvane", "XORG", "4", path.c_str()), TRUE);
+  EXPECT_EQ(ReadBytes(path), "; keep\r\n[Quilvane]\r\nXORG=4\r\n");
+}
+
+}  // namespace

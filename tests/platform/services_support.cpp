@@ -1,0 +1,61 @@
+#include "tests/platform/services_support.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace services_test {
+
+int ServicesBackend::MessageBox(HWND, const std::string& text, const std::string& caption,
+                                UINT style) {
+  boxes.push_back({text, caption, style});
+  if (onBox) onBox(boxes.back());
+  if (answers.empty()) return IDCANCEL;
+  const int answer = answers.front();
+  answers.erase(answers.begin());
+  return answer;
+}
+
+InstalledBackend::InstalledBackend()
+    : previous_(platform::CurrentBackend()), previousResources_(platform::Resources()) {
+  platform::Install(&backend, previousResources_);
+}
+
+InstalledBackend::~InstalledBackend() {
+  platform::Install(previous_, previousResources_);
+}
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qvservices-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDir::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace services_test

@@ -1,0 +1,76 @@
+// A small backend for the kernel-service tests: it records the message boxes it is asked to
+// show and answers them from a script, and reports a chosen module path.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/backend.h"
+
+namespace services_test {
+
+struct ShownBox {
+  std::string text, caption;
+  UINT style = 0;
+};
+
+class ServicesBackend : public platform::Backend {
+ public:
+  // Answers of the message boxes, one per box; when none is left a box answers IDCANCEL.
+  std::vector<int> answers;
+  // Called as each box is shown, before it answers (to change the world in between).
+  std::function<void(const ShownBox&)> onBox;
+  std::vector<ShownBox> boxes;
+  std::string modulePath;
+
+  bool WaitForInput() override { return false; }
+  platform::Surface* CreateSurface(HWND) override { return nullptr; }
+  TEXTMETRIC FontMetrics(platform::FontKind) override { return TEXTMETRIC{}; }
+  void Notify(HWND, platform::Change) override {}
+  int MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                 UINT style) override;
+  BOOL GetOpenFileName(OPENFILENAME*) override { return FALSE; }
+  platform::PrinterDevice* PrintDialog(bool) override { return nullptr; }
+  platform::PrinterDevice* OpenPrinter(const std::string&) override { return nullptr; }
+  void SetClipboardText(const uint8_t*, size_t) override {}
+  void Help(HWND, const std::string&, UINT) override {}
+  std::string ModulePath() override { return modulePath; }
+  int SystemMetric(int) override { return 0; }
+  void DialogOpened(HWND, const std::string&) override {}
+  void DialogClosed(HWND, const std::string&, int) override {}
+};
+
+// Installs a ServicesBackend for the life of the object, and puts back what was there.
+class InstalledBackend {
+ public:
+  InstalledBackend();
+  ~InstalledBackend();
+  InstalledBackend(const InstalledBackend&) = delete;
+  InstalledBackend& operator=(const InstalledBackend&) = delete;
+  ServicesBackend backend;
+
+ private:
+  platform::Backend* previous_;
+  const ResourceSet* previousResources_;
+};
+
+// A fresh scratch directory, removed with everything in it at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  const std::string& path() const { return path_; }
+  std::vector<std::string> Names() const;  // the entries now in the directory, sorted
+
+ private:
+  std::string path_;
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes);
+std::string ReadBytes(const std::string& path);
+
+}  // namespace services_test
