@@ -1,0 +1,428 @@
+// Dialogs on Qt Widgets.
+#include "platform/qt/dialog_window.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <cmath>
+
+#include "platform/qt/fonts.h"
+#include "platform/qt/keys.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/surface.h"
+#include "platform/qt/text_codec.h"
+
+namespace platform::qt {
+
+BaseUnits DialogBaseUnits(const QFont& font) {
+  const QFontMetricsF fm(font);
+  const QString letters =
+      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  BaseUnits units;
+  units.x = std::max(1, static_cast<int>(std::lround(fm.horizontalAdvance(letters) / 52.0)));
+  units.y = std::max(1, static_cast<int>(std::ceil(fm.ascent() + fm.descent())));
+  return units;
+}
+
+QRect DialogUnitsToPixels(const BaseUnits& units, int x, int y, int cx, int cy) {
+  return QRect(x * units.x / 4, y * units.y / 8, cx * units.x / 4, cy * units.y / 8);
+}
+
+namespace {
+
+QString Text(const std::string& bytes) {
+  return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string Bytes(const QString& text) {
+  std::string bytes;
+  for (char32_t c : text.toUcs4()) {
+    const int b = OemByteFor(c);
+    if (b >= 0) bytes.push_back(static_cast<char>(b));
+  }
+  return bytes;
+}
+
+// Statics and group boxes show a single '&' as nothing here ("&&" as one '&').
+QString WithoutMnemonics(const QString& text) {
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] != QLatin1Char('&')) {
+      out.append(text[i]);
+    } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
+      out.append(QLatin1Char('&'));
+      ++i;
+    }
+  }
+  return out;
+}
+
+QPixmap IconPixmap(const std::string& name) {
+  const ResourceSet* resources = Resources();
+  if (!resources) return {};
+  for (int i = 0; i < resources->iconCount; ++i) {
+    const IconResource& icon = resources->icons[i];
+    if (name == icon.name) {
+      QImage image(reinterpret_cast<const uchar*>(icon.pixels), icon.width, icon.height,
+                   icon.width * 4, QImage::Format_ARGB32);
+      return QPixmap::fromImage(image.copy());
+    }
+  }
+  return {};
+}
+
+// What the program draws on a control (GetDC on it), over the native control.
+class Overlay : public QWidget {
+ public:
+  Overlay(QtBackend* backend, HWND control, QWidget* parent)
+      : QWidget(parent), backend_(backend), control_(control) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (ImageSurface* surface = backend_->SurfaceOf(control_)) {
+      QPainter painter(this);
+      painter.drawImage(QPoint(0, 0), surface->Image());
+    }
+  }
+
+ private:
+  QtBackend* backend_;
+  HWND control_;
+};
+
+WPARAM ScrollCode(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum: return SB_TOP;
+    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
+    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
+    default: return SB_ENDSCROLL;
+  }
+}
+
+}  // namespace
+
+DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint),
+      backend_(backend),
+      dialog_(dialog),
+      units_(DialogBaseUnits(DefaultFont())) {}
+
+const DialogTemplate* DialogWindow::Template() const {
+  const ResourceSet* resources = Resources();
+  if (!resources) return nullptr;
+  const std::string name = GetWindowInfo(dialog_).className;
+  for (int i = 0; i < resources->dialogCount; ++i) {
+    if (name == resources->dialogs[i].name) return &resources->dialogs[i];
+  }
+  return nullptr;
+}
+
+QRect DialogWindow::PlaceOf(size_t index, const ControlInfo& info) const {
+  // The template's dialog units with this font's base units; the core's pixels otherwise.
+  const DialogTemplate* dialog = Template();
+  if (dialog && static_cast<int>(index) < dialog->controlCount &&
+      static_cast<int>(controls_.size()) <= dialog->controlCount) {
+    const ControlTemplate& t = dialog->controls[index];
+    if (t.id == info.id) return DialogUnitsToPixels(units_, t.x, t.y, t.cx, t.cy);
+  }
+  return QRect(info.rect.left, info.rect.top, info.rect.right - info.rect.left,
+               info.rect.bottom - info.rect.top);
+}
+
+QWidget* DialogWindow::MakeWidget(const ControlInfo& info) {
+  const HWND control = info.window;
+  switch (info.kind) {
+    case ControlKind::Static:
+    case ControlKind::StaticCenter:
+    case ControlKind::StaticRight: {
+      auto* label = new QLabel(this);
+      label->setAlignment(Qt::AlignTop | (info.kind == ControlKind::StaticCenter ? Qt::AlignHCenter
+                                          : info.kind == ControlKind::StaticRight ? Qt::AlignRight
+                                                                                  : Qt::AlignLeft));
+      label->setWordWrap(true);
+      return label;
+    }
+    case ControlKind::GroupBox:
+      return new QGroupBox(this);
+    case ControlKind::BlackFrame: {
+      auto* frame = new QFrame(this);
+      frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+      QPalette palette = frame->palette();
+      palette.setColor(QPalette::WindowText, Qt::black);
+      frame->setPalette(palette);
+      return frame;
+    }
+    case ControlKind::Icon: {
+      auto* label = new QLabel(this);
+      label->setPixmap(IconPixmap(info.text));
+      return label;
+    }
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton: {
+      auto* button = new QPushButton(this);
+      button->setAutoDefault(false);
+      button->setDefault(info.kind == ControlKind::DefPushButton);
+      connect(button, &QPushButton::clicked, this, [this, control] {
+        InputClick(control);
+        backend_->InputArrived();
+      });
+      return button;
+    }
+    case ControlKind::RadioButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox: {
+      QAbstractButton* button = nullptr;
+      if (info.kind == ControlKind::RadioButton || info.kind == ControlKind::AutoRadioButton) {
+        button = new QRadioButton(this);
+      } else {
+        button = new QCheckBox(this);
+      }
+      button->setAutoExclusive(false);  // the core checks and unchecks the group
+      connect(button, &QAbstractButton::clicked, this, [this, control] {
+        InputClick(control);
+        backend_->InputArrived();
+        Sync();
+      });
+      return button;
+    }
+    case ControlKind::Edit: {
+      auto* edit = new QLineEdit(this);
+      connect(edit, &QLineEdit::textEdited, this, [this, control](const QString& text) {
+        InputSetText(control, Bytes(text));
+        backend_->InputArrived();
+      });
+      return edit;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = new QComboBox(this);
+      connect(combo, &QComboBox::activated, this, [this, control](int index) {
+        InputSelect(control, index);
+        backend_->InputArrived();
+      });
+      return combo;
+    }
+    case ControlKind::ScrollBar: {
+      auto* bar = new QScrollBar(Qt::Horizontal, this);
+      connect(bar, &QScrollBar::actionTriggered, this, [this, control, bar](int action) {
+        if (syncing_) return;
+        const WPARAM code = ScrollCode(action);
+        if (code == SB_ENDSCROLL) return;
+        const int position = bar->sliderPosition();
+        if (code != SB_THUMBTRACK) bar->setSliderPosition(bar->value());
+        InputControlScroll(control, code, code == SB_THUMBTRACK ? position : 0);
+        backend_->InputArrived();
+      });
+      connect(bar, &QScrollBar::sliderReleased, this, [this, control, bar] {
+        InputControlScroll(control, SB_THUMBPOSITION, bar->sliderPosition());
+        InputControlScroll(control, SB_ENDSCROLL, 0);
+        backend_->InputArrived();
+      });
+      return bar;
+    }
+  }
+  return new QWidget(this);
+}
+
+void DialogWindow::Build() {
+  const std::vector<ControlInfo> infos = GetControls(dialog_);
+  QRect bounds;
+  for (size_t i = 0; i < infos.size(); ++i) {
+    Control control;
+    control.window = infos[i].window;
+    control.kind = infos[i].kind;
+    control.widget = MakeWidget(infos[i]);
+    control.widget->setGeometry(PlaceOf(i, infos[i]));
+    control.widget->installEventFilter(this);
+    if (!(infos[i].kind == ControlKind::PushButton || infos[i].kind == ControlKind::DefPushButton ||
+          infos[i].kind == ControlKind::RadioButton ||
+          infos[i].kind == ControlKind::AutoRadioButton ||
+          infos[i].kind == ControlKind::CheckBox || infos[i].kind == ControlKind::AutoCheckBox ||
+          infos[i].kind == ControlKind::Edit || infos[i].kind == ControlKind::ComboBox ||
+          infos[i].kind == ControlKind::ScrollBar)) {
+      control.widget->setFocusPolicy(Qt::NoFocus);
+    }
+    control.overlay = new Overlay(backend_, control.window, control.widget);
+    control.overlay->setGeometry(control.widget->rect());
+    if (ImageSurface* surface = backend_->SurfaceOf(control.window)) {
+      surface->MakeTransparent();
+    }
+    controls_.push_back(control);
+  }
+  const DialogTemplate* dialog = Template();
+  if (dialog) {
+    clientSize_ = DialogUnitsToPixels(units_, 0, 0, dialog->cx, dialog->cy).size();
+  } else {
+    const WindowInfo info = GetWindowInfo(dialog_);
+    clientSize_ = QSize(info.clientWidth, info.clientHeight);
+  }
+  setFixedSize(clientSize_);
+  built_ = true;
+}
+
+QWidget* DialogWindow::ControlWidget(HWND control) const {
+  for (const Control& c : controls_) {
+    if (c.window == control) return c.widget;
+  }
+  return nullptr;
+}
+
+const DialogWindow::Control* DialogWindow::Find(const QObject* widget) const {
+  for (const Control& c : controls_) {
+    if (c.widget == widget) return &c;
+  }
+  return nullptr;
+}
+
+void DialogWindow::SyncControl(Control& control, const ControlInfo& info) {
+  QWidget* w = control.widget;
+  const QString text = Text(info.text);
+  w->setEnabled(info.enabled);
+  switch (control.kind) {
+    case ControlKind::Static:
+    case ControlKind::StaticCenter:
+    case ControlKind::StaticRight:
+      static_cast<QLabel*>(w)->setText(WithoutMnemonics(text));
+      break;
+    case ControlKind::GroupBox:
+      static_cast<QGroupBox*>(w)->setTitle(WithoutMnemonics(text));
+      break;
+    case ControlKind::BlackFrame:
+    case ControlKind::Icon:
+      break;
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+      static_cast<QPushButton*>(w)->setText(text);
+      break;
+    case ControlKind::RadioButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox: {
+      auto* button = static_cast<QAbstractButton*>(w);
+      button->setText(text);
+      button->setChecked(info.checked);
+      break;
+    }
+    case ControlKind::Edit: {
+      auto* edit = static_cast<QLineEdit*>(w);
+      if (info.textLimit > 0) edit->setMaxLength(info.textLimit);
+      if (edit->text() != text) edit->setText(text);
+      break;
+    }
+    case ControlKind::ComboBox: {
+      auto* combo = static_cast<QComboBox*>(w);
+      QStringList items;
+      for (const std::string& item : info.items) items.append(Text(item));
+      QStringList shown;
+      for (int i = 0; i < combo->count(); ++i) shown.append(combo->itemText(i));
+      if (shown != items) {
+        combo->clear();
+        combo->addItems(items);
+      }
+      combo->setCurrentIndex(info.selection);
+      break;
+    }
+    case ControlKind::ScrollBar: {
+      auto* bar = static_cast<QScrollBar*>(w);
+      bar->setRange(info.rangeMin, std::max(info.rangeMin, info.rangeMax));
+      bar->setPageStep(std::max(1, (info.rangeMax - info.rangeMin) / 16));
+      if (!bar->isSliderDown()) bar->setValue(info.position);
+      break;
+    }
+  }
+  if (info.focused && !w->hasFocus() && isVisible()) w->setFocus(Qt::OtherFocusReason);
+  control.overlay->setGeometry(w->rect());
+  control.overlay->raise();
+  control.overlay->update();
+}
+
+void DialogWindow::Sync() {
+  if (!IsWindow(dialog_)) return;
+  syncing_ = true;
+  if (!built_) Build();
+  const WindowInfo info = GetWindowInfo(dialog_);
+  const QString title = Text(info.text);
+  if (windowTitle() != title) setWindowTitle(title);
+  const std::vector<ControlInfo> infos = GetControls(dialog_);
+  for (const ControlInfo& ci : infos) {
+    for (Control& control : controls_) {
+      if (control.window != ci.window) continue;
+      const QSignalBlocker block(control.widget);
+      SyncControl(control, ci);
+    }
+  }
+  const RECT& r = info.outer;
+  if (r.left != appliedOuter_.left || r.top != appliedOuter_.top) {
+    appliedOuter_ = r;
+    move(r.left, r.top);
+  }
+  if (info.shown != isVisible()) setVisible(info.shown);
+  syncing_ = false;
+}
+
+void DialogWindow::Opened() {
+  Sync();
+  raise();
+  activateWindow();
+  for (const ControlInfo& ci : GetControls(dialog_)) {
+    if (!ci.focused) continue;
+    if (QWidget* w = ControlWidget(ci.window)) w->setFocus(Qt::OtherFocusReason);
+  }
+}
+
+bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
+  const Control* control = Find(watched);
+  if (!control) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::FocusIn && !syncing_) {
+    // The user moved the focus (a click, or the widget's own keys): the core follows.
+    if (!GetControl(control->window).focused) {
+      InputFocus(control->window);
+      backend_->InputArrived();
+    }
+  } else if (event->type() == QEvent::KeyPress) {
+    // Enter, Esc and Tab belong to the dialog manager.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab ||
+        k == Qt::Key_Backtab) {
+      const KeyStroke stroke = TranslateKey(*key);
+      InputKey(stroke.virtualKey, stroke.character);
+      backend_->InputArrived();
+      return true;
+    }
+  } else if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event) {
+  event->ignore();
+  if (IsWindow(dialog_)) {
+    InputClose(dialog_);
+    backend_->InputArrived();
+  }
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,347 @@
+// The program's top-level window on Qt Widgets.
+#include "platform/qt/frame_window.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include "platform/qt/keys.h"
+#include "platform/qt/qt_backend.h"
+#include "platform/qt/surface.h"
+#include "platform/qt/text_codec.h"
+
+namespace platform::qt {
+
+namespace {
+
+int ScaleFor(const QWidget* widget) {
+  return std::max(1, static_cast<int>(std::lround(widget->devicePixelRatioF())));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+ClientView::ClientView(QtBackend* backend, HWND window, QWidget* parent)
+    : QWidget(parent), backend_(backend), window_(window) {
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(1, 1);
+}
+
+void ClientView::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  ImageSurface* surface = backend_->SurfaceOf(window_);
+  if (surface && surface->Scale() != ScaleFor(this)) {
+    // Moved to a screen of another pixel ratio: scale what is there and have it repainted.
+    surface->SetScale(ScaleFor(this));
+    InvalidateRect(window_, nullptr, TRUE);
+    backend_->InputArrived();
+  }
+  painter.fillRect(event->rect(), Qt::white);
+  if (surface) painter.drawImage(QPoint(0, 0), surface->Image());
+}
+
+void ClientView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (!IsWindow(window_)) return;
+  const WindowInfo info = GetWindowInfo(window_);
+  if (info.state == WindowState::Minimized) return;
+  if (info.clientWidth != width() || info.clientHeight != height()) {
+    InputResize(window_, width(), height());
+    backend_->InputArrived();
+  }
+}
+
+bool ClientView::event(QEvent* event) {
+  // Tab is one of the viewer's keys, not a focus move.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
+  return QWidget::event(event);
+}
+
+bool ClientView::focusNextPrevChild(bool) {
+  return false;
+}
+
+void ClientView::keyPressEvent(QKeyEvent* event) {
+  const KeyStroke stroke = TranslateKey(*event);
+  if (stroke.virtualKey == 0 && stroke.character < 0) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (stroke.virtualKey != 0) {
+    InputKey(stroke.virtualKey, stroke.character);
+  } else {
+    InputChar(stroke.character);
+  }
+  backend_->InputArrived();
+}
+
+void ClientView::Mouse(QMouseEvent* event, MouseAction action) {
+  MouseButton button = MouseButton::None;
+  if (event->button() == Qt::LeftButton) button = MouseButton::Left;
+  if (event->button() == Qt::RightButton) button = MouseButton::Right;
+  if (action != MouseAction::Move && button == MouseButton::None) return;
+  const QPoint p = event->position().toPoint();
+  InputMouse(window_, action, button, p.x(), p.y());
+  backend_->InputArrived();
+}
+
+void ClientView::mousePressEvent(QMouseEvent* event) {
+  Mouse(event, MouseAction::Down);
+}
+void ClientView::mouseReleaseEvent(QMouseEvent* event) {
+  Mouse(event, MouseAction::Up);
+}
+void ClientView::mouseDoubleClickEvent(QMouseEvent* event) {
+  Mouse(event, MouseAction::DoubleClick);
+}
+void ClientView::mouseMoveEvent(QMouseEvent* event) {
+  Mouse(event, MouseAction::Move);
+}
+
+void ClientView::wheelEvent(QWheelEvent* event) {
+  // 120 units a notch; finer wheels add up to whole notches. Turning toward the user moves
+  // toward the end of the file.
+  wheelRemainder_ += event->angleDelta().y();
+  const int notches = wheelRemainder_ / 120;
+  wheelRemainder_ -= notches * 120;
+  if (notches != 0) {
+    InputWheel(window_, -notches);
+    backend_->InputArrived();
+  }
+  event->accept();
+}
+
+// ---------------------------------------------------------------------------------------------
+FrameWindow::FrameWindow(QtBackend* backend, HWND window)
+    : QWidget(nullptr), backend_(backend), window_(window) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  menuBar_ = new QMenuBar(this);
+  outer->setMenuBar(menuBar_);
+  auto* grid = new QGridLayout;
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(0);
+  client_ = new ClientView(backend, window, this);
+  vbar_ = new QScrollBar(Qt::Vertical, this);
+  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  for (QScrollBar* bar : {vbar_, hbar_}) {
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setRange(0, 0);
+    bar->installEventFilter(this);
+  }
+  grid->addWidget(client_, 0, 0);
+  grid->addWidget(vbar_, 0, 1);
+  grid->addWidget(hbar_, 1, 0);
+  outer->addLayout(grid, 1);
+  connect(vbar_, &QScrollBar::actionTriggered, this, [this](int a) { BarAction(SB_VERT, a); });
+  connect(hbar_, &QScrollBar::actionTriggered, this, [this](int a) { BarAction(SB_HORZ, a); });
+  for (int bar : {SB_VERT, SB_HORZ}) {
+    connect(Bar(bar), &QScrollBar::sliderReleased, this, [this, bar] {
+      InputScroll(window_, bar, SB_THUMBPOSITION, Bar(bar)->sliderPosition());
+      InputScroll(window_, bar, SB_ENDSCROLL, 0);
+      backend_->InputArrived();
+    });
+  }
+  setFocusProxy(client_);
+  client_->setFocus();
+}
+
+QScrollBar* FrameWindow::Bar(int bar) const {
+  return bar == SB_VERT ? vbar_ : hbar_;
+}
+
+QMargins FrameWindow::FrameMargins() const {
+  const QRect frame = frameGeometry(), inner = geometry();
+  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(),
+                  frame.right() - inner.right(), frame.bottom() - inner.bottom());
+}
+
+void FrameWindow::BarAction(int bar, int action) {
+  if (syncing_) return;
+  QScrollBar* scroll = Bar(bar);
+  WPARAM code = SB_ENDSCROLL;
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
+    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
+    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+    default: return;
+  }
+  const int position = scroll->sliderPosition();
+  // The thumb goes where the window puts it, not where the bar would on its own; only a drag
+  // keeps it under the pointer.
+  if (code != SB_THUMBTRACK) scroll->setSliderPosition(scroll->value());
+  InputScroll(window_, bar, code, code == SB_THUMBTRACK ? position : 0);
+  backend_->InputArrived();
+}
+
+bool FrameWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Releasing an arrow or the track ends the scroll; a thumb drag ends in sliderReleased.
+  if (event->type() == QEvent::MouseButtonRelease && (watched == vbar_ || watched == hbar_)) {
+    auto* bar = static_cast<QScrollBar*>(watched);
+    if (!bar->isSliderDown() && bar->isEnabled()) {
+      InputScroll(window_, bar == vbar_ ? SB_VERT : SB_HORZ, SB_ENDSCROLL, 0);
+      backend_->InputArrived();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FrameWindow::SyncBar(int bar) {
+  QScrollBar* scroll = Bar(bar);
+  const ScrollInfo info = GetScrollInfo(window_, bar);
+  const QSignalBlocker block(scroll);
+  scroll->setRange(info.minimum, std::max(info.minimum, info.maximum));
+  scroll->setPageStep(std::max(1, client_->height() / std::max(1, 16)));
+  if (!scroll->isSliderDown()) scroll->setValue(info.position);
+  scroll->setEnabled(info.maximum > info.minimum);
+}
+
+void FrameWindow::BuildMenus() {
+  const std::vector<PopupInfo> menus = GetMenuInfo(window_);
+  menuBar_->clear();
+  popups_.clear();
+  for (size_t index = 0; index < menus.size(); ++index) {
+    QMenu* popup = menuBar_->addMenu(QString::fromLatin1(menus[index].text.c_str()));
+    popups_.push_back(popup);
+    for (const MenuItemInfo& item : menus[index].items) {
+      if (item.separator) {
+        popup->addSeparator();
+        continue;
+      }
+      QAction* action = popup->addAction(DesktopText(
+          reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
+      action->setData(item.id);
+      const UINT id = item.id;
+      connect(action, &QAction::triggered, this, [this, id] {
+        InputMenuCommand(window_, id);
+        backend_->InputArrived();
+      });
+    }
+    const int popupIndex = static_cast<int>(index);
+    connect(popup, &QMenu::aboutToShow, this, [this, popupIndex] {
+      // The window sets the items' states before the popup shows.
+      InputMenuOpen(window_, popupIndex);
+      backend_->InputArrived();
+      RefreshMenus();
+    });
+  }
+  menuBar_->setVisible(!menus.empty());
+  menusBuilt_ = true;
+  RefreshMenus();
+}
+
+void FrameWindow::RefreshMenus() {
+  const std::vector<PopupInfo> menus = GetMenuInfo(window_);
+  for (size_t index = 0; index < menus.size() && index < popups_.size(); ++index) {
+    const QList<QAction*> actions = popups_[index]->actions();
+    const std::vector<MenuItemInfo>& items = menus[index].items;
+    for (int i = 0; i < actions.size() && i < static_cast<int>(items.size()); ++i) {
+      if (items[i].separator) continue;
+      actions[i]->setEnabled(!items[i].grayed);
+      actions[i]->setCheckable(items[i].checked || actions[i]->isCheckable());
+      actions[i]->setChecked(items[i].checked);
+    }
+  }
+}
+
+void FrameWindow::ApplyPlacement(const WindowInfo& info) {
+  if (info.shown && info.state != appliedState_) {
+    appliedState_ = info.state;
+    if (info.state == WindowState::Maximized) showMaximized();
+    if (info.state == WindowState::Minimized) showMinimized();
+    if (info.state == WindowState::Normal) showNormal();
+  }
+  const RECT& r = info.outer;
+  const bool moved = r.left != appliedOuter_.left || r.top != appliedOuter_.top ||
+                     r.right != appliedOuter_.right || r.bottom != appliedOuter_.bottom;
+  if (info.state == WindowState::Normal && moved) {
+    appliedOuter_ = r;
+    const QMargins m = FrameMargins();
+    move(r.left, r.top);
+    resize(std::max(1, r.right - r.left - m.left() - m.right()),
+           std::max(1, r.bottom - r.top - m.top() - m.bottom()));
+  }
+  if (info.shown != appliedShown_) {
+    appliedShown_ = info.shown;
+    setVisible(info.shown);
+    if (info.shown) {
+      raise();
+      activateWindow();
+      client_->setFocus();
+    }
+  }
+}
+
+void FrameWindow::Sync() {
+  if (!IsWindow(window_)) return;
+  syncing_ = true;
+  const WindowInfo info = GetWindowInfo(window_);
+  const QString title = DesktopText(reinterpret_cast<const uint8_t*>(info.text.data()),
+                                    info.text.size());
+  if (windowTitle() != title) setWindowTitle(title);
+  if (!menusBuilt_ || popups_.size() != GetMenuInfo(window_).size()) {
+    BuildMenus();
+  } else {
+    RefreshMenus();
+  }
+  vbar_->setVisible(info.style & WS_VSCROLL);
+  hbar_->setVisible(info.style & WS_HSCROLL);
+  SyncBar(SB_VERT);
+  SyncBar(SB_HORZ);
+  // A disabled window takes no input but still shows its pixels; its native parts gray out.
+  menuBar_->setEnabled(info.enabled);
+  vbar_->setEnabled(info.enabled && vbar_->isEnabled());
+  hbar_->setEnabled(info.enabled && hbar_->isEnabled());
+  ApplyPlacement(info);
+  syncing_ = false;
+}
+
+void FrameWindow::closeEvent(QCloseEvent* event) {
+  // The window procedure decides whether the window closes.
+  event->ignore();
+  if (IsWindow(window_)) {
+    InputClose(window_);
+    backend_->InputArrived();
+  }
+}
+
+void FrameWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || syncing_ || !IsWindow(window_)) return;
+  WindowState state = WindowState::Normal;
+  if (windowState() & Qt::WindowMinimized) state = WindowState::Minimized;
+  else if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+    state = WindowState::Maximized;
+  if (state != GetWindowInfo(window_).state) {
+    appliedState_ = state;
+    InputWindowState(window_, state);
+    backend_->InputArrived();
+  }
+}
+
+void FrameWindow::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+}
+
+}  // namespace platform::qt

@@ -1,0 +1,82 @@
+// A top-level window of the program: native menu bar, two scroll bars and the client view
+// drawn from the window's surface.
+#pragma once
+
+#include <QWidget>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/core/backend.h"
+
+class QMenuBar;
+class QMenu;
+class QScrollBar;
+
+namespace platform::qt {
+
+class QtBackend;
+
+class ClientView : public QWidget {
+  Q_OBJECT
+ public:
+  ClientView(QtBackend* backend, HWND window, QWidget* parent);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool focusNextPrevChild(bool next) override;
+  bool event(QEvent* event) override;
+
+ private:
+  void Mouse(QMouseEvent* event, MouseAction action);
+  QtBackend* backend_;
+  HWND window_;
+  int wheelRemainder_ = 0;
+};
+
+class FrameWindow : public QWidget {
+  Q_OBJECT
+ public:
+  FrameWindow(QtBackend* backend, HWND window);
+  void Sync();
+  ClientView* Client() const { return client_; }
+  QScrollBar* Bar(int bar) const;
+  QMenuBar* Menus() const { return menuBar_; }
+  HWND Handle() const { return window_; }
+  // The frame the window manager puts around the window (zero before the first show).
+  QMargins FrameMargins() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildMenus();
+  void RefreshMenus();
+  void SyncBar(int bar);
+  void BarAction(int bar, int action);
+  void ApplyPlacement(const WindowInfo& info);
+
+  QtBackend* backend_;
+  HWND window_;
+  QMenuBar* menuBar_ = nullptr;
+  ClientView* client_ = nullptr;
+  QScrollBar* vbar_ = nullptr;
+  QScrollBar* hbar_ = nullptr;
+  std::vector<QMenu*> popups_;
+  bool menusBuilt_ = false;
+  bool syncing_ = false;
+  RECT appliedOuter_{-1, -1, -1, -1};
+  WindowState appliedState_ = WindowState::Normal;
+  bool appliedShown_ = false;
+};
+
+}  // namespace platform::qt

@@ -1,0 +1,472 @@
+// The desktop backend: native windows kept in step with the core's, and the native pieces.
+#include "platform/qt/qt_backend.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QUrl>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/qt/dialog_window.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/frame_window.h"
+#include "platform/qt/printer.h"
+#include "platform/qt/surface.h"
+#include "platform/qt/text_codec.h"
+
+namespace platform::qt {
+
+namespace {
+QtBackend* gDesktop = nullptr;
+
+QString Text(const std::string& bytes) {
+  return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+}  // namespace
+
+QtBackend* Desktop() {
+  return gDesktop;
+}
+
+QtBackend::QtBackend() {
+  gDesktop = this;
+}
+
+QtBackend::~QtBackend() {
+  for (auto& [window, frame] : frames_) delete frame.data();
+  for (auto& [window, dialog] : dialogs_) delete dialog.data();
+  for (auto& [window, surface] : surfaces_) (void)surface;
+  if (gDesktop == this) gDesktop = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows.
+
+Surface* QtBackend::CreateSurface(HWND window) {
+  auto* surface = new ImageSurface(
+      window, false, [this](HWND w) { SurfaceChanged(w); }, [this](HWND w) { SurfaceGone(w); });
+  surfaces_[window] = surface;
+  dirty_.insert(window);
+  return surface;
+}
+
+void QtBackend::SurfaceChanged(HWND window) {
+  if (QWidget* widget = WidgetOf(window)) {
+    if (FrameWindow* frame = FrameOf(window)) {
+      frame->Client()->update();
+    } else {
+      widget->update();
+      for (QWidget* child : widget->findChildren<QWidget*>()) child->update();
+    }
+  }
+}
+
+void QtBackend::SurfaceGone(HWND window) {
+  surfaces_.erase(window);
+}
+
+ImageSurface* QtBackend::SurfaceOf(HWND window) const {
+  const auto it = surfaces_.find(window);
+  return it == surfaces_.end() ? nullptr : it->second;
+}
+
+FrameWindow* QtBackend::FrameOf(HWND window) const {
+  const auto it = frames_.find(window);
+  return it == frames_.end() ? nullptr : it->second.data();
+}
+
+DialogWindow* QtBackend::DialogOf(HWND window) const {
+  const auto it = dialogs_.find(window);
+  return it == dialogs_.end() ? nullptr : it->second.data();
+}
+
+QWidget* QtBackend::WidgetOf(HWND window) const {
+  if (FrameWindow* frame = FrameOf(window)) return frame;
+  if (DialogWindow* dialog = DialogOf(window)) return dialog;
+  for (const auto& [handle, dialog] : dialogs_) {
+    if (dialog) {
+      if (QWidget* control = dialog->ControlWidget(window)) return control;
+    }
+  }
+  return nullptr;
+}
+
+QWidget* QtBackend::ParentFor(HWND owner) const {
+  for (HWND w = owner; w && IsWindow(w); w = GetParent(w)) {
+    if (FrameWindow* frame = FrameOf(w)) return frame;
+    if (DialogWindow* dialog = DialogOf(w)) return dialog;
+  }
+  if (HWND main = MainWindow()) return FrameOf(main);
+  return nullptr;
+}
+
+void QtBackend::Notify(HWND window, Change change) {
+  switch (change) {
+    case Change::Destroyed: {
+      dirty_.erase(window);
+      known_.erase(window);
+      if (auto it = frames_.find(window); it != frames_.end()) {
+        if (it->second) {
+          it->second->hide();
+          it->second->deleteLater();
+        }
+        frames_.erase(it);
+      }
+      if (auto it = dialogs_.find(window); it != dialogs_.end()) {
+        if (it->second) {
+          it->second->hide();
+          it->second->deleteLater();
+        }
+        dialogs_.erase(it);
+      }
+      return;
+    }
+    case Change::Surface:
+      SurfaceChanged(window);
+      return;
+    case Change::Cursor:
+      ApplyCursor();
+      return;
+    default:
+      dirty_.insert(window);
+      return;
+  }
+}
+
+void QtBackend::SyncWindow(HWND window) {
+  if (!IsWindow(window)) return;
+  const WindowInfo info = GetWindowInfo(window);
+  if (!known_.count(window)) {
+    // Decide the window's native form once: a dialog, a dialog's control, or a frame.
+    if (info.isDialog) {
+      auto* dialog = new DialogWindow(this, window, ParentFor(info.parent));
+      dialogs_[window] = dialog;
+    } else if (info.parent && IsWindow(info.parent)) {
+      const WindowInfo parent = GetWindowInfo(info.parent);
+      if (parent.isDialog) {
+        // Controls live in their dialog's widget.
+        known_.insert(window);
+        SyncWindow(info.parent);
+        return;
+      }
+    } else {
+      auto* frame = new FrameWindow(this, window);
+      if (const ResourceSet* resources = Resources(); resources && resources->iconCount > 0) {
+        const IconResource& icon = resources->icons[0];
+        const QImage image(reinterpret_cast<const uchar*>(icon.pixels), icon.width, icon.height,
+                           icon.width * 4, QImage::Format_ARGB32);
+        frame->setWindowIcon(QIcon(QPixmap::fromImage(image.copy())));
+      }
+      frames_[window] = frame;
+    }
+    known_.insert(window);
+  }
+  if (FrameWindow* frame = FrameOf(window)) frame->Sync();
+  if (DialogWindow* dialog = DialogOf(window)) {
+    dialog->Sync();
+  } else if (info.parent && DialogOf(info.parent)) {
+    DialogOf(info.parent)->Sync();
+  }
+}
+
+void QtBackend::SyncAll() {
+  // Syncing may create windows' widgets whose own changes come in meanwhile.
+  for (int round = 0; round < 4 && !dirty_.empty(); ++round) {
+    std::set<HWND> pending;
+    pending.swap(dirty_);
+    // Parents before their children, so a dialog exists before its controls are placed.
+    std::vector<HWND> order(pending.begin(), pending.end());
+    std::stable_sort(order.begin(), order.end(), [](HWND a, HWND b) {
+      return (GetParent(a) == nullptr) > (GetParent(b) == nullptr);
+    });
+    for (HWND window : order) SyncWindow(window);
+  }
+  ApplyCursor();
+}
+
+void QtBackend::ApplyCursor() {
+  const bool wait = IsWaitCursor(CurrentCursor());
+  if (wait == waitCursorShown_) return;
+  waitCursorShown_ = wait;
+  if (wait) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+  } else {
+    QApplication::restoreOverrideCursor();
+  }
+}
+
+bool QtBackend::WaitForInput() {
+  inputArrived_ = false;
+  SyncAll();
+  if (!steps_.empty()) {
+    // Let the widgets settle (layouts, exposure) before a test step looks at them.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    SyncAll();
+    std::function<void()> step = std::move(steps_.front());
+    steps_.pop_front();
+    step();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return !quitting_;
+  }
+  while (!inputArrived_ && !quitting_) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+    if (!dirty_.empty()) SyncAll();
+  }
+  return !quitting_ || inputArrived_;
+}
+
+TEXTMETRIC QtBackend::FontMetrics(FontKind font) {
+  switch (font) {
+    case FontKind::OemFixed: return OemMetrics();
+    case FontKind::Printer: {
+      QFont printerFont(OemFont().family());
+      printerFont.setPointSize(10);
+      return MetricsOf(printerFont);
+    }
+    case FontKind::Default: break;
+  }
+  return MetricsOf(DefaultFont());
+}
+
+int QtBackend::SystemMetric(int index) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize size = screen ? screen->availableGeometry().size() : QSize(1024, 768);
+  QMargins frame(4, 24, 4, 4);
+  if (HWND main = MainWindow()) {
+    if (FrameWindow* window = FrameOf(main); window && window->isVisible()) {
+      frame = window->FrameMargins();
+    }
+  }
+  QStyle* style = QApplication::style();
+  switch (index) {
+    case SM_CXSCREEN: return size.width();
+    case SM_CYSCREEN: return size.height();
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CYCAPTION: return std::max(0, frame.top() - frame.bottom());
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXFRAME: return frame.left();
+    case SM_CYFRAME: return frame.bottom();
+    case SM_CYMENU: {
+      if (HWND main = MainWindow()) {
+        if (FrameWindow* window = FrameOf(main)) return window->Menus()->sizeHint().height();
+      }
+      return QFontMetrics(DefaultFont()).height() + 8;
+    }
+    default: return 0;
+  }
+}
+
+std::string QtBackend::ModulePath() {
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n > 0) return std::string(path, static_cast<size_t>(n));
+  return QCoreApplication::applicationFilePath().toStdString();
+}
+
+void QtBackend::DialogOpened(HWND dialog, const std::string& name) {
+  (void)name;
+  dirty_.insert(dialog);
+  SyncAll();
+  if (DialogWindow* window = DialogOf(dialog)) window->Opened();
+}
+
+void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
+  (void)name;
+  (void)result;
+  if (DialogWindow* window = DialogOf(dialog)) window->hide();
+  SyncAll();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Native pieces.
+
+int QtBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                          UINT style) {
+  SyncAll();
+  QMessageBox box(ParentFor(owner));
+  box.setWindowTitle(Text(caption));
+  box.setText(Text(text));
+  switch (style & 0xF0) {
+    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+  }
+  struct Choice {
+    const char* text;
+    int answer;
+  };
+  std::vector<Choice> choices;
+  switch (style & 0x0F) {
+    case MB_OKCANCEL: choices = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; break;
+    case MB_ABORTRETRYIGNORE:
+      choices = {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
+      break;
+    case MB_YESNOCANCEL: choices = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}; break;
+    case MB_YESNO: choices = {{"&Yes", IDYES}, {"&No", IDNO}}; break;
+    case MB_RETRYCANCEL: choices = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}}; break;
+    default: choices = {{"OK", IDOK}}; break;
+  }
+  std::vector<QPushButton*> buttons;
+  for (const Choice& choice : choices) {
+    const QMessageBox::ButtonRole role = choice.answer == IDCANCEL ? QMessageBox::RejectRole
+                                                                   : QMessageBox::AcceptRole;
+    buttons.push_back(box.addButton(QString::fromLatin1(choice.text), role));
+  }
+  box.setDefaultButton(buttons.front());
+  // Esc answers Cancel where there is one, else the only button.
+  for (size_t i = 0; i < choices.size(); ++i) {
+    if (choices[i].answer == IDCANCEL) box.setEscapeButton(buttons[i]);
+  }
+  if (choices.size() == 1) box.setEscapeButton(buttons.front());
+  box.exec();
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    if (box.clickedButton() == buttons[i]) return choices[i].answer;
+  }
+  return choices.size() == 1 ? choices.front().answer : IDCANCEL;
+}
+
+static QString OpenFilterList(const char* filter, DWORD* count) {
+  // Pairs of NUL-terminated texts ended by an empty one: "Text\0*.txt;*.doc\0All\0*.*\0\0".
+  QStringList filters;
+  if (filter) {
+    const char* p = filter;
+    while (*p) {
+      const QString name = QString::fromLatin1(p);
+      p += std::strlen(p) + 1;
+      QString patterns = QString::fromLatin1(p);
+      p += std::strlen(p) + (*p ? 1 : 0);
+      patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+      QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      for (QString& pattern : list) {
+        if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+      }
+      filters.append(QStringLiteral("%1 (%2)").arg(name, list.join(QLatin1Char(' '))));
+      if (!*p) break;
+    }
+  }
+  if (count) *count = static_cast<DWORD>(filters.size());
+  return filters.join(QStringLiteral(";;"));
+}
+
+BOOL QtBackend::GetOpenFileName(OPENFILENAME* record) {
+  if (!record || !record->lpstrFile || record->nMaxFile == 0) return FALSE;
+  SyncAll();
+  DWORD filterCount = 0;
+  const QString filters = OpenFilterList(record->lpstrFilter, &filterCount);
+  const QStringList filterList = filters.split(QStringLiteral(";;"));
+  QString selected;
+  if (record->nFilterIndex >= 1 && record->nFilterIndex <= filterCount) {
+    selected = filterList.value(static_cast<int>(record->nFilterIndex) - 1);
+  }
+  // Start where the last chosen file was.
+  QString start = QString::fromLocal8Bit(record->lpstrFile);
+  if (start.isEmpty() && record->lpstrInitialDir) {
+    start = QString::fromLocal8Bit(record->lpstrInitialDir);
+  }
+  if (start.isEmpty()) start = QString::fromStdString(lastOpenDir_);
+  const QString title =
+      record->lpstrTitle ? QString::fromLocal8Bit(record->lpstrTitle) : QStringLiteral("Open");
+  const QString chosen =
+      QFileDialog::getOpenFileName(ParentFor(record->hwndOwner), title, start, filters, &selected);
+  if (chosen.isEmpty()) return FALSE;
+  const std::string path = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
+  if (path.size() + 1 > record->nMaxFile) return FALSE;
+  std::memcpy(record->lpstrFile, path.c_str(), path.size() + 1);
+  const size_t slash = path.rfind('/');
+  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  record->nFileOffset = static_cast<WORD>(nameStart);
+  const size_t dot = path.rfind('.');
+  record->nFileExtension =
+      static_cast<WORD>(dot != std::string::npos && dot > nameStart ? dot + 1 : path.size());
+  if (record->lpstrFileTitle && record->nMaxFileTitle > 0) {
+    const std::string name = path.substr(nameStart);
+    const size_t n = std::min<size_t>(name.size(), record->nMaxFileTitle - 1);
+    std::memcpy(record->lpstrFileTitle, name.data(), n);
+    record->lpstrFileTitle[n] = '\0';
+  }
+  const int index = filterList.indexOf(selected);
+  if (index >= 0) record->nFilterIndex = static_cast<DWORD>(index + 1);
+  lastOpenDir_ = path.substr(0, nameStart);
+  return TRUE;
+}
+
+PrinterDevice* QtBackend::PrintDialog(bool setup) {
+  SyncAll();
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  auto spooling = [this] {
+    // The driver spools a page: the program's windows repaint and Cancel can be clicked.
+    SyncAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  };
+  // QV_PRINT_TO_PDF=PATH answers a PDF printer writing PATH without asking (for tests and
+  // for printing without a print server).
+  if (const char* pdf = std::getenv("QV_PRINT_TO_PDF"); pdf && *pdf) {
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(QString::fromLocal8Bit(pdf));
+    return new QtPrinterDevice(printer_.get(), spooling);
+  }
+  QWidget* parent = ParentFor(MainWindow());
+  if (setup) {
+    QPageSetupDialog dialog(printer_.get(), parent);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+  } else {
+    QPrintDialog dialog(printer_.get(), parent);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted) return nullptr;
+  }
+  return new QtPrinterDevice(printer_.get(), spooling);
+}
+
+PrinterDevice* QtBackend::OpenPrinter(const std::string& device) {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  const QString name = QString::fromLocal8Bit(device.c_str());
+  const bool pdf = printer_->outputFormat() == QPrinter::PdfFormat;
+  if (!pdf) {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (!info.isNull()) {
+      printer_->setPrinterName(name);
+    } else if (name.isEmpty() || name != printer_->printerName()) {
+      if (QPrinterInfo::availablePrinters().isEmpty()) return nullptr;
+    }
+  }
+  return new QtPrinterDevice(printer_.get(), [this] {
+    SyncAll();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  });
+}
+
+void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
+  size_t length = 0;
+  while (length < size && bytes[length] != 0) ++length;
+  QGuiApplication::clipboard()->setText(DesktopText(bytes, length));
+}
+
+void QtBackend::Help(HWND window, const std::string& path, UINT command) {
+  (void)window;
+  (void)command;
+  // The help file is outside the program: open it when there is one.
+  const QString file = QString::fromLocal8Bit(path.c_str());
+  if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+}  // namespace platform::qt
