@@ -1,0 +1,115 @@
+// The row texts on their own: FormatHexRow and the ASCII filter.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "display/display.h"
+
+namespace {
+
+std::string HexRow(const std::string& bytes, int32_t count, uint32_t offset) {
+  char out[128];
+  std::memset(out, 'X', sizeof out);
+  FormatHexRow(out, reinterpret_cast<const uint8_t*>(bytes.data()), count, 16, offset);
+  EXPECT_EQ(out[kHexRowLength], '\0');
+  EXPECT_EQ(out[kHexRowLength + 1], 'X') << "wrote past the terminating NUL";
+  return std::string(out);
+}
+
+struct HexRowCase {
+  const char* name;
+  std::string bytes;
+  int32_t count;
+  uint32_t offset;
+  std::string expected;
+};
+
+TEST(FormatHexRow, WritesThe75CharacterRow) {
+  const HexRowCase cases[] = {
+      {"full row", "ABCDEFGHIJKLMNOP", 16, 0x10,
+       "000010  41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  |ABCDEFGHIJKLMNOP|"},
+      {"five bytes, controls and high bytes", std::string("\x00\x41\x7e\x7f\xff", 5), 5, 0,
+       "000000  00 41 7e 7f ff " + std::string(33, ' ') + " |.A~..|" + std::string(11, ' ')},
+      {"no bytes", "", 0, 0x60, "000060  " + std::string(48, ' ') + " ||" + std::string(16, ' ')},
+      {"count above the row width shows 16", "0123456789abcdefXYZ", 19, 0,
+       "000000  30 31 32 33 34 35 36 37 38 39 61 62 63 64 65 66  |0123456789abcdef|"},
+      {"negative count shows none", "AB", -3, 0,
+       "000000  " + std::string(48, ' ') + " ||" + std::string(16, ' ')},
+      {"blank and the last printable", " ~\x1f", 3, 0xabcdef,
+       "abcdef  20 7e 1f " + std::string(39, ' ') + " | ~.|" + std::string(13, ' ')},
+      // "%06lx  " cut to 8 characters: a seventh digit takes a blank, an eighth both.
+      {"seven-digit offset", "A", 1, 0x1234567,
+       "1234567 41 " + std::string(45, ' ') + " |A|" + std::string(15, ' ')},
+      {"eight-digit offset", "A", 1, 0xfedcba98,
+       "fedcba9841 " + std::string(45, ' ') + " |A|" + std::string(15, ' ')},
+  };
+  for (const HexRowCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string row = HexRow(c.bytes, c.count, c.offset);
+    EXPECT_EQ(row, c.expected);
+    EXPECT_EQ(row.size(), 75u);
+  }
+}
+
+TEST(FormatHexRow, EveryByteValueHasItsDigitsAndCharacter) {
+  for (int b = 0; b < 256; ++b) {
+    const std::string bytes(1, static_cast<char>(b));
+    const std::string row = HexRow(bytes, 1, 0);
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", b);
+    ASSERT_EQ(row.substr(8, 2), digits) << b;
+    const char shown = (b >= 0x20 && b <= 0x7e) ? static_cast<char>(b) : '.';
+    ASSERT_EQ(row[58], shown) << b;
+  }
+}
+
+std::string Filter(const std::string& line, uint16_t size = 128) {
+  std::string out(size, '\0');
+  const uint16_t count =
+      FilterLine(reinterpret_cast<const uint8_t*>(line.data()), static_cast<uint16_t>(line.size()),
+                 reinterpret_cast<uint8_t*>(out.data()), size);
+  EXPECT_LE(count, size);
+  return out.substr(0, count);
+}
+
+struct FilterCase {
+  const char* name;
+  std::string line;
+  std::string shown;
+};
+
+TEST(FilterLine, ExpandsTabsAndBlanksControlBytes) {
+  const FilterCase cases[] = {
+      {"a tab b", "a\tb", "a       b"},
+      {"tab at the start", "\tx", "        x"},
+      {"eight letters, tab, letter", "abcdefgh\ti", "abcdefgh        i"},
+      {"form feed without tab",
+       "ab\x0c"
+       "c",
+       "ab c"},
+      {"NUL", std::string("a\0b", 3), "a b"},
+      {"tab and CR", "a\tb\rc", "a       b c"},
+      {"every filtered byte, no tab", std::string("\x00\x08\x0b\x0c\x0d", 5), "     "},
+      {"other controls and high bytes stay", "\x01\x07\x0a\x0e\x1f\x7f\xff",
+       "\x01\x07\x0a\x0e\x1f\x7f\xff"},
+      {"controls beside a tab", std::string("\t\x00\x08\x01", 4), std::string(10, ' ') + "\x01"},
+      {"two tabs", "\t\t", std::string(16, ' ')},
+  };
+  for (const FilterCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Filter(c.line), c.shown);
+  }
+}
+
+TEST(FilterLine, ExpansionStopsAtTheBufferSize) {
+  // 20 tabs would make 160 columns; the buffer holds 128.
+  EXPECT_EQ(Filter(std::string(20, '\t')), std::string(128, ' '));
+  // A tab whose stop lies past the end fills the buffer and drops what follows.
+  const std::string line = std::string(125, 'x') + "\tyz";
+  EXPECT_EQ(Filter(line), std::string(125, 'x') + "   ");
+  // More source bytes than the buffer holds: only the buffer's worth is read.
+  EXPECT_EQ(Filter(std::string(200, 'a'), 128).size(), 128u);
+}
+
+}  // namespace

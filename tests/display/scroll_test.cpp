@@ -1,0 +1,232 @@
+// Scrolling through the in-memory display: lines, pages, the thumb, top and bottom, the ends
+// of the document, keyboard marking, the horizontal range, and documents past 32767 lines.
+// After every move the client area must equal what a full repaint at the same top line draws.
+#include <random>
+#include <string>
+
+#include "display/display.h"
+#include "fileaccess/filewindow.h"
+#include "shell/viewer.h"
+#include "tests/display/display_support.h"
+
+namespace {
+
+class ScrollTest : public DisplayTest {
+ protected:
+  // Carries out a line and checks that nothing stale is left on screen and nothing pending.
+  void Move(const std::string& line) {
+    SCOPED_TRACE(line);
+    Run(line);
+    const ViewState& view = viewer.view;
+    EXPECT_EQ(view.targetTopLine, view.paintedTopLine) << "a move left a top line pending";
+    EXPECT_EQ(view.vScrollPos, view.topLine);
+    const std::string moved = Snapshot();
+    EXPECT_EQ(moved, FullRepaint()) << "the screen differs from a full repaint";
+  }
+  void RandomMoves(std::mt19937* random, int count, int lineCount);
+};
+
+TEST_F(ScrollTest, PagesThumbTopAndBottomInTextDisplay) {
+  Open("lines.txt", NumberedLines(1000));
+  Run("resize 604 300");
+  ASSERT_EQ(viewer.view.clientHeight, 312);
+  ASSERT_EQ(viewer.view.pageLines, 26);
+
+  Move("vscroll thumbposition 100");
+  EXPECT_EQ(Text(0), " line 100");
+  Move("key PageDown");  // the last line of the old page stays on top
+  EXPECT_EQ(viewer.view.topLine, 125);
+  EXPECT_EQ(Text(0), " line 125");
+  EXPECT_EQ(Text(24), " line 149");
+  EXPECT_EQ(viewer.view.scrollDirection, 1);
+  Move("key PageUp");
+  EXPECT_EQ(viewer.view.topLine, 100);
+  EXPECT_EQ(viewer.view.scrollDirection, 0);
+  Move("key End");
+  EXPECT_EQ(viewer.view.topLine, 999);
+  EXPECT_EQ(Text(0), " line 999");
+  EXPECT_EQ(Text(1), "");
+  EXPECT_NE(Run("scrollbars").find("vscroll range=0..999 pos=999"), std::string::npos);
+  Move("key Home");
+  EXPECT_EQ(viewer.view.topLine, 0);
+  EXPECT_EQ(Text(0), " line 0");
+}
+
+TEST_F(ScrollTest, MovesPastEitherEndAreClamped) {
+  Open("lines.txt", NumberedLines(1000));
+  Move("key Up");
+  EXPECT_EQ(viewer.view.topLine, 0);
+  EXPECT_EQ(viewer.view.lineScrollPending, 1);
+  Move("key PageUp");
+  EXPECT_EQ(viewer.view.topLine, 0);
+
+  Move("vscroll thumbposition 990");
+  Move("key PageDown");  // stops with the last line on top, as End does
+  EXPECT_EQ(viewer.view.topLine, 999);
+  EXPECT_EQ(Text(0), " line 999");
+  Move("key PageDown");
+  Move("key Down");
+  EXPECT_EQ(viewer.view.topLine, 999);
+  EXPECT_EQ(viewer.view.lineScrollPending, 1);
+  Move("vscroll thumbtrack 5000");  // beyond the range
+  EXPECT_EQ(viewer.view.topLine, 999);
+  Move("vscroll endscroll");
+  EXPECT_EQ(viewer.view.lineScrollPending, 0);
+  // A repaint from a resize keeps the view where it is.
+  Move("resize 604 200");
+  EXPECT_EQ(viewer.view.topLine, 999);
+}
+
+TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
+  Open("small.exe", std::string(100, 'x'));
+  ASSERT_EQ(viewer.view.pageLines, 7);
+  Move("key PageDown");  // 16 x 7 bytes on passes the data: the row holding byte 84
+  EXPECT_EQ(viewer.view.topLine, 5);
+  EXPECT_EQ(Text(0).substr(0, 7), " 000050");
+  EXPECT_EQ(viewer.view.topAddress, fileWindow.buffer + 80);
+  Move("key PageDown");
+  EXPECT_EQ(viewer.view.topLine, 5);
+  Move("key End");
+  EXPECT_EQ(viewer.view.topLine, 6);
+  // From the short last row a page down would aim one row up; nothing may stay pending.
+  Move("key PageDown");
+  EXPECT_EQ(viewer.view.topLine, 6);
+  EXPECT_EQ(viewer.view.topAddress, fileWindow.buffer + 96);
+  Move("resize 604 300");
+  EXPECT_EQ(Text(0).substr(0, 7), " 000060");
+}
+
+TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
+  Open("lines.txt", NumberedLines(100));
+  Move("vscroll thumbposition 10");
+  viewer.mark.markFirst = 10;
+  viewer.mark.markLast = 11;
+  viewer.mark.marking = 1;
+  Run("key Down");
+  Run("key Down");
+  Run("key Down");
+  EXPECT_EQ(viewer.view.topLine, 10);
+  EXPECT_EQ(viewer.mark.markLast, 14);
+  EXPECT_EQ(CellColors(3, 1), kInverse);  // line 13
+  EXPECT_EQ(CellColors(4, 1), kNormal);
+  Move("key Up");
+  EXPECT_EQ(viewer.view.topLine, 9);
+}
+
+TEST_F(ScrollTest, HorizontalRangeFollowsTheClientWidth) {
+  Open("rows.exe", std::string(512, 'A'));
+  Move("resize 480 300");  // 60 columns for 77-character rows
+  EXPECT_EQ(viewer.view.maxFirstColumn, 17);
+  EXPECT_NE(Run("scrollbars").find("hscroll range=0..17 pos=0"), std::string::npos);
+  Move("key Right");
+  EXPECT_EQ(viewer.view.firstColumn, 8);
+  EXPECT_EQ(Text(0).substr(0, 6), " 41 41") << "the row text from its 8th character";
+  Move("key Right");
+  Move("key Right");
+  EXPECT_EQ(viewer.view.firstColumn, 17);
+  Move("hscroll lineup");
+  EXPECT_EQ(viewer.view.firstColumn, 16);
+  Move("hscroll thumbposition 3");
+  Move("key Left");  // 8 columns, clamped to the 3 there are
+  EXPECT_EQ(viewer.view.firstColumn, 0);
+  Move("key Right");
+  Move("resize 800 300");  // 100 columns: no horizontal range
+  EXPECT_EQ(viewer.view.maxFirstColumn, 0);
+  EXPECT_EQ(viewer.view.firstColumn, 0);
+  Run("minimize");
+  EXPECT_EQ(viewer.view.clientWidth, 800);
+  EXPECT_EQ(viewer.view.clientHeight, 312);
+}
+
+TEST_F(ScrollTest, EmptyDocumentHasNothingToScroll) {
+  Open("empty.txt", "");
+  EXPECT_EQ(viewer.view.maxVScrollPos, -1);
+  EXPECT_EQ(viewer.view.pageLines, 0);
+  for (const char* key : {"key End", "key PageDown", "key Down", "key PageUp", "key Up"}) {
+    Move(key);
+    EXPECT_EQ(viewer.view.topLine, 0);
+  }
+  EXPECT_EQ(Text(0), "");
+}
+
+TEST_F(ScrollTest, DocumentPast32767LinesScrollsLikeASmallOne) {
+  Open("many.txt", NumberedLines(40000));
+  ASSERT_EQ(viewer.document.lineCount, 40000);
+  Move("key End");
+  EXPECT_EQ(viewer.view.topLine, 39999);
+  EXPECT_EQ(viewer.view.vScrollPos, 39999);
+  EXPECT_EQ(Text(0), " line 39999");
+  EXPECT_NE(Run("scrollbars").find("vscroll range=0..39999 pos=39999"), std::string::npos);
+  Move("key PageUp");
+  EXPECT_EQ(viewer.view.topLine, 39999 - 31);
+  EXPECT_EQ(Text(31), " line 39999");
+  Move("vscroll thumbtrack 35000");
+  EXPECT_EQ(Text(0), " line 35000");
+  Move("key Down");
+  EXPECT_EQ(Text(0), " line 35001");
+  Move("key PageDown");
+  EXPECT_EQ(Text(0), " line 35032");
+  Move("vscroll thumbposition 32768");
+  EXPECT_EQ(Text(0), " line 32768");
+  Move("key Up");
+  EXPECT_EQ(Text(0), " line 32767");
+  Move("key Home");
+  EXPECT_EQ(Text(0), " line 0");
+}
+
+// Random moves over large documents: after each, the screen equals a full repaint and nothing
+// is left pending.
+void ScrollTest::RandomMoves(std::mt19937* random, int count, int lineCount) {
+  const char* const fixed[] = {"key PageDown",     "key PageUp",        "key Down",
+                               "key Up",           "key Home",          "key End",
+                               "key Left",         "key Right",         "vscroll lineup",
+                               "vscroll linedown", "vscroll endscroll", "hscroll linedown"};
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    switch ((*random)() % 4) {
+      case 0:
+        line = "vscroll thumbtrack " + std::to_string((*random)() % (lineCount + 40));
+        break;
+      case 1:
+        line = "resize " + std::to_string(200 + (*random)() % 440) + " " +
+               std::to_string(100 + (*random)() % 380);
+        break;
+      default:
+        line = fixed[(*random)() % (sizeof fixed / sizeof fixed[0])];
+        break;
+    }
+    SCOPED_TRACE("move " + std::to_string(i) + ": " + line);
+    Move(line);
+    if (HasFailure()) return;
+  }
+}
+
+TEST_F(ScrollTest, RandomMovesOverALargeTextDocument) {
+  std::string text;
+  for (int i = 0; i < 30000; ++i) {
+    text +=
+        "line " + std::to_string(i) + std::string(i % 53, '.') + (i % 7 == 0 ? "\t|" : "") + "\n";
+  }
+  Open("large.txt", text);
+  std::mt19937 random(7);
+  RandomMoves(&random, 150, 30000);
+}
+
+TEST_F(ScrollTest, RandomMovesOverALargeBinaryDocument) {
+  std::mt19937 random(11);
+  std::string bytes(200000 + 9, '\0');
+  for (char& b : bytes) b = static_cast<char>(random());
+  Open("large.exe", bytes);
+  RandomMoves(&random, 150, viewer.document.lineCount);
+}
+
+TEST_F(ScrollTest, RandomMovesOverATextDocumentInHexDisplay) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i)
+    text += "row " + std::to_string(i) + std::string(i % 41, '-') + "\n";
+  Open("large.txt", text, /*hex=*/true);
+  std::mt19937 random(13);
+  RandomMoves(&random, 120, 6000);
+}
+
+}  // namespace
