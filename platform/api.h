@@ -133,6 +133,12 @@ inline constexpr WPARAM MK_RBUTTON = 0x0002;
 // again, HIWORD(lParam) the notification code. A scroll-bar control sends WM_HSCROLL: wParam the
 // code, LOWORD(lParam) the thumb position, HIWORD(lParam) the control's id (a window's own bars
 // send 0 there). Positions travel as unsigned 16-bit values.
+//
+// lParam is 32 bits, too narrow for an address: the messages that carry a text (WM_SETTEXT,
+// WM_GETTEXT, CB_ADDSTRING, CB_GETLBTEXT, CB_SELECTSTRING) take a token made by TextParam,
+// e.g. SendMessage(combo, CB_ADDSTRING, 0, TextParam("Text Files")). A token stays good for
+// the next 256 tokens made, long enough for the message it is sent with.
+LPARAM TextParam(const void* text);
 
 // Control messages and notifications.
 inline constexpr UINT BM_GETCHECK = WM_USER + 0;       // 0x400

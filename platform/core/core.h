@@ -1,0 +1,227 @@
+// The records behind the core's handles and the core's one state record. Only platform/core
+// includes this header. Every handle that comes in from outside is checked against the live
+// sets here before it is followed, so a stale handle is refused instead of dereferenced.
+#pragma once
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/api.h"
+#include "platform/core/backend.h"
+
+namespace platform::core {
+
+// One dialog unit in pixels, both directions. The Qt backend converts on its own when it
+// builds its widgets.
+inline constexpr int kDialogUnitPixels = 2;
+
+struct ClassRec {
+  std::string name;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+};
+
+struct MenuItem {
+  UINT id = 0;
+  std::string text;
+  UINT flags = 0;  // MF_GRAYED, MF_DISABLED, MF_CHECKED, MF_SEPARATOR, MF_POPUP
+  MenuRec* popup = nullptr;
+};
+
+}  // namespace platform::core
+
+struct MenuRec {
+  std::vector<platform::core::MenuItem> items;
+  bool isBar = false;
+  WORD token = 0;  // what WM_INITMENUPOPUP carries in its 16-bit wParam
+};
+
+struct InstanceRec {
+  int unused = 0;
+};
+
+struct IconRec {
+  const IconResource* resource = nullptr;
+};
+
+struct CursorRec {
+  bool wait = false;
+};
+
+enum class GdiKind { Font, Brush, Pen };
+
+struct GdiObjectRec {
+  GdiKind kind = GdiKind::Brush;
+  platform::FontKind font = platform::FontKind::Default;
+  COLORREF color = 0;
+  bool stock = false;
+};
+
+struct WindowRec {
+  platform::core::ClassRec* cls = nullptr;  // null for dialogs and controls
+  WNDPROC proc = nullptr;
+  std::string text;
+  DWORD style = 0;
+  HWND parent = nullptr;  // owner of a top-level window or dialog, parent of a control
+  std::vector<HWND> children;
+  RECT outer;  // screen pixels; for a control, pixels of its parent's client area
+  RECT restoreOuter;
+  platform::WindowState state = platform::WindowState::Normal;
+  bool shown = false;
+  bool enabled = true;
+  bool sized = false;  // has had its first WM_SIZE
+  bool destroying = false;
+  int clientWidth = 0, clientHeight = 0;
+  std::unique_ptr<platform::Surface> surface;
+
+  platform::Region update;  // pending paint, client pixels
+  bool eraseNeeded = false;
+
+  platform::ScrollInfo vbar, hbar;  // the window's own bars, or the control's (hbar)
+  HMENU menu = nullptr;
+
+  // Dialogs.
+  bool isDialog = false;
+  std::string dialogName;
+  DLGPROC dialogProc = nullptr;
+  bool modal = false;
+  bool ended = false;
+  int result = 0;
+
+  // Controls.
+  bool isControl = false;
+  platform::ControlKind kind = platform::ControlKind::Static;
+  int id = -1;
+  bool checked = false;
+  bool modified = false;
+  int textLimit = 0;  // 0: none
+  std::vector<std::string> items;
+  int selection = -1;
+  HICON icon = nullptr;
+};
+
+struct DeviceContextRec {
+  HWND window = nullptr;
+  platform::PrinterDevice* printer = nullptr;  // printer contexts own their device
+  bool paint = false;
+  platform::Region clip;
+  HFONT font = nullptr;
+  HBRUSH brush = nullptr;
+  HPEN pen = nullptr;
+  COLORREF textColor = 0;
+  COLORREF bkColor = 0xFFFFFF;
+  int bkMode = OPAQUE;
+  POINT brushOrg;
+  ABORTPROC abortProc = nullptr;
+  bool docStarted = false;
+  int page = 0;
+};
+
+namespace platform::core {
+
+struct QueuedMessage {
+  MSG msg;
+  bool charQueued = false;  // a WM_KEYDOWN whose WM_CHAR the input entry point queued already
+};
+
+struct Core {
+  Backend* backend = nullptr;
+  const ResourceSet* resources = nullptr;
+  std::map<std::string, std::unique_ptr<ClassRec>> classes;
+  std::vector<HWND> windows;  // every live window in creation order
+  std::set<HWND> live;
+  std::set<HDC> dcs;
+  std::set<HGDIOBJ> objects;
+  std::set<HMENU> menus;
+  std::map<WORD, HMENU> menuTokens;
+  WORD nextMenuToken = 0;
+  std::map<std::string, platform::PrinterDevice*> chosenPrinters;  // from PrintDlg, by name
+  int printersChosen = 0;
+  std::deque<QueuedMessage> queue;
+  bool quitPosted = false;
+  int quitCode = 0;
+  DWORD serial = 0;         // time stamp of queued messages
+  DWORD lastKeySerial = 0;  // the last WM_KEYDOWN handed out by GetMessage or PeekMessage
+  bool lastKeyHadChar = false;
+  HWND focus = nullptr;
+  HWND capture = nullptr;
+  HWND active = nullptr;
+  std::vector<HWND> modalStack;
+  HCURSOR cursor = nullptr;
+  bool clipboardOpen = false;
+  HWND clipboardOwner = nullptr;
+  bool programEnded = false;
+  int exitCode = 0;
+  WPARAM buttons = 0;  // mouse buttons held, MK_ flags
+};
+
+Core& G();
+Backend* B();  // the backend, or null before Install
+
+bool Alive(HWND window);
+void Notify(HWND window, Change change);
+TEXTMETRIC Metric(FontKind font);
+int Sys(int index);
+
+// Geometry.
+void ComputeClient(HWND window);
+void Decorations(HWND window, int* dx, int* dy);  // outer size less client size
+RECT ClientRectOf(HWND window);
+bool Empty(const RECT& r);
+RECT Intersect(const RECT& a, const RECT& b);
+void Subtract(Region& region, const RECT& cut);
+RECT Bounds(const Region& region);
+bool RegionEmpty(const Region& region);
+void SetOuter(HWND window, const RECT& outer, bool sendSize, WPARAM sizeType);
+
+// Windows.
+HWND MakeWindow(ClassRec* cls, WNDPROC proc, const char* text, DWORD style, const RECT& outer,
+                HWND parent);
+LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+HWND TopLevelOf(HWND window);
+bool AcceptsInput(HWND window);  // enabled, and so are its ancestors up to its top-level
+
+// Queue.
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueued = false);
+HWND PendingPaint();
+
+// Menus.
+HMENU BuildMenu(const MenuTemplate* tmpl);
+void FreeMenu(HMENU menu);
+// A live menu from its handle or from the 16-bit token of WM_INITMENUPOPUP, else null.
+HMENU ResolveMenu(HMENU menu);
+MenuItem* FindItem(HMENU menu, UINT id, UINT flags, HMENU* owner = nullptr, int* index = nullptr);
+
+// Controls.
+LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+bool TakesFocus(HWND control);
+void NotifyParent(HWND control, WORD code);
+void ClickControl(HWND control);
+void SetControlText(HWND control, const std::string& text, bool typed);
+void SelectItem(HWND control, int index, bool notify);
+
+// Texts passed as tokens in lParam.
+const void* TextAddress(LPARAM token);
+
+// Drawing contexts.
+HDC MakeDC(HWND window, const Region& clip);
+HBRUSH BackgroundOf(HWND window);
+bool ObjectAlive(HGDIOBJ object);
+
+// Window states.
+void Minimize(HWND window);
+void Maximize(HWND window);
+void Restore(HWND window);
+LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+void Reset();
+
+}  // namespace platform::core

@@ -1,0 +1,323 @@
+// Dialogs built from their templates: the modal loop of DialogBox, modeless CreateDialog, the
+// dialog manager's keyboard (Enter, Esc, Tab) in IsDialogMessage, and the control calls.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/core/core.h"
+#include "platform/core/failures.h"
+
+namespace platform::core {
+
+namespace {
+
+const DialogTemplate* FindTemplate(const char* name) {
+  const ResourceSet* res = Resources();
+  if (res == nullptr || name == nullptr) return nullptr;
+  for (int i = 0; i < res->dialogCount; ++i) {
+    if (res->dialogs[i].name != nullptr && std::strcmp(res->dialogs[i].name, name) == 0) {
+      return &res->dialogs[i];
+    }
+  }
+  return nullptr;
+}
+
+ControlKind KindOf(const ControlTemplate& t) {
+  const DWORD type = t.style & 0x0F;
+  switch (t.controlClass) {
+    case ControlClass::Static:
+      if (type == SS_CENTER) return ControlKind::StaticCenter;
+      if (type == SS_RIGHT) return ControlKind::StaticRight;
+      if (type == SS_ICON) return ControlKind::Icon;
+      if (type == SS_BLACKFRAME) return ControlKind::BlackFrame;
+      return ControlKind::Static;
+    case ControlClass::Button:
+      switch (type) {
+        case BS_DEFPUSHBUTTON:
+          return ControlKind::DefPushButton;
+        case BS_CHECKBOX:
+          return ControlKind::CheckBox;
+        case BS_AUTOCHECKBOX:
+          return ControlKind::AutoCheckBox;
+        case BS_RADIOBUTTON:
+          return ControlKind::RadioButton;
+        case BS_GROUPBOX:
+          return ControlKind::GroupBox;
+        case BS_AUTORADIOBUTTON:
+          return ControlKind::AutoRadioButton;
+        default:
+          return ControlKind::PushButton;
+      }
+    case ControlClass::Edit:
+      return ControlKind::Edit;
+    case ControlClass::ComboBox:
+      return ControlKind::ComboBox;
+    case ControlClass::ScrollBar:
+      return ControlKind::ScrollBar;
+  }
+  return ControlKind::Static;
+}
+
+void AttachSurface(HWND w) {
+  if (B() == nullptr) return;
+  w->surface.reset(B()->CreateSurface(w));
+  if (w->surface) w->surface->Resize(w->clientWidth, w->clientHeight);
+}
+
+HWND Build(const DialogTemplate* t, HWND owner, DLGPROC proc, bool modal) {
+  constexpr int u = kDialogUnitPixels;
+  const RECT outer{t->x * u, t->y * u, (t->x + t->cx) * u, (t->y + t->cy) * u};
+  HWND d = MakeWindow(nullptr, DialogWindowProc, t->caption, t->style & ~WS_CHILD, outer,
+                      Alive(owner) ? owner : nullptr);
+  d->isDialog = true;
+  d->dialogName = t->name;
+  d->dialogProc = proc;
+  d->modal = modal;
+  d->sized = true;
+  ComputeClient(d);
+  AttachSurface(d);
+  Notify(d, Change::Created);
+  for (int i = 0; i < t->controlCount; ++i) {
+    const ControlTemplate& ct = t->controls[i];
+    const RECT r{ct.x * u, ct.y * u, (ct.x + ct.cx) * u, (ct.y + ct.cy) * u};
+    const ControlKind kind = KindOf(ct);
+    const char* text = kind == ControlKind::Icon ? "" : ct.text;
+    HWND c = MakeWindow(nullptr, ControlProc, text, ct.style | WS_CHILD, r, d);
+    c->isControl = true;
+    c->kind = kind;
+    c->id = ct.id;
+    c->shown = true;  // template controls show with their dialog
+    c->sized = true;
+    if (kind == ControlKind::Icon && ct.text != nullptr) c->icon = LoadIcon(nullptr, ct.text);
+    ComputeClient(c);
+    AttachSurface(c);
+    Notify(c, Change::Created);
+  }
+  return d;
+}
+
+HWND FirstTabStop(HWND d) {
+  for (HWND c : d->children) {
+    if ((c->style & WS_TABSTOP) != 0 && c->enabled) return c;
+  }
+  return nullptr;
+}
+
+// Initialises a built dialog: WM_INITDIALOG, the first focus, showing, then tells the backend.
+void Open(HWND d, bool show) {
+  const LRESULT answer = SendMessage(d, WM_INITDIALOG, 0, 0);
+  if (!Alive(d)) return;
+  if (answer != 0) {
+    if (HWND first = FirstTabStop(d)) SetFocus(first);
+  }
+  if (show) ShowWindow(d, SW_SHOW);
+  if (!Alive(d)) return;
+  if (G().focus == nullptr || TopLevelOf(G().focus) != d) {
+    if (d->shown) SetFocus(d);
+  }
+  if (B() != nullptr) B()->DialogOpened(d, d->dialogName);
+}
+
+HWND DefaultButton(HWND d) {
+  HWND focus = G().focus;
+  if (Alive(focus) && focus->parent == d &&
+      (focus->kind == ControlKind::PushButton || focus->kind == ControlKind::DefPushButton)) {
+    return focus;
+  }
+  for (HWND c : d->children) {
+    if (c->kind == ControlKind::DefPushButton) return c;
+  }
+  return nullptr;
+}
+
+void NextTabStop(HWND d, bool backward) {
+  std::vector<HWND> stops;
+  for (HWND c : d->children) {
+    if ((c->style & WS_TABSTOP) != 0 && c->enabled && c->shown) stops.push_back(c);
+  }
+  if (stops.empty()) return;
+  auto at = std::find(stops.begin(), stops.end(), G().focus);
+  size_t next = 0;
+  if (at != stops.end()) {
+    const size_t i = static_cast<size_t>(at - stops.begin());
+    next = backward ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+  }
+  SetFocus(stops[next]);
+}
+
+}  // namespace
+
+LRESULT DialogWindowProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
+  BOOL handled = FALSE;
+  if (d->dialogProc != nullptr) {
+    try {
+      handled = d->dialogProc(d, message, wParam, lParam);
+    } catch (...) {
+      handled = FALSE;
+    }
+  }
+  if (message == WM_INITDIALOG || !Alive(d)) return handled;
+  if (handled) return handled;
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(d, &ps);
+      EndPaint(d, &ps);
+      return 0;
+    }
+    case WM_CLOSE:
+      SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), MAKELPARAM(IDCANCEL, BN_CLICKED));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace platform::core
+
+using namespace platform::core;
+using platform::Change;
+
+int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  (void)instance;
+  const DialogTemplate* t = FindTemplate(templateName);
+  if (t == nullptr) return -1;
+  Core& g = G();
+  HWND d = Build(t, owner, procedure, true);
+  const std::string name = d->dialogName;
+  HWND ownerTop = Alive(owner) ? TopLevelOf(owner) : nullptr;
+  const bool ownerWasEnabled = Alive(ownerTop) && ownerTop->enabled;
+  if (ownerWasEnabled) EnableWindow(ownerTop, FALSE);
+  g.modalStack.push_back(d);
+  Open(d, true);
+  bool quit = false;
+  int quitCode = 0;
+  while (Alive(d) && !d->ended) {
+    MSG msg;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (B() == nullptr || !B()->WaitForInput()) {
+        // No input will ever come: the dialog is cancelled as Esc would.
+        SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), MAKELPARAM(IDCANCEL, BN_CLICKED));
+        if (Alive(d) && !d->ended) EndDialog(d, IDCANCEL);
+      }
+      continue;
+    }
+    if (msg.message == WM_QUIT) {
+      quit = true;
+      quitCode = msg.wParam;
+      break;
+    }
+    if (!IsDialogMessage(d, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+  const int result = Alive(d) ? d->result : 0;
+  std::erase(g.modalStack, d);
+  if (ownerWasEnabled && Alive(ownerTop)) EnableWindow(ownerTop, TRUE);
+  if (Alive(ownerTop)) {
+    g.active = ownerTop;
+    if (g.focus == nullptr || TopLevelOf(g.focus) == d) g.focus = ownerTop;
+  }
+  if (B() != nullptr) B()->DialogClosed(d, name, result);
+  if (Alive(d)) DestroyWindow(d);
+  if (quit) PostQuitMessage(quitCode);  // the program's own loop sees it next
+  return result;
+}
+
+HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  (void)instance;
+  const DialogTemplate* t = FindTemplate(templateName);
+  if (t == nullptr) return nullptr;
+  if (platform::TakeFailure("createdialog")) return nullptr;
+  HWND d = Build(t, owner, procedure, false);
+  Open(d, (t->style & WS_VISIBLE) != 0);
+  return Alive(d) ? d : nullptr;
+}
+
+void EndDialog(HWND d, int result) {
+  if (!Alive(d) || !d->isDialog) return;
+  d->ended = true;
+  d->result = result;
+  if (!d->modal && d->shown) ShowWindow(d, SW_HIDE);
+}
+
+BOOL IsDialogMessage(HWND d, MSG* msg) {
+  if (!Alive(d) || msg == nullptr || !Alive(msg->hwnd)) return FALSE;
+  if (msg->hwnd != d && TopLevelOf(msg->hwnd) != d) return FALSE;
+  if (msg->message == WM_KEYDOWN) {
+    switch (msg->wParam) {
+      case VK_RETURN: {
+        HWND button = DefaultButton(d);
+        if (button == nullptr) {
+          SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDOK), MAKELPARAM(IDOK, BN_CLICKED));
+        } else if (AcceptsInput(button)) {
+          NotifyParent(button, BN_CLICKED);
+        }
+        return TRUE;
+      }
+      case VK_ESCAPE:
+        SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), MAKELPARAM(IDCANCEL, BN_CLICKED));
+        return TRUE;
+      case VK_TAB:
+        NextTabStop(d, false);
+        return TRUE;
+      default:
+        break;
+    }
+  } else if (msg->message == WM_CHAR &&
+             (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB)) {
+    return TRUE;  // the key itself was handled above
+  }
+  DispatchMessage(msg);
+  return TRUE;
+}
+
+HWND GetDlgItem(HWND d, int id) {
+  if (!Alive(d)) return nullptr;
+  for (HWND c : d->children) {
+    if (c->id == id) return c;
+  }
+  return nullptr;
+}
+
+int GetDlgCtrlID(HWND c) {
+  return Alive(c) && c->isControl ? c->id : 0;
+}
+
+void SetDlgItemText(HWND d, int id, const char* text) {
+  if (HWND c = GetDlgItem(d, id)) SetWindowText(c, text);
+}
+
+int GetDlgItemText(HWND d, int id, char* buffer, int size) {
+  HWND c = GetDlgItem(d, id);
+  if (c == nullptr) {
+    if (buffer != nullptr && size > 0) buffer[0] = '\0';
+    return 0;
+  }
+  return GetWindowText(c, buffer, size);
+}
+
+void CheckDlgButton(HWND d, int id, UINT check) {
+  if (HWND c = GetDlgItem(d, id)) SendMessage(c, BM_SETCHECK, check, 0);
+}
+
+void CheckRadioButton(HWND d, int firstId, int lastId, int checkId) {
+  if (!Alive(d)) return;
+  for (HWND c : d->children) {
+    if (c->id >= firstId && c->id <= lastId) {
+      SendMessage(c, BM_SETCHECK, c->id == checkId ? 1 : 0, 0);
+    }
+  }
+}
+
+UINT IsDlgButtonChecked(HWND d, int id) {
+  HWND c = GetDlgItem(d, id);
+  return c != nullptr ? static_cast<UINT>(SendMessage(c, BM_GETCHECK, 0, 0)) : 0;
+}
+
+LRESULT SendDlgItemMessage(HWND d, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+  HWND c = GetDlgItem(d, id);
+  return c != nullptr ? SendMessage(c, message, wParam, lParam) : 0;
+}
