@@ -146,8 +146,8 @@ TEST_F(ViewerCopy, HexRowsFarFromTheWindowShowTheirFileOffsets) {
     session_->Run("key F6");
     const std::string report = session_->Run("clipboard");
     EXPECT_EQ(report.rfind("clipboard 232 \"008000  00 01 02 03 ", 0), 0u) << report;
-    EXPECT_NE(report.find("\\r\\n008010  10 11 12 "), std::string::npos) << report;
-    EXPECT_NE(report.find("\\r\\n008020  20 21 22 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\\x0d\\x0a008010  10 11 12 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\\x0d\\x0a008020  20 21 22 "), std::string::npos) << report;
     EXPECT_EQ(report.find("008030"), std::string::npos) << report;
   }
 }
