@@ -29,8 +29,7 @@ uint16_t ListMatches(const char* list, const char* extension) {
     // The extension was found at p, so the stretch up to the comma equals it with its NUL
     // counted exactly when the entry ends no later than the extension does.
     if (static_cast<size_t>(q - p) <= n) return 1;
-    // An extension that begins with a comma is found at the comma itself: step past it.
-    start = q > p ? q : p + 1;
+    start = q;
   }
   return 0;
 }

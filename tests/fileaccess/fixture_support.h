@@ -1,0 +1,60 @@
+// Fixtures for the file access tests: files written to a scratch directory, a document loaded
+// as text or as rows without classification, and a plain reading of the file to compare with.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fileaccess/filewindow.h"
+
+namespace fixture {
+
+// A fresh directory, removed with everything in it at destruction.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  // Writes bytes to a file named name and answers its path.
+  std::string Write(const std::string& name, const std::string& bytes) const;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Every test starts from the initial state with no buffers, and releases them at the end.
+class FileAccessTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // Loads bytes as a text document (lines) or a binary one (rows) through LoadDocument, the
+  // file type chosen by hand so that no classification or warning takes part.
+  void Load(const std::string& bytes, RowScheme scheme, const std::string& name = "doc.dat");
+  // File offset of an address in the window.
+  uint64_t OffsetOf(const uint8_t* address) const;
+  // The window's bytes as they should be: the file's bytes from bufferFileOffset on.
+  void ExpectWindowMatchesFile() const;
+
+  ScratchDir dir_;
+  std::string bytes_;
+  std::string path_;
+};
+
+// A reading of the whole file: where each display line starts and where its text ends (the
+// LF, or the end of the file).
+struct Lines {
+  std::vector<uint64_t> start;
+  std::vector<uint64_t> end;
+};
+Lines TextLines(const std::string& bytes);
+Lines Rows(const std::string& bytes);
+
+// n bytes of line text: letters, with an LF after each line of a length drawn from lengths.
+std::string Pattern(size_t n, size_t lineLength);
+
+}  // namespace fixture
