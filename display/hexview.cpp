@@ -38,17 +38,10 @@ char* WriteOffset(char* out, uint32_t offset) {
   return out + 8;
 }
 
-// True when the window's data reaches the end of the file.
-bool WindowHoldsFileEnd() {
-  const uint64_t held =
-      fileWindow.bufferFileOffset + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
-  return static_cast<int64_t>(held) >= viewer.document.fileSize;
-}
-
 // Moves the window one block on when it can; answers the bytes the buffer moved by (0 when it
 // stayed). A slide whose read fails still moves the lower half, so the offset is what counts.
 int64_t SlideOn() {
-  if (WindowHoldsFileEnd()) return 0;
+  if (display_rows::WindowHoldsFileEnd()) return 0;
   const uint64_t before = fileWindow.bufferFileOffset;
   SlideForward();
   return static_cast<int64_t>(fileWindow.bufferFileOffset - before);

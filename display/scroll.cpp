@@ -29,11 +29,6 @@ void SetTopPosition(int64_t position) {
   viewer.view.topAddress = fileWindow.buffer + position;
 }
 
-bool WindowHoldsFileEnd() {
-  const uint64_t held = fileWindow.bufferFileOffset + static_cast<uint64_t>(DataLength());
-  return static_cast<int64_t>(held) >= viewer.document.fileSize;
-}
-
 int32_t RowsInClient() {
   const ViewState& view = viewer.view;
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
@@ -47,7 +42,7 @@ int32_t HexPageDownTarget() {
   const ViewState& view = viewer.view;
   const int64_t position = TopPosition() + int64_t{kRowBytes} * view.pageLines;
   if (fileWindow.buffer == nullptr || DataLength() == 0) return view.paintedTopLine;
-  if (WindowHoldsFileEnd() || position + kRowBytes <= DataLength()) {
+  if (display_rows::WindowHoldsFileEnd() || position + kRowBytes <= DataLength()) {
     SetTopPosition(position > DataLength() ? DataLength() - kRowBytes : position);
     return LineAtAddress(view.topAddress);
   }

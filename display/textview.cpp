@@ -39,6 +39,22 @@ void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
+// The line with as much of it as the row can show. A line that runs into the end of the
+// window's data while the file goes on moves the window one block on, whatever the scroll
+// direction, so that the row does not depend on where the window happened to stand.
+const uint8_t* FetchShownLine(int32_t line, int32_t* length, uint16_t bufferSize) {
+  const uint16_t number = static_cast<uint16_t>(line);
+  const uint8_t* address = FetchLine(number, length, viewer.view.scrollDirection);
+  if (address == nullptr || viewer.document.lineBreakText != 1) return address;
+  const bool cut = address + *length == fileWindow.dataEnd && *length < bufferSize &&
+                   address >= fileWindow.upperHalf && !display_rows::WindowHoldsFileEnd();
+  if (!cut) return address;
+  const uint64_t before = fileWindow.bufferFileOffset;
+  SlideForward();
+  if (fileWindow.bufferFileOffset == before) return address;
+  return FetchLine(number, length, viewer.view.scrollDirection);
+}
+
 }  // namespace
 
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size) {
@@ -124,8 +140,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
         const bool highlighted = display_rows::Highlighted(line);
         display_rows::SetLineColors(dc, highlighted);
         int32_t length = 0;
-        const uint8_t* address =
-            FetchLine(static_cast<uint16_t>(line), &length, view.scrollDirection);
+        const uint8_t* address = FetchShownLine(line, &length, bufferSize);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         uint16_t count = 0;
         if (address != nullptr && length > 0) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "fileaccess/filewindow.h"
 #include "platform/api.h"
 #include "shell/viewer.h"
 
@@ -56,6 +57,13 @@ inline int32_t ClampTop(int32_t top) {
   if (top > last) top = last;
   if (top < 0) top = 0;
   return top;
+}
+
+// True when the window's data reaches the end of the file.
+inline bool WindowHoldsFileEnd() {
+  const uint64_t held =
+      fileWindow.bufferFileOffset + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
+  return static_cast<int64_t>(held) >= viewer.document.fileSize;
 }
 
 // The font metrics of the display font, taken at the first paint of a document.

@@ -128,8 +128,10 @@ void DisplayTest::Open(const std::string& name, const std::string& bytes, bool h
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  // The main window's 628 x 437 less the menu bar this window lacks: a client area of
+  // 604 x 375, 32 rows of the OEM font.
   window = CreateWindow(kClassName, " Quilvane ", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 10,
-                        10, 628, 437, nullptr, nullptr, nullptr, nullptr);
+                        10, 628, 437 - 18, nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(window, nullptr);
   viewer.shell.mainWindow = window;
   viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));

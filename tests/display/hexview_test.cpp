@@ -90,7 +90,7 @@ TEST_F(HexViewTest, TextDocumentRowsKeepTheirTrueOffsetsPastTheWindow) {
   std::string file;
   for (int i = 0; i < 1500; ++i) {
     char line[64];
-    std::snprintf(line, sizeof line, "text line %05d of the document ...\n", i);
+    std::snprintf(line, sizeof line, "text line %05d of the document ....\n", i);
     file += line;
   }
   ASSERT_EQ(file.size(), 1500u * 37);
