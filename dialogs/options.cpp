@@ -18,11 +18,6 @@ int currentList = 0;  // 0 the text list, 1 the hex list, any other value none
 uint16_t savedHexDisplay = 0;
 uint16_t savedAsciiFilter = 0;
 
-// Strings travel to the drop-down list in lParam.
-LPARAM TextParam(const char* text) {
-  return static_cast<LPARAM>(reinterpret_cast<intptr_t>(text));
-}
-
 uint16_t Checked(HWND dialog, int id) {
   return IsDlgButtonChecked(dialog, id) != 0 ? 1 : 0;
 }
@@ -102,8 +97,8 @@ void CommitOptions(HWND dialog) {
   options.warningsOn = Checked(dialog, IDC_OPT_WARNINGS);
   std::memset(options.textExtensions, 0, sizeof options.textExtensions);
   std::memset(options.hexExtensions, 0, sizeof options.hexExtensions);
-  std::strncpy(options.textExtensions, workTextExtensions, kListSize - 1);
-  std::strncpy(options.hexExtensions, workHexExtensions, kListSize - 1);
+  std::memcpy(options.textExtensions, workTextExtensions, std::strlen(workTextExtensions));
+  std::memcpy(options.hexExtensions, workHexExtensions, std::strlen(workHexExtensions));
   options.optionsChanged =
       (options.asciiFilter != savedAsciiFilter || options.hexDisplay != savedHexDisplay) ? 1 : 0;
 }
