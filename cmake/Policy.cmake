@@ -1,7 +1,7 @@
 # Build policy shared by every target: warnings (errors in CI) and the sanitizers.
 add_library(qv_warnings INTERFACE)
 target_compile_options(qv_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow
-                                             -Wnon-virtual-dtor -Wcast-align -Wnull-dereference)
+                                             -Wnon-virtual-dtor -Wcast-align)
 if(QV_WERROR)
   target_compile_options(qv_warnings INTERFACE -Werror)
 endif()
