@@ -84,6 +84,22 @@ TEST_F(HexViewTest, RowsRunOnAcrossTheWindowsBlocks) {
   EXPECT_EQ(Text(31), ExpectedRow(file, 16 * 2499));
 }
 
+TEST_F(HexViewTest, PageTallerThanABlockKeepsTheTopRowInTheWindow) {
+  const std::string file = Pattern(100000);
+  Open("big.exe", file);
+  Run("vscroll thumbtrack 1000");  // row 1000 lies in the lower half, 16000 bytes in
+  // A page of 2666 rows runs past the upper half, so the window has to move over the top row.
+  viewer.view.clientHeight = 32000;
+  UpdateScrollRanges(window);
+  ASSERT_GT(viewer.view.pageLines * 16, 16384);
+  FullRepaint();
+  EXPECT_EQ(viewer.view.topLine, 1000);
+  ASSERT_GE(viewer.view.topAddress, fileWindow.buffer);
+  ASSERT_LT(viewer.view.topAddress, fileWindow.dataEnd);
+  EXPECT_EQ(LineAtAddress(viewer.view.topAddress), 1000);
+  for (int r = 0; r < 32; ++r) ASSERT_EQ(Text(r), ExpectedRow(file, 16 * (1000 + r))) << r;
+}
+
 TEST_F(HexViewTest, TextDocumentRowsKeepTheirTrueOffsetsPastTheWindow) {
   // 37-byte lines: line 885 starts at 32745, in the row at 0x7fe0, 32 bytes before the
   // window's end.

@@ -89,9 +89,11 @@ TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
   Move("key End");
   EXPECT_EQ(viewer.view.topLine, 6);
   // From the short last row a page down would aim one row up; nothing may stay pending.
+  Run("key PageDown");
+  EXPECT_EQ(viewer.view.targetTopLine, 6);
+  EXPECT_EQ(viewer.view.topAddress, fileWindow.buffer + 96);
   Move("key PageDown");
   EXPECT_EQ(viewer.view.topLine, 6);
-  EXPECT_EQ(viewer.view.topAddress, fileWindow.buffer + 96);
   Move("resize 604 300");
   EXPECT_EQ(Text(0).substr(0, 7), " 000060");
 }
