@@ -83,6 +83,13 @@ inline LRESULT TestMainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
           break;
       }
       return 0;
+    case WM_INITMENUPOPUP:
+      // Every command the tests choose is enabled; the main window's rules are not tested here.
+      for (UINT id :
+           {IDM_PRINTFILE, IDM_PRINTPAGE, IDM_PRINTTOEND, IDM_PRINTBLOCK, IDM_FIND, IDM_FINDNEXT}) {
+        EnableMenuItem(GetMenu(window), id, MF_ENABLED);
+      }
+      return 0;
     case QVM_WAITCURSOR:
       SetCursor(viewer.shell.waitCursor);
       return 0;
@@ -120,6 +127,7 @@ class ViewerTest : public ::testing::Test {
     wc.lpfnWndProc = TestMainProc;
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.hbrBackground = CreateSolidBrush(viewer.colors.backgroundColor);
+    wc.lpszMenuName = "FILEMENU";
     wc.lpszClassName = "QvFeatureTest";
     RegisterClass(&wc);
     ShellState& shell = viewer.shell;
