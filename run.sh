@@ -2,7 +2,8 @@
 # Builds the viewer into build/ (installing what the build needs on Debian 12 when it is
 # missing) and runs it on FILE, or on the welcome sample without one.
 set -euo pipefail
-cd "$(dirname "$0")"
+# No cd: FILE is taken from where the user stands.
+top=$(cd "$(dirname "$0")" && pwd)
 
 packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format)
 missing=()
@@ -18,8 +19,8 @@ if ((${#missing[@]})); then
   "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target quilvane
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$top/build" -j2 --target quilvane
 
-if (($# == 0)); then set -- samples/welcome.txt; fi
-exec build/quilvane "$@"
+if (($# == 0)); then set -- "$top/samples/welcome.txt"; fi
+exec "$top/build/quilvane" "$@"
