@@ -56,6 +56,19 @@ TEST_F(TextViewTest, ForcedTextIsPaintedUnfiltered) {
   EXPECT_EQ(viewer.options.asciiFilter, 0);
 }
 
+TEST_F(TextViewTest, BinaryDocumentShowsEachRowsOwn16Bytes) {
+  std::string bytes;
+  for (int i = 0; i < 64; ++i) bytes += static_cast<char>('A' + i % 26);
+  Open("rows.exe", bytes);
+  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  // Text display chosen for the binary document.
+  viewer.options.hexDisplay = 0;
+  viewer.view.firstPaintDone = 0;
+  FullRepaint();
+  for (int r = 0; r < 4; ++r) EXPECT_EQ(Text(r), " " + bytes.substr(16 * r, 16)) << r;
+  EXPECT_EQ(Text(4), "");
+}
+
 TEST_F(TextViewTest, LongLinesAreCutAtTheLineBuffer) {
   std::string line;
   for (int i = 0; i < 2000; ++i) line += static_cast<char>('a' + i % 26);
