@@ -2,6 +2,7 @@
 // memchr elsewhere.
 #include "fileaccess/scan.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -56,19 +57,32 @@ size_t CountSse2(const uint8_t* bytes, size_t count) {
   return total + CountTail(bytes + i, count - i);
 }
 
+// Four independent 32-byte lanes per round of 128 bytes.
 __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t count) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i zero = _mm256_setzero_si256();
   size_t total = 0;
   size_t i = 0;
-  while (i + 32 <= count) {
-    __m256i lanes = _mm256_setzero_si256();
-    size_t rounds = 0;
-    for (; rounds < 255 && i + 32 <= count; ++rounds, i += 32) {
-      __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
-      lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(v, lf));
+  while (i + 128 <= count) {
+    __m256i a = zero, b = zero, c = zero, d = zero;
+    const size_t rounds = std::min<size_t>((count - i) / 128, 255);
+    for (size_t r = 0; r < rounds; ++r, i += 128) {
+      a = _mm256_sub_epi8(
+          a,
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), lf));
+      b = _mm256_sub_epi8(
+          b, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32)),
+                               lf));
+      c = _mm256_sub_epi8(
+          c, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 64)),
+                               lf));
+      d = _mm256_sub_epi8(
+          d, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 96)),
+                               lf));
     }
-    __m256i sums = _mm256_sad_epu8(lanes, zero);
+    __m256i sums =
+        _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero)),
+                         _mm256_add_epi64(_mm256_sad_epu8(c, zero), _mm256_sad_epu8(d, zero)));
     total += static_cast<size_t>(_mm256_extract_epi64(sums, 0)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 1)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 2)) +

@@ -1,11 +1,13 @@
 // Counting a document's display lines into BlockTable, and the 65535-line limit.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
+#include "fileaccess/scan.h"
 #include "shell/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
@@ -116,6 +118,40 @@ TEST_F(CountLinesTest, DocumentsBeyond65535LinesShowTheirFirst65535) {
     EXPECT_LE(fileWindow.bufferFileOffset + (fileWindow.dataEnd - fileWindow.buffer),
               c.documentSize);
     EXPECT_LE(LineAtAddress(fileWindow.dataEnd), 65535);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineFeedScan, MatchesAPlainCountAtEveryLengthAndAlignment) {
+  std::mt19937 random(7);
+  for (int density : {1, 3, 50}) {
+    std::string bytes(70000, 'a');
+    for (char& c : bytes) {
+      if (static_cast<int>(random() % density) == 0) c = '\n';
+    }
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n < 300; ++n) lengths.push_back(n);
+    lengths.push_back(32768);
+    lengths.push_back(69990);  // long enough to overflow an 8-bit lane if not flushed
+    for (size_t skew = 0; skew < 4; ++skew) {
+      for (size_t n : lengths) {
+        SCOPED_TRACE(testing::Message() << "density " << density << " skew " << skew << " n " << n);
+        const auto* base = reinterpret_cast<const uint8_t*>(bytes.data());
+        const uint8_t* from = base + skew;
+        std::vector<uint16_t> expected;
+        for (size_t i = 0; i < n; ++i) {
+          if (from[i] == '\n') expected.push_back(static_cast<uint16_t>(skew + i + 1));
+        }
+        ASSERT_EQ(CountLineFeeds(from, n), expected.size());
+        if (skew + n >= 65535) continue;  // starts are 16-bit offsets in a window
+        std::vector<uint16_t> starts(n + 1);
+        starts.resize(ListLineStarts(base, from, n, starts.data()));
+        ASSERT_EQ(starts, expected);
+      }
+    }
   }
 }
 
