@@ -199,10 +199,8 @@ void* SetClipboardData(UINT format, HGLOBAL block) {
     GlobalFree(block);
     return nullptr;
   }
-  const void* nul = std::memchr(bytes, 0, size);
-  const size_t count =
-      nul != nullptr ? static_cast<size_t>(static_cast<const uint8_t*>(nul) - bytes) + 1 : size;
-  if (B() != nullptr) B()->SetClipboardText(bytes, count);
+  // The whole block goes over: its size is what the clipboard holds; the text ends at its NUL.
+  if (B() != nullptr) B()->SetClipboardText(bytes, size);
   GlobalUnlock(block);
   GlobalFree(block);
   return block;
