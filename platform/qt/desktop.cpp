@@ -3,14 +3,15 @@
 // program waits for input.
 #include "platform/qt/desktop.h"
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include "platform/qt/qt_backend.h"
 
@@ -59,9 +60,8 @@ bool HaveDisplay() {
 
 int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry) {
   if (!HaveDisplay()) {
-    std::fputs(
-        "quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --headless\n",
-        stderr);
+    std::fputs("quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --headless\n",
+               stderr);
     return 1;
   }
   // The command line is the arguments joined with single blanks, unparsed beyond that.

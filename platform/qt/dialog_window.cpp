@@ -25,8 +25,7 @@ namespace platform::qt {
 
 BaseUnits DialogBaseUnits(const QFont& font) {
   const QFontMetricsF fm(font);
-  const QString letters =
-      QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+  const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
   BaseUnits units;
   units.x = std::max(1, static_cast<int>(std::lround(fm.horizontalAdvance(letters) / 52.0)));
   units.y = std::max(1, static_cast<int>(std::ceil(fm.ascent() + fm.descent())));
@@ -104,14 +103,22 @@ class Overlay : public QWidget {
 
 WPARAM ScrollCode(int action) {
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return SB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub: return SB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd: return SB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return SB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum: return SB_TOP;
-    case QAbstractSlider::SliderToMaximum: return SB_BOTTOM;
-    case QAbstractSlider::SliderMove: return SB_THUMBTRACK;
-    default: return SB_ENDSCROLL;
+    case QAbstractSlider::SliderSingleStepAdd:
+      return SB_LINEDOWN;
+    case QAbstractSlider::SliderSingleStepSub:
+      return SB_LINEUP;
+    case QAbstractSlider::SliderPageStepAdd:
+      return SB_PAGEDOWN;
+    case QAbstractSlider::SliderPageStepSub:
+      return SB_PAGEUP;
+    case QAbstractSlider::SliderToMinimum:
+      return SB_TOP;
+    case QAbstractSlider::SliderToMaximum:
+      return SB_BOTTOM;
+    case QAbstractSlider::SliderMove:
+      return SB_THUMBTRACK;
+    default:
+      return SB_ENDSCROLL;
   }
 }
 
@@ -153,7 +160,7 @@ QWidget* DialogWindow::MakeWidget(const ControlInfo& info) {
     case ControlKind::StaticCenter:
     case ControlKind::StaticRight: {
       auto* label = new QLabel(this);
-      label->setAlignment(Qt::AlignTop | (info.kind == ControlKind::StaticCenter ? Qt::AlignHCenter
+      label->setAlignment(Qt::AlignTop | (info.kind == ControlKind::StaticCenter  ? Qt::AlignHCenter
                                           : info.kind == ControlKind::StaticRight ? Qt::AlignRight
                                                                                   : Qt::AlignLeft));
       label->setWordWrap(true);
@@ -253,10 +260,9 @@ void DialogWindow::Build() {
     control.widget->installEventFilter(this);
     if (!(infos[i].kind == ControlKind::PushButton || infos[i].kind == ControlKind::DefPushButton ||
           infos[i].kind == ControlKind::RadioButton ||
-          infos[i].kind == ControlKind::AutoRadioButton ||
-          infos[i].kind == ControlKind::CheckBox || infos[i].kind == ControlKind::AutoCheckBox ||
-          infos[i].kind == ControlKind::Edit || infos[i].kind == ControlKind::ComboBox ||
-          infos[i].kind == ControlKind::ScrollBar)) {
+          infos[i].kind == ControlKind::AutoRadioButton || infos[i].kind == ControlKind::CheckBox ||
+          infos[i].kind == ControlKind::AutoCheckBox || infos[i].kind == ControlKind::Edit ||
+          infos[i].kind == ControlKind::ComboBox || infos[i].kind == ControlKind::ScrollBar)) {
       control.widget->setFocusPolicy(Qt::NoFocus);
     }
     control.overlay = new Overlay(backend_, control.window, control.widget);
@@ -368,10 +374,15 @@ void DialogWindow::Sync() {
       SyncControl(control, ci);
     }
   }
+  // The native dialog is sized by its own font, the core's by fixed units: the native one
+  // takes the place of the core's with the same centre, so a centred dialog stays centred.
   const RECT& r = info.outer;
-  if (r.left != appliedOuter_.left || r.top != appliedOuter_.top) {
+  if (r.left != appliedOuter_.left || r.top != appliedOuter_.top ||
+      r.right != appliedOuter_.right || r.bottom != appliedOuter_.bottom) {
     appliedOuter_ = r;
-    move(r.left, r.top);
+    const QSize outer = frameGeometry().size();
+    move(r.left + (r.right - r.left - outer.width()) / 2,
+         r.top + (r.bottom - r.top - outer.height()) / 2);
   }
   if (info.shown != isVisible()) setVisible(info.shown);
   syncing_ = false;

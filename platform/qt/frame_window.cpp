@@ -51,13 +51,7 @@ void ClientView::paintEvent(QPaintEvent* event) {
 
 void ClientView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (!IsWindow(window_)) return;
-  const WindowInfo info = GetWindowInfo(window_);
-  if (info.state == WindowState::Minimized) return;
-  if (info.clientWidth != width() || info.clientHeight != height()) {
-    InputResize(window_, width(), height());
-    backend_->InputArrived();
-  }
+  if (auto* frame = qobject_cast<FrameWindow*>(window())) frame->UserPlacement();
 }
 
 bool ClientView::event(QEvent* event) {
@@ -178,14 +172,29 @@ void FrameWindow::BarAction(int bar, int action) {
   QScrollBar* scroll = Bar(bar);
   WPARAM code = SB_ENDSCROLL;
   switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
-    case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
-    case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
-    case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
-    case QAbstractSlider::SliderToMinimum: code = SB_TOP; break;
-    case QAbstractSlider::SliderToMaximum: code = SB_BOTTOM; break;
-    case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
-    default: return;
+    case QAbstractSlider::SliderSingleStepAdd:
+      code = SB_LINEDOWN;
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      code = SB_LINEUP;
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      code = SB_PAGEDOWN;
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      code = SB_PAGEUP;
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      code = SB_TOP;
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      code = SB_BOTTOM;
+      break;
+    case QAbstractSlider::SliderMove:
+      code = SB_THUMBTRACK;
+      break;
+    default:
+      return;
   }
   const int position = scroll->sliderPosition();
   // The thumb goes where the window puts it, not where the bar would on its own; only a drag
@@ -229,8 +238,8 @@ void FrameWindow::BuildMenus() {
         popup->addSeparator();
         continue;
       }
-      QAction* action = popup->addAction(DesktopText(
-          reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
+      QAction* action = popup->addAction(
+          DesktopText(reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
       action->setData(item.id);
       const UINT id = item.id;
       connect(action, &QAction::triggered, this, [this, id] {
@@ -297,8 +306,8 @@ void FrameWindow::Sync() {
   if (!IsWindow(window_)) return;
   syncing_ = true;
   const WindowInfo info = GetWindowInfo(window_);
-  const QString title = DesktopText(reinterpret_cast<const uint8_t*>(info.text.data()),
-                                    info.text.size());
+  const QString title =
+      DesktopText(reinterpret_cast<const uint8_t*>(info.text.data()), info.text.size());
   if (windowTitle() != title) setWindowTitle(title);
   if (!menusBuilt_ || popups_.size() != GetMenuInfo(window_).size()) {
     BuildMenus();
@@ -315,6 +324,8 @@ void FrameWindow::Sync() {
   hbar_->setEnabled(info.enabled && hbar_->isEnabled());
   ApplyPlacement(info);
   syncing_ = false;
+  // Placing the window may have given the client area another size than the core reckons.
+  UserPlacement();
 }
 
 void FrameWindow::closeEvent(QCloseEvent* event) {
@@ -330,7 +341,8 @@ void FrameWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
   if (event->type() != QEvent::WindowStateChange || syncing_ || !IsWindow(window_)) return;
   WindowState state = WindowState::Normal;
-  if (windowState() & Qt::WindowMinimized) state = WindowState::Minimized;
+  if (windowState() & Qt::WindowMinimized)
+    state = WindowState::Minimized;
   else if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
     state = WindowState::Maximized;
   if (state != GetWindowInfo(window_).state) {
@@ -342,6 +354,28 @@ void FrameWindow::changeEvent(QEvent* event) {
 
 void FrameWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
+  UserPlacement();
+}
+
+void FrameWindow::UserPlacement() {
+  // The core keeps the outer rectangle (GetWindowRect, the profile's placement): it follows
+  // what the user does to the native window. A maximized window keeps the core's figures.
+  if (syncing_ || !isVisible() || !IsWindow(window_)) return;
+  const WindowInfo info = GetWindowInfo(window_);
+  if (info.state != WindowState::Normal || (windowState() & ~Qt::WindowActive) != 0) return;
+  if (info.clientWidth != client_->width() || info.clientHeight != client_->height()) {
+    InputResize(window_, client_->width(), client_->height());
+    backend_->InputArrived();
+  }
+  const QPoint at = frameGeometry().topLeft();
+  const WindowInfo now = GetWindowInfo(window_);
+  if (now.outer.left != at.x() || now.outer.top != at.y()) {
+    const int width = now.outer.right - now.outer.left, height = now.outer.bottom - now.outer.top;
+    appliedOuter_ = RECT{at.x(), at.y(), at.x() + width, at.y() + height};
+    MoveWindow(window_, at.x(), at.y(), width, height, FALSE);
+    backend_->InputArrived();
+  }
+  appliedOuter_ = GetWindowInfo(window_).outer;
 }
 
 }  // namespace platform::qt

@@ -51,6 +51,8 @@ class FrameWindow : public QWidget {
   HWND Handle() const { return window_; }
   // The frame the window manager puts around the window (zero before the first show).
   QMargins FrameMargins() const;
+  // The user moved or resized the native window: the core's placement follows.
+  void UserPlacement();
 
  protected:
   void closeEvent(QCloseEvent* event) override;

@@ -13,28 +13,57 @@ KeyStroke TranslateKey(const QKeyEvent& event) {
   KeyStroke stroke;
   const int key = event.key();
   switch (key) {
-    case Qt::Key_PageUp: stroke.virtualKey = VK_PRIOR; break;
-    case Qt::Key_PageDown: stroke.virtualKey = VK_NEXT; break;
-    case Qt::Key_Home: stroke.virtualKey = VK_HOME; break;
-    case Qt::Key_End: stroke.virtualKey = VK_END; break;
-    case Qt::Key_Left: stroke.virtualKey = VK_LEFT; break;
-    case Qt::Key_Right: stroke.virtualKey = VK_RIGHT; break;
-    case Qt::Key_Up: stroke.virtualKey = VK_UP; break;
-    case Qt::Key_Down: stroke.virtualKey = VK_DOWN; break;
-    case Qt::Key_Insert: stroke.virtualKey = VK_INSERT; break;
-    case Qt::Key_Delete: stroke.virtualKey = VK_DELETE; break;
-    case Qt::Key_Escape: stroke = {VK_ESCAPE, 27}; return stroke;
+    case Qt::Key_PageUp:
+      stroke.virtualKey = VK_PRIOR;
+      break;
+    case Qt::Key_PageDown:
+      stroke.virtualKey = VK_NEXT;
+      break;
+    case Qt::Key_Home:
+      stroke.virtualKey = VK_HOME;
+      break;
+    case Qt::Key_End:
+      stroke.virtualKey = VK_END;
+      break;
+    case Qt::Key_Left:
+      stroke.virtualKey = VK_LEFT;
+      break;
+    case Qt::Key_Right:
+      stroke.virtualKey = VK_RIGHT;
+      break;
+    case Qt::Key_Up:
+      stroke.virtualKey = VK_UP;
+      break;
+    case Qt::Key_Down:
+      stroke.virtualKey = VK_DOWN;
+      break;
+    case Qt::Key_Insert:
+      stroke.virtualKey = VK_INSERT;
+      break;
+    case Qt::Key_Delete:
+      stroke.virtualKey = VK_DELETE;
+      break;
+    case Qt::Key_Escape:
+      stroke = {VK_ESCAPE, 27};
+      return stroke;
     case Qt::Key_Return:
-    case Qt::Key_Enter: stroke = {VK_RETURN, 13}; return stroke;
+    case Qt::Key_Enter:
+      stroke = {VK_RETURN, 13};
+      return stroke;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: stroke = {VK_TAB, 9}; return stroke;
-    case Qt::Key_Backspace: stroke = {VK_BACK, 8}; return stroke;
-    case Qt::Key_Space: stroke.virtualKey = VK_SPACE; break;
+    case Qt::Key_Backtab:
+      stroke = {VK_TAB, 9};
+      return stroke;
+    case Qt::Key_Backspace:
+      stroke = {VK_BACK, 8};
+      return stroke;
+    case Qt::Key_Space:
+      stroke.virtualKey = VK_SPACE;
+      break;
     default:
       if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
         stroke.virtualKey = static_cast<WPARAM>(VK_F1 + (key - Qt::Key_F1));
-      } else if ((key >= Qt::Key_A && key <= Qt::Key_Z) ||
-                 (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+      } else if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
         stroke.virtualKey = static_cast<WPARAM>(key);  // Qt's codes are the upper-case ASCII
       }
       break;

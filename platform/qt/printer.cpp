@@ -52,8 +52,7 @@ void QtPrinterDevice::TextOut(int x, int y, const uint8_t* bytes, int count) {
     pageOpen_ = true;
   }
   const QFontMetrics fm(font_, printer_);
-  painter_->drawText(QPoint(x, y + fm.ascent()),
-                     DesktopText(bytes, static_cast<size_t>(count)));
+  painter_->drawText(QPoint(x, y + fm.ascent()), DesktopText(bytes, static_cast<size_t>(count)));
 }
 
 void QtPrinterDevice::Spooling(int pageNumber) {

@@ -1,6 +1,8 @@
 // The desktop backend: native windows kept in step with the core's, and the native pieces.
 #include "platform/qt/qt_backend.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -20,7 +22,6 @@
 #include <QStyle>
 #include <QUrl>
 #include <cstring>
-#include <unistd.h>
 
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/fonts.h"
@@ -211,12 +212,16 @@ void QtBackend::ApplyCursor() {
 }
 
 bool QtBackend::WaitForInput() {
+  // Bringing the widgets up to date can itself make work for the core (a client area of
+  // another size than it reckoned): the core does that first.
   inputArrived_ = false;
   SyncAll();
+  if (inputArrived_ || !IsIdle()) return true;
   if (!steps_.empty()) {
     // Let the widgets settle (layouts, exposure) before a test step looks at them.
     QCoreApplication::processEvents(QEventLoop::AllEvents);
     SyncAll();
+    if (inputArrived_ || !IsIdle()) return true;
     std::function<void()> step = std::move(steps_.front());
     steps_.pop_front();
     step();
@@ -226,19 +231,22 @@ bool QtBackend::WaitForInput() {
   while (!inputArrived_ && !quitting_) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
     if (!dirty_.empty()) SyncAll();
+    if (!IsIdle()) break;
   }
   return !quitting_ || inputArrived_;
 }
 
 TEXTMETRIC QtBackend::FontMetrics(FontKind font) {
   switch (font) {
-    case FontKind::OemFixed: return OemMetrics();
+    case FontKind::OemFixed:
+      return OemMetrics();
     case FontKind::Printer: {
       QFont printerFont(OemFont().family());
       printerFont.setPointSize(10);
       return MetricsOf(printerFont);
     }
-    case FontKind::Default: break;
+    case FontKind::Default:
+      break;
   }
   return MetricsOf(DefaultFont());
 }
@@ -254,26 +262,35 @@ int QtBackend::SystemMetric(int index) {
   }
   QStyle* style = QApplication::style();
   switch (index) {
-    case SM_CXSCREEN: return size.width();
-    case SM_CYSCREEN: return size.height();
+    case SM_CXSCREEN:
+      return size.width();
+    case SM_CYSCREEN:
+      return size.height();
     case SM_CXVSCROLL:
-    case SM_CYHSCROLL: return style->pixelMetric(QStyle::PM_ScrollBarExtent);
-    case SM_CYCAPTION: return std::max(0, frame.top() - frame.bottom());
+    case SM_CYHSCROLL:
+      return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    case SM_CYCAPTION:
+      return std::max(0, frame.top() - frame.bottom());
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
-    case SM_CXFRAME: return frame.left();
-    case SM_CYFRAME: return frame.bottom();
+    case SM_CYBORDER:
+      return 1;
+    case SM_CXFRAME:
+      return frame.left();
+    case SM_CYFRAME:
+      return frame.bottom();
     case SM_CYMENU: {
       if (HWND main = MainWindow()) {
         if (FrameWindow* window = FrameOf(main)) return window->Menus()->sizeHint().height();
       }
       return QFontMetrics(DefaultFont()).height() + 8;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 std::string QtBackend::ModulePath() {
+  if (!modulePath_.empty()) return modulePath_;
   char path[4096] = {};
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n > 0) return std::string(path, static_cast<size_t>(n));
@@ -304,11 +321,21 @@ int QtBackend::MessageBox(HWND owner, const std::string& text, const std::string
   box.setWindowTitle(Text(caption));
   box.setText(Text(text));
   switch (style & 0xF0) {
-    case MB_ICONSTOP: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
+    case MB_ICONSTOP:
+      box.setIcon(QMessageBox::Critical);
+      break;
+    case MB_ICONQUESTION:
+      box.setIcon(QMessageBox::Question);
+      break;
+    case MB_ICONEXCLAMATION:
+      box.setIcon(QMessageBox::Warning);
+      break;
+    case MB_ICONINFORMATION:
+      box.setIcon(QMessageBox::Information);
+      break;
+    default:
+      box.setIcon(QMessageBox::NoIcon);
+      break;
   }
   struct Choice {
     const char* text;
@@ -316,19 +343,29 @@ int QtBackend::MessageBox(HWND owner, const std::string& text, const std::string
   };
   std::vector<Choice> choices;
   switch (style & 0x0F) {
-    case MB_OKCANCEL: choices = {{"OK", IDOK}, {"Cancel", IDCANCEL}}; break;
+    case MB_OKCANCEL:
+      choices = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
+      break;
     case MB_ABORTRETRYIGNORE:
       choices = {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
       break;
-    case MB_YESNOCANCEL: choices = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}}; break;
-    case MB_YESNO: choices = {{"&Yes", IDYES}, {"&No", IDNO}}; break;
-    case MB_RETRYCANCEL: choices = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}}; break;
-    default: choices = {{"OK", IDOK}}; break;
+    case MB_YESNOCANCEL:
+      choices = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
+      break;
+    case MB_YESNO:
+      choices = {{"&Yes", IDYES}, {"&No", IDNO}};
+      break;
+    case MB_RETRYCANCEL:
+      choices = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
+      break;
+    default:
+      choices = {{"OK", IDOK}};
+      break;
   }
   std::vector<QPushButton*> buttons;
   for (const Choice& choice : choices) {
-    const QMessageBox::ButtonRole role = choice.answer == IDCANCEL ? QMessageBox::RejectRole
-                                                                   : QMessageBox::AcceptRole;
+    const QMessageBox::ButtonRole role =
+        choice.answer == IDCANCEL ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
     buttons.push_back(box.addButton(QString::fromLatin1(choice.text), role));
   }
   box.setDefaultButton(buttons.front());

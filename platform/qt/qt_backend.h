@@ -64,6 +64,8 @@ class QtBackend : public Backend {
   // after the native widgets are brought up to date.
   void QueueStep(std::function<void()> step) { steps_.push_back(std::move(step)); }
   bool StepsLeft() const { return !steps_.empty(); }
+  // Tests: the path GetModuleFileName answers (so the profile lands where the test wants).
+  void SetModulePath(const std::string& path) { modulePath_ = path; }
 
  private:
   void SyncWindow(HWND window);
@@ -82,6 +84,7 @@ class QtBackend : public Backend {
   bool quitting_ = false;
   bool waitCursorShown_ = false;
   std::string lastOpenDir_;
+  std::string modulePath_;
 };
 
 // The backend now installed, or null when the desktop does not run.

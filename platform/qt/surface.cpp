@@ -95,8 +95,8 @@ void ImageSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Re
   if (changed_) changed_(window_);
 }
 
-void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font,
-                        COLORREF text, COLORREF bk, bool opaque, const Region& clip) {
+void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
+                        COLORREF bk, bool opaque, const Region& clip) {
   if (count <= 0) return;
   QPainter painter(&image_);
   painter.setClipRegion(ToQRegion(clip));

@@ -1,0 +1,316 @@
+// The desktop program with real widgets, offscreen: a fixture opened from the command line,
+// then keys, scroll-bar actions, menus, a dialog, the clipboard and printing to a PDF file.
+#include "platform/qt/desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/dialog_window.h"
+#include "platform/qt/frame_window.h"
+#include "platform/qt/qt_backend.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace platform::qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "qt_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("qv-qt-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+    viewer = ViewerState{};  // each run starts the program afresh
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // A fixture of lines "line 0" ... "line N-1".
+  std::string Fixture(int lines) {
+    const fs::path path = dir_ / "lines.txt";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < lines; ++i) out << "line " << i << "\n";
+    return path.string();
+  }
+
+  // Runs the program on the desktop with commandLine; each step runs when the program waits
+  // for input with nothing left to do. After the last step the main window is closed.
+  int Run(const std::string& commandLine, std::vector<std::function<void()>> steps) {
+    QtBackend backend;
+    // The module (and so the profile) lives in the test's own directory.
+    backend.SetModulePath((dir_ / "quilvane").string());
+    for (auto& step : steps) backend.QueueStep(std::move(step));
+    backend.QueueStep([] {
+      if (HWND main = MainWindow()) InputClose(main);
+    });
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&backend] {
+      ADD_FAILURE() << "the program did not end";
+      backend.Quit();
+    });
+    watchdog.start(60000);
+    std::string line = commandLine;
+    char* argv[] = {line.data(), nullptr};
+    return RunDesktop(commandLine.empty() ? 0 : 1, argv, &kProgramResources, QuilvaneMain);
+  }
+
+  static FrameWindow* Frame() { return Desktop()->FrameOf(MainWindow()); }
+  static QImage ClientPixels() { return Frame()->Client()->grab().toImage(); }
+  static QColor Color(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+  // Rows (of the OEM cell height) holding at least one pixel of colour.
+  static std::vector<int> RowsWith(const QImage& image, QColor color, int rowHeight) {
+    std::vector<int> rows;
+    for (int row = 0; (row + 1) * rowHeight <= image.height(); ++row) {
+      bool found = false;
+      for (int y = row * rowHeight; y < (row + 1) * rowHeight && !found; ++y) {
+        for (int x = 0; x < image.width() && !found; ++x) {
+          found = image.pixelColor(x, y).rgb() == color.rgb();
+        }
+      }
+      if (found) rows.push_back(row);
+    }
+    return rows;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(DesktopTest, OpensTheCommandLineFileAndDrawsItsLines) {
+  const std::string file = Fixture(200);
+  const int code =
+      Run(file, {[&] {
+            FrameWindow* frame = Frame();
+            ASSERT_NE(frame, nullptr);
+            EXPECT_TRUE(frame->isVisible());
+            EXPECT_EQ(frame->windowTitle().toStdString(), GetWindowInfo(MainWindow()).text);
+            EXPECT_FALSE(frame->windowTitle().trimmed().isEmpty());
+            const QImage image = ClientPixels();
+            const QColor text = Color(viewer.colors.textColor);
+            const QColor back = Color(viewer.colors.backgroundColor);
+            const int lineHeight = viewer.view.lineHeight;
+            ASSERT_GT(lineHeight, 0);
+            // Text colour where the first line's characters are; background right of it and at the
+            // far corner.
+            const std::vector<int> rows =
+                RowsWith(image.copy(0, 0, 120, image.height()), text, lineHeight);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.front(), 0);
+            EXPECT_EQ(image.pixelColor(image.width() - 2, lineHeight / 2).rgb(), back.rgb());
+            EXPECT_EQ(image.pixelColor(image.width() - 2, image.height() - 2).rgb(), back.rgb());
+            // Every row of the page is drawn, from the top down.
+            EXPECT_EQ(static_cast<int>(rows.size()), rows.back() + 1);
+            EXPECT_GE(rows.back(), image.height() / lineHeight - 2);
+          }});
+  EXPECT_EQ(code, 0);
+}
+
+TEST_F(DesktopTest, PageDownDrawsTheNextPage) {
+  const std::string file = Fixture(300);
+  QImage before;
+  uint16_t pageLines = 0;
+  Run(file, {[&] {
+               before = ClientPixels();
+               pageLines = viewer.view.pageLines;
+               EXPECT_EQ(viewer.view.topLine, 0);
+               QTest::keyClick(Frame()->Client(), Qt::Key_PageDown);
+             },
+             [&] {
+               EXPECT_EQ(viewer.view.topLine, pageLines - 1);
+               EXPECT_NE(ClientPixels(), before);
+               // The thumb follows the painted top line.
+               EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), viewer.view.topLine);
+             }});
+}
+
+TEST_F(DesktopTest, ScrollBarActionsReachTheView) {
+  const std::string file = Fixture(300);
+  Run(file, {[&] { Frame()->Bar(SB_VERT)->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
+             [&] {
+               EXPECT_EQ(viewer.view.topLine, 1);
+               QScrollBar* bar = Frame()->Bar(SB_VERT);
+               bar->setSliderDown(true);
+               bar->setSliderPosition(40);  // a thumb drag
+               bar->setSliderDown(false);   // its release
+             },
+             [&] {
+               EXPECT_EQ(viewer.view.topLine, 40);
+               EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), 40);
+               QTest::keyClick(Frame()->Client(), Qt::Key_Home);
+             },
+             [&] { EXPECT_EQ(viewer.view.topLine, 0); }});
+}
+
+TEST_F(DesktopTest, WheelScrollsThreeLinesANotch) {
+  const std::string file = Fixture(300);
+  Run(file, {[&] {
+               QWheelEvent wheel(QPointF(10, 10), Frame()->Client()->mapToGlobal(QPointF(10, 10)),
+                                 QPoint(), QPoint(0, -240), Qt::NoButton, Qt::NoModifier,
+                                 Qt::NoScrollPhase, false);
+               QApplication::sendEvent(Frame()->Client(), &wheel);
+             },
+             [&] { EXPECT_EQ(viewer.view.topLine, 6); }});
+}
+
+TEST_F(DesktopTest, PopupsShowTheStatesTheWindowSets) {
+  const std::string file = Fixture(50);
+  Run(file, {[&] {
+        struct Expect {
+          int popup;
+          UINT id;
+          bool enabled;
+        } expected[] = {
+            {2, IDM_BEGINMARK, true}, {2, IDM_UNMARK, false},  // no block yet
+            {4, IDM_COPYPAGE, true},  {4, IDM_COPYBLOCK, false},
+            {5, IDM_FINDNEXT, false},  // nothing searched yet
+        };
+        const QList<QAction*> popups = Frame()->Menus()->actions();
+        ASSERT_EQ(popups.size(), 7);
+        EXPECT_EQ(popups[1]->text(), QStringLiteral("&Options"));
+        for (const Expect& e : expected) {
+          SCOPED_TRACE(e.id);
+          QMenu* menu = popups[e.popup]->menu();
+          menu->popup(QPoint(0, 0));  // shows it: the window's WM_INITMENUPOPUP comes first
+          bool found = false;
+          for (QAction* action : menu->actions()) {
+            if (action->data().toInt() != e.id) continue;
+            found = true;
+            EXPECT_EQ(action->isEnabled(), e.enabled);
+          }
+          EXPECT_TRUE(found);
+          menu->hide();
+        }
+      }});
+}
+
+TEST_F(DesktopTest, AboutBoxOpensCentredAndClosesOnOk) {
+  const std::string file = Fixture(10);
+  bool opened = false;
+  Run(file, {[&] {
+               QAction* about = nullptr;
+               for (QAction* popup : Frame()->Menus()->actions()) {
+                 for (QAction* item : popup->menu()->actions()) {
+                   if (item->data().toInt() == IDM_ABOUT) about = item;
+                 }
+               }
+               ASSERT_NE(about, nullptr);
+               about->trigger();
+             },
+             [&] {
+               const HWND dialog = ActiveModal();
+               ASSERT_NE(dialog, nullptr);
+               opened = true;
+               DialogWindow* window = Desktop()->DialogOf(dialog);
+               ASSERT_NE(window, nullptr);
+               EXPECT_TRUE(window->isVisible());
+               EXPECT_EQ(window->windowTitle(), QStringLiteral("About Quilvane"));
+               const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+               const QRect frame = window->frameGeometry();
+               EXPECT_LE(std::abs(frame.center().x() - screen.center().x()), 8);
+               EXPECT_LE(std::abs(frame.center().y() - screen.center().y()), 2);
+               QPushButton* ok = nullptr;
+               for (QPushButton* button : window->findChildren<QPushButton*>()) {
+                 if (button->text() == QStringLiteral("OK")) ok = button;
+               }
+               ASSERT_NE(ok, nullptr);
+               EXPECT_TRUE(ok->isDefault());
+               QTest::mouseClick(ok, Qt::LeftButton);
+             },
+             [&] {
+               EXPECT_EQ(ActiveModal(), nullptr);
+               EXPECT_TRUE(Dialogs().empty());
+             }});
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(DesktopTest, CopyPageArrivesAsDesktopText) {
+  const fs::path path = dir_ / "copy.txt";
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << "caf\xC3\xA9\n\x82t\xDB\n";  // UTF-8, then code page 437 bytes
+  }
+  QGuiApplication::clipboard()->clear();
+  Run(path.string(), {[&] {
+                        QAction* copy = nullptr;
+                        for (QAction* item : Frame()->Menus()->actions()[4]->menu()->actions()) {
+                          if (item->data().toInt() == IDM_COPYPAGE) copy = item;
+                        }
+                        ASSERT_NE(copy, nullptr);
+                        Frame()->Menus()->actions()[4]->menu()->popup(QPoint(0, 0));
+                        copy->trigger();
+                        Frame()->Menus()->actions()[4]->menu()->hide();
+                      },
+                      [&] {
+                        EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                                  QString::fromUtf8("caf\u00E9\n\u00E9t\u2588\n"));
+                      }});
+}
+
+TEST_F(DesktopTest, PrintFileToPdfHasTheRows) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  const std::string file = Fixture(150);  // more than one page
+  const fs::path pdf = dir_ / "out.pdf";
+  qputenv("QV_PRINT_TO_PDF", pdf.string().c_str());
+  Run(file, {[&] {
+               QAction* print = nullptr;
+               for (QAction* item : Frame()->Menus()->actions()[3]->menu()->actions()) {
+                 if (item->data().toInt() == IDM_PRINTFILE) print = item;
+               }
+               ASSERT_NE(print, nullptr);
+               Frame()->Menus()->actions()[3]->menu()->popup(QPoint(0, 0));
+               ASSERT_TRUE(print->isEnabled());
+               print->trigger();
+               Frame()->Menus()->actions()[3]->menu()->hide();
+             },
+             [] {}});
+  qunsetenv("QV_PRINT_TO_PDF");
+  ASSERT_TRUE(fs::exists(pdf));
+  const fs::path txt = dir_ / "out.txt";
+  ASSERT_EQ(
+      std::system(("pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'").c_str()), 0);
+  std::string text;
+  if (FILE* in = std::fopen(txt.string().c_str(), "rb")) {
+    char chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, n);
+    std::fclose(in);
+  }
+  for (int i : {0, 1, 70, 149}) {
+    EXPECT_NE(text.find("line " + std::to_string(i) + "\n"), std::string::npos) << i;
+  }
+  // Pages end with the rows: no blank page trails.
+  EXPECT_EQ(text.find("line 149"), text.rfind("line 149"));
+  const size_t pages = static_cast<size_t>(std::count(text.begin(), text.end(), '\f'));
+  EXPECT_GE(pages, 2u);
+}
+
+}  // namespace
+}  // namespace platform::qt
