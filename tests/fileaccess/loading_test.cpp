@@ -141,6 +141,15 @@ TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
   EXPECT_EQ(LoadDocument(path.c_str()), 1);  // the next attempt allocates what is missing
 
+  // A file with more blocks than the table holds, and no memory to grow it.
+  const std::string big = dir_.Write("big.txt", fixture::Pattern(4 << 20, 79));
+  session_.Run("fail globalalloc");
+  EXPECT_EQ(LoadDocument(big.c_str()), 0);
+  EXPECT_EQ(Events(), kBuffersBox);
+  EXPECT_EQ(viewer.document.fileLoaded, 0);
+  EXPECT_EQ(LoadDocument(big.c_str()), 1);
+  EXPECT_EQ(viewer.document.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
+
   // A missing file: the system's own prompt, cancelled.
   session_.Queue("answer cancel");
   EXPECT_EQ(LoadDocument((dir_.path() + "/missing.txt").c_str()), 0);
