@@ -12,24 +12,31 @@ namespace {
 constexpr int kRowWidth = 16;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
-// Two lowercase digits for every byte value, so a row costs no formatting call per byte.
-struct HexPairs {
-  char pair[256][2];
-  constexpr HexPairs() : pair() {
+// For every byte value its two lowercase digits with the blank after them (and one spare byte,
+// so a group is one 4-byte copy), and the character the row shows for it: a row costs no
+// formatting call per byte.
+struct RowTables {
+  char group[256][4];
+  char shown[256];
+  constexpr RowTables() : group(), shown() {
     for (int b = 0; b < 256; ++b) {
-      pair[b][0] = kHexDigits[b >> 4];
-      pair[b][1] = kHexDigits[b & 15];
+      group[b][0] = kHexDigits[b >> 4];
+      group[b][1] = kHexDigits[b & 15];
+      group[b][2] = ' ';
+      group[b][3] = ' ';
+      shown[b] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
     }
   }
 };
-constexpr HexPairs kHexPairs;
-
-constexpr char ShownCharacter(uint8_t byte) {
-  return (byte >= 0x20 && byte <= 0x7E) ? static_cast<char>(byte) : '.';
-}
+constexpr RowTables kRowTables;
 
 // The offset as at least 6 lowercase digits and two blanks, cut to 8 characters.
 char* WriteOffset(char* out, uint32_t offset) {
+  if (offset < 0x1000000) {
+    for (int i = 0; i < 6; ++i) out[i] = kHexDigits[(offset >> (20 - 4 * i)) & 15];
+    out[6] = out[7] = ' ';
+    return out + 8;
+  }
   int digits = 6;
   while (digits < 8 && (offset >> (4 * digits)) != 0) ++digits;
   for (int i = 0; i < 8; ++i) {
@@ -47,6 +54,19 @@ int64_t SlideOn() {
   return static_cast<int64_t>(fileWindow.bufferFileOffset - before);
 }
 
+// The groups and characters of a whole row, after its offset at p; answers the row's start.
+char* FullRow(char* p, const uint8_t* source) {
+  char* const out = p - 8;
+  for (int j = 0; j < kRowWidth; ++j) std::memcpy(p + 3 * j, kRowTables.group[source[j]], 4);
+  p += 3 * kRowWidth;
+  p[0] = ' ';
+  p[1] = '|';
+  for (int j = 0; j < kRowWidth; ++j) p[2 + j] = kRowTables.shown[source[j]];
+  p[2 + kRowWidth] = '|';
+  p[3 + kRowWidth] = '\0';
+  return out;
+}
+
 }  // namespace
 
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
@@ -60,17 +80,14 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
   if (source == nullptr) shown = 0;
 
   char* p = WriteOffset(out, offset);
-  for (int j = 0; j < shown; ++j) {
-    p[0] = kHexPairs.pair[source[j]][0];
-    p[1] = kHexPairs.pair[source[j]][1];
-    p[2] = ' ';
-    p += 3;
-  }
+  if (shown == kRowWidth) return FullRow(p, source);
+  // Each copy writes one byte past its group, which the next group or the blanks overwrite.
+  for (int j = 0; j < shown; ++j, p += 3) std::memcpy(p, kRowTables.group[source[j]], 4);
   std::memset(p, ' ', static_cast<size_t>(3 * (width - shown)));
   p += 3 * (width - shown);
   *p++ = ' ';
   *p++ = '|';
-  for (int j = 0; j < shown; ++j) *p++ = ShownCharacter(source[j]);
+  for (int j = 0; j < shown; ++j) *p++ = kRowTables.shown[source[j]];
   *p++ = '|';
   std::memset(p, ' ', static_cast<size_t>(width - shown));
   p += width - shown;
