@@ -172,8 +172,10 @@ TEXTMETRIC CoreBackend::FontMetrics(platform::FontKind font) {
   return tm;
 }
 
-int CoreBackend::MessageBox(HWND, const std::string& text, const std::string& caption, UINT style) {
-  events.push_back("box " + caption + ": " + text + " " + std::to_string(style));
+int CoreBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
+                            UINT style) {
+  events.push_back("box " + caption + ": " + text + " " + std::to_string(style) +
+                   (IsWindowEnabled(owner) ? " owner enabled" : " owner disabled"));
   if (boxAnswers.empty()) return IDOK;
   const int answer = boxAnswers.front();
   boxAnswers.erase(boxAnswers.begin());
