@@ -94,6 +94,9 @@ Session::~Session() {
 }
 
 std::string Session::Run(const std::string& line) {
+  // Lines run when the program is idle, as in the automation mode: what a test did directly
+  // (an invalidation, a posted message) is handled first.
+  Pump();
   TheDisplay().Carry(ParseLine(line, 0), Place::Program, nullptr);
   Pump();
   // Everything reported since the last Run, so that events of calls a test made directly
