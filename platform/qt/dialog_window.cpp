@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <cmath>
 
 #include "platform/qt/fonts.h"
@@ -256,7 +257,26 @@ void DialogWindow::Build() {
     control.window = infos[i].window;
     control.kind = infos[i].kind;
     control.widget = MakeWidget(infos[i]);
-    control.widget->setGeometry(PlaceOf(i, infos[i]));
+    QRect place = PlaceOf(i, infos[i]);
+    if (infos[i].kind == ControlKind::ComboBox) {
+      // The template's height includes the dropped-down list.
+      place.setHeight(control.widget->sizeHint().height());
+    } else if (infos[i].kind == ControlKind::RadioButton ||
+               infos[i].kind == ControlKind::AutoRadioButton ||
+               infos[i].kind == ControlKind::CheckBox ||
+               infos[i].kind == ControlKind::AutoCheckBox) {
+      // Native indicators are wider than the template allowed for: keep the whole label.
+      static_cast<QAbstractButton*>(control.widget)->setText(Text(infos[i].text));
+      place.setWidth(std::max(place.width(), control.widget->sizeHint().width()));
+    }
+    control.widget->setGeometry(place);
+    if (infos[i].kind == ControlKind::Icon) {
+      // The template names the icon; the control's own text is empty.
+      const DialogTemplate* dialog = Template();
+      if (dialog && static_cast<int>(i) < dialog->controlCount && dialog->controls[i].text) {
+        static_cast<QLabel*>(control.widget)->setPixmap(IconPixmap(dialog->controls[i].text));
+      }
+    }
     control.widget->installEventFilter(this);
     if (!(infos[i].kind == ControlKind::PushButton || infos[i].kind == ControlKind::DefPushButton ||
           infos[i].kind == ControlKind::RadioButton ||
@@ -392,6 +412,11 @@ void DialogWindow::Opened() {
   Sync();
   raise();
   activateWindow();
+  // The window may not be mapped yet: take the keyboard again once it is.
+  QTimer::singleShot(50, this, [this] {
+    raise();
+    activateWindow();
+  });
   for (const ControlInfo& ci : GetControls(dialog_)) {
     if (!ci.focused) continue;
     if (QWidget* w = ControlWidget(ci.window)) w->setFocus(Qt::OtherFocusReason);
@@ -426,6 +451,22 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+bool DialogWindow::event(QEvent* event) {
+  // With no control focused the dialog itself has the keyboard: Enter, Esc and Tab still
+  // belong to the dialog manager, not to Qt's focus chain.
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    const KeyStroke stroke = TranslateKey(*key);
+    if (stroke.virtualKey == VK_RETURN || stroke.virtualKey == VK_ESCAPE ||
+        stroke.virtualKey == VK_TAB) {
+      InputKey(stroke.virtualKey, stroke.character);
+      backend_->InputArrived();
+      return true;
+    }
+  }
+  return QWidget::event(event);
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

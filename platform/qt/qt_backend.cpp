@@ -307,8 +307,17 @@ void QtBackend::DialogOpened(HWND dialog, const std::string& name) {
 void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
   (void)name;
   (void)result;
-  if (DialogWindow* window = DialogOf(dialog)) window->hide();
+  QWidget* owner = nullptr;
+  if (DialogWindow* window = DialogOf(dialog)) {
+    owner = window->parentWidget();
+    window->hide();
+  }
   SyncAll();
+  // The keyboard goes back to the window the dialog belonged to.
+  if (owner) {
+    owner->activateWindow();
+    owner->setFocus(Qt::ActiveWindowFocusReason);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
