@@ -56,6 +56,7 @@ enum Flags : unsigned {
   kOpens = 1,      // the file loads (otherwise the open prompt comes first)
   kLineLimit = 2,  // more than 65535 display lines: the notice comes at load
   kSearch = 4,     // search it (not the sparse giants: a miss reads all of them)
+  kHugeLine = 8,   // one line too long to copy: Copy Page is refused with a notice
 };
 
 struct HostileCase {
@@ -71,13 +72,15 @@ std::string WorkoutScript(unsigned flags) {
     return "answer cancel\nkey PageDown\nkey End\ncommand 117\nkey F9\nkey F5\nkey Home\n";
   }
   if (flags & kLineLimit) s += "answer ok\n";
+  const std::string refused = (flags & kHugeLine) ? "answer ok\n" : "";
   s += "key End\nkey Home\nkey PageDown\nkey PageDown\nvscroll thumbtrack 40000\n"
        "vscroll thumbposition 65535\nvscroll endscroll\nkey PageUp\nkey Up\nkey Down\n"
        "wheel 3\nwheel -2\nhscroll pagedown\nhscroll thumbtrack 500\nkey Right\nkey Left\n"
        "mouse down left 30 30\nmouse move 30 100\nmouse move 30 -20\nmouse up left 30 -20\n"
        "mouse down right 40 40\nmouse up right 40 40\n"
-       "key F2\nkey Down\nkey Down\nkey F3\nkey F6\ncommand 126\n"
-       "command 117\nkey PageDown\nkey End\nkey F2\nkey Down\nkey F3\nkey F6\ncommand 126\n"
+       "key F2\nkey Down\nkey Down\nkey F3\nkey F6\ncommand 126\n" +
+       refused + "command 117\nkey PageDown\nkey End\nkey F2\nkey Down\nkey F3\nkey F6\n" +
+       "command 126\n" + refused +
        "command 118\nkey Home\n"
        "command 130\nclick 234\nclick 222\nkey PageDown\n";
   if (flags & kSearch) s += "command 106\nsettext 401 \"QZXJQZXJ\"\nclick 1\nanswer ok\n";
@@ -140,8 +143,9 @@ const HostileCase kHostileCases[] = {
      kOpens | kSearch},
     {"rowsplus.bin", [](const std::string& p) { WriteBytes(p, RandomBytes(1048561, 3)); },
      kOpens | kLineLimit | kSearch},
-    {"sparse4g", [](const std::string& p) { Sparse(p, int64_t{4} << 30); }, kOpens},
-    {"sparse4g17", [](const std::string& p) { Sparse(p, (int64_t{4} << 30) + 17); }, kOpens},
+    {"sparse4g", [](const std::string& p) { Sparse(p, int64_t{4} << 30); }, kOpens | kHugeLine},
+    {"sparse4g17", [](const std::string& p) { Sparse(p, (int64_t{4} << 30) + 17); },
+     kOpens | kHugeLine},
     {"with blanks.txt", [](const std::string& p) { WriteBytes(p, "blank name\n"); },
      kOpens | kSearch},
     {"-leading.txt", [](const std::string& p) { WriteBytes(p, "dash name\n"); }, kOpens | kSearch},
@@ -186,6 +190,7 @@ TEST(ChangingFile, ShrinkGrowReplaceRemoveWhileShown) {
   };
   auto remove = [](const std::string& p) { ASSERT_EQ(std::remove(p.c_str()), 0); };
   std::vector<Step> steps = {
+      {"answer ok"},  // more than 65535 lines
       {"key End"},
       {"key PageUp"},
       {"key Home", shrink},
@@ -223,6 +228,13 @@ struct StormCase {
   std::function<void(const std::string& path)> make;
 };
 
+// A scroll-bar action; only the thumb codes carry a position.
+std::string ScrollLine(const char* bar, const std::string& code, int position) {
+  std::string s = std::string(bar) + " " + code;
+  if (code.rfind("thumb", 0) == 0) s += " " + std::to_string(position);
+  return s + "\n";
+}
+
 std::string StormScript(unsigned seed) {
   static const char* kKeys[] = {"PageUp", "PageDown", "Home", "End", "Up", "Down",
                                 "Left",   "Right",    "F2",   "F3",  "F5", "F6"};
@@ -240,12 +252,10 @@ std::string StormScript(unsigned seed) {
         s += std::string("key ") + kKeys[pick(0, 11)] + "\n";
         break;
       case 2:
-        s += std::string("vscroll ") + kCodes[pick(0, 8)] + " " + std::to_string(pick(0, 65535)) +
-             "\n";
+        s += ScrollLine("vscroll", kCodes[pick(0, 8)], pick(0, 65535));
         break;
       case 3:
-        s += std::string("hscroll ") + kCodes[pick(0, 8)] + " " + std::to_string(pick(0, 3000)) +
-             "\n";
+        s += ScrollLine("hscroll", kCodes[pick(0, 8)], pick(0, 3000));
         break;
       case 4:
         s += "wheel " + std::to_string(pick(-6, 6)) + "\n";
@@ -267,7 +277,7 @@ std::string StormScript(unsigned seed) {
         break;
     }
   }
-  s += "mouse up left 0 0\nscreen\nminimize\nrestore\nscreen\nstate topLine lineCount\n";
+  s += "mouse up left 0 0\nrestore\nscreen\nminimize\nrestore\nscreen\nstate topLine lineCount\n";
   return s;
 }
 
