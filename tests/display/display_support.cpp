@@ -112,7 +112,12 @@ void DisplayTest::SetUp() {
 }
 
 void DisplayTest::TearDown() {
-  if (window != nullptr) DestroyWindow(window);
+  if (window != nullptr) {
+    // The class outlives the window: hand it back its stock brush and free the views' own.
+    const uintptr_t stock = reinterpret_cast<uintptr_t>(GetStockObject(WHITE_BRUSH));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(SetClassWord(window, GCW_HBRBACKGROUND, stock)));
+    DestroyWindow(window);
+  }
   window = nullptr;
   FreeFileBuffers();
   viewer = ViewerState{};
