@@ -80,7 +80,6 @@ struct WindowRec {
   bool enabled = true;
   bool sized = false;  // has had its first WM_SIZE
   bool destroying = false;
-  bool iconFromMaximized = false;  // restore from the icon maximizes again
   int clientWidth = 0, clientHeight = 0;
   std::unique_ptr<platform::Surface> surface;
 

@@ -123,7 +123,6 @@ void SetOuter(HWND w, const RECT& outer, bool sendSize, WPARAM sizeType) {
 void Minimize(HWND w) {
   if (w->state == WindowState::Minimized) return;
   if (w->state == WindowState::Normal) w->restoreOuter = w->outer;
-  w->iconFromMaximized = w->state == WindowState::Maximized;
   w->state = WindowState::Minimized;
   ComputeClient(w);
   w->update.clear();
@@ -145,10 +144,6 @@ void Maximize(HWND w) {
 void Restore(HWND w) {
   if (w->state == WindowState::Normal) return;
   const bool fromIcon = w->state == WindowState::Minimized;
-  if (fromIcon && w->iconFromMaximized) {
-    Maximize(w);  // back to the rectangle it had before
-    return;
-  }
   w->state = WindowState::Normal;
   SetOuter(w, w->restoreOuter, true, SIZE_RESTORED);
   if (fromIcon) InvalidateRect(w, nullptr, TRUE);

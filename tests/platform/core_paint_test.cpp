@@ -57,10 +57,6 @@ TEST_F(CorePaint, PlacementAndWindowStates) {
   };
   const Step steps[] = {{platform::WindowState::Maximized, "size 616x418", false, true},
                         {platform::WindowState::Minimized, "size 0x0", true, false},
-                        // From the icon it returns to the rectangle before: maximized.
-                        {platform::WindowState::Normal, "size 616x418", false, true},
-                        {platform::WindowState::Minimized, "size 0x0", true, false},
-                        {platform::WindowState::Normal, "size 616x418", false, true},
                         {platform::WindowState::Normal, "size 604x375", false, false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.size);
