@@ -508,11 +508,16 @@ void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
 }
 
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {
-  (void)window;
   (void)command;
-  // The help file is outside the program: open it when there is one.
+  // The help file is outside the program: the desktop opens it with its own application (no
+  // shell involved); a missing one is said so, with its path.
   const QString file = QString::fromLocal8Bit(path.c_str());
-  if (QFileInfo::exists(file)) QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  if (QFileInfo::exists(file)) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    return;
+  }
+  const std::string text = "The help file was not found:\n" + path;
+  ::MessageBox(window, text.c_str(), "Quilvane", MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform::qt
