@@ -76,7 +76,7 @@ row() {  # work, viewer instructions, reference instructions, bytes, goal, viewe
   local vib rib ratio
   vib=$(awk -v i="$2" -v b="$4" 'BEGIN { printf "%.3f", i / b }')
   rib=$(awk -v i="$3" -v b="$4" 'BEGIN { printf "%.3f", i / b }')
-  ratio=$(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", r > 0 ? v / r : 0 }')
+  ratio=$(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }')
   rows+=("| $1 | $vib | $rib | $ratio | $5 | $6 | $7 |")
 }
 # The viewer's cost of a script on a file, less the same script on an empty file.
@@ -125,7 +125,7 @@ f=$data/lines98m.txt
 load=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$f")
 jump=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/jump.qvs" -- "$f")
 page=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/jumppage.qvs" -- "$f")
-jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", p > 0 ? j / p : 0 }')
+jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", (p > 0 ? j / p : 0) }')
 
 peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 small=$(peak "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/small1k.txt")

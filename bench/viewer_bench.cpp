@@ -97,22 +97,20 @@ LRESULT PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void BM_PagePaint(benchmark::State& state, const char* path) {
+  // Each run has its own display, so the class is registered in every one.
   platform::headless::Session session;
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc;
-    wc.style = CS_HREDRAW | CS_VREDRAW;
-    wc.lpfnWndProc = PageProc;
-    wc.hbrBackground = CreateSolidBrush(0x00FFFFFF);
-    wc.lpszClassName = "QvBenchPage";
-    RegisterClass(&wc);
-    registered = true;
-  }
+  WNDCLASS wc;
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = PageProc;
+  wc.hbrBackground = CreateSolidBrush(0x00FFFFFF);
+  wc.lpszClassName = "QvBenchPage";
+  if (!RegisterClass(&wc)) return state.SkipWithError("cannot register the window class");
   if (!Load(path)) return state.SkipWithError("missing input file");
   viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
   HWND window =
       CreateWindow("QvBenchPage", " Quilvane ", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 10,
                    10, 628, 437, nullptr, nullptr, nullptr, nullptr);
+  if (window == nullptr) return state.SkipWithError("cannot create the window");
   viewer.shell.mainWindow = window;
   HDC dc = GetDC(window);
   TEXTMETRIC tm;
