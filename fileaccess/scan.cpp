@@ -57,38 +57,58 @@ size_t CountSse2(const uint8_t* bytes, size_t count) {
   return total + CountTail(bytes + i, count - i);
 }
 
-// Four independent 32-byte lanes per round of 128 bytes.
+// A lane of negated counts as four 64-bit sums.
+__attribute__((target("avx2"), always_inline)) inline __m256i LaneSum(__m256i lane) {
+  const __m256i zero = _mm256_setzero_si256();
+  return _mm256_sad_epu8(_mm256_sub_epi8(zero, lane), zero);
+}
+
+// Four 32-byte lanes per round of 256 bytes, each taking the compares' -1 per LF of two
+// 32-byte pieces: two instructions per 32 bytes. A lane takes at most 2 a round, so it is
+// summed within 127 rounds.
 __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t count) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i zero = _mm256_setzero_si256();
   size_t total = 0;
-  size_t i = 0;
-  while (i + 128 <= count) {
+  const uint8_t* p = bytes;
+  const uint8_t* const end = bytes + count;
+  while (end - p >= 256) {
     __m256i a = zero, b = zero, c = zero, d = zero;
-    const size_t rounds = std::min<size_t>((count - i) / 128, 255);
-    for (size_t r = 0; r < rounds; ++r, i += 128) {
-      a = _mm256_sub_epi8(
-          a,
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)), lf));
-      b = _mm256_sub_epi8(
-          b, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32)),
-                               lf));
-      c = _mm256_sub_epi8(
-          c, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 64)),
-                               lf));
-      d = _mm256_sub_epi8(
-          d, _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 96)),
-                               lf));
-    }
-    __m256i sums =
-        _mm256_add_epi64(_mm256_add_epi64(_mm256_sad_epu8(a, zero), _mm256_sad_epu8(b, zero)),
-                         _mm256_add_epi64(_mm256_sad_epu8(c, zero), _mm256_sad_epu8(d, zero)));
+    const uint8_t* const stop = p + 256 * std::min<size_t>(static_cast<size_t>(end - p) / 256, 127);
+    // Written out because GCC 12 copies every lane every round from the intrinsics.
+    __m256i t0, t1;
+    asm("1:\n\t"
+        "vpcmpeqb (%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 32(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[a], %[a]\n\t"
+        "vpcmpeqb 64(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 96(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[b], %[b]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
+        "vpcmpeqb 128(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 160(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[c], %[c]\n\t"
+        "vpaddb %[t1], %[c], %[c]\n\t"
+        "vpcmpeqb 192(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 224(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[d], %[d]\n\t"
+        "vpaddb %[t1], %[d], %[d]\n\t"
+        "add $256, %[p]\n\t"
+        "cmp %[p], %[stop]\n\t"
+        "jne 1b"
+        : [a] "+x"(a), [b] "+x"(b), [c] "+x"(c), [d] "+x"(d), [p] "+r"(p), [t0] "=&x"(t0),
+          [t1] "=&x"(t1)
+        : [lf] "x"(lf), [stop] "r"(stop)
+        : "cc", "memory");
+    __m256i sums = _mm256_add_epi64(_mm256_add_epi64(LaneSum(a), LaneSum(b)),
+                                    _mm256_add_epi64(LaneSum(c), LaneSum(d)));
     total += static_cast<size_t>(_mm256_extract_epi64(sums, 0)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 1)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 2)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 3));
   }
-  return total + CountSse2(bytes + i, count - i);
+  return total + CountSse2(p, static_cast<size_t>(end - p));
 }
 
 // 64 bytes at a time as one bit mask; a stretch without LF costs one test.
