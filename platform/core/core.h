@@ -134,6 +134,10 @@ struct QueuedMessage {
 };
 
 struct Core {
+  Core() = default;
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+  ~Core();  // frees what is left at the process's end, so nothing shows as leaked
   Backend* backend = nullptr;
   const ResourceSet* resources = nullptr;
   std::map<std::string, std::unique_ptr<ClassRec>> classes;

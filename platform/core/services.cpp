@@ -66,6 +66,11 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   } catch (...) {
     code = 1;
   }
+  // As the system does when a program ends, take back the drawing objects it left behind,
+  // its classes' background brushes among them.
+  for (auto& entry : g.classes) entry.second->background = nullptr;
+  for (HGDIOBJ object : g.objects) delete object;
+  g.objects.clear();
   g.programEnded = true;
   g.exitCode = code;
   return code;

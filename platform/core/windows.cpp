@@ -166,6 +166,18 @@ HWND MakeWindow(ClassRec* cls, WNDPROC proc, const char* text, DWORD style, cons
   return w;
 }
 
+Core::~Core() {
+  // The backend may already be gone: free only the records, not what a backend made for them
+  // beyond their surfaces (printer devices stay with the backend).
+  for (HWND w : windows) {
+    if (w->menu != nullptr) FreeMenu(w->menu);
+    delete w;
+  }
+  for (HDC dc : dcs) delete dc;
+  for (HGDIOBJ o : objects) delete o;
+  for (HMENU m : menus) delete m;
+}
+
 void Reset() {
   Core& g = G();
   for (HWND w : g.windows) {

@@ -193,6 +193,8 @@ void Command(HWND window, UINT id) {
         if (id == kCmdPrint) Note("printed " + std::to_string(PrintPages(pd.hDC, 2)));
         DeleteDC(pd.hDC);
       }
+      if (pd.hDevNames != nullptr) GlobalFree(pd.hDevNames);
+      if (pd.hDevMode != nullptr) GlobalFree(pd.hDevMode);
       break;
     }
     case kCmdProgress:
