@@ -232,6 +232,7 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
   std::string pending;  // lines held back: blank lines after a section's last entry
   std::string eol;      // the file's line end, from its first ended line
   bool inSection = false, sectionSeen = false, done = false, lastEnded = true;
+  bool lastCr = false;  // the last line copied ends in a CR without its LF
   bool failed = false;
   auto put = [&](std::string_view bytes) {
     if (!failed && !WriteAll(out, bytes.data(), bytes.size())) failed = true;
@@ -248,7 +249,7 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
       if (!done && inSection && parsed.kind == LineKind::Section) {
         // Leaving the matching section without the key: it goes after the section's last entry.
         const std::string end = eol.empty() ? "\n" : eol;
-        if (!lastEnded) put(end);
+        if (!lastEnded) put(lastCr ? "\n" : end);
         put(newEntry() + end);
         done = true;
       }
@@ -302,8 +303,10 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
         pending.clear();
         put(line.head);
         lastEnded = line.Ended();
+        lastCr = !line.head.empty() && line.head.back() == '\r';
         if (line.cut && !reader.PassRestOfLine([&](const char* bytes, size_t n) {
               lastEnded = bytes[n - 1] == '\n';
+              lastCr = bytes[n - 1] == '\r';
               return put(std::string_view(bytes, n));
             })) {
           return false;
@@ -316,7 +319,8 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
   if (failed) return false;
   const std::string end = eol.empty() ? "\n" : eol;
   if (!done) {
-    if (!lastEnded) put(end);
+    // An unended last line gets its line end first; a lone CR there is half of one.
+    if (!lastEnded) put(lastCr ? "\n" : end);
     if (!sectionSeen) {
       put(pending);
       pending.clear();

@@ -151,6 +151,8 @@ TEST(ServicesProfile, WritesOneEntryAndKeepsEveryOtherByte) {
        "[Q]\nA=1\nB=2\n"},
       {"last line of the section unended", "[Q]\nA=1\nx", "Q", "B", "2", "[Q]\nA=1\nx\nB=2\n"},
       {"blank unended last line stays last", "[Q]\nA=1\n  ", "Q", "B", "2", "[Q]\nA=1\nB=2\n  "},
+      {"a lone CR ending the file is completed, not doubled", "[Other]\r\nA=1\r", "Q", "K", "1",
+       "[Other]\r\nA=1\r\n[Q]\r\nK=1\r\n"},
       {"CR LF file: added lines end alike", "[Other]\r\nA=1\r\n", "Quilvane", "XORG", "5",
        "[Other]\r\nA=1\r\n[Quilvane]\r\nXORG=5\r\n"},
       {"CR LF replace keeps the line end", "[Q]\r\nK=1\r\nL=2\r\n", "Q", "K", "22",
