@@ -68,7 +68,7 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   }
   // As the system does when a program ends, take back the drawing objects it left behind,
   // its classes' background brushes among them.
-  for (auto& entry : g.classes) entry.second->background = nullptr;
+  for (auto& named : g.classes) named.second->background = nullptr;
   for (HGDIOBJ object : g.objects) delete object;
   g.objects.clear();
   g.programEnded = true;
