@@ -91,6 +91,12 @@ ControlInfo GetControl(HWND c) {
   info.id = c->id;
   info.kind = c->kind;
   info.text = c->text;
+  // A drop-down list shows the selected item as its text.
+  if (c->kind == platform::ControlKind::ComboBox) {
+    info.text = c->selection >= 0 && c->selection < static_cast<int>(c->items.size())
+                    ? c->items[static_cast<size_t>(c->selection)]
+                    : std::string();
+  }
   info.rect = c->outer;
   info.checked = c->checked;
   info.focused = G().focus == c;

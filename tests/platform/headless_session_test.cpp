@@ -174,7 +174,7 @@ TEST_F(HeadlessSession, DialogTakesTheQueuedLines) {
       "control 302 autocheckbox \"&Check\" checked\n"
       "control 303 autoradio \"A\"\n"
       "control 304 autoradio \"B\" checked\n"
-      "control 305 combobox \"\" items=\"Text \\\"files\\\"\",\"Hex files\" sel=1 focus\n"
+      "control 305 combobox \"Hex files\" items=\"Text \\\"files\\\"\",\"Hex files\" sel=1 focus\n"
       "control 306 scrollbar \"\" pos=40 range=0..255\n"
       "control 1 defbutton \"OK\"\n"
       "control 2 button \"Cancel\"\n";
