@@ -1,15 +1,40 @@
 // The hex row text: always 75 characters, and the offset and bytes read back from it are the
-// input.
+// input. The expected row is built column by column from the row layout, independently of the
+// table-driven formatter.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "display/display.h"
 #include "fuzz/fuzz_support.h"
 
+namespace {
+
+std::string ExpectedRow(const uint8_t* source, int shown, uint32_t offset) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%06lx  ", static_cast<unsigned long>(offset));
+  std::string row(digits, 8);
+  for (int j = 0; j < 16; ++j) {
+    char group[8];
+    std::snprintf(group, sizeof group, "%02x ", source[j]);
+    row += j < shown ? std::string(group) : std::string(3, ' ');
+  }
+  row += " |";
+  for (int j = 0; j < shown; ++j) {
+    row += (source[j] >= 0x20 && source[j] <= 0x7E) ? static_cast<char>(source[j]) : '.';
+  }
+  row += '|';
+  row += std::string(static_cast<size_t>(16 - shown), ' ');
+  return row;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  uint32_t offset = static_cast<uint32_t>(in.Word()) | (static_cast<uint32_t>(in.Word()) << 16);
+  const uint32_t low = in.Word();
+  const uint32_t offset = low | (static_cast<uint32_t>(in.Word()) << 16);
   int32_t count = static_cast<int8_t>(in.Byte());  // negative and over-long counts too
   std::string bytes = in.Rest();
   uint8_t source[64] = {};
@@ -17,31 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char out[128];
   std::memset(out, 'Z', sizeof out);
   if (count > 64) count = 64;
-  FormatHexRow(out, source, count, 16, offset);
-  if (std::strlen(out) != 75) __builtin_trap();
-  int shown = count < 0 ? 0 : (count > 16 ? 16 : count);
-
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06lx  ", static_cast<unsigned long>(offset));
-  if (std::memcmp(out, digits, 8) != 0) __builtin_trap();
-  for (int j = 0; j < 16; ++j) {
-    const char* group = out + 8 + 3 * j;
-    if (j < shown) {
-      unsigned value = 0;
-      if (std::sscanf(group, "%2x", &value) != 1 || value != source[j] || group[2] != ' ')
-        __builtin_trap();
-    } else if (std::memcmp(group, "   ", 3) != 0) {
-      __builtin_trap();
-    }
-  }
-  if (out[56] != ' ' || out[57] != '|' || out[58 + shown] != '|') __builtin_trap();
-  for (int j = 0; j < shown; ++j) {
-    char c = out[58 + j];
-    char want = (source[j] >= 0x20 && source[j] <= 0x7E) ? static_cast<char>(source[j]) : '.';
-    if (c != want) __builtin_trap();
-  }
-  for (int j = 59 + shown; j < 75; ++j) {
-    if (out[j] != ' ') __builtin_trap();
-  }
+  // The source is exactly count bytes long where it can be, so ASan sees any read past it.
+  const size_t available = count > 0 ? static_cast<size_t>(count) : 0;
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[available]);
+  if (available > 0) std::memcpy(exact.get(), source, available);
+  char* result = FormatHexRow(out, exact.get(), count, 16, offset);
+  if (result != out) __builtin_trap();
+  const int shown = count < 0 ? 0 : (count > 16 ? 16 : count);
+  const std::string want = ExpectedRow(source, shown, offset);
+  if (want.size() != 75) __builtin_trap();
+  if (std::memcmp(out, want.data(), 75) != 0 || out[75] != '\0') __builtin_trap();
+  if (out[76] != 'Z') __builtin_trap();  // nothing written past the NUL
   return 0;
 }

@@ -16,16 +16,19 @@ std::vector<std::string> Lines(const std::string& text) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // CRs at a line's end are part of its line end as a reader sees it; ending an unended last
+    // line may add an LF after such a CR, or a CR LF.
+    while (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
     start = end + 1;
   }
   return lines;
 }
 
-// Keys, sections and values from a small alphabet that the form can always hold.
+// Keys, sections and values from a small alphabet with the characters the form treats
+// specially (blanks, quotes, '=', ';', brackets); what the writer refuses is skipped.
 std::string Name(fuzz::Input& in, size_t max) {
-  static const char kAlphabet[] = "AbCdXyZ019_";
+  static const char kAlphabet[] = "AbCdXyZ019_ \t\"=;[]";
   std::string s;
   size_t n = 1 + in.Byte() % max;
   for (size_t i = 0; i < n; ++i) s.push_back(kAlphabet[in.Byte() % (sizeof kAlphabet - 1)]);

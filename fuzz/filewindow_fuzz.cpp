@@ -1,0 +1,144 @@
+// The file window on random file contents under random sequences of its operations: every
+// line fetched is the same line cut from the whole file in memory, and after every operation
+// the window holds a run of the file, its LineTable lists exactly the line starts in that run,
+// and firstLine is the line in progress at its first byte.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "fuzz/document_support.h"
+
+namespace {
+
+using fuzz::Check;
+
+struct Model {
+  std::string bytes;
+  RowScheme scheme;
+  fuzz::Lines lines;
+};
+
+uint64_t WindowBegin() {
+  return fileWindow.bufferFileOffset;
+}
+uint64_t WindowEnd() {
+  return fileWindow.bufferFileOffset +
+         static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
+}
+
+void CheckWindow(const Model& m) {
+  const FileWindow& w = fileWindow;
+  Check(w.dataEnd >= w.buffer && w.dataEnd <= w.buffer + kWindowSize);
+  Check(w.upperHalf == w.buffer + kBlockSize);
+  const uint64_t begin = WindowBegin(), end = WindowEnd();
+  Check(begin == (w.upperBlock >= 1 ? (w.upperBlock - 1) * uint64_t{kBlockSize} : 0));
+  Check(end <= m.bytes.size());
+  const size_t length = static_cast<size_t>(end - begin);
+  Check(std::memcmp(w.buffer, m.bytes.data() + begin, length) == 0);
+  if (length == 0) return;
+  Check(w.firstLine == m.lines.LineOf(begin));
+  // The LineTable a full scan of the window's bytes gives.
+  uint32_t j = 0;
+  Check(w.LineTable[j++] == 0);
+  if (m.scheme == RowScheme::lines) {
+    for (size_t i = 0; i < length; ++i) {
+      if (w.buffer[i] == '\n') Check(w.LineTable[j++] == i + 1);
+    }
+  } else {
+    for (size_t offset = 16; offset < length + 16; offset += 16) Check(w.LineTable[j++] == offset);
+  }
+  Check(w.LineTable[j] == kLineTableEnd);
+}
+
+// What FetchLine shows of a line: from its start (or the window's first byte, for the line in
+// progress there) up to its LF with a CR before it dropped, or the window's end; at most 80
+// bytes when the document has no line breaks.
+void CheckFetched(const Model& m, uint16_t line, const uint8_t* start, int32_t length) {
+  const uint16_t count = viewer.document.lineCount;
+  if (line >= count) {
+    Check(start == fileWindow.dataEnd && length == 0);
+    return;
+  }
+  const uint64_t begin = WindowBegin(), end = WindowEnd();
+  const uint64_t lineStart = m.lines.start[line];
+  const uint64_t shown = std::max(lineStart, begin);
+  Check(start >= fileWindow.buffer && start < fileWindow.dataEnd);
+  Check(begin + static_cast<uint64_t>(start - fileWindow.buffer) == shown);
+  if (lineStart < begin) Check(line == fileWindow.firstLine);
+  uint64_t stop;
+  if (viewer.document.lineBreakText == 1) {
+    const size_t lf = m.bytes.find('\n', shown);
+    if (lf != std::string::npos && lf < end) {
+      stop = lf;
+      if (stop > shown && m.bytes[stop - 1] == '\r') --stop;
+    } else {
+      stop = end;
+    }
+  } else {
+    stop = std::min(end, shown + 80);
+  }
+  Check(length >= 0 && static_cast<uint64_t>(length) == stop - shown);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  Model m;
+  m.scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
+  m.bytes = fuzz::BuildFile(in, 300000);
+  if (std::count(m.bytes.begin(), m.bytes.end(), '\n') >= 65000) return 0;
+  if (!fuzz::LoadBytes(m.bytes, m.scheme)) __builtin_trap();
+  m.lines = fuzz::CutLines(m.bytes, m.scheme);
+  Check(viewer.document.lineCount == m.lines.start.size());
+  const uint32_t count = viewer.document.lineCount;
+  viewer.view.pageLines = static_cast<uint16_t>(in.Byte() % 64);
+  CheckWindow(m);
+
+  for (int step = 0; step < 200 && !in.empty(); ++step) {
+    const int op = in.Byte() % 8;
+    const uint16_t line = static_cast<uint16_t>(in.Word() % (count + 2));
+    if (op == 0) {
+      const int64_t before = fileWindow.upperBlock;
+      const int32_t r = SlideForward();
+      Check(r == -1 || r == before + 1);
+    } else if (op == 1) {
+      SlideBackward();
+    } else if (op == 2) {
+      Check(PositionWindow(line) == 1);
+      // The line's start is in the window (or the window holds its part from the first byte).
+      if (line < count) {
+        Check(m.lines.start[line] <= WindowEnd());
+        Check(line >= fileWindow.firstLine);
+      }
+    } else if (op == 3) {
+      Check(LoadFirstWindow() == (m.bytes.empty() ? 0 : 1));
+    } else if (op == 4) {
+      viewer.view.pageLines = static_cast<uint16_t>(line % 64);
+    } else if (op == 5) {
+      // An address inside the window belongs to the line that holds its byte.
+      const size_t length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
+      if (length > 0) {
+        const size_t at = in.Word() % length;
+        const uint16_t got = LineAtAddress(fileWindow.buffer + at);
+        Check(got == m.lines.LineOf(WindowBegin() + at));
+        // LineStart of that line gives its first byte in the window, never moving it.
+        const uint8_t* start = LineStart(got);
+        const uint64_t want = std::max(m.lines.start[got], WindowBegin());
+        Check(WindowBegin() + static_cast<uint64_t>(start - fileWindow.buffer) == want);
+        Check(fileWindow.lineBufferOffset == static_cast<uint32_t>(start - fileWindow.buffer));
+      }
+    } else {
+      // Runs of consecutive lines, as a paint or a print fetches them.
+      const int direction = op == 6 ? 1 : static_cast<int>(in.Byte() % 3);
+      const int run = 1 + in.Byte() % 8;
+      for (uint32_t l = line; l < uint32_t{line} + run && l <= count; ++l) {
+        int32_t length = -7;
+        const uint8_t* start = FetchLine(static_cast<uint16_t>(l), &length, direction);
+        CheckFetched(m, static_cast<uint16_t>(l), start, length);
+      }
+    }
+    CheckWindow(m);
+  }
+  return 0;
+}

@@ -1,0 +1,90 @@
+// FindLine against a plain search of the whole file: forward, the first occurrence at or
+// after the start line's first byte; backward, the last occurrence that ends at or before it.
+// The answer is the line holding the occurrence's first byte. With case folding the file's
+// letters a to z match the text's A to Z; the text itself is searched as given (Find upper-cases
+// it before). Each input makes several searches from wherever the window was left.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "fuzz/document_support.h"
+#include "search/search.h"
+
+namespace {
+
+using fuzz::Check;
+
+char Fold(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
+}
+
+int32_t Reference(const std::string& folded, const fuzz::Lines& lines, const std::string& text,
+                  uint16_t startLine, bool forward) {
+  if (text.empty()) return -1;
+  const uint64_t s = startLine < lines.start.size() ? lines.start[startLine] : folded.size();
+  size_t p;
+  if (forward) {
+    p = folded.find(text, s);
+  } else {
+    if (s < text.size()) return -1;
+    p = folded.rfind(text, s - text.size());
+  }
+  return p == std::string::npos ? -1 : lines.LineOf(p);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Input in(data, size);
+  const RowScheme scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
+  const std::string bytes = fuzz::BuildFile(in, 300000);
+  if (std::count(bytes.begin(), bytes.end(), '\n') >= 65000) return 0;
+  if (!fuzz::LoadBytes(bytes, scheme)) __builtin_trap();
+  const fuzz::Lines lines = fuzz::CutLines(bytes, scheme);
+  const uint32_t count = viewer.document.lineCount;
+  Check(count == lines.start.size());
+  std::string folded = bytes;
+  for (char& c : folded) c = Fold(c);
+
+  for (int search = 0; search < 8 && !in.empty(); ++search) {
+    const uint8_t flags = in.Byte();
+    viewer.search.ignoreCase = flags & 1;
+    viewer.search.searchForward = (flags >> 1) & 1;
+    // Where a paint left the window.
+    if ((flags & 4) != 0) PositionWindow(static_cast<uint16_t>(in.Word() % (count + 1)));
+    const uint16_t start = static_cast<uint16_t>(in.Word() % (count + 1));
+    // The text: a piece of the file (so that it is found), folded or not, or bytes of the input.
+    std::string text;
+    const size_t n = 1 + in.Byte() % 24;
+    if ((flags & 8) != 0 && !bytes.empty()) {
+      const size_t at = (in.Word() | (size_t{in.Byte()} << 16)) % bytes.size();
+      text = ((flags & 16) != 0 ? folded : bytes).substr(at, n);
+    } else {
+      text = in.Text(n);
+    }
+    text = text.substr(0, text.find('\0'));  // a NUL ends the text
+    const bool forward = viewer.search.searchForward == 1;
+    const int32_t want =
+        Reference(viewer.search.ignoreCase == 1 ? folded : bytes, lines, text, start, forward);
+    const int32_t got = FindLine(text.c_str(), start);
+    if (got != want) {
+      // Set QV_FUZZ_EXPLAIN to see the failing search when reproducing a crash input.
+      if (std::getenv("QV_FUZZ_EXPLAIN") != nullptr) {
+        std::fprintf(stderr,
+                     "size %zu rows %d lines %u start %u (offset %llu) text \"%s\" forward %d "
+                     "fold %d: want %d got %d\n",
+                     bytes.size(), scheme == RowScheme::hexRows, count, start,
+                     static_cast<unsigned long long>(start < count ? lines.start[start] : 0),
+                     text.c_str(), forward, viewer.search.ignoreCase, want, got);
+      }
+      __builtin_trap();
+    }
+    // The search reads the window, never changes it.
+    const size_t length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
+    Check(fileWindow.bufferFileOffset + length <= bytes.size());
+    Check(std::memcmp(fileWindow.buffer, bytes.data() + fileWindow.bufferFileOffset, length) == 0);
+  }
+  return 0;
+}
