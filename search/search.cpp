@@ -54,6 +54,19 @@ uint8_t* StartPoint(uint16_t startLine) {
   return std::min(w.buffer + w.LineTable[index], w.dataEnd);
 }
 
+// PositionWindow leaves a line that began in an earlier block as the window's firstLine, seen
+// from the window's first byte. The search must start at the line's real first byte, so the
+// window goes back until the block holding the LF before the line (block 0 for line 0) is its
+// lower half. Rows always begin inside the window.
+void BringLineStartIn(uint16_t startLine) {
+  FileWindow& w = fileWindow;
+  if (w.rowScheme != RowScheme::lines || startLine != w.firstLine || w.upperBlock < 2) return;
+  if (startLine >= viewer.document.lineCount || w.blockCount == 0) return;
+  uint32_t holder = 0;
+  while (holder + 1 < w.blockCount && w.BlockTable[holder] < startLine) ++holder;
+  while (w.upperBlock >= 2 && w.upperBlock - 1 > holder) SlideBackward();
+}
+
 uint64_t FileOffsetOf(const uint8_t* address) {
   return fileWindow.bufferFileOffset + static_cast<uint64_t>(address - fileWindow.buffer);
 }
@@ -97,6 +110,7 @@ int32_t FindLine(const char* text, uint16_t startLine) {
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
 
   PositionWindow(startLine);
+  BringLineStartIn(startLine);
   uint8_t* start = StartPoint(startLine);
   const uint8_t* region = forward ? start : w.buffer;
   uint32_t length = static_cast<uint32_t>(forward ? w.dataEnd - start : start - w.buffer);

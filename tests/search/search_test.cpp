@@ -251,6 +251,30 @@ TEST_F(FindTest, ForwardNeverAnswersALineAboveTheStartLineAfterSliding) {
   EXPECT_NE(Run("screen 0 0").find("line 02010"), std::string::npos);
 }
 
+// A page below a line longer than a block slides the window past the line's beginning, so
+// the line is the window's firstLine, seen from a later block. The search still starts at its
+// real first byte: forward finds a hit there, backward never reports the start line itself.
+TEST_F(FindTest, TheStartLineCountsFromItsRealFirstByte) {
+  const std::string text = "first\n" + std::string("start NEEDLE ") + std::string(40000, 'x') +
+                           "\n" + NumberedLines(100);
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "backward");
+    Open(text);
+    ScrollTo(1);
+    ASSERT_EQ(top(), 1);
+    ASSERT_GE(fileWindow.upperBlock, 2u);
+    ASSERT_EQ(fileWindow.firstLine, 1);
+    viewer.search.foundLine = kNoLine;
+    const std::string report = Find("needle", forward);
+    if (forward) {
+      EXPECT_EQ(found(), 1) << report;
+    } else {
+      EXPECT_NE(report.find(kNotFound), std::string::npos) << report;
+      EXPECT_EQ(found(), kNoLine);
+    }
+  }
+}
+
 TEST_F(FindTest, BackwardSlidesAcrossSeveralBlocks) {
   Open(NumberedLines(6000, {{10, "XYZ"}, {5500, "XYZ"}}));
   ScrollTo(5500);
