@@ -52,6 +52,16 @@ struct Lines {
   }
 };
 
+// The bytes a document shows: a text document ends after its 65535th line.
+inline std::string DocumentBytes(const std::string& bytes, RowScheme scheme) {
+  if (scheme == RowScheme::hexRows) return bytes;
+  size_t lines = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' && ++lines == kMaxLines) return bytes.substr(0, i + 1);
+  }
+  return bytes;
+}
+
 inline Lines CutLines(const std::string& bytes, RowScheme scheme) {
   Lines lines;
   if (scheme == RowScheme::hexRows) {

@@ -86,9 +86,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   Model m;
   m.scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
-  m.bytes = fuzz::BuildFile(in, 300000);
-  if (std::count(m.bytes.begin(), m.bytes.end(), '\n') >= 65000) return 0;
-  if (!fuzz::LoadBytes(m.bytes, m.scheme)) __builtin_trap();
+  const std::string file = fuzz::BuildFile(in, 300000);
+  if (!fuzz::LoadBytes(file, m.scheme)) __builtin_trap();
+  m.bytes = fuzz::DocumentBytes(file, m.scheme);
+  Check(fileWindow.documentSize == m.bytes.size());
   m.lines = fuzz::CutLines(m.bytes, m.scheme);
   Check(viewer.document.lineCount == m.lines.start.size());
   const uint32_t count = viewer.document.lineCount;

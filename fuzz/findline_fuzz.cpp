@@ -39,9 +39,10 @@ int32_t Reference(const std::string& folded, const fuzz::Lines& lines, const std
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const RowScheme scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
-  const std::string bytes = fuzz::BuildFile(in, 300000);
-  if (std::count(bytes.begin(), bytes.end(), '\n') >= 65000) return 0;
-  if (!fuzz::LoadBytes(bytes, scheme)) __builtin_trap();
+  const std::string file = fuzz::BuildFile(in, 300000);
+  if (!fuzz::LoadBytes(file, scheme)) __builtin_trap();
+  // Nothing past a text document's 65535th line is searched.
+  const std::string bytes = fuzz::DocumentBytes(file, scheme);
   const fuzz::Lines lines = fuzz::CutLines(bytes, scheme);
   const uint32_t count = viewer.document.lineCount;
   Check(count == lines.start.size());

@@ -7,16 +7,24 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace fuzz {
 
-// A file in a per-process scratch directory that the target rewrites for every input.
+// A file in a per-process scratch directory that the target rewrites for every input; the
+// directory goes when the fuzzer exits.
 inline std::string ScratchPath(const char* name) {
+  // A plain array outlives every destructor, so the exit handler can still read it.
+  static char made[] = "/tmp/qvfuzzXXXXXX";
   static std::string dir = [] {
-    char templ[] = "/tmp/qvfuzzXXXXXX";
-    const char* made = mkdtemp(templ);
-    return std::string(made ? made : "/tmp");
+    if (mkdtemp(made) == nullptr) return std::string("/tmp");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
+    return std::string(made);
   }();
   return dir + "/" + name;
 }

@@ -35,15 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
   const uint32_t low = in.Word();
   const uint32_t offset = low | (static_cast<uint32_t>(in.Word()) << 16);
-  int32_t count = static_cast<int8_t>(in.Byte());  // negative and over-long counts too
+  // Counts around 0 to 16 mostly, and any 32-bit count now and then.
+  const uint8_t small = in.Byte();
+  int32_t count = static_cast<int8_t>(small);
+  if ((small & 0x80) != 0 && (small & 0x40) == 0) {
+    const uint32_t lowCount = in.Word();
+    count = static_cast<int32_t>(lowCount | (static_cast<uint32_t>(in.Word()) << 16));
+  }
   std::string bytes = in.Rest();
   uint8_t source[64] = {};
   std::memcpy(source, bytes.data(), bytes.size() < sizeof source ? bytes.size() : sizeof source);
   char out[128];
   std::memset(out, 'Z', sizeof out);
-  if (count > 64) count = 64;
   // The source is exactly count bytes long where it can be, so ASan sees any read past it.
-  const size_t available = count > 0 ? static_cast<size_t>(count) : 0;
+  const size_t available = count > 0 ? static_cast<size_t>(count < 64 ? count : 64) : 0;
   std::unique_ptr<uint8_t[]> exact(new uint8_t[available]);
   if (available > 0) std::memcpy(exact.get(), source, available);
   char* result = FormatHexRow(out, exact.get(), count, 16, offset);
