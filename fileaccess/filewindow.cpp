@@ -191,6 +191,11 @@ void SlideBackward() {
   IndexWindow();
 }
 
+void LoadWindowAt(uint32_t upperBlock) {
+  if (!HaveBuffers() || upperBlock == 0) return;
+  LoadPair(upperBlock);
+}
+
 uint16_t PositionWindow(uint16_t line) {
   FileWindow& w = fileWindow;
   if (!HaveBuffers() || w.blockCount == 0) return 1;

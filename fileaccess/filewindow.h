@@ -45,6 +45,9 @@ uint16_t LoadFirstWindow();
 int32_t SlideForward();  // the new upperBlock, or -1 when no block follows
 void SlideBackward();
 uint16_t PositionWindow(uint16_t line);
+// Blocks upperBlock - 1 and upperBlock read straight in (upperBlock >= 1): the window the
+// slides that reach upperBlock leave.
+void LoadWindowAt(uint32_t upperBlock);
 // The line's first byte in the buffer and its display length. A line that is not in the
 // window is first positioned on.
 uint8_t* FetchLine(uint16_t line, int32_t* length, int direction);

@@ -3,15 +3,12 @@
 #include "fileaccess/findbytes.h"
 
 #include <cstring>
-#include <string_view>
+
+#include "fileaccess/scan.h"
 
 const uint8_t* FindBytes(const uint8_t* haystack, const char* needle, uint16_t count,
                          int backward) {
   if (haystack == nullptr || needle == nullptr) return nullptr;
-  const size_t n = std::strlen(needle);
-  if (n == 0 || count == 0 || count < n) return nullptr;
-  const std::string_view stretch(reinterpret_cast<const char*>(haystack), count);
-  const std::string_view wanted(needle, n);
-  const size_t at = backward != 0 ? stretch.rfind(wanted) : stretch.find(wanted);
-  return at == std::string_view::npos ? nullptr : haystack + at;
+  return FindNeedle(haystack, count, reinterpret_cast<const uint8_t*>(needle), std::strlen(needle),
+                    false, backward != 0);
 }

@@ -35,6 +35,72 @@ size_t ListTail(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_
   return n;
 }
 
+uint8_t Fold(uint8_t b) {
+  return static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 0x20 : 0));
+}
+
+// How often a byte turns up in text and in binary files, roughly: the needle byte with the
+// lowest score is the one the scan looks for, so that few places need a full comparison.
+int ByteScore(uint8_t b) {
+  if (b == ' ' || b == 'e' || b == 't' || b == 'a' || b == 'o') return 250;
+  if (b == '\n' || b == 0 || b == 'i' || b == 'n' || b == 's' || b == 'r' || b == 'h') return 240;
+  if (b == 'j' || b == 'q' || b == 'x' || b == 'z' || b == 'k' || b == 'v') return 150;
+  if (b >= 'a' && b <= 'z') return 220;
+  if ((b >= '0' && b <= '9') || b == '\r' || b == '\t' || b == 0xFF || b == '.' || b == ',') {
+    return 200;
+  }
+  if (b >= 'A' && b <= 'Z') return 100;
+  if (b >= 0x20 && b < 0x7F) return 120;
+  return 80;
+}
+
+// The needle byte the scan looks for: its index, and the mask that makes the haystack byte
+// compare equal in both cases when folding a letter (b | 0x20 == key | 0x20).
+struct Key {
+  size_t index = 0;
+  uint8_t wanted = 0;
+  uint8_t mask = 0;
+};
+
+Key ChooseKey(const uint8_t* needle, size_t n, bool fold) {
+  Key key;
+  int best = 1 << 30;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = needle[i];
+    const bool letter = fold && b >= 'A' && b <= 'Z';
+    const int score = letter ? ByteScore(static_cast<uint8_t>(b | 0x20)) : ByteScore(b);
+    if (score < best) {
+      best = score;
+      key.index = i;
+      key.mask = letter ? 0x20 : 0;
+      key.wanted = static_cast<uint8_t>(b | key.mask);
+    }
+  }
+  return key;
+}
+
+bool MatchesAt(const uint8_t* at, const uint8_t* needle, size_t n, bool fold) {
+  if (!fold) return std::memcmp(at, needle, n) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (Fold(at[i]) != needle[i]) return false;
+  }
+  return true;
+}
+
+// Candidates are the needle's starts s in [0, last]; the key byte of s is bytes[s + key].
+// Scans one byte at a time over the starts [from, to] (forward ascending, backward descending).
+const uint8_t* FindPlain(const uint8_t* bytes, size_t from, size_t to, const uint8_t* needle,
+                         size_t n, bool fold, const Key& key, bool backward) {
+  if (from > to) return nullptr;
+  for (size_t i = 0; i <= to - from; ++i) {
+    const size_t s = backward ? to - i : from + i;
+    if ((bytes[s + key.index] | key.mask) == key.wanted && MatchesAt(bytes + s, needle, n, fold)) {
+      return bytes + s;
+    }
+  }
+  return nullptr;
+}
+
 #if QV_SCAN_X86
 
 // Byte-wise equality counts summed in 8-bit lanes, flushed before any lane can overflow.
@@ -159,6 +225,79 @@ __attribute__((target("avx2"))) size_t ListAvx2(const uint8_t* base, const uint8
   return n + ListTail(base, bytes + i, count - i, out + n);
 }
 
+// The key byte tested for 32 starts at once, 128 or 256 starts a round; a round without a
+// key byte costs one compare per 32 bytes and one OR to gather them.
+template <bool kFold>
+__attribute__((target("avx2"), always_inline)) inline __m256i KeyHits(const uint8_t* at,
+                                                                      __m256i wanted,
+                                                                      __m256i mask) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  if constexpr (kFold) v = _mm256_or_si256(v, mask);
+  return _mm256_cmpeq_epi8(v, wanted);
+}
+
+// Full comparisons for the starts whose key bytes hit, in the scan's order; base is the
+// start whose key byte is bit 0.
+template <bool kFold>
+__attribute__((target("avx2"), always_inline)) inline const uint8_t* CheckHits(
+    const uint8_t* base, uint32_t bits, const uint8_t* needle, size_t n, bool backward) {
+  while (bits != 0) {
+    const int bit = backward ? 31 - __builtin_clz(bits) : __builtin_ctz(bits);
+    if (MatchesAt(base + bit, needle, n, kFold)) return base + bit;
+    bits &= ~(1u << bit);
+  }
+  return nullptr;
+}
+
+template <bool kFold>
+__attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
+                                                        const uint8_t* needle, size_t n,
+                                                        const Key& key, bool backward) {
+  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(key.wanted));
+  const __m256i mask = _mm256_set1_epi8(static_cast<char>(key.mask));
+  const uint8_t* keys = bytes + key.index;  // keys[s] is the key byte of start s
+  constexpr size_t kRound = kFold ? 128 : 256;
+  // Starts [lo, hi) are left to scan.
+  size_t lo = 0;
+  size_t hi = last + 1;
+  while (hi - lo >= kRound) {
+    const size_t at = backward ? hi - kRound : lo;
+    __m256i hits[kRound / 32];
+    __m256i any = _mm256_setzero_si256();
+    for (size_t v = 0; v < kRound / 32; ++v) {
+      hits[v] = KeyHits<kFold>(keys + at + 32 * v, wanted, mask);
+      any = _mm256_or_si256(any, hits[v]);
+    }
+    if (!_mm256_testz_si256(any, any)) {
+      for (size_t k = 0; k < kRound / 32; ++k) {
+        const size_t v = backward ? kRound / 32 - 1 - k : k;
+        const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(hits[v]));
+        const uint8_t* hit = CheckHits<kFold>(bytes + at + 32 * v, bits, needle, n, backward);
+        if (hit != nullptr) return hit;
+      }
+    }
+    if (backward) {
+      hi -= kRound;
+    } else {
+      lo += kRound;
+    }
+  }
+  while (hi - lo >= 32) {
+    const size_t at = backward ? hi - 32 : lo;
+    const auto bits =
+        static_cast<uint32_t>(_mm256_movemask_epi8(KeyHits<kFold>(keys + at, wanted, mask)));
+    const uint8_t* hit = CheckHits<kFold>(bytes + at, bits, needle, n, backward);
+    if (hit != nullptr) return hit;
+    if (backward) {
+      hi -= 32;
+    } else {
+      lo += 32;
+    }
+  }
+  if (lo == hi) return nullptr;
+  return FindPlain(bytes, lo, hi - 1, needle, n, kFold, key, backward);
+}
+
 bool HaveAvx2() {
   static const bool have = __builtin_cpu_supports("avx2");
   return have;
@@ -182,4 +321,37 @@ size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, u
 #else
   return ListTail(base, bytes, count, out);
 #endif
+}
+
+const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
+                          bool fold, bool backward) {
+  if (bytes == nullptr || needle == nullptr || n == 0 || n > count) return nullptr;
+  if (fold) {
+    // Folded bytes are never a to z.
+    for (size_t i = 0; i < n; ++i) {
+      if (needle[i] >= 'a' && needle[i] <= 'z') return nullptr;
+    }
+  }
+  const Key key = ChooseKey(needle, n, fold);
+  const size_t last = count - n;  // the last start
+#if QV_SCAN_X86
+  if (HaveAvx2()) {
+    return fold ? FindAvx2<true>(bytes, last, needle, n, key, backward)
+                : FindAvx2<false>(bytes, last, needle, n, key, backward);
+  }
+#endif
+  if (!fold && !backward) {
+    // memchr is vectorised everywhere; the key byte's occurrences are few.
+    const uint8_t* keys = bytes + key.index;
+    for (size_t s = 0; s <= last;) {
+      const auto* hit =
+          static_cast<const uint8_t*>(std::memchr(keys + s, key.wanted, last + 1 - s));
+      if (hit == nullptr) return nullptr;
+      s = static_cast<size_t>(hit - keys);
+      if (std::memcmp(bytes + s, needle, n) == 0) return bytes + s;
+      ++s;
+    }
+    return nullptr;
+  }
+  return FindPlain(bytes, 0, last, needle, n, fold, key, backward);
 }

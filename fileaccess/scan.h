@@ -11,3 +11,10 @@ size_t CountLineFeeds(const uint8_t* bytes, size_t count);
 // Appends to out, for each LF in [bytes, bytes + count), the offset just past it counted from
 // base, and answers how many it wrote. out must have room for count entries.
 size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_t* out);
+
+// The first (backward: the last) occurrence of the n needle bytes wholly inside
+// [bytes, bytes + count), or null; null too when n is 0 or more than count. With fold, the
+// haystack's a to z compare as A to Z (the needle is compared as it is, so a needle byte in
+// a to z never matches).
+const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
+                          bool fold, bool backward);

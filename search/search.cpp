@@ -1,5 +1,5 @@
 // Text search: the Find dialog (FINDDLG), Find and Find Next, and the search of the raw file
-// bytes region by region through the FileWindow, sliding it one block at a time.
+// bytes: the window first, then block by block past it.
 #include "search/search.h"
 
 #include <algorithm>
@@ -7,7 +7,7 @@
 
 #include "dialogs/dialogs.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/findbytes.h"
+#include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/viewer.h"
 
@@ -15,29 +15,10 @@ namespace {
 
 constexpr int kSearchTextLimit = 24;
 
-// The one working copy a case-folded region is searched in, so the FileWindow itself is
-// never changed.
-uint8_t workCopy[kWindowSize];
-
-// Copies count bytes with a to z folded to A to Z.
-void FoldInto(uint8_t* out, const uint8_t* in, uint32_t count) {
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint8_t b = in[i];
-    out[i] = static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 0x20 : 0));
-  }
-}
-
-// One stretch of at most kWindowSize bytes, folded when ignoring case; the offset of the
-// match FindBytes chooses, or -1.
-int32_t SearchStretch(const uint8_t* stretch, const char* text, uint32_t count, int backward) {
-  const uint8_t* haystack = stretch;
-  if (viewer.search.ignoreCase == 1) {
-    FoldInto(workCopy, stretch, count);
-    haystack = workCopy;
-  }
-  const uint8_t* p = FindBytes(haystack, text, static_cast<uint16_t>(count), backward);
-  return p == nullptr ? -1 : static_cast<int32_t>(p - haystack);
-}
+// The blocks past the window are read here, behind the bytes carried over from the stretch
+// searched before (an occurrence across the boundary), so the window moves once, to the block
+// of the hit, instead of sliding through every block on the way.
+uint8_t streamBuffer[kWindowSize];
 
 // Where the search for startLine begins in the window: the line's first byte, or dataEnd when
 // the line has no LineTable entry (it lies past the last line start of the window). A line
@@ -64,43 +45,112 @@ void BringLineStartIn(uint16_t startLine) {
   if (startLine >= viewer.document.lineCount || w.blockCount == 0) return;
   uint32_t holder = 0;
   while (holder + 1 < w.blockCount && w.BlockTable[holder] < startLine) ++holder;
-  while (w.upperBlock >= 2 && w.upperBlock - 1 > holder) SlideBackward();
+  // Straight there: the window the slides back would leave.
+  if (w.upperBlock - 1 > holder) LoadWindowAt(holder + 1);
 }
 
 uint64_t FileOffsetOf(const uint8_t* address) {
   return fileWindow.bufferFileOffset + static_cast<uint64_t>(address - fileWindow.buffer);
 }
 
+// Block k of the document into dest, as the window reads it: at most 16384 bytes, never
+// past the document.
+uint32_t ReadDocumentBlock(uint32_t k, uint8_t* dest) {
+  const uint64_t offset = static_cast<uint64_t>(k) * kBlockSize;
+  if (offset >= fileWindow.documentSize) return 0;
+  const uint64_t left = fileWindow.documentSize - offset;
+  const uint32_t want = left < kBlockSize ? static_cast<uint32_t>(left) : kBlockSize;
+  const HFILE file = viewer.document.fileHandle;
+  if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(offset), SEEK_SET_) < 0) return 0;
+  const uint32_t got = _lread(file, dest, want);
+  return got < want ? got : want;
+}
+
+const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
+                      bool backward) {
+  return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n,
+                    viewer.search.ignoreCase == 1, backward);
+}
+
+// The line of the hit at file offset hit, found in block upper - 1 or upper: the window goes
+// there as the slides would have left it.
+uint16_t LineOfHit(uint32_t upper, uint64_t hit) {
+  LoadWindowAt(upper);
+  return LineAtAddress(fileWindow.buffer + (hit - fileWindow.bufferFileOffset));
+}
+
+int32_t FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* start) {
+  FileWindow& w = fileWindow;
+  const uint32_t first = w.upperBlock;
+  // The bytes of the window that an occurrence reaching into the next block could start in.
+  const uint64_t searched = static_cast<uint64_t>(w.dataEnd - start);
+  uint32_t carry =
+      static_cast<uint32_t>(std::min<uint64_t>({n > 0 ? n - 1 : 0, kBlockSize, searched}));
+  std::memcpy(streamBuffer, w.dataEnd - carry, carry);
+  uint32_t block = first;
+  for (;;) {
+    const uint32_t next = block + 1;
+    if (static_cast<uint64_t>(next) * kBlockSize >= w.documentSize) break;
+    const uint32_t got = ReadDocumentBlock(next, streamBuffer + carry);
+    block = next;
+    if (got == 0) break;
+    const uint32_t length = carry + got;
+    const uint8_t* hit = Search(streamBuffer, length, text, n, false);
+    if (hit != nullptr) {
+      const uint64_t origin = static_cast<uint64_t>(next) * kBlockSize - carry;
+      return LineOfHit(next, origin + static_cast<uint64_t>(hit - streamBuffer));
+    }
+    const uint32_t kept = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, length});
+    std::memmove(streamBuffer, streamBuffer + length - kept, kept);
+    carry = kept;
+  }
+  if (block != first) LoadWindowAt(block);
+  return -1;
+}
+
+int32_t FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwardLimit) {
+  FileWindow& w = fileWindow;
+  const uint32_t first = w.upperBlock;
+  if (first < 2) return -1;
+  // The first bytes of the window's lower block: an occurrence starting in the block before
+  // may end in them, but not at or past the start line.
+  const uint64_t lowerStart = static_cast<uint64_t>(first - 1) * kBlockSize;
+  const uint64_t carryEnd = std::min<uint64_t>(
+      {lowerStart + (n > 0 ? n - 1 : 0), backwardLimit, FileOffsetOf(w.dataEnd)});
+  uint32_t carry =
+      carryEnd > lowerStart
+          ? static_cast<uint32_t>(std::min<uint64_t>(carryEnd - lowerStart, kBlockSize))
+          : 0;
+  std::memcpy(streamBuffer + kBlockSize, w.buffer, carry);
+  for (uint32_t block = first - 1; block-- > 0;) {
+    const uint32_t got = ReadDocumentBlock(block, streamBuffer);
+    // A short block (the file changed) is searched alone, as the window would hold it.
+    const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
+    const uint8_t* hit = Search(streamBuffer, length, text, n, true);
+    if (hit != nullptr) {
+      return LineOfHit(block + 1, static_cast<uint64_t>(block) * kBlockSize +
+                                      static_cast<uint64_t>(hit - streamBuffer));
+    }
+    carry = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, got});
+    std::memmove(streamBuffer + kBlockSize, streamBuffer, carry);
+  }
+  LoadWindowAt(1);
+  return -1;
+}
+
 }  // namespace
 
 void UpperCaseBytes(uint8_t* address, uint32_t count) {
-  FoldInto(address, address, count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint8_t b = address[i];
+    address[i] = static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 0x20 : 0));
+  }
 }
 
 int32_t SearchRegion(const uint8_t* region, const char* text, uint16_t length) {
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  if (n == 0 || length < n) return -1;
-  const int backward = viewer.search.searchForward == 0 ? 1 : 0;
-  // A region longer than the working copy is searched in overlapping stretches, so that an
-  // occurrence across two stretches is still found.
-  if (!backward) {
-    uint32_t begin = 0;
-    for (;;) {
-      const uint32_t count = std::min<uint32_t>(length - begin, kWindowSize);
-      const int32_t p = SearchStretch(region + begin, text, count, 0);
-      if (p != -1) return static_cast<int32_t>(begin) + p;
-      if (begin + count >= length) return -1;
-      begin += count - (n - 1);
-    }
-  }
-  uint32_t end = length;
-  for (;;) {
-    const uint32_t begin = end > kWindowSize ? end - kWindowSize : 0;
-    const int32_t p = SearchStretch(region + begin, text, end - begin, 1);
-    if (p != -1) return static_cast<int32_t>(begin) + p;
-    if (begin == 0) return -1;
-    end = begin + (n - 1);
-  }
+  const uint8_t* hit = Search(region, length, text, n, viewer.search.searchForward == 0);
+  return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
 int32_t FindLine(const char* text, uint16_t startLine) {
@@ -112,33 +162,14 @@ int32_t FindLine(const char* text, uint16_t startLine) {
   PositionWindow(startLine);
   BringLineStartIn(startLine);
   uint8_t* start = StartPoint(startLine);
-  const uint8_t* region = forward ? start : w.buffer;
-  uint32_t length = static_cast<uint32_t>(forward ? w.dataEnd - start : start - w.buffer);
-  // Backward, nothing at or after the start line's first byte may be reported.
-  const uint64_t backwardLimit = FileOffsetOf(start);
-
-  for (;;) {
-    const int32_t offset = SearchRegion(region, text, static_cast<uint16_t>(length));
-    if (offset != -1) return LineAtAddress(region + offset);
-    if (forward) {
-      if (SlideForward() == -1) return -1;
-      // The block that arrived is searched with the half before it, never before the start
-      // line.
-      region = startLine >= w.firstLine ? StartPoint(startLine) : w.buffer;
-      length = static_cast<uint32_t>(w.dataEnd - region);
-    } else {
-      if (w.upperBlock < 2) return -1;
-      SlideBackward();
-      // The block that arrived, with the n - 1 bytes after it: an occurrence across the
-      // boundary to the half already searched is found, and no occurrence searched before
-      // can fit in so few bytes.
-      const uint64_t end =
-          std::min<uint64_t>({w.bufferFileOffset + kBlockSize + (n > 0 ? n - 1 : 0), backwardLimit,
-                              FileOffsetOf(w.dataEnd)});
-      region = w.buffer;
-      length = static_cast<uint32_t>(end - w.bufferFileOffset);
-    }
-  }
+  // Forward from the start line's first byte; backward, nothing at or after it may be
+  // reported.
+  const uint8_t* hit =
+      forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
+              : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
+  if (hit != nullptr) return LineAtAddress(hit);
+  return forward ? FindForwardPastWindow(text, n, start)
+                 : FindBackwardPastWindow(text, n, FileOffsetOf(start));
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
