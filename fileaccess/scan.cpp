@@ -39,9 +39,9 @@ uint8_t Fold(uint8_t b) {
   return static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 0x20 : 0));
 }
 
-// How often a byte turns up in text and in binary files, roughly: the needle byte with the
-// lowest score is the one the scan looks for, so that few places need a full comparison.
-int ByteScore(uint8_t b) {
+// How often a byte turns up in text and in binary files, roughly: the needle bytes with the
+// lowest scores are the ones the scan looks for, so that few places need a full comparison.
+constexpr int ScoreOf(int b) {
   if (b == ' ' || b == 'e' || b == 't' || b == 'a' || b == 'o') return 250;
   if (b == '\n' || b == 0 || b == 'i' || b == 'n' || b == 's' || b == 'r' || b == 'h') return 240;
   if (b == 'j' || b == 'q' || b == 'x' || b == 'z' || b == 'k' || b == 'v') return 150;
@@ -54,29 +54,55 @@ int ByteScore(uint8_t b) {
   return 80;
 }
 
-// The needle byte the scan looks for: its index, and the mask that makes the haystack byte
+struct ScoreTable {
+  uint8_t score[256];
+  constexpr ScoreTable() : score() {
+    for (int b = 0; b < 256; ++b) score[b] = static_cast<uint8_t>(ScoreOf(b));
+  }
+};
+constexpr ScoreTable kScores;
+
+// A key byte rarer than this is left alone; a commoner one is paired with a second key.
+constexpr int kRareScore = 120;
+
+// A needle byte the scan looks for: its index, and the mask that makes the haystack byte
 // compare equal in both cases when folding a letter (b | 0x20 == key | 0x20).
 struct Key {
   size_t index = 0;
   uint8_t wanted = 0;
   uint8_t mask = 0;
+  int score = 1 << 30;
 };
 
-Key ChooseKey(const uint8_t* needle, size_t n, bool fold) {
+Key KeyAt(const uint8_t* needle, size_t i, bool fold) {
   Key key;
-  int best = 1 << 30;
-  for (size_t i = 0; i < n; ++i) {
-    const uint8_t b = needle[i];
-    const bool letter = fold && b >= 'A' && b <= 'Z';
-    const int score = letter ? ByteScore(static_cast<uint8_t>(b | 0x20)) : ByteScore(b);
-    if (score < best) {
-      best = score;
-      key.index = i;
-      key.mask = letter ? 0x20 : 0;
-      key.wanted = static_cast<uint8_t>(b | key.mask);
-    }
-  }
+  const uint8_t b = needle[i];
+  const bool letter = fold && b >= 'A' && b <= 'Z';
+  key.index = i;
+  key.mask = letter ? 0x20 : 0;
+  key.wanted = static_cast<uint8_t>(b | key.mask);
+  key.score = kScores.score[key.wanted];
   return key;
+}
+
+// The rarest needle byte, and the next rarest of another value (score stays high when there
+// is none).
+struct Keys {
+  Key first;
+  Key second;
+};
+
+Keys ChooseKeys(const uint8_t* needle, size_t n, bool fold) {
+  Keys keys;
+  for (size_t i = 0; i < n; ++i) {
+    const Key key = KeyAt(needle, i, fold);
+    if (key.score < keys.first.score) keys.first = key;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    const Key key = KeyAt(needle, i, fold);
+    if (key.wanted != keys.first.wanted && key.score < keys.second.score) keys.second = key;
+  }
+  return keys;
 }
 
 bool MatchesAt(const uint8_t* at, const uint8_t* needle, size_t n, bool fold) {
@@ -225,8 +251,8 @@ __attribute__((target("avx2"))) size_t ListAvx2(const uint8_t* base, const uint8
   return n + ListTail(base, bytes + i, count - i, out + n);
 }
 
-// The key byte tested for 32 starts at once, 128 or 256 starts a round; a round without a
-// key byte costs one compare per 32 bytes and one OR to gather them.
+// The key bytes tested for 32 starts at once, 128 or 256 starts a round; a round without a
+// candidate costs one compare per key and 32 bytes, and one OR to gather them.
 template <bool kFold>
 __attribute__((target("avx2"), always_inline)) inline __m256i KeyHits(const uint8_t* at,
                                                                       __m256i wanted,
@@ -236,66 +262,94 @@ __attribute__((target("avx2"), always_inline)) inline __m256i KeyHits(const uint
   return _mm256_cmpeq_epi8(v, wanted);
 }
 
-// Full comparisons for the starts whose key bytes hit, in the scan's order; base is the
-// start whose key byte is bit 0.
-template <bool kFold>
+struct Wanted {
+  __m256i first, firstMask, second, secondMask;
+};
+
+// The 32 starts from s whose key bytes all match, as bytes of -1; k1 and k2 point at the key
+// bytes of start 0.
+template <bool kFold, bool kTwo>
+__attribute__((target("avx2"), always_inline)) inline __m256i Candidates(const uint8_t* k1,
+                                                                         const uint8_t* k2,
+                                                                         size_t s,
+                                                                         const Wanted& w) {
+  __m256i c = KeyHits<kFold>(k1 + s, w.first, w.firstMask);
+  if constexpr (kTwo) c = _mm256_and_si256(c, KeyHits<kFold>(k2 + s, w.second, w.secondMask));
+  return c;
+}
+
+// Full comparisons for the candidate starts, in the scan's order; base is the start of bit 0.
+template <bool kFold, bool kBackward>
 __attribute__((target("avx2"), always_inline)) inline const uint8_t* CheckHits(
-    const uint8_t* base, uint32_t bits, const uint8_t* needle, size_t n, bool backward) {
+    const uint8_t* base, uint32_t bits, const uint8_t* needle, size_t n) {
   while (bits != 0) {
-    const int bit = backward ? 31 - __builtin_clz(bits) : __builtin_ctz(bits);
+    const int bit = kBackward ? 31 - __builtin_clz(bits) : __builtin_ctz(bits);
     if (MatchesAt(base + bit, needle, n, kFold)) return base + bit;
     bits &= ~(1u << bit);
   }
   return nullptr;
 }
 
-template <bool kFold>
+template <bool kFold, bool kTwo, bool kBackward>
 __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
                                                         const uint8_t* needle, size_t n,
-                                                        const Key& key, bool backward) {
-  const __m256i wanted = _mm256_set1_epi8(static_cast<char>(key.wanted));
-  const __m256i mask = _mm256_set1_epi8(static_cast<char>(key.mask));
-  const uint8_t* keys = bytes + key.index;  // keys[s] is the key byte of start s
-  constexpr size_t kRound = kFold ? 128 : 256;
+                                                        const Keys& keys) {
+  Wanted w;
+  w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
+  w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
+  w.second = _mm256_set1_epi8(static_cast<char>(keys.second.wanted));
+  w.secondMask = _mm256_set1_epi8(static_cast<char>(keys.second.mask));
+  const uint8_t* const k1 = bytes + keys.first.index;
+  const uint8_t* const k2 = bytes + keys.second.index;
+  constexpr size_t kVectors = kTwo ? 4 : 8;
+  constexpr size_t kRound = 32 * kVectors;
   // Starts [lo, hi) are left to scan.
   size_t lo = 0;
   size_t hi = last + 1;
   while (hi - lo >= kRound) {
-    const size_t at = backward ? hi - kRound : lo;
-    __m256i hits[kRound / 32];
-    __m256i any = _mm256_setzero_si256();
-    for (size_t v = 0; v < kRound / 32; ++v) {
-      hits[v] = KeyHits<kFold>(keys + at + 32 * v, wanted, mask);
-      any = _mm256_or_si256(any, hits[v]);
+    const size_t at = kBackward ? hi - kRound : lo;
+    __m256i any = Candidates<kFold, kTwo>(k1, k2, at, w);
+#pragma GCC unroll 8
+    for (size_t v = 1; v < kVectors; ++v) {
+      any = _mm256_or_si256(any, Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w));
     }
     if (!_mm256_testz_si256(any, any)) {
-      for (size_t k = 0; k < kRound / 32; ++k) {
-        const size_t v = backward ? kRound / 32 - 1 - k : k;
-        const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(hits[v]));
-        const uint8_t* hit = CheckHits<kFold>(bytes + at + 32 * v, bits, needle, n, backward);
+      // Rare: the candidates are found again, vector by vector.
+      for (size_t k = 0; k < kVectors; ++k) {
+        const size_t v = kBackward ? kVectors - 1 - k : k;
+        const auto bits = static_cast<uint32_t>(
+            _mm256_movemask_epi8(Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w)));
+        const uint8_t* hit = CheckHits<kFold, kBackward>(bytes + at + 32 * v, bits, needle, n);
         if (hit != nullptr) return hit;
       }
     }
-    if (backward) {
+    if constexpr (kBackward) {
       hi -= kRound;
     } else {
       lo += kRound;
     }
   }
   while (hi - lo >= 32) {
-    const size_t at = backward ? hi - 32 : lo;
+    const size_t at = kBackward ? hi - 32 : lo;
     const auto bits =
-        static_cast<uint32_t>(_mm256_movemask_epi8(KeyHits<kFold>(keys + at, wanted, mask)));
-    const uint8_t* hit = CheckHits<kFold>(bytes + at, bits, needle, n, backward);
+        static_cast<uint32_t>(_mm256_movemask_epi8(Candidates<kFold, kTwo>(k1, k2, at, w)));
+    const uint8_t* hit = CheckHits<kFold, kBackward>(bytes + at, bits, needle, n);
     if (hit != nullptr) return hit;
-    if (backward) {
+    if constexpr (kBackward) {
       hi -= 32;
     } else {
       lo += 32;
     }
   }
   if (lo == hi) return nullptr;
-  return FindPlain(bytes, lo, hi - 1, needle, n, kFold, key, backward);
+  return FindPlain(bytes, lo, hi - 1, needle, n, kFold, keys.first, kBackward);
+}
+
+template <bool kFold, bool kTwo>
+const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle, size_t n,
+                        const Keys& keys, bool backward) {
+  return backward ? FindAvx2<kFold, kTwo, true>(bytes, last, needle, n, keys)
+                  : FindAvx2<kFold, kTwo, false>(bytes, last, needle, n, keys);
 }
 
 bool HaveAvx2() {
@@ -332,22 +386,28 @@ const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* nee
       if (needle[i] >= 'a' && needle[i] <= 'z') return nullptr;
     }
   }
-  const Key key = ChooseKey(needle, n, fold);
+  const Keys keys = ChooseKeys(needle, n, fold);
+  const Key& key = keys.first;
   const size_t last = count - n;  // the last start
 #if QV_SCAN_X86
   if (HaveAvx2()) {
-    return fold ? FindAvx2<true>(bytes, last, needle, n, key, backward)
-                : FindAvx2<false>(bytes, last, needle, n, key, backward);
+    const bool two = key.score > kRareScore && n > 1 && keys.second.score < (1 << 30);
+    if (fold) {
+      return two ? FindAvx2<true, true>(bytes, last, needle, n, keys, backward)
+                 : FindAvx2<true, false>(bytes, last, needle, n, keys, backward);
+    }
+    return two ? FindAvx2<false, true>(bytes, last, needle, n, keys, backward)
+               : FindAvx2<false, false>(bytes, last, needle, n, keys, backward);
   }
 #endif
   if (!fold && !backward) {
     // memchr is vectorised everywhere; the key byte's occurrences are few.
-    const uint8_t* keys = bytes + key.index;
+    const uint8_t* keyBytes = bytes + key.index;
     for (size_t s = 0; s <= last;) {
       const auto* hit =
-          static_cast<const uint8_t*>(std::memchr(keys + s, key.wanted, last + 1 - s));
+          static_cast<const uint8_t*>(std::memchr(keyBytes + s, key.wanted, last + 1 - s));
       if (hit == nullptr) return nullptr;
-      s = static_cast<size_t>(hit - keys);
+      s = static_cast<size_t>(hit - keyBytes);
       if (std::memcmp(bytes + s, needle, n) == 0) return bytes + s;
       ++s;
     }
