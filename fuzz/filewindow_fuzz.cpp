@@ -40,14 +40,29 @@ void CheckWindow(const Model& m) {
   // The LineTable a full scan of the window's bytes gives.
   uint32_t j = 0;
   Check(w.LineTable[j++] == 0);
+  size_t previous = 0, widest = 0;
   if (m.scheme == RowScheme::lines) {
     for (size_t i = 0; i < length; ++i) {
-      if (w.buffer[i] == '\n') Check(w.LineTable[j++] == i + 1);
+      if (w.buffer[i] != '\n') continue;
+      Check(w.LineTable[j++] == i + 1);
+      widest = std::max(widest, i + 1 - previous);
+      previous = i + 1;
     }
   } else {
-    for (size_t offset = 16; offset < length + 16; offset += 16) Check(w.LineTable[j++] == offset);
+    for (size_t offset = 16; offset < length + 16; offset += 16) {
+      Check(w.LineTable[j++] == offset);
+      widest = std::max(widest, offset - previous);
+      previous = offset;
+    }
   }
   Check(w.LineTable[j] == kLineTableEnd);
+  // The widest line in the window, CR and LF counted; the last one only when the window holds
+  // the document's end.
+  if (end == m.bytes.size() && length > previous) widest = std::max(widest, length - previous);
+  const uint16_t want = viewer.options.hexDisplay == 1       ? 77
+                        : viewer.document.lineBreakText == 0 ? 80
+                                                             : static_cast<uint16_t>(widest);
+  Check(LongestLineWidth() == want);
 }
 
 // What FetchLine shows of a line: from its start (or the window's first byte, for the line in
