@@ -7,14 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 
-need=()
-for pkg in cmake g++ libgtest-dev libbenchmark-dev valgrind xxd time; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
-done
-if ((${#need[@]})); then
-  if [ "$(id -u)" = 0 ]; then sudo=""; else sudo=sudo; fi
-  $sudo apt-get update -qq && $sudo apt-get install -y -qq "${need[@]}"
-fi
+. tools/packages.sh
+install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null

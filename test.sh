@@ -6,20 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format
-          git xvfb xauth poppler-utils clang libclang-rt-14-dev)
-missing=()
-for package in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    missing+=("$package")
-done
-if ((${#missing[@]})); then
-  echo "test.sh: installing ${missing[*]}"
-  if [ "$(id -u)" = 0 ]; then sudo=(); else sudo=(sudo); fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo[@]}" apt-get update -q
-  "${sudo[@]}" apt-get install -y -q "${missing[@]}"
-fi
+. tools/packages.sh
+install_missing test.sh "${viewer_packages[@]}" git xvfb xauth poppler-utils clang \
+  libclang-rt-14-dev
 
 echo "== format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
@@ -34,7 +23,7 @@ cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON -DQV_BUILD_
 cmake --build build -j2
 
 echo "== tests"
-(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure)
+(cd build && QT_QPA_PLATFORM=offscreen ctest -j2 --output-on-failure)
 
 echo "== build with sanitizers"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_QT=OFF \
@@ -45,7 +34,7 @@ echo "== tests under sanitizers"
 (cd build-asan &&
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --output-on-failure)
+  ctest -j2 --output-on-failure)
 
 if [ -f fuzz/run.sh ]; then
   echo "== fuzz"

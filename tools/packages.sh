@@ -1,0 +1,20 @@
+# Sourced by run.sh, test.sh and bench.sh: installs the Debian packages given that are missing
+# (apt-get as root, sudo apt-get otherwise), and nothing when all are there.
+install_missing() {
+  local who=$1 package missing=()
+  shift
+  for package in "$@"; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+      missing+=("$package")
+  done
+  ((${#missing[@]})) || return 0
+  echo "$who: installing ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" = 0 ] || sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -q
+  "${sudo[@]}" apt-get install -y -q "${missing[@]}"
+}
+
+# What building and running the viewer needs.
+viewer_packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format)
