@@ -107,14 +107,16 @@ void RightDoubleClick(HWND window, int16_t y) {
 }
 
 // Offset in the file of the first byte of line, moving the window through the file: the
-// window ends up holding that byte. One past the last line gives the end of the file.
+// window ends up holding that byte. One past the last line gives the end of the document's
+// bytes, which is short of the file's end when the document was cut at its 65535th line.
 uint64_t LineFileOffset(uint16_t line) {
   const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  if (line >= viewer.document.lineCount) return fileSize;
+  const uint64_t documentEnd = std::min(fileSize, fileWindow.documentSize);
+  if (line >= viewer.document.lineCount) return documentEnd;
   FileWindow& w = fileWindow;
   if (w.rowScheme == RowScheme::hexRows) {
     PositionWindow(line);
-    return std::min<uint64_t>(uint64_t{line} * 16, fileSize);
+    return std::min<uint64_t>(uint64_t{line} * 16, documentEnd);
   }
   if (line == 0) {
     PositionWindow(0);

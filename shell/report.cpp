@@ -211,6 +211,8 @@ const FieldRow kFields[] = {
     {"rowScheme",
      [] { return std::string(fileWindow.rowScheme == RowScheme::hexRows ? "hexRows" : "lines"); }},
     QV_NUMBER("blockTableSize", fileWindow.blockTableSize),
+    {"documentSize", [] { return std::to_string(fileWindow.documentSize); }},
+    QV_NUMBER("linesCut", fileWindow.linesCut),
     {"BlockTable", BlockTableEntries},
     {"LineTable", LineTableEntries},
 };
