@@ -2,6 +2,7 @@
 #include "platform/headless/cells.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::headless {
 namespace {
@@ -18,6 +19,22 @@ int FirstCellFrom(int v, int size) {
 
 bool InRect(int x, int y, const RECT& r) {
   return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
+
+// The cells whose top-left pixel lies in a rectangle: columns [c0, c1), rows [r0, r1).
+struct Cells {
+  int c0, c1, r0, r1;
+  bool Empty() const { return c1 <= c0 || r1 <= r0; }
+};
+
+Cells CellsOf(const RECT& r) {
+  return Cells{FirstCellFrom(r.left, kCellWidth), FirstCellFrom(r.right, kCellWidth),
+               FirstCellFrom(r.top, kCellHeight), FirstCellFrom(r.bottom, kCellHeight)};
+}
+
+Cells Meet(const Cells& a, const Cells& b) {
+  return Cells{std::max(a.c0, b.c0), std::min(a.c1, b.c1), std::max(a.r0, b.r0),
+               std::min(a.r1, b.r1)};
 }
 
 }  // namespace
@@ -41,38 +58,60 @@ void CellSurface::Resize(int width, int height) {
   rows_ = rows;
 }
 
+// Painting a cell sets it from its position alone, so a cell covered by two of the clip's
+// rectangles may be painted twice with the same result: each rectangle is walked on its own.
 template <typename Paint>
 void CellSurface::ForCells(const RECT& rect, const Region& clip, Paint paint) {
-  const int c0 = std::max(0, FirstCellFrom(rect.left, kCellWidth));
-  const int c1 = std::min(columns_, FirstCellFrom(rect.right, kCellWidth));
-  const int r0 = std::max(0, FirstCellFrom(rect.top, kCellHeight));
-  const int r1 = std::min(rows_, FirstCellFrom(rect.bottom, kCellHeight));
-  for (int r = r0; r < r1; ++r)
-    for (int c = c0; c < c1; ++c) {
-      const int x = c * kCellWidth, y = r * kCellHeight;
-      if (InClip(x, y, clip)) paint(cells_[Index(c, r)], x, y);
+  const Cells target = Meet(CellsOf(rect), Cells{0, columns_, 0, rows_});
+  if (target.Empty()) return;
+  const auto walk = [&](const Cells& cells) {
+    if (cells.Empty()) return;
+    for (int r = cells.r0; r < cells.r1; ++r) {
+      Cell* row = &cells_[Index(0, r)];
+      for (int c = cells.c0; c < cells.c1; ++c) paint(row[c], c * kCellWidth, r * kCellHeight);
     }
+  };
+  if (clip.empty()) {
+    walk(target);
+    return;
+  }
+  for (const RECT& piece : clip) walk(Meet(target, CellsOf(piece)));
 }
 
 void CellSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
-  ForCells(rect, clip, [&](Cell& cell, int, int) { cell = Cell{0x20, color, color}; });
+  const Cell blank{0x20, color, color};
+  ForCells(rect, clip, [&](Cell& cell, int, int) { cell = blank; });
 }
 
 void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
                        COLORREF bk, bool opaque, const Region& clip) {
   (void)font;  // every font puts one glyph in one cell here
-  if (bytes == nullptr) return;
+  if (bytes == nullptr || count <= 0) return;
   const int row = CellOf(y, kCellHeight);
+  if (row < 0 || row >= rows_) return;
   const int first = CellOf(x, kCellWidth);
-  for (int i = 0; i < count; ++i) {
-    const int column = first + i;
-    if (!Inside(column, row)) continue;
-    if (!InClip(column * kCellWidth, row * kCellHeight, clip)) continue;
-    Cell& cell = cells_[Index(column, row)];
-    cell.glyph = bytes[i];
-    cell.text = text;
-    if (opaque) cell.back = bk;
+  const int64_t end = static_cast<int64_t>(first) + count;
+  const Cells line{std::max(first, 0), static_cast<int>(std::min<int64_t>(end, columns_)), row,
+                   row + 1};
+  if (line.Empty()) return;
+  Cell* cells = &cells_[Index(0, row)];
+  const auto write = [&](const Cells& span) {
+    if (span.Empty()) return;
+    const uint8_t* from = bytes + (span.c0 - first);
+    if (opaque) {
+      for (int c = span.c0; c < span.c1; ++c) cells[c] = Cell{*from++, text, bk};
+    } else {
+      for (int c = span.c0; c < span.c1; ++c) {
+        cells[c].glyph = *from++;
+        cells[c].text = text;
+      }
+    }
+  };
+  if (clip.empty()) {
+    write(line);
+    return;
   }
+  for (const RECT& piece : clip) write(Meet(line, CellsOf(piece)));
 }
 
 void CellSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
@@ -89,14 +128,28 @@ void CellSurface::Scroll(int dx, int dy, const RECT& area) {
   // Whole cells only: a distance that is not a multiple of the cell size is cut toward zero.
   const int dc = dx / kCellWidth, dr = dy / kCellHeight;
   if (dc == 0 && dr == 0) return;
-  const std::vector<Cell> old = cells_;
-  for (int r = 0; r < rows_; ++r)
-    for (int c = 0; c < columns_; ++c) {
-      if (!InRect(c * kCellWidth, r * kCellHeight, area)) continue;
-      const int sc = c - dc, sr = r - dr;
-      if (!Inside(sc, sr) || !InRect(sc * kCellWidth, sr * kCellHeight, area)) continue;
-      cells_[Index(c, r)] = old[Index(sc, sr)];
-    }
+  // A cell of the area takes the cell (dc, dr) before it when that one is in the area too.
+  const Cells inArea = Meet(CellsOf(area), Cells{0, columns_, 0, rows_});
+  if (inArea.Empty()) return;
+  const int64_t sc0 = static_cast<int64_t>(inArea.c0) + dc,
+                sc1 = static_cast<int64_t>(inArea.c1) + dc;
+  const int64_t sr0 = static_cast<int64_t>(inArea.r0) + dr,
+                sr1 = static_cast<int64_t>(inArea.r1) + dr;
+  const int c0 = static_cast<int>(std::max<int64_t>(inArea.c0, sc0));
+  const int c1 = static_cast<int>(std::min<int64_t>(inArea.c1, sc1));
+  const int r0 = static_cast<int>(std::max<int64_t>(inArea.r0, sr0));
+  const int r1 = static_cast<int>(std::min<int64_t>(inArea.r1, sr1));
+  if (c1 <= c0 || r1 <= r0) return;
+  const size_t bytes = static_cast<size_t>(c1 - c0) * sizeof(Cell);
+  // Rows move in the order that reads each source row before it is overwritten.
+  const auto move = [&](int r) {
+    std::memmove(&cells_[Index(c0, r)], &cells_[Index(c0 - dc, r - dr)], bytes);
+  };
+  if (dr > 0) {
+    for (int r = r1 - 1; r >= r0; --r) move(r);
+  } else {
+    for (int r = r0; r < r1; ++r) move(r);
+  }
 }
 
 }  // namespace platform::headless
