@@ -55,6 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     viewer.search.searchForward = (flags >> 1) & 1;
     // Where a paint left the window.
     if ((flags & 4) != 0) PositionWindow(static_cast<uint16_t>(in.Word() % (count + 1)));
+    // Slides as a paint's look-ahead or a scroll back makes them.
+    if ((flags & 32) != 0) {
+      const uint8_t slides = in.Byte();
+      for (int k = 0; k < (slides & 7); ++k)
+        (slides & 8) != 0 ? SlideBackward() : (void)SlideForward();
+    }
     const uint16_t start = static_cast<uint16_t>(in.Word() % (count + 1));
     // The text: a piece of the file (so that it is found), folded or not, or bytes of the input.
     std::string text;
