@@ -1,6 +1,8 @@
 // The cell grid behind every window of the in-memory display.
 #include "platform/headless/cells.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -37,6 +39,43 @@ Cells Meet(const Cells& a, const Cells& b) {
                std::min(a.r1, b.r1)};
 }
 
+// Sets count 32-bit words: whole 16-byte stores, the last one overlapping the one before it
+// (a library fill of this size ends in a byte-wise string store).
+void FillWords(COLORREF* to, size_t count, COLORREF value) {
+  if (count < 4) {
+    for (size_t i = 0; i < count; ++i) to[i] = value;
+    return;
+  }
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  size_t i = 0;
+  for (; i + 16 <= count; i += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 12), v);
+  }
+  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+  if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 4), v);
+}
+
+// The same for bytes.
+void FillBytes(uint8_t* to, size_t count, uint8_t value) {
+  if (count < 16) {
+    std::memset(to, value, count);
+    return;
+  }
+  const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 48), v);
+  }
+  for (; i + 16 <= count; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+  if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), v);
+}
+
 }  // namespace
 
 bool InClip(int x, int y, const Region& clip) {
@@ -48,12 +87,19 @@ void CellSurface::Resize(int width, int height) {
   const int columns = std::max(0, FirstCellFrom(width, kCellWidth));
   const int rows = std::max(0, FirstCellFrom(height, kCellHeight));
   if (columns == columns_ && rows == rows_) return;
-  std::vector<Cell> cells(static_cast<size_t>(columns) * static_cast<size_t>(rows));
-  for (int r = 0; r < std::min(rows, rows_); ++r)
-    for (int c = 0; c < std::min(columns, columns_); ++c)
-      cells[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] =
-          At(c, r);
-  cells_ = std::move(cells);
+  const size_t size = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+  std::vector<uint8_t> glyphs(size, 0x20);
+  std::vector<COLORREF> texts(size, kWhite), backs(size, kWhite);
+  const size_t kept = static_cast<size_t>(std::min(columns, columns_));
+  for (int r = 0; r < std::min(rows, rows_); ++r) {
+    const size_t to = static_cast<size_t>(r) * static_cast<size_t>(columns), from = Index(0, r);
+    std::copy_n(glyphs_.data() + from, kept, glyphs.data() + to);
+    std::copy_n(texts_.data() + from, kept, texts.data() + to);
+    std::copy_n(backs_.data() + from, kept, backs.data() + to);
+  }
+  glyphs_ = std::move(glyphs);
+  texts_ = std::move(texts);
+  backs_ = std::move(backs);
   columns_ = columns;
   rows_ = rows;
 }
@@ -61,15 +107,16 @@ void CellSurface::Resize(int width, int height) {
 // Painting a cell sets it from its position alone, so a cell covered by two of the clip's
 // rectangles may be painted twice with the same result: each rectangle is walked on its own.
 template <typename Paint>
-void CellSurface::ForCells(const RECT& rect, const Region& clip, Paint paint) {
+void CellSurface::ForRuns(const RECT& rect, const Region& clip, Paint paint) {
   const Cells target = Meet(CellsOf(rect), Cells{0, columns_, 0, rows_});
   if (target.Empty()) return;
   const auto walk = [&](const Cells& cells) {
     if (cells.Empty()) return;
-    for (int r = cells.r0; r < cells.r1; ++r) {
-      Cell* row = &cells_[Index(0, r)];
-      for (int c = cells.c0; c < cells.c1; ++c) paint(row[c], c * kCellWidth, r * kCellHeight);
+    if (cells.c0 == 0 && cells.c1 == columns_) {  // whole rows are one run
+      paint(Index(0, cells.r0), Index(0, cells.r1));
+      return;
     }
+    for (int r = cells.r0; r < cells.r1; ++r) paint(Index(cells.c0, r), Index(cells.c1, r));
   };
   if (clip.empty()) {
     walk(target);
@@ -78,9 +125,14 @@ void CellSurface::ForCells(const RECT& rect, const Region& clip, Paint paint) {
   for (const RECT& piece : clip) walk(Meet(target, CellsOf(piece)));
 }
 
+void CellSurface::Blank(size_t first, size_t end, COLORREF color) {
+  FillBytes(&glyphs_[first], end - first, 0x20);
+  FillWords(&texts_[first], end - first, color);
+  FillWords(&backs_[first], end - first, color);
+}
+
 void CellSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
-  const Cell blank{0x20, color, color};
-  ForCells(rect, clip, [&](Cell& cell, int, int) { cell = blank; });
+  ForRuns(rect, clip, [&](size_t first, size_t end) { Blank(first, end, color); });
 }
 
 void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
@@ -94,18 +146,12 @@ void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind f
   const Cells line{std::max(first, 0), static_cast<int>(std::min<int64_t>(end, columns_)), row,
                    row + 1};
   if (line.Empty()) return;
-  Cell* cells = &cells_[Index(0, row)];
   const auto write = [&](const Cells& span) {
     if (span.Empty()) return;
-    const uint8_t* from = bytes + (span.c0 - first);
-    if (opaque) {
-      for (int c = span.c0; c < span.c1; ++c) cells[c] = Cell{*from++, text, bk};
-    } else {
-      for (int c = span.c0; c < span.c1; ++c) {
-        cells[c].glyph = *from++;
-        cells[c].text = text;
-      }
-    }
+    const size_t at = Index(span.c0, row), n = static_cast<size_t>(span.c1 - span.c0);
+    std::memcpy(&glyphs_[at], bytes + (span.c0 - first), n);
+    FillWords(&texts_[at], n, text);
+    if (opaque) FillWords(&backs_[at], n, bk);
   };
   if (clip.empty()) {
     write(line);
@@ -116,11 +162,14 @@ void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind f
 
 void CellSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
   // A cell takes the colour of its top-left pixel: the outline's where that pixel is on it.
-  ForCells(rect, clip, [&](Cell& cell, int x, int y) {
-    const bool outline =
-        x == rect.left || y == rect.top || x == rect.right - 1 || y == rect.bottom - 1;
-    const COLORREF color = outline ? pen : fill;
-    cell = Cell{0x20, color, color};
+  ForRuns(rect, clip, [&](size_t first, size_t end) {
+    for (size_t i = first; i < end; ++i) {
+      const int x = static_cast<int>(i % static_cast<size_t>(columns_)) * kCellWidth;
+      const int y = static_cast<int>(i / static_cast<size_t>(columns_)) * kCellHeight;
+      const bool outline =
+          x == rect.left || y == rect.top || x == rect.right - 1 || y == rect.bottom - 1;
+      Blank(i, i + 1, outline ? pen : fill);
+    }
   });
 }
 
@@ -131,21 +180,29 @@ void CellSurface::Scroll(int dx, int dy, const RECT& area) {
   // A cell of the area takes the cell (dc, dr) before it when that one is in the area too.
   const Cells inArea = Meet(CellsOf(area), Cells{0, columns_, 0, rows_});
   if (inArea.Empty()) return;
-  const int64_t sc0 = static_cast<int64_t>(inArea.c0) + dc,
-                sc1 = static_cast<int64_t>(inArea.c1) + dc;
-  const int64_t sr0 = static_cast<int64_t>(inArea.r0) + dr,
-                sr1 = static_cast<int64_t>(inArea.r1) + dr;
+  const int64_t sc0 = static_cast<int64_t>(inArea.c0) + dc;
+  const int64_t sc1 = static_cast<int64_t>(inArea.c1) + dc;
+  const int64_t sr0 = static_cast<int64_t>(inArea.r0) + dr;
+  const int64_t sr1 = static_cast<int64_t>(inArea.r1) + dr;
   const int c0 = static_cast<int>(std::max<int64_t>(inArea.c0, sc0));
   const int c1 = static_cast<int>(std::min<int64_t>(inArea.c1, sc1));
   const int r0 = static_cast<int>(std::max<int64_t>(inArea.r0, sr0));
   const int r1 = static_cast<int>(std::min<int64_t>(inArea.r1, sr1));
   if (c1 <= c0 || r1 <= r0) return;
-  const size_t bytes = static_cast<size_t>(c1 - c0) * sizeof(Cell);
+  const size_t n = static_cast<size_t>(c1 - c0);
   // Rows move in the order that reads each source row before it is overwritten.
   const auto move = [&](int r) {
-    std::memmove(&cells_[Index(c0, r)], &cells_[Index(c0 - dc, r - dr)], bytes);
+    const size_t to = Index(c0, r), from = Index(c0 - dc, r - dr);
+    std::memmove(&glyphs_[to], &glyphs_[from], n);
+    std::memmove(&texts_[to], &texts_[from], n * sizeof(COLORREF));
+    std::memmove(&backs_[to], &backs_[from], n * sizeof(COLORREF));
   };
-  if (dr > 0) {
+  if (c0 == 0 && c1 == columns_) {  // whole rows: one block
+    const size_t to = Index(0, r0), from = Index(0, r0 - dr), m = Index(0, r1) - to;
+    std::memmove(&glyphs_[to], &glyphs_[from], m);
+    std::memmove(&texts_[to], &texts_[from], m * sizeof(COLORREF));
+    std::memmove(&backs_[to], &backs_[from], m * sizeof(COLORREF));
+  } else if (dr > 0) {
     for (int r = r1 - 1; r >= r0; --r) move(r);
   } else {
     for (int r = r0; r < r1; ++r) move(r);

@@ -27,7 +27,10 @@ class CellSurface : public Surface {
 
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
-  const Cell& At(int column, int row) const { return cells_[Index(column, row)]; }
+  Cell At(int column, int row) const {
+    const size_t i = Index(column, row);
+    return Cell{glyphs_[i], texts_[i], backs_[i]};
+  }
 
   void Resize(int width, int height) override;
   void Fill(const RECT& rect, COLORREF color, const Region& clip) override;
@@ -43,12 +46,17 @@ class CellSurface : public Surface {
   bool Inside(int column, int row) const {
     return column >= 0 && row >= 0 && column < columns_ && row < rows_;
   }
-  // Calls paint(cell, x, y) for every cell whose top-left pixel lies in rect and in clip.
+  // Calls paint(first, end) for runs of cells (indexes [first, end)) that together are the cells
+  // whose top-left pixels lie in rect and in clip; a cell may come in more than one run.
   template <typename Paint>
-  void ForCells(const RECT& rect, const Region& clip, Paint paint);
+  void ForRuns(const RECT& rect, const Region& clip, Paint paint);
+  // Sets cells [first, end) to blanks in one colour.
+  void Blank(size_t first, size_t end, COLORREF color);
 
   int columns_ = 0, rows_ = 0;
-  std::vector<Cell> cells_;
+  // Separate planes, so that a run of cells is filled or copied as one block.
+  std::vector<uint8_t> glyphs_;
+  std::vector<COLORREF> texts_, backs_;
 };
 
 // True when the pixel lies in one of the clip's rectangles; an empty clip restricts nothing.
