@@ -137,6 +137,7 @@ void PaintHexView(HWND window) {
     view.topLine = static_cast<uint16_t>(top);
     view.targetTopLine = view.paintedTopLine = top;
 
+    display_rows::NoteUpdateRect(window, paint);
     const int firstRow = display_rows::FirstRowToPaint(paint);
     int32_t line = top + firstRow;
     int row = firstRow;
@@ -171,6 +172,7 @@ void PaintHexView(HWND window) {
       ++row;
       if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
         display_rows::SetLineColors(dc, false);
+        display_rows::foundLineOnScreen = true;
         viewer.search.highlightFound = 0;
       }
       position += kRowWidth;

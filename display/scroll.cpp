@@ -190,7 +190,8 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || moved > view.maxScrollLines || moved < -view.maxScrollLines) {
+  if (!rowsFollowLines || display_rows::foundLineOnScreen || moved > view.maxScrollLines ||
+      moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, 0, -moved * view.lineHeight, nullptr, nullptr);
@@ -227,7 +228,11 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);
+  if (display_rows::foundLineOnScreen) {
+    InvalidateRect(window, nullptr, TRUE);
+  } else {
+    ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);
+  }
   SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
   UpdateWindow(window);
 }

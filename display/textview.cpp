@@ -131,6 +131,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
       const int32_t bottom = top + view.pageLines < lineCount ? top + view.pageLines : lineCount;
       view.bottomLine = static_cast<uint16_t>(bottom);
 
+      display_rows::NoteUpdateRect(window, paint);
       const int firstRow = display_rows::FirstRowToPaint(paint);
       const int x = view.charWidth * (1 - view.firstColumn);
       // A binary document's rows are 16 bytes, though the window hands out more.
@@ -154,6 +155,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
         TextOut(dc, x, row * view.lineHeight, reinterpret_cast<const char*>(lineBuffer), count);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
+          display_rows::foundLineOnScreen = true;
           viewer.search.highlightFound = 0;
         }
       }

@@ -59,6 +59,20 @@ inline int32_t ClampTop(int32_t top) {
   return top;
 }
 
+// The found line was drawn inverse by a paint and its pixels may still be on screen. It is
+// inverse for one paint only, so a scroll must not move those pixels: it repaints everything.
+inline bool foundLineOnScreen = false;
+
+// Called by a paint before it draws: a paint of the whole client area leaves no old pixels.
+inline void NoteUpdateRect(HWND window, const PAINTSTRUCT& paint) {
+  RECT client;
+  GetClientRect(window, &client);
+  if (paint.rcPaint.top <= client.top && paint.rcPaint.left <= client.left &&
+      paint.rcPaint.bottom >= client.bottom && paint.rcPaint.right >= client.right) {
+    foundLineOnScreen = false;
+  }
+}
+
 // True when the window's data reaches the end of the file.
 inline bool WindowHoldsFileEnd() {
   const uint64_t held =
