@@ -168,8 +168,14 @@ struct Core {
   WPARAM buttons = 0;  // mouse buttons held, MK_ flags
 };
 
-Core& G();
-Backend* B();  // the backend, or null before Install
+// Inline: it is reached several times for every drawing call.
+inline Core& G() {
+  static Core core;
+  return core;
+}
+inline Backend* B() {  // the backend, or null before Install
+  return G().backend;
+}
 
 bool Alive(HWND window);
 void Notify(HWND window, Change change);

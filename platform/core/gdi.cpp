@@ -8,23 +8,27 @@
 
 namespace platform::core {
 
+// Stock objects live as long as the program and are never in the object set.
+static GdiObjectRec stockObjects[] = {
+    {GdiKind::Font, FontKind::OemFixed, 0, true},
+    {GdiKind::Font, FontKind::Default, 0, true},
+    {GdiKind::Brush, FontKind::Default, 0xFFFFFF, true},
+    {GdiKind::Brush, FontKind::Default, 0, true},
+    {GdiKind::Pen, FontKind::Default, 0, true},
+};
+
 static HGDIOBJ Stock(int index) {
-  static GdiObjectRec oemFont{GdiKind::Font, FontKind::OemFixed, 0, true};
-  static GdiObjectRec systemFont{GdiKind::Font, FontKind::Default, 0, true};
-  static GdiObjectRec whiteBrush{GdiKind::Brush, FontKind::Default, 0xFFFFFF, true};
-  static GdiObjectRec blackBrush{GdiKind::Brush, FontKind::Default, 0x000000, true};
-  static GdiObjectRec blackPen{GdiKind::Pen, FontKind::Default, 0x000000, true};
   switch (index) {
     case OEM_FIXED_FONT:
-      return &oemFont;
+      return &stockObjects[0];
     case SYSTEM_FONT:
-      return &systemFont;
+      return &stockObjects[1];
     case WHITE_BRUSH:
-      return &whiteBrush;
+      return &stockObjects[2];
     case BLACK_BRUSH:
-      return &blackBrush;
+      return &stockObjects[3];
     case BLACK_PEN:
-      return &blackPen;
+      return &stockObjects[4];
     default:
       return nullptr;
   }
@@ -32,11 +36,10 @@ static HGDIOBJ Stock(int index) {
 
 bool ObjectAlive(HGDIOBJ o) {
   if (o == nullptr) return false;
-  if (G().objects.count(o) != 0) return true;
-  for (int index : {OEM_FIXED_FONT, SYSTEM_FONT, WHITE_BRUSH, BLACK_BRUSH, BLACK_PEN}) {
-    if (Stock(index) == o) return true;
+  for (GdiObjectRec& stock : stockObjects) {
+    if (o == &stock) return true;
   }
-  return false;
+  return G().objects.count(o) != 0;
 }
 
 HBRUSH BackgroundOf(HWND w) {

@@ -7,21 +7,12 @@
 
 namespace platform::core {
 
-Core& G() {
-  static Core core;
-  return core;
-}
-
-Backend* B() {
-  return G().backend;
-}
-
 bool Alive(HWND window) {
   return window != nullptr && G().live.count(window) != 0;
 }
 
 void Notify(HWND window, Change change) {
-  if (B() != nullptr) B()->Notify(window, change);
+  if (Backend* backend = B(); backend != nullptr) backend->Notify(window, change);
 }
 
 TEXTMETRIC Metric(FontKind font) {
