@@ -106,26 +106,34 @@ void RightDoubleClick(HWND window, int16_t y) {
   PostMessage(window, QVM_APPLYDOUBLECLICKS, 0, 0);
 }
 
-// Offset in the file of the first byte of line, moving the window through the file: the
-// window ends up holding that byte. One past the last line gives the end of the document's
-// bytes, which is short of the file's end when the document was cut at its 65535th line.
+// The first block that holds the LF ending line - 1, so the window whose lower half it is
+// holds the start of line (line >= 1, and the document has that line).
+uint32_t BlockEndingLineBefore(uint16_t line) {
+  const FileWindow& w = fileWindow;
+  const uint16_t* first = w.BlockTable;
+  const uint16_t* last = w.BlockTable + w.blockCount;
+  const uint16_t* found = std::lower_bound(first, last, line);
+  return found == last ? w.blockCount - 1 : static_cast<uint32_t>(found - first);
+}
+
+// Offset in the file of the first byte of line, moving the window so that it holds it. One
+// past the last line gives the end of the document's bytes, which is short of the file's end
+// when the document was cut at its 65535th line.
 uint64_t LineFileOffset(uint16_t line) {
   const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
   const uint64_t documentEnd = std::min(fileSize, fileWindow.documentSize);
   if (line >= viewer.document.lineCount) return documentEnd;
   FileWindow& w = fileWindow;
   if (w.rowScheme == RowScheme::hexRows) {
-    PositionWindow(line);
     return std::min<uint64_t>(uint64_t{line} * 16, documentEnd);
   }
-  if (line == 0) {
-    PositionWindow(0);
-    return 0;
-  }
+  if (line == 0) return 0;
   PositionWindow(line);
-  // Line firstLine of a slid window may have begun in the block before: slide back until
-  // the LF ending the line before lies in the window.
-  while (w.upperBlock >= 2 && line <= w.firstLine) SlideBackward();
+  if (w.upperBlock >= 2 && line <= w.firstLine) {
+    // The line began before the window (a line longer than a block): load the window
+    // whose lower block holds the LF before it, however far back that lies.
+    LoadWindowAt(BlockEndingLineBefore(line) + 1);
+  }
   const uint32_t index = static_cast<uint32_t>(line - w.firstLine);
   for (uint32_t j = 0; j <= index && j < kLineTableEntries; ++j) {
     if (w.LineTable[j] == kLineTableEnd) {
@@ -135,19 +143,28 @@ uint64_t LineFileOffset(uint16_t line) {
   return w.bufferFileOffset + w.LineTable[index];
 }
 
-// Copies bytes of the file from *position on through the window, sliding it forward as
-// needed; answers how many arrived (fewer only at the end of the file).
+// Copies bytes of the file from *position on through the window, moving it as needed (a
+// slide forward when the bytes follow on); answers how many arrived (fewer only at the end
+// of the document).
 size_t ReadThroughWindow(uint64_t* position, uint8_t* out, size_t count) {
   FileWindow& w = fileWindow;
   size_t done = 0;
+  bool moved = false;
   while (done < count) {
     const uint64_t start = w.bufferFileOffset;
     const uint64_t end = start + static_cast<uint64_t>(w.dataEnd - w.buffer);
-    if (*position < start) break;
-    if (*position >= end) {
-      if (SlideForward() < 0) break;
+    if (*position < start || *position >= end) {
+      if (moved) break;  // the window cannot hold it: past the document's end
+      const uint64_t upper = *position / kBlockSize + 1;
+      if (*position >= end && upper == uint64_t{w.upperBlock} + 1) {
+        SlideForward();
+      } else {
+        LoadWindowAt(static_cast<uint32_t>(upper));
+      }
+      moved = true;
       continue;
     }
+    moved = false;
     const size_t take = static_cast<size_t>(std::min<uint64_t>(count - done, end - *position));
     std::memcpy(out + done, w.buffer + (*position - start), take);
     done += take;
@@ -191,11 +208,11 @@ void HandToClipboard(HGLOBAL block) {
 
 void CopyRange(uint16_t first, uint16_t last) {
   const uint64_t end = LineFileOffset(last);
-  const uint64_t start = std::min(LineFileOffset(first), end);  // leaves the window on start
+  const uint64_t start = std::min(LineFileOffset(first), end);
   const bool hex = viewer.options.hexDisplay == 1;
   const uint64_t rows = (end - start + 15) / 16;
   const uint64_t size = hex ? rows * (kHexRowLength + 2) + 1 : end - start + 1;
-  if (size > kMaxClipboardText) {
+  if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
     return;

@@ -39,7 +39,7 @@ void CopyLines(int32_t first, int32_t last);
 // the double-clicked pair of lines the marked block.
 inline constexpr UINT QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
 void ApplyDoubleClickBlock(HWND window);
-// Clipboard texts above this many bytes are refused.
+// Clipboard texts above this many bytes (the NUL not counted) are refused.
 inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
 
 // The automation mode's `state NAME` report for ViewerState and FileWindow fields.

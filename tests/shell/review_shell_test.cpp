@@ -1,0 +1,227 @@
+// The main window's cursor messages, a maximized Exit read back by the next start, and the
+// clipboard's size limit at its edge.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fileaccess/filewindow.h"
+#include "platform/headless/headless.h"
+#include "resources/qvdlg.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::headless::Session;
+
+class ShellReview : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Reset();
+    dir_ = fs::path(::testing::TempDir()) /
+           ("qv_review_shell_" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    NewSession();
+  }
+  void TearDown() override {
+    CloseViewer();
+    session_.reset();
+    fs::remove_all(dir_);
+    Reset();
+  }
+  static void Reset() {
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+  }
+  void NewSession() {
+    session_.reset();
+    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
+    session_->SetModulePath((dir_ / "quilvane").string());
+  }
+  void CloseViewer() {
+    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
+      DestroyWindow(viewer.shell.mainWindow);
+      session_->Pump();
+    }
+  }
+  void Start(const std::string& commandLine) {
+    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
+    session_->Pump();
+  }
+
+  fs::path dir_;
+  std::unique_ptr<Session> session_;
+};
+
+TEST_F(ShellReview, PrivateMessagesShowTheWaitAndTheArrowCursor) {
+  Start("");
+  HWND window = viewer.shell.mainWindow;
+  EXPECT_EQ(SendMessage(window, QVM_WAITCURSOR, 0, 0), 0);
+  EXPECT_EQ(session_->Run("cursor"), "cursor wait\n");
+  EXPECT_EQ(SendMessage(window, QVM_ARROWCURSOR, 0, 0), 0);
+  EXPECT_EQ(session_->Run("cursor"), "cursor arrow\n");
+}
+
+TEST_F(ShellReview, MaximizedExitIsTheNextStartsNormalPlacement) {
+  Start("");
+  session_->Run("maximize");
+  session_->Run("command 102");
+  ASSERT_FALSE(IsWindow(viewer.shell.mainWindow));
+  session_->Pump();
+
+  Reset();
+  NewSession();
+  Start("");
+  EXPECT_EQ(session_->Run("window"),
+            "window x=0 y=0 w=640 h=480 client=616x418 shown normal enabled\n");
+}
+
+// Puts a text of our own on the clipboard, as another program would.
+void PutOnClipboard(const char* text) {
+  const size_t size = std::strlen(text) + 1;
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+  ASSERT_NE(block, nullptr);
+  std::memcpy(GlobalLock(block), text, size);
+  GlobalUnlock(block);
+  ASSERT_TRUE(OpenClipboard(viewer.shell.mainWindow));
+  EmptyClipboard();
+  SetClipboardData(CF_TEXT, block);
+  CloseClipboard();
+}
+
+TEST_F(ShellReview, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
+  struct Case {
+    uint64_t bytes;
+    bool copied;
+  };
+  for (const Case& c : {Case{kMaxClipboardText, true}, Case{kMaxClipboardText + 1, false}}) {
+    SCOPED_TRACE(std::to_string(c.bytes));
+    CloseViewer();
+    Reset();
+    NewSession();
+    // One line without a line end: an 'x' and then zeros, forced to text display.
+    const fs::path path = dir_ / "one.dat";
+    std::ofstream(path, std::ios::binary | std::ios::trunc).put('x');
+    fs::resize_file(path, c.bytes);
+    viewer.options.autoDetect = 0;
+    viewer.options.textFileType = 1;
+    viewer.options.hexFileType = 0;
+    viewer.options.warningsOn = 0;
+    Start(path.string());
+    ASSERT_EQ(viewer.document.fileLoaded, 1);
+    ASSERT_EQ(viewer.document.lineCount, 1);
+    PutOnClipboard("before");
+    viewer.mark.markFirst = 0;
+    viewer.mark.markLast = 1;
+    viewer.mark.markValid = 1;
+    const std::string report = session_->Run("key F6");
+    const bool refused =
+        report.find(
+            "messagebox caption=\"Quilvane\" icon=exclamation buttons=ok "
+            "text=\"The block is too large to copy to the clipboard.\"") != std::string::npos;
+    EXPECT_EQ(refused, !c.copied) << report;
+    EXPECT_EQ(session_->Run("clipboard"),
+              c.copied ? "clipboard " + std::to_string(c.bytes + 1) + " \"x\"\n"
+                       : std::string("clipboard 7 \"before\"\n"));
+  }
+}
+
+// The clipboard's text as the report shows it, read back into bytes.
+std::string ClipboardText(Session* session) {
+  const std::string report = session->Run("clipboard");
+  const size_t open = report.find('"');
+  if (open == std::string::npos) return report;
+  std::string text;
+  for (size_t i = open + 1; i < report.size() && report[i] != '"'; ++i) {
+    if (report[i] != '\\') {
+      text += report[i];
+    } else if (report[i + 1] == 'x') {
+      text += static_cast<char>(std::stoi(report.substr(i + 2, 2), nullptr, 16));
+      i += 3;
+    } else {
+      text += report[++i];
+    }
+  }
+  return text;
+}
+
+// Lines longer than the window: wherever the window stands, a copy starts at the line's first
+// byte, also when that byte lies blocks before the window.
+TEST_F(ShellReview, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
+  struct Case {
+    const char* where;
+    int32_t first, last;
+  };
+  struct Document {
+    std::vector<std::string> lines;
+    std::vector<Case> cases;
+  };
+  const Document documents[] = {
+      {{"a\n", std::string(40000, 'y') + "\n", "b\n", std::string(70000, 'z') + "\n", "c\n",
+        "tail"},
+       {{"key Home", 1, 2},
+        {"key End", 1, 2},
+        {"key End", 0, 6},
+        {"key End", 3, 4},
+        {"key Home", 3, 5},
+        {"key End", 2, 6}}},
+      // The first line alone fills more than a block, so the window at the end starts
+      // inside it.
+      {{std::string(20000, 'w') + "\n", "b\n", std::string(20000, 'v') + "\n", "tail"},
+       {{"key End", 0, 1}, {"key End", 0, 4}, {"key Home", 0, 2}, {"key End", 2, 3}}},
+  };
+  for (const Document& d : documents) {
+    std::string text;
+    std::vector<size_t> starts;
+    for (const std::string& line : d.lines) {
+      starts.push_back(text.size());
+      text += line;
+    }
+    starts.push_back(text.size());
+    CloseViewer();
+    Reset();
+    NewSession();
+    const fs::path path = dir_ / "long.txt";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    Start(path.string());
+    ASSERT_EQ(viewer.document.lineCount, d.lines.size());
+    for (const char* display : {"command 118", "command 117"}) {
+      session_->Run(display);
+      const bool hex = viewer.options.hexDisplay == 1;
+      for (const Case& c : d.cases) {
+        SCOPED_TRACE(std::to_string(text.size()) + " bytes, " + display + ", " + c.where + ", " +
+                     std::to_string(c.first) + ".." + std::to_string(c.last));
+        session_->Run(c.where);
+        viewer.mark.markFirst = c.first;
+        viewer.mark.markLast = c.last;
+        viewer.mark.markValid = 1;
+        session_->Run("key F6");
+        const size_t s = starts[c.first], e = starts[c.last];
+        const std::string copied = ClipboardText(session_.get());
+        if (!hex) {
+          EXPECT_EQ(copied, text.substr(s, e - s));
+          continue;
+        }
+        // Hex rows from the line's first byte, each with its file offset.
+        const size_t rows = (e - s + 15) / 16;
+        ASSERT_EQ(copied.size(), rows * 77);
+        char offset[8];
+        std::snprintf(offset, sizeof offset, "%06zx", s);
+        EXPECT_EQ(copied.substr(0, 6), offset);
+        std::snprintf(offset, sizeof offset, "%06zx", s + (rows - 1) * 16);
+        EXPECT_EQ(copied.substr((rows - 1) * 77, 6), offset);
+      }
+    }
+  }
+}
+
+}  // namespace
