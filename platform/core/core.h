@@ -144,6 +144,10 @@ struct Core {
   std::vector<HWND> windows;  // every live window in creation order
   std::set<HWND> live;
   std::set<HDC> dcs;
+  // The last window and DC found live: drawing asks about the same ones over and over. Each
+  // is cleared when it leaves its set.
+  HWND lastLive = nullptr;
+  HDC lastDc = nullptr;
   std::set<HGDIOBJ> objects;
   std::set<HMENU> menus;
   std::map<WORD, HMENU> menuTokens;
@@ -224,6 +228,7 @@ const void* TextAddress(LPARAM token);
 
 // Drawing contexts.
 HDC MakeDC(HWND window, const Region& clip);
+void ForgetDc(HDC dc);  // takes it out of the live set; the caller frees it
 HBRUSH BackgroundOf(HWND window);
 bool ObjectAlive(HGDIOBJ object);
 

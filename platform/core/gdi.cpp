@@ -60,7 +60,17 @@ HDC MakeDC(HWND window, const Region& clip) {
 }
 
 static bool DcAlive(HDC dc) {
-  return dc != nullptr && G().dcs.count(dc) != 0;
+  Core& g = G();
+  if (dc == nullptr) return false;
+  if (dc == g.lastDc) return true;
+  if (g.dcs.count(dc) == 0) return false;
+  g.lastDc = dc;
+  return true;
+}
+
+void ForgetDc(HDC dc) {
+  G().dcs.erase(dc);
+  if (G().lastDc == dc) G().lastDc = nullptr;
 }
 
 static FontKind FontOf(HDC dc) {
@@ -97,7 +107,7 @@ HDC GetDC(HWND w) {
 int ReleaseDC(HWND w, HDC dc) {
   (void)w;
   if (!DcAlive(dc) || dc->printer != nullptr || dc->paint) return 0;
-  G().dcs.erase(dc);
+  ForgetDc(dc);
   delete dc;
   return 1;
 }
@@ -235,7 +245,7 @@ HDC CreateDC(const char* driver, const char* device, const char* port, const voi
 BOOL DeleteDC(HDC dc) {
   if (!DcAlive(dc)) return FALSE;
   if (dc->printer != nullptr && dc->docStarted) dc->printer->AbortDoc();
-  G().dcs.erase(dc);
+  ForgetDc(dc);
   delete dc->printer;
   delete dc;
   return TRUE;

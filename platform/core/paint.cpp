@@ -137,7 +137,7 @@ void EndPaint(HWND w, const PAINTSTRUCT* paint) {
   if (paint == nullptr) return;
   HDC dc = paint->hdc;
   if (dc != nullptr && G().dcs.count(dc) != 0) {
-    G().dcs.erase(dc);
+    ForgetDc(dc);
     delete dc;
   }
 }

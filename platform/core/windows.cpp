@@ -8,7 +8,12 @@
 namespace platform::core {
 
 bool Alive(HWND window) {
-  return window != nullptr && G().live.count(window) != 0;
+  Core& g = G();
+  if (window == nullptr) return false;
+  if (window == g.lastLive) return true;
+  if (g.live.count(window) == 0) return false;
+  g.lastLive = window;
+  return true;
 }
 
 void Notify(HWND window, Change change) {
@@ -177,11 +182,13 @@ void Reset() {
   }
   g.windows.clear();
   g.live.clear();
+  g.lastLive = nullptr;
   for (HDC dc : g.dcs) {
     delete dc->printer;
     delete dc;
   }
   g.dcs.clear();
+  g.lastDc = nullptr;
   for (HGDIOBJ o : g.objects) delete o;
   g.objects.clear();
   for (HMENU m : g.menus) delete m;
@@ -308,6 +315,7 @@ BOOL DestroyWindow(HWND w) {
   if (Alive(w->parent)) std::erase(w->parent->children, w);
   std::erase(g.windows, w);
   g.live.erase(w);
+  if (g.lastLive == w) g.lastLive = nullptr;
   std::erase(g.modalStack, w);
   for (HDC dc : g.dcs) {
     if (dc->window == w) dc->window = nullptr;  // its drawing now goes nowhere

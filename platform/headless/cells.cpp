@@ -1,7 +1,7 @@
 // The cell grid behind every window of the in-memory display.
 #include "platform/headless/cells.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
@@ -39,41 +39,97 @@ Cells Meet(const Cells& a, const Cells& b) {
                std::min(a.r1, b.r1)};
 }
 
-// Sets count 32-bit words: whole 16-byte stores, the last one overlapping the one before it
-// (a library fill of this size ends in a byte-wise string store).
-void FillWords(COLORREF* to, size_t count, COLORREF value) {
-  if (count < 4) {
-    for (size_t i = 0; i < count; ++i) to[i] = value;
-    return;
-  }
-  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+// Fills are whole vector stores, the last one overlapping the one before it (a library fill of
+// a screen's size ends in a byte-wise string store). AVX2 where the processor has it.
+__attribute__((target("avx2"))) void FillWide(uint8_t* to, size_t bytes, __m256i v) {
   size_t i = 0;
-  for (; i + 16 <= count; i += 16) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 4), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 8), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 12), v);
+  for (; i + 128 <= bytes; i += 128) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 64), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 96), v);
   }
-  for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
-  if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 4), v);
+  for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
+  if (i < bytes) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - 32), v);
 }
 
-// The same for bytes.
-void FillBytes(uint8_t* to, size_t count, uint8_t value) {
-  if (count < 16) {
-    std::memset(to, value, count);
-    return;
-  }
-  const __m128i v = _mm_set1_epi8(static_cast<char>(value));
+__attribute__((target("avx2"))) void FillWordsAvx2(COLORREF* to, size_t count, COLORREF value) {
+  FillWide(reinterpret_cast<uint8_t*>(to), count * 4, _mm256_set1_epi32(static_cast<int>(value)));
+}
+
+__attribute__((target("avx2"))) void FillBytesAvx2(uint8_t* to, size_t count, uint8_t value) {
+  FillWide(to, count, _mm256_set1_epi8(static_cast<char>(value)));
+}
+
+void FillNarrow(uint8_t* to, size_t bytes, __m128i v) {
   size_t i = 0;
-  for (; i + 64 <= count; i += 64) {
+  for (; i + 64 <= bytes; i += 64) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 32), v);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 48), v);
   }
-  for (; i + 16 <= count; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
-  if (i < count) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + count - 16), v);
+  for (; i + 16 <= bytes; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), v);
+  if (i < bytes) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + bytes - 16), v);
+}
+
+const bool haveAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// Writes a run of text cells: glyphs copied, text colour and (when opaque) cell colour set, in
+// one pass of 32-byte stores; needs n >= 32.
+__attribute__((target("avx2"))) void TextRunAvx2(uint8_t* glyphs, const uint8_t* from,
+                                                 COLORREF* texts, COLORREF* backs, size_t n,
+                                                 COLORREF text, COLORREF bk, bool opaque) {
+  size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(glyphs + i),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + i)));
+  }
+  if (i < n) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(glyphs + n - 32),
+                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + n - 32)));
+  }
+  const __m256i t = _mm256_set1_epi32(static_cast<int>(text));
+  const __m256i b = _mm256_set1_epi32(static_cast<int>(bk));
+  auto* tw = reinterpret_cast<__m256i*>(texts);
+  auto* bw = reinterpret_cast<__m256i*>(backs);
+  const size_t whole = n / 8;
+  if (opaque) {
+    for (size_t k = 0; k < whole; ++k) {
+      _mm256_storeu_si256(tw + k, t);
+      _mm256_storeu_si256(bw + k, b);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texts + n - 8), t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(backs + n - 8), b);
+  } else {
+    for (size_t k = 0; k < whole; ++k) _mm256_storeu_si256(tw + k, t);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texts + n - 8), t);
+  }
+}
+
+// Sets count 32-bit words.
+void FillWords(COLORREF* to, size_t count, COLORREF value) {
+  if (count >= 8 && haveAvx2) {
+    FillWordsAvx2(to, count, value);
+  } else if (count >= 4) {
+    FillNarrow(reinterpret_cast<uint8_t*>(to), count * 4, _mm_set1_epi32(static_cast<int>(value)));
+  } else {
+    for (size_t i = 0; i < count; ++i) to[i] = value;
+  }
+}
+
+// Sets count bytes.
+void FillBytes(uint8_t* to, size_t count, uint8_t value) {
+  if (count >= 32 && haveAvx2) {
+    FillBytesAvx2(to, count, value);
+  } else if (count >= 16) {
+    FillNarrow(to, count, _mm_set1_epi8(static_cast<char>(value)));
+  } else {
+    std::memset(to, value, count);
+  }
 }
 
 }  // namespace
@@ -135,29 +191,42 @@ void CellSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
   ForRuns(rect, clip, [&](size_t first, size_t end) { Blank(first, end, color); });
 }
 
+static_assert(kCellWidth == 8, "Text finds columns by shifting");
+
 void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
                        COLORREF bk, bool opaque, const Region& clip) {
   (void)font;  // every font puts one glyph in one cell here
   if (bytes == nullptr || count <= 0) return;
   const int row = CellOf(y, kCellHeight);
   if (row < 0 || row >= rows_) return;
-  const int first = CellOf(x, kCellWidth);
-  const int64_t end = static_cast<int64_t>(first) + count;
-  const Cells line{std::max(first, 0), static_cast<int>(std::min<int64_t>(end, columns_)), row,
-                   row + 1};
-  if (line.Empty()) return;
-  const auto write = [&](const Cells& span) {
-    if (span.Empty()) return;
-    const size_t at = Index(span.c0, row), n = static_cast<size_t>(span.c1 - span.c0);
-    std::memcpy(&glyphs_[at], bytes + (span.c0 - first), n);
+  // Columns as 64-bit values: a far-off x plus the count stays exact.
+  const int64_t first = x >> 3;  // kCellWidth, rounding toward minus infinity
+  const int64_t c0 = std::max<int64_t>(first, 0);
+  const int64_t c1 = std::min<int64_t>(first + count, columns_);
+  const auto write = [&](int64_t from, int64_t to) {
+    if (to <= from) return;
+    const size_t at = Index(static_cast<int>(from), row), n = static_cast<size_t>(to - from);
+    if (n >= 32 && haveAvx2) {
+      TextRunAvx2(&glyphs_[at], bytes + (from - first), &texts_[at], &backs_[at], n, text, bk,
+                  opaque);
+      return;
+    }
+    std::memcpy(&glyphs_[at], bytes + (from - first), n);
     FillWords(&texts_[at], n, text);
     if (opaque) FillWords(&backs_[at], n, bk);
   };
   if (clip.empty()) {
-    write(line);
+    write(c0, c1);
     return;
   }
-  for (const RECT& piece : clip) write(Meet(line, CellsOf(piece)));
+  // A clip rectangle takes the row when it holds the row's top pixels, then the columns whose
+  // left pixel it holds.
+  const int top = row * kCellHeight;
+  for (const RECT& piece : clip) {
+    if (top < piece.top || top >= piece.bottom) continue;
+    write(std::max<int64_t>(c0, (int64_t{piece.left} + kCellWidth - 1) >> 3),
+          std::min<int64_t>(c1, (int64_t{piece.right} + kCellWidth - 1) >> 3));
+  }
 }
 
 void CellSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
