@@ -308,9 +308,10 @@ uint16_t LongestLineWidth() {
   for (uint32_t j = 1; j < lineEntries; ++j) {
     widest = std::max<uint16_t>(widest, static_cast<uint16_t>(w.LineTable[j] - w.LineTable[j - 1]));
   }
-  if (w.bufferFileOffset + DataLength() == w.documentSize) {
-    const uint32_t last = w.LineTable[lineEntries - 1];
-    if (DataLength() > last) widest = std::max<uint16_t>(widest, DataLength() - last);
-  }
+  // The line in progress at the window's end is at least as wide as what the window holds of
+  // it, whether or not it goes on past the window: a window holding nothing but the start of
+  // one long line must still scroll sideways.
+  const uint32_t last = w.LineTable[lineEntries - 1];
+  if (DataLength() > last) widest = std::max<uint16_t>(widest, DataLength() - last);
   return widest;
 }

@@ -56,9 +56,9 @@ void CheckWindow(const Model& m) {
     }
   }
   Check(w.LineTable[j] == kLineTableEnd);
-  // The widest line in the window, CR and LF counted; the last one only when the window holds
-  // the document's end.
-  if (end == m.bytes.size() && length > previous) widest = std::max(widest, length - previous);
+  // The widest line in the window, CR and LF counted, the one in progress at the window's end
+  // with what the window holds of it.
+  if (length > previous) widest = std::max(widest, length - previous);
   const uint16_t want = viewer.options.hexDisplay == 1       ? 77
                         : viewer.document.lineBreakText == 0 ? 80
                                                              : static_cast<uint16_t>(widest);

@@ -190,6 +190,8 @@ TEST_F(FileWindowTest, LongestLineWidth) {
       {"ab\nabcd\r\nx", 6},  // CR and LF count
       {"ab\nabcdefgh", 8},   // the last line, the end of the file in the window
       {std::string(20000, 'a') + "\n" + std::string(50000, 'b'), 20001},
+      {std::string(50000, 'a'), 32768},  // one line longer than the window: what it holds
+      {std::string(10000, 'a') + "\n" + std::string(40000, 'b'), 22767},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 20));
