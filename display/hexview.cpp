@@ -1,5 +1,7 @@
 // The hex view: the document's bytes as rows of 16 with their file offsets, the bytes in hex
 // and as characters; and FormatHexRow, the row text that copying and printing reuse too.
+#include <immintrin.h>
+
 #include <cstring>
 
 #include "display/display.h"
@@ -67,6 +69,67 @@ char* FullRow(char* p, const uint8_t* source) {
   return out;
 }
 
+// Where each of a whole row's 48 group bytes comes from, for three 16-byte stores: the index
+// of its digit among the row's 32 digits (first 16 in one register, last 16 in the other), or
+// a blank.
+struct GroupShuffles {
+  uint8_t first[3][16];   // digits 0-15, 0x80 elsewhere
+  uint8_t second[3][16];  // digits 16-31, 0x80 elsewhere
+  uint8_t blanks[3][16];  // ' ' where the group's blank goes
+  constexpr GroupShuffles() : first(), second(), blanks() {
+    for (int p = 0; p < 3 * kRowWidth; ++p) {
+      const int digit = 2 * (p / 3) + p % 3;
+      const bool blank = p % 3 == 2;
+      uint8_t* const a = &first[p / 16][p % 16];
+      uint8_t* const b = &second[p / 16][p % 16];
+      *a = !blank && digit < 16 ? static_cast<uint8_t>(digit) : 0x80;
+      *b = !blank && digit >= 16 ? static_cast<uint8_t>(digit - 16) : 0x80;
+      blanks[p / 16][p % 16] = blank ? ' ' : 0;
+    }
+  }
+};
+constexpr GroupShuffles kGroupShuffles;
+
+__attribute__((target("ssse3"))) __m128i Load(const uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// FullRow with byte shuffles: digits by table lookup in a register, the characters by one
+// range compare.
+__attribute__((target("ssse3"))) char* FullRowSsse3(char* p, const uint8_t* source) {
+  char* const out = p - 8;
+  const __m128i v = Load(source);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i digits = Load(reinterpret_cast<const uint8_t*>(kHexDigits));
+  const __m128i high = _mm_shuffle_epi8(digits, _mm_and_si128(_mm_srli_epi16(v, 4), nibble));
+  const __m128i low = _mm_shuffle_epi8(digits, _mm_and_si128(v, nibble));
+  const __m128i first = _mm_unpacklo_epi8(high, low), second = _mm_unpackhi_epi8(high, low);
+  for (int c = 0; c < 3; ++c) {
+    const __m128i part =
+        _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(first, Load(kGroupShuffles.first[c])),
+                                  _mm_shuffle_epi8(second, Load(kGroupShuffles.second[c]))),
+                     Load(kGroupShuffles.blanks[c]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16 * c), part);
+  }
+  p += 3 * kRowWidth;
+  p[0] = ' ';
+  p[1] = '|';
+  // 0x20..0x7E moved by 0x60 are exactly the signed bytes below -33.
+  const __m128i printable =
+      _mm_cmplt_epi8(_mm_add_epi8(v, _mm_set1_epi8(0x60)), _mm_set1_epi8(-33));
+  const __m128i shown =
+      _mm_or_si128(_mm_and_si128(printable, v), _mm_andnot_si128(printable, _mm_set1_epi8('.')));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), shown);
+  p[2 + kRowWidth] = '|';
+  p[3 + kRowWidth] = '\0';
+  return out;
+}
+
+const bool haveSsse3 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("ssse3") != 0;
+}();
+
 }  // namespace
 
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
@@ -80,7 +143,7 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
   if (source == nullptr) shown = 0;
 
   char* p = WriteOffset(out, offset);
-  if (shown == kRowWidth) return FullRow(p, source);
+  if (shown == kRowWidth) return haveSsse3 ? FullRowSsse3(p, source) : FullRow(p, source);
   // Each copy writes one byte past its group, which the next group or the blanks overwrite.
   for (int j = 0; j < shown; ++j, p += 3) std::memcpy(p, kRowTables.group[source[j]], 4);
   std::memset(p, ' ', static_cast<size_t>(3 * (width - shown)));

@@ -64,6 +64,28 @@ TEST(FormatHexRow, EveryByteValueHasItsDigitsAndCharacter) {
   }
 }
 
+// Whole rows take their own path: byte values spread over every column, against a plain
+// reference.
+TEST(FormatHexRow, WholeRowsMatchAPlainReference) {
+  for (int start = 0; start < 256 + 16; start += 7) {
+    std::string bytes;
+    std::string expected;
+    char piece[16];
+    std::snprintf(piece, sizeof piece, "%06x  ", start * 16);
+    expected = piece;
+    std::string shown;
+    for (int j = 0; j < 16; ++j) {
+      const int b = (start + j * 17) & 0xFF;
+      bytes += static_cast<char>(b);
+      std::snprintf(piece, sizeof piece, "%02x ", b);
+      expected += piece;
+      shown += (b >= 0x20 && b <= 0x7e) ? static_cast<char>(b) : '.';
+    }
+    expected += " |" + shown + "|";
+    ASSERT_EQ(HexRow(bytes, 16, static_cast<uint32_t>(start * 16)), expected) << start;
+  }
+}
+
 std::string Filter(const std::string& line, uint16_t size = 128) {
   std::string out(size, '\0');
   const uint16_t count =
