@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/headless/cells.h"
 
@@ -170,6 +171,108 @@ TEST(HeadlessSurface, ResizeKeepsWhatFitsAndAddsWhiteBlanks) {
   EXPECT_EQ(Row(s, 0), "ab..");
   EXPECT_EQ(Row(s, 1), "....");
   EXPECT_EQ(s.At(3, 1), (Cell{0x20, kWhite, kWhite}));
+}
+
+// The surface walks clip rectangles and moves spans in blocks; this reference decides each cell
+// on its own, by its top-left pixel, as the drawing operations are defined.
+class ReferenceSurface {
+ public:
+  ReferenceSurface(int columns, int rows)
+      : columns_(columns), rows_(rows), cells_(static_cast<size_t>(columns * rows)) {}
+  Cell& At(int c, int r) { return cells_[static_cast<size_t>(r * columns_ + c)]; }
+  static bool In(int x, int y, const RECT& r) {
+    return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+  }
+  static bool InClip(int x, int y, const Region& clip) {
+    if (clip.empty()) return true;
+    for (const RECT& r : clip)
+      if (In(x, y, r)) return true;
+    return false;
+  }
+  void Fill(const RECT& rect, COLORREF color, const Region& clip) {
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < columns_; ++c)
+        if (In(c * 8, r * 12, rect) && InClip(c * 8, r * 12, clip)) At(c, r) = {0x20, color, color};
+  }
+  void Text(int x, int y, const std::string& text, COLORREF ink, COLORREF bk, bool opaque,
+            const Region& clip) {
+    const int row = y >= 0 ? y / 12 : -((-y + 11) / 12);
+    const int first = x >= 0 ? x / 8 : -((-x + 7) / 8);
+    for (int i = 0; i < static_cast<int>(text.size()); ++i) {
+      const int c = first + i;
+      if (c < 0 || c >= columns_ || row < 0 || row >= rows_ || !InClip(c * 8, row * 12, clip))
+        continue;
+      At(c, row).glyph = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+      At(c, row).text = ink;
+      if (opaque) At(c, row).back = bk;
+    }
+  }
+  void Scroll(int dx, int dy, const RECT& area) {
+    const int dc = dx / 8, dr = dy / 12;
+    if (dc == 0 && dr == 0) return;
+    const std::vector<Cell> old = cells_;
+    for (int r = 0; r < rows_; ++r)
+      for (int c = 0; c < columns_; ++c) {
+        const int sc = c - dc, sr = r - dr;
+        if (!In(c * 8, r * 12, area) || sc < 0 || sr < 0 || sc >= columns_ || sr >= rows_ ||
+            !In(sc * 8, sr * 12, area))
+          continue;
+        At(c, r) = old[static_cast<size_t>(sr * columns_ + sc)];
+      }
+  }
+
+ private:
+  int columns_, rows_;
+  std::vector<Cell> cells_;
+};
+
+TEST(HeadlessSurface, RandomDrawingMatchesTheCellByCellReference) {
+  uint32_t seed = 12345;
+  const auto next = [&seed](int limit) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(limit));
+  };
+  const auto rect = [&] {
+    const int left = next(400) - 100, top = next(400) - 100;
+    return RECT{left, top, left + next(300), top + next(300)};
+  };
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    CellSurface s(300, 240);  // 38 x 20 cells, the last column and row partly outside
+    ReferenceSurface ref(s.Columns(), s.Rows());
+    for (int op = 0; op < 60; ++op) {
+      Region clip;
+      for (int n = next(4); n > 0; --n) clip.push_back(rect());
+      const COLORREF a = RGB(next(256), op, round), b = RGB(op, next(256), round);
+      switch (next(3)) {
+        case 0: {
+          const RECT r = rect();
+          s.Fill(r, a, clip);
+          ref.Fill(r, a, clip);
+          break;
+        }
+        case 1: {
+          std::string text;
+          for (int n = next(70); n > 0; --n) text += static_cast<char>('A' + next(26));
+          const int x = next(400) - 100, y = next(300) - 50;
+          const bool opaque = next(2) == 0;
+          s.Text(x, y, reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()),
+                 FontKind::OemFixed, a, b, opaque, clip);
+          ref.Text(x, y, text, a, b, opaque, clip);
+          break;
+        }
+        default: {
+          const RECT r = rect();
+          const int dx = next(61) - 30, dy = next(61) - 30;
+          s.Scroll(dx, dy, r);
+          ref.Scroll(dx, dy, r);
+          break;
+        }
+      }
+    }
+    for (int r = 0; r < s.Rows(); ++r)
+      for (int c = 0; c < s.Columns(); ++c) ASSERT_EQ(s.At(c, r), ref.At(c, r)) << c << "," << r;
+  }
 }
 
 }  // namespace
