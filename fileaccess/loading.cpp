@@ -94,6 +94,14 @@ uint32_t CountHalf(const uint8_t* bytes, uint32_t length, uint32_t total, int64_
   uint32_t wanted = kMaxLines - total;
   const uint8_t* p = bytes;
   const uint8_t* end = bytes + length;
+  // Whole pieces by the vector count first: one memchr per LF is slow where lines are short.
+  constexpr ptrdiff_t kPiece = 256;
+  while (end - p > kPiece) {
+    const auto inPiece = static_cast<uint32_t>(CountLineFeeds(p, kPiece));
+    if (inPiece >= wanted) break;
+    wanted -= inPiece;
+    p += kPiece;
+  }
   for (;;) {
     p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     if (p == nullptr) return kMaxLines;  // cannot happen: the count saw them
