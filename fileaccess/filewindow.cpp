@@ -83,6 +83,31 @@ uint32_t TargetBlock(uint16_t line) {
   return at == end ? fileWindow.blockCount - 1 : static_cast<uint32_t>(at - table);
 }
 
+// Whether text line `line`, the window's first line, began before the window: its first byte
+// lies in an earlier block, so the window shows it only from the block boundary on.
+bool StartsBeforeWindow(uint16_t line) {
+  const FileWindow& w = fileWindow;
+  if (w.rowScheme != RowScheme::lines || line != w.firstLine || w.bufferFileOffset == 0) {
+    return false;
+  }
+  const HFILE file = viewer.document.fileHandle;
+  uint8_t before = '\n';
+  if (file == HFILE_ERROR ||
+      _llseek(file, static_cast<int64_t>(w.bufferFileOffset - 1), SEEK_SET_) < 0 ||
+      _lread(file, &before, 1) != 1) {
+    return false;
+  }
+  return before != '\n';
+}
+
+// Whether a forward slide would push the start of text line `line` out of the window: it lies
+// in the lower half, which the slide drops.
+bool SlideWouldCut(uint16_t line) {
+  const FileWindow& w = fileWindow;
+  return w.rowScheme == RowScheme::lines && w.upperBlock >= 1 && InWindow(line) &&
+         w.buffer + w.LineTable[line - w.firstLine] < w.upperHalf;
+}
+
 }  // namespace
 
 void ResetFileWindow() {
@@ -217,7 +242,8 @@ uint16_t PositionWindow(uint16_t line) {
     } else if (reach > w.upperBlock) {
       LoadPair(reach);
     }
-  } else if (w.upperBlock > 1 && line < w.firstLine) {
+  } else if (w.upperBlock > 1 && (line < w.firstLine || StartsBeforeWindow(line))) {
+    // Back to the block where the line begins, so it is shown from its first byte.
     const uint32_t reach = target + 1;
     if (reach == w.upperBlock - 1) {
       SlideBackward();
@@ -239,7 +265,8 @@ uint8_t* FetchLine(uint16_t line, int32_t* length, int direction) {
 
   if (direction == 1) {
     const uint16_t reached = BlockEntry(w.upperBlock);
-    if (static_cast<uint32_t>(line) + viewer.view.pageLines > reached && reached < lineCount) {
+    if (static_cast<uint32_t>(line) + viewer.view.pageLines > reached && reached < lineCount &&
+        !SlideWouldCut(line)) {
       SlideForward();
     }
   } else if (w.upperBlock > 1 && line < w.firstLine) {
