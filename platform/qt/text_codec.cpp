@@ -48,7 +48,10 @@ QString DesktopText(const uint8_t* bytes, size_t count) {
   while (i < count) {
     const uint8_t b = bytes[i];
     if (b < 0x80) {
-      text.append(QChar(b));
+      // Tab and the line-end bytes keep their meaning; other controls show as the screen
+      // shows them (0x01 a smiling face, 0x00 a blank).
+      const bool plain = (b >= 0x20 && b < 0x7F) || b == '\t' || b == '\n' || b == '\r';
+      text.append(plain ? QChar(b) : QChar(kCp437[b]));
       ++i;
       continue;
     }

@@ -18,7 +18,7 @@ TEST(OemGlyphsTest, ControlAndHighBytesShowTheirCodePageGlyphs) {
   EXPECT_EQ(OemGlyphs(bytes, 9), QString::fromUtf8(" \u263A\u25CBA\u2302\u2502\u2500\u2588\u00A0"));
 }
 
-TEST(DesktopTextTest, Utf8KeptOtherHighBytesAsCodePage437) {
+TEST(DesktopTextTest, Utf8KeptOtherBytesAsTheScreenShowsThem) {
   struct Case {
     const char* name;
     std::string bytes;
@@ -31,6 +31,9 @@ TEST(DesktopTextTest, Utf8KeptOtherHighBytesAsCodePage437) {
       {"overlong form is not utf-8", "\xC0\xAF", QString::fromUtf8("\u2514\u00BB")},
       {"surrogate is not utf-8", "\xED\xA0\x80", QString::fromUtf8("\u03C6\u00E1\u00C7")},
       {"mixed", "\xDB\xC3\xA9", QString::fromUtf8("\u2588\u00E9")},
+      // Pasted as the screen shows them, not as invisible controls.
+      {"control bytes", std::string("\x01\x1A\x7F\x00x", 5),
+       QString::fromUtf8("\u263A\u2192\u2302 x")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

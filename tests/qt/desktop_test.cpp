@@ -255,7 +255,7 @@ TEST_F(DesktopTest, CopyPageArrivesAsDesktopText) {
   const fs::path path = dir_ / "copy.txt";
   {
     std::ofstream out(path, std::ios::binary);
-    out << "caf\xC3\xA9\n\x82t\xDB\n";  // UTF-8, then code page 437 bytes
+    out << "caf\xC3\xA9\n\x82t\xDB\x01\n";  // UTF-8, then code page 437 bytes and a control
   }
   QGuiApplication::clipboard()->clear();
   Run(path.string(), {[&] {
@@ -270,7 +270,7 @@ TEST_F(DesktopTest, CopyPageArrivesAsDesktopText) {
                       },
                       [&] {
                         EXPECT_EQ(QGuiApplication::clipboard()->text(),
-                                  QString::fromUtf8("caf\u00E9\n\u00E9t\u2588\n"));
+                                  QString::fromUtf8("caf\u00E9\n\u00E9t\u2588\u263A\n"));
                       }});
 }
 
