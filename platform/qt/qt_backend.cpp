@@ -510,13 +510,17 @@ void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {
   (void)command;
   // The help file is outside the program: the desktop opens it with its own application (no
-  // shell involved); a missing one is said so, with its path.
+  // shell involved). A missing file, or one the desktop has no application for, is said so
+  // with its path: otherwise the command would seem to do nothing.
   const QString file = QString::fromLocal8Bit(path.c_str());
-  if (QFileInfo::exists(file)) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+  std::string text;
+  if (!QFileInfo::exists(file)) {
+    text = "The help file was not found:\n" + path;
+  } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
+    text = "No application could open the help file:\n" + path;
+  } else {
     return;
   }
-  const std::string text = "The help file was not found:\n" + path;
   ::MessageBox(window, text.c_str(), "Quilvane", MB_OK | MB_ICONEXCLAMATION);
 }
 

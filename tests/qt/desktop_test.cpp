@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -310,6 +311,48 @@ TEST_F(DesktopTest, PrintFileToPdfHasTheRows) {
   EXPECT_EQ(text.find("line 149"), text.rfind("line 149"));
   const size_t pages = static_cast<size_t>(std::count(text.begin(), text.end(), '\f'));
   EXPECT_GE(pages, 2u);
+}
+
+// Help Index tells why no help appears: the file is missing, or the desktop has nothing to open
+// it with (the offscreen desktop opens no documents).
+TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
+  struct Case {
+    const char* name;
+    bool helpFileExists;
+    const char* says;
+  } cases[] = {
+      {"no help file", false, "The help file was not found:"},
+      {"no application for it", true, "No application could open the help file:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = Fixture(10);
+    const fs::path help = dir_ / "quilvane.hlp";
+    fs::remove(help);
+    if (c.helpFileExists) std::ofstream(help) << "index\n";
+    QString shown;
+    // The message box runs its own loop: answer it from there.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (!box || !box->isVisible()) continue;
+        shown = box->text();
+        box->buttons().front()->click();
+      }
+    });
+    answer.start(20);
+    Run(file, {[&] {
+                 QMenu* popup = Frame()->Menus()->actions()[6]->menu();
+                 for (QAction* item : popup->actions()) {
+                   if (item->data().toInt() == IDM_HELPINDEX) item->trigger();
+                 }
+               },
+               [] {}});
+    answer.stop();
+    EXPECT_TRUE(shown.startsWith(QString::fromLatin1(c.says))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QString::fromStdString(help.string()))) << shown.toStdString();
+  }
 }
 
 }  // namespace
