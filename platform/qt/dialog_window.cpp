@@ -126,8 +126,10 @@ WPARAM ScrollCode(int action) {
 }  // namespace
 
 DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowCloseButtonHint),
+    // Customized hints: a window manager then offers a close button, not minimize or maximize
+    // buttons a modal dialog of fixed size has no use for.
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       backend_(backend),
       dialog_(dialog),
       units_(DialogBaseUnits(DefaultFont())) {}
@@ -384,7 +386,10 @@ void DialogWindow::Sync() {
   syncing_ = true;
   if (!built_) Build();
   const WindowInfo info = GetWindowInfo(dialog_);
-  const QString title = Text(info.text);
+  // A template without a caption still gets a title bar from the window manager: it names
+  // the program rather than showing the executable's name.
+  QString title = Text(info.text);
+  if (title.trimmed().isEmpty()) title = QStringLiteral("Quilvane");
   if (windowTitle() != title) setWindowTitle(title);
   const std::vector<ControlInfo> infos = GetControls(dialog_);
   for (const ControlInfo& ci : infos) {
