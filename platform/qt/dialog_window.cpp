@@ -14,6 +14,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/qt/fonts.h"
@@ -443,9 +444,7 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     const int k = key->key();
     if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab ||
         k == Qt::Key_Backtab) {
-      const KeyStroke stroke = TranslateKey(*key);
-      InputKey(stroke.virtualKey, stroke.character);
-      backend_->InputArrived();
+      DialogKey(*key);
       return true;
     }
   } else if (event->type() == QEvent::ShortcutOverride) {
@@ -466,12 +465,39 @@ bool DialogWindow::event(QEvent* event) {
     const KeyStroke stroke = TranslateKey(*key);
     if (stroke.virtualKey == VK_RETURN || stroke.virtualKey == VK_ESCAPE ||
         stroke.virtualKey == VK_TAB) {
-      InputKey(stroke.virtualKey, stroke.character);
-      backend_->InputArrived();
+      DialogKey(*key);
       return true;
     }
   }
   return QWidget::event(event);
+}
+
+void DialogWindow::DialogKey(const QKeyEvent& key) {
+  const KeyStroke stroke = TranslateKey(key);
+  if (stroke.virtualKey == VK_TAB) {
+    // The focus now moves by keyboard: the style shows where it lands, as after Qt's own Tab.
+    setAttribute(Qt::WA_KeyboardFocusChange);
+    if (key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier)) {
+      // The dialog manager's Tab only goes forward: Shift+Tab focuses the tab stop before the
+      // focused one, wrapping to the last.
+      std::vector<HWND> stops;
+      HWND focused = nullptr;
+      for (const ControlInfo& info : GetControls(dialog_)) {
+        const WindowInfo window = GetWindowInfo(info.window);
+        if (!(window.style & WS_TABSTOP) || !info.enabled || !window.shown) continue;
+        if (info.focused) focused = info.window;
+        stops.push_back(info.window);
+      }
+      if (stops.empty()) return;
+      const auto at = std::find(stops.begin(), stops.end(), focused);
+      const size_t index = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
+      InputFocus(stops[(index + stops.size() - 1) % stops.size()]);
+      backend_->InputArrived();
+      return;
+    }
+  }
+  InputKey(stroke.virtualKey, stroke.character);
+  backend_->InputArrived();
 }
 
 void DialogWindow::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 // the controls' states; the widgets then show those states.
 #pragma once
 
+#include <QKeyEvent>
 #include <QWidget>
 #include <vector>
 
@@ -42,6 +43,8 @@ class DialogWindow : public QWidget {
     QWidget* widget = nullptr;
     QWidget* overlay = nullptr;  // shows what the program draws on the control
   };
+  // Enter, Esc, Tab and Shift+Tab: the dialog manager's keys.
+  void DialogKey(const QKeyEvent& key);
   void Build();
   QWidget* MakeWidget(const ControlInfo& info);
   void SyncControl(Control& control, const ControlInfo& info);

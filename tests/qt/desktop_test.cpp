@@ -313,6 +313,59 @@ TEST_F(DesktopTest, PrintFileToPdfHasTheRows) {
   EXPECT_GE(pages, 2u);
 }
 
+// In a dialog Tab and Shift+Tab move the focus both ways through the tab stops, the native
+// focus follows the dialog's, and the style is told to show it.
+TEST_F(DesktopTest, TabAndShiftTabMoveTheDialogFocusBothWays) {
+  const std::string file = Fixture(10);
+  auto focused = [] {
+    for (const ControlInfo& info : GetControls(ActiveModal())) {
+      if (info.focused) return info.window;
+    }
+    return HWND{};
+  };
+  HWND first = nullptr, second = nullptr;
+  bool checked = false;
+  Run(file, {[&] { QTest::keyClick(Frame()->Client(), Qt::Key_F8); },  // the Find dialog
+             [&] {
+               ASSERT_NE(ActiveModal(), nullptr);
+               first = focused();
+               ASSERT_NE(first, nullptr);
+               QWidget* widget = Desktop()->DialogOf(ActiveModal())->ControlWidget(first);
+               ASSERT_NE(widget, nullptr);
+               QTest::keyClick(widget, Qt::Key_Tab);
+             },
+             [&] {
+               DialogWindow* dialog = Desktop()->DialogOf(ActiveModal());
+               second = focused();
+               ASSERT_NE(second, nullptr);
+               EXPECT_NE(second, first);
+               EXPECT_TRUE(dialog->ControlWidget(second)->hasFocus());
+               EXPECT_TRUE(dialog->testAttribute(Qt::WA_KeyboardFocusChange));
+               QTest::keyClick(dialog->ControlWidget(second), Qt::Key_Backtab, Qt::ShiftModifier);
+             },
+             [&] {
+               DialogWindow* dialog = Desktop()->DialogOf(ActiveModal());
+               EXPECT_EQ(focused(), first);
+               EXPECT_TRUE(dialog->ControlWidget(first)->hasFocus());
+               // From the first stop Shift+Tab wraps to the last one.
+               QTest::keyClick(dialog->ControlWidget(first), Qt::Key_Backtab, Qt::ShiftModifier);
+             },
+             [&] {
+               HWND last = nullptr;
+               for (const ControlInfo& info : GetControls(ActiveModal())) {
+                 if ((GetWindowInfo(info.window).style & WS_TABSTOP) && info.enabled) {
+                   last = info.window;
+                 }
+               }
+               EXPECT_EQ(focused(), last);
+               checked = true;
+               QTest::keyClick(Desktop()->DialogOf(ActiveModal())->ControlWidget(focused()),
+                               Qt::Key_Escape);
+             },
+             [&] { EXPECT_EQ(ActiveModal(), nullptr); }});
+  EXPECT_TRUE(checked);
+}
+
 // Help Index tells why no help appears: the file is missing, or the desktop has nothing to open
 // it with (the offscreen desktop opens no documents).
 TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
