@@ -92,16 +92,33 @@ struct Keys {
   Key second;
 };
 
+// One pass over scores alone: a score belongs to a byte value, so a key displaced from first
+// place is of another value than its successor and at least as rare as the second so far.
 Keys ChooseKeys(const uint8_t* needle, size_t n, bool fold) {
+  size_t first = 0;
+  size_t second = n;
+  int firstScore = 1 << 30;
+  int secondScore = 1 << 30;
+  uint8_t firstWanted = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = needle[i];
+    const uint8_t wanted =
+        fold ? static_cast<uint8_t>(b | (static_cast<uint8_t>(b - 'A') < 26 ? 0x20 : 0)) : b;
+    const int score = kScores.score[wanted];
+    if (score < firstScore) {
+      second = first;
+      secondScore = firstScore;
+      first = i;
+      firstScore = score;
+      firstWanted = wanted;
+    } else if (score < secondScore && wanted != firstWanted) {
+      second = i;
+      secondScore = score;
+    }
+  }
   Keys keys;
-  for (size_t i = 0; i < n; ++i) {
-    const Key key = KeyAt(needle, i, fold);
-    if (key.score < keys.first.score) keys.first = key;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    const Key key = KeyAt(needle, i, fold);
-    if (key.wanted != keys.first.wanted && key.score < keys.second.score) keys.second = key;
-  }
+  keys.first = KeyAt(needle, first, fold);
+  if (secondScore < (1 << 30)) keys.second = KeyAt(needle, second, fold);
   return keys;
 }
 
@@ -290,6 +307,38 @@ __attribute__((target("avx2"), always_inline)) inline const uint8_t* CheckHits(
   return nullptr;
 }
 
+// The rare part of a round, kept out of the loop.
+template <bool kFold, bool kTwo, bool kBackward, size_t kVectors>
+__attribute__((target("avx2"), noinline)) const uint8_t* CheckRound(const uint8_t* bytes, size_t at,
+                                                                    const uint8_t* needle, size_t n,
+                                                                    const uint8_t* k1,
+                                                                    const uint8_t* k2,
+                                                                    const Wanted& w) {
+  for (size_t k = 0; k < kVectors; ++k) {
+    const size_t v = kBackward ? kVectors - 1 - k : k;
+    const auto bits = static_cast<uint32_t>(
+        _mm256_movemask_epi8(Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w)));
+    const uint8_t* hit = CheckHits<kFold, kBackward>(bytes + at + 32 * v, bits, needle, n);
+    if (hit != nullptr) return hit;
+  }
+  return nullptr;
+}
+
+// One round of kVectors * 32 starts from at: a miss is one test; a hit finds the candidates
+// again, vector by vector, in the scan's order.
+template <bool kFold, bool kTwo, bool kBackward, size_t kVectors>
+__attribute__((target("avx2"), always_inline)) inline const uint8_t* FindRound(
+    const uint8_t* bytes, size_t at, const uint8_t* needle, size_t n, const uint8_t* k1,
+    const uint8_t* k2, const Wanted& w) {
+  __m256i any = Candidates<kFold, kTwo>(k1, k2, at, w);
+#pragma GCC unroll 16
+  for (size_t v = 1; v < kVectors; ++v) {
+    any = _mm256_or_si256(any, Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w));
+  }
+  if (__builtin_expect(_mm256_testz_si256(any, any), 1)) return nullptr;
+  return CheckRound<kFold, kTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+}
+
 template <bool kFold, bool kTwo, bool kBackward>
 __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
                                                         const uint8_t* needle, size_t n,
@@ -301,32 +350,23 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
   w.secondMask = _mm256_set1_epi8(static_cast<char>(keys.second.mask));
   const uint8_t* const k1 = bytes + keys.first.index;
   const uint8_t* const k2 = bytes + keys.second.index;
-  constexpr size_t kVectors = kTwo ? 4 : 8;
+  constexpr size_t kVectors = kTwo ? 8 : 16;
   constexpr size_t kRound = 32 * kVectors;
   // Starts [lo, hi) are left to scan.
   size_t lo = 0;
   size_t hi = last + 1;
-  while (hi - lo >= kRound) {
-    const size_t at = kBackward ? hi - kRound : lo;
-    __m256i any = Candidates<kFold, kTwo>(k1, k2, at, w);
-#pragma GCC unroll 8
-    for (size_t v = 1; v < kVectors; ++v) {
-      any = _mm256_or_si256(any, Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w));
+  // The rounds' bound is fixed before the loop, so a round costs its compares, the ORs, one
+  // test and one step.
+  if constexpr (kBackward) {
+    for (const size_t stop = hi % kRound; hi != stop; hi -= kRound) {
+      const uint8_t* hit =
+          FindRound<kFold, kTwo, true, kVectors>(bytes, hi - kRound, needle, n, k1, k2, w);
+      if (hit != nullptr) return hit;
     }
-    if (!_mm256_testz_si256(any, any)) {
-      // Rare: the candidates are found again, vector by vector.
-      for (size_t k = 0; k < kVectors; ++k) {
-        const size_t v = kBackward ? kVectors - 1 - k : k;
-        const auto bits = static_cast<uint32_t>(
-            _mm256_movemask_epi8(Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w)));
-        const uint8_t* hit = CheckHits<kFold, kBackward>(bytes + at + 32 * v, bits, needle, n);
-        if (hit != nullptr) return hit;
-      }
-    }
-    if constexpr (kBackward) {
-      hi -= kRound;
-    } else {
-      lo += kRound;
+  } else {
+    for (const size_t stop = hi - hi % kRound; lo != stop; lo += kRound) {
+      const uint8_t* hit = FindRound<kFold, kTwo, false, kVectors>(bytes, lo, needle, n, k1, k2, w);
+      if (hit != nullptr) return hit;
     }
   }
   while (hi - lo >= 32) {
