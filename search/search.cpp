@@ -17,8 +17,9 @@ constexpr int kSearchTextLimit = 24;
 
 // The blocks past the window are read here, behind the bytes carried over from the stretch
 // searched before (an occurrence across the boundary), so the window moves once, to the block
-// of the hit, instead of sliding through every block on the way.
-uint8_t streamBuffer[kWindowSize];
+// of the hit, instead of sliding through every block on the way. Forward reads two blocks at
+// a time behind at most a block carried over.
+uint8_t streamBuffer[kBlockSize + kWindowSize];
 
 // Where the search for startLine begins in the window: the line's first byte, or dataEnd when
 // the line has no LineTable entry (it lies past the last line start of the window). A line
@@ -53,17 +54,22 @@ uint64_t FileOffsetOf(const uint8_t* address) {
   return fileWindow.bufferFileOffset + static_cast<uint64_t>(address - fileWindow.buffer);
 }
 
-// Block k of the document into dest, as the window reads it: at most 16384 bytes, never
+// Blocks k and on into dest, as the window reads them: at most blocks * 16384 bytes, never
 // past the document.
-uint32_t ReadDocumentBlock(uint32_t k, uint8_t* dest) {
+uint32_t ReadDocumentBlocks(uint32_t k, uint32_t blocks, uint8_t* dest) {
   const uint64_t offset = static_cast<uint64_t>(k) * kBlockSize;
   if (offset >= fileWindow.documentSize) return 0;
   const uint64_t left = fileWindow.documentSize - offset;
-  const uint32_t want = left < kBlockSize ? static_cast<uint32_t>(left) : kBlockSize;
+  const uint32_t most = blocks * kBlockSize;
+  const uint32_t want = left < most ? static_cast<uint32_t>(left) : most;
   const HFILE file = viewer.document.fileHandle;
   if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(offset), SEEK_SET_) < 0) return 0;
   const uint32_t got = _lread(file, dest, want);
   return got < want ? got : want;
+}
+
+uint32_t ReadDocumentBlock(uint32_t k, uint8_t* dest) {
+  return ReadDocumentBlocks(k, 1, dest);
 }
 
 const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
@@ -91,14 +97,18 @@ int32_t FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* start
   for (;;) {
     const uint32_t next = block + 1;
     if (static_cast<uint64_t>(next) * kBlockSize >= w.documentSize) break;
-    const uint32_t got = ReadDocumentBlock(next, streamBuffer + carry);
-    block = next;
+    const uint32_t got = ReadDocumentBlocks(next, 2, streamBuffer + carry);
+    // A short first block (the file changed) ends the read there, as one block alone would.
+    block = got > kBlockSize ? next + 1 : next;
     if (got == 0) break;
     const uint32_t length = carry + got;
     const uint8_t* hit = Search(streamBuffer, length, text, n, false);
     if (hit != nullptr) {
+      // The window goes to the block of the hit's last byte, where a search block by block
+      // would have found it.
       const uint64_t origin = static_cast<uint64_t>(next) * kBlockSize - carry;
-      return LineOfHit(next, origin + static_cast<uint64_t>(hit - streamBuffer));
+      const uint64_t at = origin + static_cast<uint64_t>(hit - streamBuffer);
+      return LineOfHit(static_cast<uint32_t>((at + n - 1) / kBlockSize), at);
     }
     const uint32_t kept = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, length});
     std::memmove(streamBuffer, streamBuffer + length - kept, kept);
