@@ -172,38 +172,54 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LaneSum(__m256i la
   return _mm256_sad_epu8(_mm256_sub_epi8(zero, lane), zero);
 }
 
-// Four 32-byte lanes per round of 256 bytes, each taking the compares' -1 per LF of two
-// 32-byte pieces: two instructions per 32 bytes. A lane takes at most 2 a round, so it is
-// summed within 127 rounds.
+// Four 32-byte lanes per round of 512 bytes, each taking the compares' -1 per LF of four
+// 32-byte pieces: two instructions per 32 bytes. A lane takes at most 4 a round, so it is
+// summed within 63 rounds.
 __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t count) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i zero = _mm256_setzero_si256();
   size_t total = 0;
   const uint8_t* p = bytes;
   const uint8_t* const end = bytes + count;
-  while (end - p >= 256) {
+  while (end - p >= 512) {
     __m256i a = zero, b = zero, c = zero, d = zero;
-    const uint8_t* const stop = p + 256 * std::min<size_t>(static_cast<size_t>(end - p) / 256, 127);
+    const uint8_t* const stop = p + 512 * std::min<size_t>(static_cast<size_t>(end - p) / 512, 63);
     // Written out because GCC 12 copies every lane every round from the intrinsics.
     __m256i t0, t1;
     asm("1:\n\t"
         "vpcmpeqb (%[p]), %[lf], %[t0]\n\t"
         "vpcmpeqb 32(%[p]), %[lf], %[t1]\n\t"
         "vpaddb %[t0], %[a], %[a]\n\t"
-        "vpaddb %[t1], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
         "vpcmpeqb 64(%[p]), %[lf], %[t0]\n\t"
         "vpcmpeqb 96(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[b], %[b]\n\t"
-        "vpaddb %[t1], %[b], %[b]\n\t"
+        "vpaddb %[t0], %[c], %[c]\n\t"
+        "vpaddb %[t1], %[d], %[d]\n\t"
         "vpcmpeqb 128(%[p]), %[lf], %[t0]\n\t"
         "vpcmpeqb 160(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[c], %[c]\n\t"
-        "vpaddb %[t1], %[c], %[c]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
         "vpcmpeqb 192(%[p]), %[lf], %[t0]\n\t"
         "vpcmpeqb 224(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[d], %[d]\n\t"
+        "vpaddb %[t0], %[c], %[c]\n\t"
         "vpaddb %[t1], %[d], %[d]\n\t"
-        "add $256, %[p]\n\t"
+        "vpcmpeqb 256(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 288(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
+        "vpcmpeqb 320(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 352(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[c], %[c]\n\t"
+        "vpaddb %[t1], %[d], %[d]\n\t"
+        "vpcmpeqb 384(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 416(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
+        "vpcmpeqb 448(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 480(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[c], %[c]\n\t"
+        "vpaddb %[t1], %[d], %[d]\n\t"
+        "add $512, %[p]\n\t"
         "cmp %[p], %[stop]\n\t"
         "jne 1b"
         : [a] "+x"(a), [b] "+x"(b), [c] "+x"(c), [d] "+x"(d), [p] "+r"(p), [t0] "=&x"(t0),
@@ -216,6 +232,33 @@ __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t co
              static_cast<size_t>(_mm256_extract_epi64(sums, 1)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 2)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 3));
+  }
+  // A last 256 bytes (and the 256-byte pieces the line limit's search counts) in one round.
+  if (end - p >= 256) {
+    __m256i t0, t1, a, b;
+    asm("vpcmpeqb (%[p]), %[lf], %[a]\n\t"
+        "vpcmpeqb 32(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 64(%[p]), %[lf], %[b]\n\t"
+        "vpcmpeqb 96(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
+        "vpcmpeqb 128(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 160(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]\n\t"
+        "vpcmpeqb 192(%[p]), %[lf], %[t0]\n\t"
+        "vpcmpeqb 224(%[p]), %[lf], %[t1]\n\t"
+        "vpaddb %[t0], %[a], %[a]\n\t"
+        "vpaddb %[t1], %[b], %[b]"
+        : [a] "=&x"(a), [b] "=&x"(b), [t0] "=&x"(t0), [t1] "=&x"(t1)
+        : [lf] "x"(lf), [p] "r"(p)
+        : "memory");
+    const __m256i sums = _mm256_add_epi64(LaneSum(a), LaneSum(b));
+    total += static_cast<size_t>(_mm256_extract_epi64(sums, 0)) +
+             static_cast<size_t>(_mm256_extract_epi64(sums, 1)) +
+             static_cast<size_t>(_mm256_extract_epi64(sums, 2)) +
+             static_cast<size_t>(_mm256_extract_epi64(sums, 3));
+    p += 256;
   }
   return total + CountSse2(p, static_cast<size_t>(end - p));
 }
