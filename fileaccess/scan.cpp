@@ -367,19 +367,21 @@ __attribute__((target("avx2"), noinline)) const uint8_t* CheckRound(const uint8_
   return nullptr;
 }
 
-// One round of kVectors * 32 starts from at: a miss is one test; a hit finds the candidates
-// again, vector by vector, in the scan's order.
+// One round of kVectors * 32 starts; q points at the key byte of the round's first start and
+// apart is the second key's distance from the first. A miss is one test; a hit finds the
+// candidates again, vector by vector, in the scan's order.
 template <bool kFold, bool kTwo, bool kBackward, size_t kVectors>
 __attribute__((target("avx2"), always_inline)) inline const uint8_t* FindRound(
-    const uint8_t* bytes, size_t at, const uint8_t* needle, size_t n, const uint8_t* k1,
-    const uint8_t* k2, const Wanted& w) {
-  __m256i any = Candidates<kFold, kTwo>(k1, k2, at, w);
-#pragma GCC unroll 16
+    const uint8_t* bytes, const uint8_t* q, ptrdiff_t apart, const uint8_t* needle, size_t n,
+    const uint8_t* k1, const uint8_t* k2, const Wanted& w) {
+  __m256i any = Candidates<kFold, kTwo>(q, q + apart, 0, w);
+#pragma GCC unroll 32
   for (size_t v = 1; v < kVectors; ++v) {
-    any = _mm256_or_si256(any, Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w));
+    any = _mm256_or_si256(any, Candidates<kFold, kTwo>(q, q + apart, 32 * v, w));
   }
   if (__builtin_expect(_mm256_testz_si256(any, any), 1)) return nullptr;
-  return CheckRound<kFold, kTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+  return CheckRound<kFold, kTwo, kBackward, kVectors>(bytes, static_cast<size_t>(q - k1), needle, n,
+                                                      k1, k2, w);
 }
 
 template <bool kFold, bool kTwo, bool kBackward>
@@ -393,25 +395,37 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
   w.secondMask = _mm256_set1_epi8(static_cast<char>(keys.second.mask));
   const uint8_t* const k1 = bytes + keys.first.index;
   const uint8_t* const k2 = bytes + keys.second.index;
-  constexpr size_t kVectors = kTwo ? 8 : 16;
+  const ptrdiff_t apart = kTwo ? k2 - k1 : 0;
+  constexpr size_t kVectors = kTwo ? 16 : 32;
   constexpr size_t kRound = 32 * kVectors;
+  const size_t starts = last + 1;
+  if (starts >= kRound) {
+    // A round costs its compares, the ORs, one test and one step. The starts left over are
+    // scanned as one more round overlapping the last: the starts they share hold no match.
+    const size_t left = starts % kRound;
+    const uint8_t* hit = nullptr;
+    if constexpr (kBackward) {
+      for (const uint8_t* q = k1 + starts; q != k1 + left && hit == nullptr;) {
+        q -= kRound;
+        hit = FindRound<kFold, kTwo, true, kVectors>(bytes, q, apart, needle, n, k1, k2, w);
+      }
+      if (hit == nullptr && left != 0) {
+        hit = FindRound<kFold, kTwo, true, kVectors>(bytes, k1, apart, needle, n, k1, k2, w);
+      }
+    } else {
+      for (const uint8_t* q = k1; q != k1 + (starts - left) && hit == nullptr; q += kRound) {
+        hit = FindRound<kFold, kTwo, false, kVectors>(bytes, q, apart, needle, n, k1, k2, w);
+      }
+      if (hit == nullptr && left != 0) {
+        hit = FindRound<kFold, kTwo, false, kVectors>(bytes, k1 + (starts - kRound), apart, needle,
+                                                      n, k1, k2, w);
+      }
+    }
+    return hit;
+  }
   // Starts [lo, hi) are left to scan.
   size_t lo = 0;
-  size_t hi = last + 1;
-  // The rounds' bound is fixed before the loop, so a round costs its compares, the ORs, one
-  // test and one step.
-  if constexpr (kBackward) {
-    for (const size_t stop = hi % kRound; hi != stop; hi -= kRound) {
-      const uint8_t* hit =
-          FindRound<kFold, kTwo, true, kVectors>(bytes, hi - kRound, needle, n, k1, k2, w);
-      if (hit != nullptr) return hit;
-    }
-  } else {
-    for (const size_t stop = hi - hi % kRound; lo != stop; lo += kRound) {
-      const uint8_t* hit = FindRound<kFold, kTwo, false, kVectors>(bytes, lo, needle, n, k1, k2, w);
-      if (hit != nullptr) return hit;
-    }
-  }
+  size_t hi = starts;
   while (hi - lo >= 32) {
     const size_t at = kBackward ? hi - 32 : lo;
     const auto bits =
