@@ -449,29 +449,53 @@ const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle
                   : FindAvx2<kFold, kTwo, false>(bytes, last, needle, n, keys);
 }
 
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
+#endif
+
+// The level in use, found on first use; -1 until then.
+int scanLevel = -1;
+
+int Detected() {
+#if QV_SCAN_X86
+  return __builtin_cpu_supports("avx2") ? static_cast<int>(ScanLevel::avx2)
+                                        : static_cast<int>(ScanLevel::sse2);
+#else
+  return static_cast<int>(ScanLevel::portable);
+#endif
 }
 
-#endif
+int Level() {
+  if (scanLevel < 0) scanLevel = Detected();
+  return scanLevel;
+}
+
+[[maybe_unused]] bool HaveAvx2() {
+  return Level() >= static_cast<int>(ScanLevel::avx2);
+}
+[[maybe_unused]] bool HaveSse2() {
+  return Level() >= static_cast<int>(ScanLevel::sse2);
+}
 
 }  // namespace
 
+ScanLevel UseScanLevel(ScanLevel level) {
+  scanLevel = std::min(static_cast<int>(level), Detected());
+  return static_cast<ScanLevel>(scanLevel);
+}
+
 size_t CountLineFeeds(const uint8_t* bytes, size_t count) {
 #if QV_SCAN_X86
-  return HaveAvx2() ? CountAvx2(bytes, count) : CountSse2(bytes, count);
-#else
-  return CountTail(bytes, count);
+  if (HaveAvx2()) return CountAvx2(bytes, count);
+  if (HaveSse2()) return CountSse2(bytes, count);
 #endif
+  return CountTail(bytes, count);
 }
 
 size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_t* out) {
 #if QV_SCAN_X86
-  return HaveAvx2() ? ListAvx2(base, bytes, count, out) : ListSse2(base, bytes, count, out);
-#else
-  return ListTail(base, bytes, count, out);
+  if (HaveAvx2()) return ListAvx2(base, bytes, count, out);
+  if (HaveSse2()) return ListSse2(base, bytes, count, out);
 #endif
+  return ListTail(base, bytes, count, out);
 }
 
 const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,

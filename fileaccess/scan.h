@@ -5,6 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
+// The instruction sets the scans may use: the best the processor has, unless asked for less
+// (so that the fallbacks can be checked on a processor that has more).
+enum class ScanLevel { portable, sse2, avx2 };
+
+// Uses at most level from now on, never more than the processor has; answers the level in use.
+ScanLevel UseScanLevel(ScanLevel level);
+
 // Number of LF bytes in [bytes, bytes + count).
 size_t CountLineFeeds(const uint8_t* bytes, size_t count);
 
