@@ -20,10 +20,11 @@ constexpr char kHexDigits[] = "0123456789abcdef";
 struct RowTables {
   char group[256][4];
   char shown[256];
-  constexpr RowTables() : group(), shown() {
+  char pair[256][2];  // the two digits alone, for the offset
+  constexpr RowTables() : group(), shown(), pair() {
     for (int b = 0; b < 256; ++b) {
-      group[b][0] = kHexDigits[b >> 4];
-      group[b][1] = kHexDigits[b & 15];
+      group[b][0] = pair[b][0] = kHexDigits[b >> 4];
+      group[b][1] = pair[b][1] = kHexDigits[b & 15];
       group[b][2] = ' ';
       group[b][3] = ' ';
       shown[b] = (b >= 0x20 && b <= 0x7E) ? static_cast<char>(b) : '.';
@@ -35,7 +36,9 @@ constexpr RowTables kRowTables;
 // The offset as at least 6 lowercase digits and two blanks, cut to 8 characters.
 char* WriteOffset(char* out, uint32_t offset) {
   if (offset < 0x1000000) {
-    for (int i = 0; i < 6; ++i) out[i] = kHexDigits[(offset >> (20 - 4 * i)) & 15];
+    std::memcpy(out, kRowTables.pair[offset >> 16], 2);
+    std::memcpy(out + 2, kRowTables.pair[(offset >> 8) & 0xFF], 2);
+    std::memcpy(out + 4, kRowTables.pair[offset & 0xFF], 2);
     out[6] = out[7] = ' ';
     return out + 8;
   }
@@ -210,6 +213,8 @@ void PaintHexView(HWND window) {
     const int x = view.charWidth * (1 - view.firstColumn);
     char text[128];
     bool topRowLost = false;
+    // The colours go to the context only when a row's differ from the row before's.
+    int colorsSet = -1;  // -1 none yet, else whether the inverse ones are set
 
     while (line < bottom) {
       int64_t available = fileWindow.dataEnd - fileWindow.buffer - position;
@@ -227,7 +232,10 @@ void PaintHexView(HWND window) {
       const int32_t rowBytes = available < kRowWidth ? static_cast<int32_t>(available) : kRowWidth;
 
       const bool highlighted = display_rows::Highlighted(line);
-      display_rows::SetLineColors(dc, highlighted);
+      if (colorsSet != static_cast<int>(highlighted)) {
+        display_rows::SetLineColors(dc, highlighted);
+        colorsSet = static_cast<int>(highlighted);
+      }
       const uint64_t rowOffset = topOffset + static_cast<uint64_t>(kRowWidth) * (line - top);
       FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth,
                    static_cast<uint32_t>(rowOffset));
@@ -235,6 +243,7 @@ void PaintHexView(HWND window) {
       ++row;
       if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
         display_rows::SetLineColors(dc, false);
+        colorsSet = 0;
         display_rows::foundLineOnScreen = true;
         viewer.search.highlightFound = 0;
       }
