@@ -181,8 +181,14 @@ inline Backend* B() {  // the backend, or null before Install
   return G().backend;
 }
 
-bool Alive(HWND window);
-void Notify(HWND window, Change change);
+bool LiveInSet(HWND window);  // the set search behind Alive; remembers what it finds
+// Inline, as G() is: every drawing call asks about the same window, and tells the backend.
+inline bool Alive(HWND window) {
+  return window != nullptr && (window == G().lastLive || LiveInSet(window));
+}
+inline void Notify(HWND window, Change change) {
+  if (Backend* backend = B(); backend != nullptr) backend->Notify(window, change);
+}
 TEXTMETRIC Metric(FontKind font);
 int Sys(int index);
 

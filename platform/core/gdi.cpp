@@ -36,8 +36,11 @@ static HGDIOBJ Stock(int index) {
 
 bool ObjectAlive(HGDIOBJ o) {
   if (o == nullptr) return false;
-  for (GdiObjectRec& stock : stockObjects) {
-    if (o == &stock) return true;
+  // One range test for the stock objects: every drawing call asks about the selected font.
+  const auto at = reinterpret_cast<uintptr_t>(o);
+  const auto stock = reinterpret_cast<uintptr_t>(&stockObjects[0]);
+  if (at >= stock && at < stock + sizeof stockObjects) {
+    return (at - stock) % sizeof(GdiObjectRec) == 0;
   }
   return G().objects.count(o) != 0;
 }

@@ -7,17 +7,11 @@
 
 namespace platform::core {
 
-bool Alive(HWND window) {
+bool LiveInSet(HWND window) {
   Core& g = G();
-  if (window == nullptr) return false;
-  if (window == g.lastLive) return true;
   if (g.live.count(window) == 0) return false;
   g.lastLive = window;
   return true;
-}
-
-void Notify(HWND window, Change change) {
-  if (Backend* backend = B(); backend != nullptr) backend->Notify(window, change);
 }
 
 TEXTMETRIC Metric(FontKind font) {
