@@ -43,11 +43,10 @@ Cells Meet(const Cells& a, const Cells& b) {
 // a screen's size ends in a byte-wise string store). AVX2 where the processor has it.
 __attribute__((target("avx2"))) void FillWide(uint8_t* to, size_t bytes, __m256i v) {
   size_t i = 0;
-  for (; i + 128 <= bytes; i += 128) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 32), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 64), v);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + 96), v);
+  for (; i + 256 <= bytes; i += 256) {
+    for (size_t j = 0; j < 256; j += 32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i + j), v);
+    }
   }
   for (; i + 32 <= bytes; i += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), v);
   if (i < bytes) _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + bytes - 32), v);
@@ -78,6 +77,10 @@ const bool haveAvx2 = [] {
   return __builtin_cpu_supports("avx2") != 0;
 }();
 
+__attribute__((target("avx2"))) void Put(COLORREF* at, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+}
+
 // Writes a run of text cells: glyphs copied, text colour and (when opaque) cell colour set, in
 // one pass of 32-byte stores; needs n >= 32.
 __attribute__((target("avx2"))) void TextRunAvx2(uint8_t* glyphs, const uint8_t* from,
@@ -94,19 +97,26 @@ __attribute__((target("avx2"))) void TextRunAvx2(uint8_t* glyphs, const uint8_t*
   }
   const __m256i t = _mm256_set1_epi32(static_cast<int>(text));
   const __m256i b = _mm256_set1_epi32(static_cast<int>(bk));
-  auto* tw = reinterpret_cast<__m256i*>(texts);
-  auto* bw = reinterpret_cast<__m256i*>(backs);
-  const size_t whole = n / 8;
+  // Sixteen cells a round, then the last sixteen once more.
+  size_t k = 0;
   if (opaque) {
-    for (size_t k = 0; k < whole; ++k) {
-      _mm256_storeu_si256(tw + k, t);
-      _mm256_storeu_si256(bw + k, b);
+    for (; k + 16 <= n; k += 16) {
+      Put(texts + k, t);
+      Put(texts + k + 8, t);
+      Put(backs + k, b);
+      Put(backs + k + 8, b);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texts + n - 8), t);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(backs + n - 8), b);
+    Put(texts + n - 16, t);
+    Put(texts + n - 8, t);
+    Put(backs + n - 16, b);
+    Put(backs + n - 8, b);
   } else {
-    for (size_t k = 0; k < whole; ++k) _mm256_storeu_si256(tw + k, t);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(texts + n - 8), t);
+    for (; k + 16 <= n; k += 16) {
+      Put(texts + k, t);
+      Put(texts + k + 8, t);
+    }
+    Put(texts + n - 16, t);
+    Put(texts + n - 8, t);
   }
 }
 
