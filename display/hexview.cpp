@@ -135,6 +135,16 @@ const bool haveSsse3 = [] {
 
 }  // namespace
 
+namespace {
+
+// A whole row, as FormatHexRow makes it: the paint's rows are nearly all whole.
+char* FormatWholeRow(char* out, const uint8_t* source, uint32_t offset) {
+  char* p = WriteOffset(out, offset);
+  return haveSsse3 ? FullRowSsse3(p, source) : FullRow(p, source);
+}
+
+}  // namespace
+
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
                    uint32_t offset) {
   // Only 16-byte rows fit the 75 characters; anything else is held to them.
@@ -237,8 +247,12 @@ void PaintHexView(HWND window) {
         colorsSet = static_cast<int>(highlighted);
       }
       const uint64_t rowOffset = topOffset + static_cast<uint64_t>(kRowWidth) * (line - top);
-      FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth,
-                   static_cast<uint32_t>(rowOffset));
+      if (rowBytes == kRowWidth) {
+        FormatWholeRow(text, fileWindow.buffer + position, static_cast<uint32_t>(rowOffset));
+      } else {
+        FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth,
+                     static_cast<uint32_t>(rowOffset));
+      }
       TextOut(dc, x, row * view.lineHeight, text, kHexRowLength);
       ++row;
       if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
