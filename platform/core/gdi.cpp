@@ -34,14 +34,23 @@ static HGDIOBJ Stock(int index) {
   }
 }
 
-bool ObjectAlive(HGDIOBJ o) {
-  if (o == nullptr) return false;
-  // One range test for the stock objects: every drawing call asks about the selected font.
+// One range test for the stock objects: every drawing call asks about the selected font.
+static bool InStockRange(HGDIOBJ o) {
   const auto at = reinterpret_cast<uintptr_t>(o);
   const auto stock = reinterpret_cast<uintptr_t>(&stockObjects[0]);
-  if (at >= stock && at < stock + sizeof stockObjects) {
-    return (at - stock) % sizeof(GdiObjectRec) == 0;
-  }
+  return at >= stock && at < stock + sizeof stockObjects;
+}
+
+static bool IsStock(HGDIOBJ o) {
+  return InStockRange(o) &&
+         (reinterpret_cast<uintptr_t>(o) - reinterpret_cast<uintptr_t>(&stockObjects[0])) %
+                 sizeof(GdiObjectRec) ==
+             0;
+}
+
+bool ObjectAlive(HGDIOBJ o) {
+  if (o == nullptr) return false;
+  if (InStockRange(o)) return IsStock(o);
   return G().objects.count(o) != 0;
 }
 
@@ -78,6 +87,7 @@ void ForgetDc(HDC dc) {
 
 static FontKind FontOf(HDC dc) {
   if (dc->printer != nullptr) return FontKind::Printer;
+  if (IsStock(dc->font)) return dc->font->font;
   return ObjectAlive(dc->font) ? dc->font->font : FontKind::Default;
 }
 
