@@ -175,12 +175,6 @@ void HelpIndexCommand(HWND window) {
   WinHelp(window, viewer.paths.helpPath, HELP_INDEX, 0);
 }
 
-void FindCmd(HWND window) {
-  FindCommand(window);
-}
-void FindNextCmd(HWND window) {
-  FindNextCommand(window);
-}
 void PrintToEndCmd(HWND window) {
   PrintCommand(window, IDM_PRINTTOEND);
 }
@@ -192,9 +186,6 @@ void PrintBlockCmd(HWND window) {
 }
 void PrintFileCmd(HWND window) {
   PrintCommand(window, IDM_PRINTFILE);
-}
-void SetupPrinterCmd(HWND window) {
-  SetupPrinterCommand(window);
 }
 
 void OnCommand(HWND window, UINT command) {
@@ -286,8 +277,8 @@ const CommandRow kCommandTable[] = {
     {IDM_EXIT, ExitCommand},
     {IDM_ABOUT, AboutCommand},
     {IDM_SETUPCOLORS, SetupColorsCommand},
-    {IDM_FIND, FindCmd},
-    {IDM_FINDNEXT, FindNextCmd},
+    {IDM_FIND, FindCommand},
+    {IDM_FINDNEXT, FindNextCommand},
     {IDM_PRINTTOEND, PrintToEndCmd},
     {IDM_PRINTPAGE, PrintPageCmd},
     {IDM_PRINTBLOCK, PrintBlockCmd},
@@ -300,7 +291,7 @@ const CommandRow kCommandTable[] = {
     {IDM_UNMARK, UnMarkCommand},
     {IDM_COPYPAGE, CopyPageCommand},
     {IDM_DISPLAYMODE, DisplayModeCommand},
-    {IDM_SETUPPRINTER, SetupPrinterCmd},
+    {IDM_SETUPPRINTER, SetupPrinterCommand},
     {IDM_HELPINDEX, HelpIndexCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
