@@ -181,12 +181,8 @@ void PaintHexView(HWND window) {
     SelectObject(dc, viewer.shell.displayFont);
     int32_t top;
     if (view.firstPaintDone == 0) {
-      view.maxLineWidth = 77;
-      display_rows::MeasureFont(dc);
-      RoundPendingClientHeight(window);
-      view.lineLimit = viewer.document.lineCount;
-      UpdateScrollRanges(window);
-      ApplyBackgroundBrush(dc);
+      // The hex row, its margin and one more column.
+      display_rows::SetUpFirstPaint(window, dc, kHexRowLength + 2);
       view.firstPaintDone = 1;
       top = 0;
     } else {

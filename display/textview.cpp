@@ -101,14 +101,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
   if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
     SelectObject(dc, viewer.shell.displayFont);
     if (viewer.options.forcedText == 1) viewer.options.asciiFilter = 0;
-    if (view.firstPaintDone == 0) {
-      view.maxLineWidth = LongestLineWidth();
-      display_rows::MeasureFont(dc);
-      RoundPendingClientHeight(window);
-      view.lineLimit = viewer.document.lineCount;
-      UpdateScrollRanges(window);
-      ApplyBackgroundBrush(dc);
-    }
+    if (view.firstPaintDone == 0) display_rows::SetUpFirstPaint(window, dc, LongestLineWidth());
     view.firstPaintDone = 1;
     FillUpdateRect(window, dc, paint.rcPaint);
 

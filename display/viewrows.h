@@ -1,9 +1,10 @@
-// What the text view and the hex view share about their rows: which colours a line gets, and
-// the first row a paint has to draw.
+// What the text view and the hex view share about their rows: which colours a line gets, the
+// first row a paint has to draw, and the set-up of a document's first paint.
 #pragma once
 
 #include <cstdint>
 
+#include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "platform/api.h"
 #include "shell/viewer.h"
@@ -95,3 +96,19 @@ inline void MeasureFont(HDC dc) {
 // Scrolling's part of the first paint: the client height, if the last size message came before
 // any font was measured, is rounded now (scroll.cpp).
 void RoundPendingClientHeight(HWND window);
+
+namespace display_rows {
+
+// A document's first paint, with the display font selected: the widest row, the font, the
+// scroll ranges and the class background all follow the document from here on.
+inline void SetUpFirstPaint(HWND window, HDC dc, uint16_t maxLineWidth) {
+  ViewState& view = viewer.view;
+  view.maxLineWidth = maxLineWidth;
+  MeasureFont(dc);
+  RoundPendingClientHeight(window);
+  view.lineLimit = viewer.document.lineCount;
+  UpdateScrollRanges(window);
+  ApplyBackgroundBrush(dc);
+}
+
+}  // namespace display_rows
