@@ -29,6 +29,12 @@ void SetTopPosition(int64_t position) {
   viewer.view.topAddress = fileWindow.buffer + position;
 }
 
+// Whole font heights and one more, so the row the bottom edge cuts is painted too.
+int16_t RoundedClientHeight(int height) {
+  const int16_t font = viewer.view.fontHeight;
+  return static_cast<int16_t>((height / font + 1) * font);
+}
+
 int32_t RowsInClient() {
   const ViewState& view = viewer.view;
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
@@ -60,7 +66,7 @@ void RoundPendingClientHeight(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   if (client.bottom <= 0) return;
-  view.clientHeight = static_cast<int16_t>((client.bottom / view.fontHeight + 1) * view.fontHeight);
+  view.clientHeight = RoundedClientHeight(client.bottom);
   clientHeightPending = false;
 }
 
@@ -88,9 +94,8 @@ void ResizeView(HWND window, uint16_t width, uint16_t height) {
   if (width == 0 && height == 0) return;  // minimised: keep the last size
   ViewState& view = viewer.view;
   view.clientWidth = static_cast<int16_t>(width);
-  // Whole font heights and one more, so the row the bottom edge cuts is painted too.
   if (view.fontHeight > 0) {
-    view.clientHeight = static_cast<int16_t>((height / view.fontHeight + 1) * view.fontHeight);
+    view.clientHeight = RoundedClientHeight(height);
     clientHeightPending = false;
   } else {
     view.clientHeight = static_cast<int16_t>(height);
