@@ -133,10 +133,6 @@ const bool haveSsse3 = [] {
   return __builtin_cpu_supports("ssse3") != 0;
 }();
 
-}  // namespace
-
-namespace {
-
 // A whole row, as FormatHexRow makes it: the paint's rows are nearly all whole.
 char* FormatWholeRow(char* out, const uint8_t* source, uint32_t offset) {
   char* p = WriteOffset(out, offset);
