@@ -10,12 +10,11 @@
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
+#include "resources/qvdlg.h"
 #include "shell/viewer.h"
 
 namespace {
 
-constexpr UINT kWaitCursorMessage = 30465;
-constexpr UINT kArrowCursorMessage = 30475;
 constexpr uint32_t kInitialBlockEntries = 200;
 constexpr size_t kWarningSize = 250;
 constexpr const char* kCaption = "Quilvane";
@@ -292,14 +291,14 @@ uint16_t OpenDocument(const char* path) {
 
 uint16_t LoadDocument(const char* path) {
   const HWND main = viewer.shell.mainWindow;
-  if (main != nullptr) SendMessage(main, kWaitCursorMessage, 0, 0);
+  if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
   if (InitFileBuffers() == 0) {
-    if (main != nullptr) SendMessage(main, kArrowCursorMessage, 0, 0);
+    if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
     ShowWarning(main, "%s", kBuffersFailed);
     return 0;
   }
   const uint16_t result = OpenDocument(path);
-  if (main != nullptr) SendMessage(main, kArrowCursorMessage, 0, 0);
+  if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
   if (result == 1 && fileWindow.linesCut == 1) {
     MessageBox(main, "Only the first 65535 lines of this file are shown.", kCaption,
                MB_OK | MB_ICONEXCLAMATION);
