@@ -75,14 +75,6 @@ bool InWindow(uint16_t line) {
          static_cast<uint32_t>(line - fileWindow.firstLine) < lineEntries;
 }
 
-// Smallest block whose cumulative count reaches line; the last block when none does.
-uint32_t TargetBlock(uint16_t line) {
-  const uint16_t* table = fileWindow.BlockTable;
-  const uint16_t* end = table + fileWindow.blockCount;
-  const uint16_t* at = std::lower_bound(table, end, line);
-  return at == end ? fileWindow.blockCount - 1 : static_cast<uint32_t>(at - table);
-}
-
 // Whether text line `line`, the window's first line, began before the window: its first byte
 // lies in an earlier block, so the window shows it only from the block boundary on.
 bool StartsBeforeWindow(uint16_t line) {
@@ -221,6 +213,13 @@ void LoadWindowAt(uint32_t upperBlock) {
   LoadPair(upperBlock);
 }
 
+uint32_t BlockOfLineStart(uint16_t line) {
+  const uint16_t* table = fileWindow.BlockTable;
+  const uint16_t* end = table + fileWindow.blockCount;
+  const uint16_t* at = std::lower_bound(table, end, line);
+  return at == end ? fileWindow.blockCount - 1 : static_cast<uint32_t>(at - table);
+}
+
 uint16_t PositionWindow(uint16_t line) {
   FileWindow& w = fileWindow;
   if (!HaveBuffers() || w.blockCount == 0) return 1;
@@ -233,7 +232,7 @@ uint16_t PositionWindow(uint16_t line) {
     if (w.upperBlock != w.blockCount - 1) LoadPair(w.blockCount - 1);
     return 1;
   }
-  const uint32_t target = TargetBlock(line);
+  const uint32_t target = BlockOfLineStart(line);
   if (target > w.upperBlock && target > 1) {
     // Slides would stop at the last block that has data.
     const uint32_t reach = std::max(std::min(target, LastDataBlock()), w.upperBlock);

@@ -48,6 +48,10 @@ uint16_t PositionWindow(uint16_t line);
 // Blocks upperBlock - 1 and upperBlock read straight in (upperBlock >= 1): the window the
 // slides that reach upperBlock leave.
 void LoadWindowAt(uint32_t upperBlock);
+// The first block whose cumulative line count reaches line: the block holding the LF that ends
+// line - 1, so the window whose lower half it is holds the line's first byte; the last block
+// when none reaches it. Only for blockCount > 0.
+uint32_t BlockOfLineStart(uint16_t line);
 // The line's first byte in the buffer and its display length. A line that is not in the
 // window is first positioned on.
 uint8_t* FetchLine(uint16_t line, int32_t* length, int direction);

@@ -44,8 +44,7 @@ void BringLineStartIn(uint16_t startLine) {
   FileWindow& w = fileWindow;
   if (w.rowScheme != RowScheme::lines || startLine != w.firstLine || w.upperBlock < 2) return;
   if (startLine >= viewer.document.lineCount || w.blockCount == 0) return;
-  uint32_t holder = 0;
-  while (holder + 1 < w.blockCount && w.BlockTable[holder] < startLine) ++holder;
+  const uint32_t holder = BlockOfLineStart(startLine);
   // Straight there: the window the slides back would leave.
   if (w.upperBlock - 1 > holder) LoadWindowAt(holder + 1);
 }

@@ -106,16 +106,6 @@ void RightDoubleClick(HWND window, int16_t y) {
   PostMessage(window, QVM_APPLYDOUBLECLICKS, 0, 0);
 }
 
-// The first block that holds the LF ending line - 1, so the window whose lower half it is
-// holds the start of line (line >= 1, and the document has that line).
-uint32_t BlockEndingLineBefore(uint16_t line) {
-  const FileWindow& w = fileWindow;
-  const uint16_t* first = w.BlockTable;
-  const uint16_t* last = w.BlockTable + w.blockCount;
-  const uint16_t* found = std::lower_bound(first, last, line);
-  return found == last ? w.blockCount - 1 : static_cast<uint32_t>(found - first);
-}
-
 // Offset in the file of the first byte of line, moving the window so that it holds it. One
 // past the last line gives the end of the document's bytes, which is short of the file's end
 // when the document was cut at its 65535th line.
@@ -132,7 +122,7 @@ uint64_t LineFileOffset(uint16_t line) {
   if (w.upperBlock >= 2 && line <= w.firstLine) {
     // The line began before the window (a line longer than a block): load the window
     // whose lower block holds the LF before it, however far back that lies.
-    LoadWindowAt(BlockEndingLineBefore(line) + 1);
+    LoadWindowAt(BlockOfLineStart(line) + 1);
   }
   const uint32_t index = static_cast<uint32_t>(line - w.firstLine);
   for (uint32_t j = 0; j <= index && j < kLineTableEntries; ++j) {
