@@ -32,10 +32,6 @@ constexpr KeyRow kKeyTable[] = {
     {VK_F9, WM_COMMAND, IDM_FINDNEXT},
 };
 
-constexpr COLORREF Inverse(COLORREF color) {
-  return ~color & 0x00FFFFFF;
-}
-
 void SetTitle(HWND window) {
   SetWindowText(window, viewer.shell.titleText);
 }
@@ -135,8 +131,7 @@ void AboutCommand(HWND window) {
 
 void SetupColorsCommand(HWND window) {
   DialogBox(viewer.shell.instance, "SETTINGS", window, SETTINGSDLG);
-  viewer.colors.highlightBackground = Inverse(viewer.colors.backgroundColor);
-  viewer.colors.highlightText = Inverse(viewer.colors.textColor);
+  UpdateHighlightColors();
 }
 
 void TextDisplayCommand(HWND window) {

@@ -15,6 +15,10 @@ void SaveSettings(HWND window);
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 int RunMessageLoop();  // until the quit message; answers its exit code
 
+// The highlight colours follow the normal ones: each with its 24 colour bits inverted. Called
+// after the profile is read and after the colour dialog closes.
+void UpdateHighlightColors();
+
 // Main window.
 LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

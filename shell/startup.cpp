@@ -161,6 +161,11 @@ void LoadSettings(HINSTANCE instance) {
   ColorSettings& colors = viewer.colors;
   ReadColor("BkGndColor", &colors.backgroundColor);
   ReadColor("TextColor", &colors.textColor);
+  UpdateHighlightColors();
+}
+
+void UpdateHighlightColors() {
+  ColorSettings& colors = viewer.colors;
   colors.highlightBackground = ~colors.backgroundColor & 0x00FFFFFF;
   colors.highlightText = ~colors.textColor & 0x00FFFFFF;
 }
