@@ -341,3 +341,31 @@ uint16_t LongestLineWidth() {
   if (DataLength() > last) widest = std::max<uint16_t>(widest, DataLength() - last);
   return widest;
 }
+
+size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count) {
+  const FileWindow& w = fileWindow;
+  const int64_t size = static_cast<int64_t>(w.documentSize);
+  const int64_t at = offset.get();
+  if (at < 0 || at >= size || count == 0) return 0;
+  const size_t want =
+      static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), size - at));
+  // Bytes the window holds are taken from it: they are what the view shows.
+  if (w.buffer != nullptr && w.dataEnd != nullptr) {
+    const int64_t first = static_cast<int64_t>(w.bufferFileOffset);
+    const int64_t end = first + static_cast<int64_t>(DataLength());
+    if (at >= first && at + static_cast<int64_t>(want) <= end) {
+      std::memcpy(dest, w.buffer + (at - first), want);
+      return want;
+    }
+  }
+  const HFILE file = viewer.document.fileHandle;
+  if (file == HFILE_ERROR || _llseek(file, at, SEEK_SET_) < 0) return 0;
+  size_t done = 0;
+  while (done < want) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(want - done, 1u << 30));
+    const uint32_t got = std::min(_lread(file, dest + done, piece), piece);
+    done += got;
+    if (got < piece) break;  // the file ended early: it shrank while shown
+  }
+  return done;
+}

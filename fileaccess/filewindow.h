@@ -3,8 +3,10 @@
 // LineTable of line starts for the bytes now in the buffer.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
 inline constexpr uint32_t kBlockSize = 16384;
@@ -58,3 +60,8 @@ uint8_t* FetchLine(uint16_t line, int32_t* length, int direction);
 uint8_t* LineStart(uint16_t line);
 uint16_t LineAtAddress(const uint8_t* address);
 uint16_t LongestLineWidth();
+
+// Up to count bytes of the document from offset into dest, taken from the window where it
+// holds them and read from the file otherwise; never past the document's end (the bytes the
+// document shows). Answers the number of bytes given.
+size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,32 @@ TEST_F(FileWindowTest, FileThatChangesWhileOpenNeverReadsOutside) {
       EXPECT_GE(at, fileWindow.firstLine);
     }
     Load(fixture::Pattern(16384 * 10, 50), RowScheme::lines);
+  }
+}
+
+// Bytes at any offset come out as the file holds them, whether the window holds them or not,
+// and never past the document's end.
+TEST_F(FileWindowTest, ReadDocumentBytesAtAnyOffset) {
+  Load(fixture::Pattern(16384 * 5 + 100, 37), RowScheme::lines);
+  const int64_t size = static_cast<int64_t>(bytes_.size());
+  struct Case {
+    int64_t offset;
+    size_t count;
+  };
+  const Case cases[] = {{0, 10},        {16380, 10},      {32760, 20},       {16384 * 4, 300},
+                        {size - 5, 50}, {size, 4},        {size + 9, 4},     {-1, 4},
+                        {0, 0},         {100, 16384 * 3}, {16384 * 2 - 1, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.offset);
+    std::vector<uint8_t> got(c.count + 1, 0xEE);
+    const size_t n = ReadDocumentBytes(FileOffset(c.offset), got.data(), c.count);
+    const int64_t from = std::clamp<int64_t>(c.offset, 0, size);
+    const size_t expected =
+        c.offset < 0 ? 0 : static_cast<size_t>(std::min<int64_t>(c.count, size - from));
+    ASSERT_EQ(n, expected);
+    EXPECT_EQ(std::string(got.begin(), got.begin() + static_cast<ptrdiff_t>(n)),
+              bytes_.substr(static_cast<size_t>(from), n));
+    EXPECT_EQ(got[n], 0xEE);
   }
 }
 
