@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -45,8 +46,21 @@ void ClientView::paintEvent(QPaintEvent* event) {
     InvalidateRect(window_, nullptr, TRUE);
     backend_->InputArrived();
   }
-  painter.fillRect(event->rect(), Qt::white);
-  if (surface) painter.drawImage(QPoint(0, 0), surface->Image());
+  // Only the exposed part is copied; what lies beyond the surface (before the core has
+  // resized it) shows white.
+  const QRect exposed = event->rect();
+  QRect covered;
+  if (surface) {
+    covered = exposed.intersected(QRect(0, 0, surface->Width(), surface->Height()));
+    if (!covered.isEmpty()) {
+      const int scale = surface->Scale();
+      painter.drawImage(covered, surface->Image(),
+                        QRect(covered.topLeft() * scale, covered.size() * scale));
+    }
+  }
+  for (const QRect& rest : QRegion(exposed).subtracted(QRegion(covered))) {
+    painter.fillRect(rest, Qt::white);
+  }
 }
 
 void ClientView::resizeEvent(QResizeEvent* event) {
