@@ -316,6 +316,17 @@ void FrameWindow::ApplyPlacement(const WindowInfo& info) {
   }
 }
 
+void FrameWindow::SyncBars() {
+  if (!IsWindow(window_)) return;
+  syncing_ = true;
+  const bool enabled = GetWindowInfo(window_).enabled;
+  SyncBar(SB_VERT);
+  SyncBar(SB_HORZ);
+  vbar_->setEnabled(enabled && vbar_->isEnabled());
+  hbar_->setEnabled(enabled && hbar_->isEnabled());
+  syncing_ = false;
+}
+
 void FrameWindow::Sync() {
   if (!IsWindow(window_)) return;
   syncing_ = true;

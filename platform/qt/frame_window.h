@@ -45,6 +45,8 @@ class FrameWindow : public QWidget {
  public:
   FrameWindow(QtBackend* backend, HWND window);
   void Sync();
+  // Only the scroll bars' ranges and positions changed.
+  void SyncBars();
   ClientView* Client() const { return client_; }
   QScrollBar* Bar(int bar) const;
   QMenuBar* Menus() const { return menuBar_; }

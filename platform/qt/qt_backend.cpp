@@ -63,6 +63,7 @@ Surface* QtBackend::CreateSurface(HWND window) {
       window, false, [this](HWND w) { SurfaceChanged(w); }, [this](HWND w) { SurfaceGone(w); });
   surfaces_[window] = surface;
   dirty_.insert(window);
+  fullSync_.insert(window);
   return surface;
 }
 
@@ -120,6 +121,7 @@ void QtBackend::Notify(HWND window, Change change) {
   switch (change) {
     case Change::Destroyed: {
       dirty_.erase(window);
+      fullSync_.erase(window);
       known_.erase(window);
       if (auto it = frames_.find(window); it != frames_.end()) {
         if (it->second) {
@@ -143,8 +145,12 @@ void QtBackend::Notify(HWND window, Change change) {
     case Change::Cursor:
       ApplyCursor();
       return;
+    case Change::ScrollBars:
+      dirty_.insert(window);
+      return;
     default:
       dirty_.insert(window);
+      fullSync_.insert(window);
       return;
   }
 }
@@ -153,6 +159,7 @@ void QtBackend::SyncWindow(HWND window) {
   if (!IsWindow(window)) return;
   const WindowInfo info = GetWindowInfo(window);
   if (!known_.count(window)) {
+    fullSync_.insert(window);
     // Decide the window's native form once: a dialog, a dialog's control, or a frame.
     if (info.isDialog) {
       auto* dialog = new DialogWindow(this, window, ParentFor(info.parent));
@@ -177,7 +184,15 @@ void QtBackend::SyncWindow(HWND window) {
     }
     known_.insert(window);
   }
-  if (FrameWindow* frame = FrameOf(window)) frame->Sync();
+  // A page's scroll moves only the bars: the rest of the frame is left as it is.
+  const bool full = fullSync_.erase(window) != 0;
+  if (FrameWindow* frame = FrameOf(window)) {
+    if (full) {
+      frame->Sync();
+    } else {
+      frame->SyncBars();
+    }
+  }
   if (DialogWindow* dialog = DialogOf(window)) {
     dialog->Sync();
   } else if (info.parent && DialogOf(info.parent)) {
@@ -300,6 +315,7 @@ std::string QtBackend::ModulePath() {
 void QtBackend::DialogOpened(HWND dialog, const std::string& name) {
   (void)name;
   dirty_.insert(dialog);
+  fullSync_.insert(dialog);
   SyncAll();
   if (DialogWindow* window = DialogOf(dialog)) window->Opened();
 }

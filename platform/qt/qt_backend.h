@@ -77,7 +77,8 @@ class QtBackend : public Backend {
   std::map<HWND, QPointer<FrameWindow>> frames_;
   std::map<HWND, QPointer<DialogWindow>> dialogs_;
   std::set<HWND> dirty_;
-  std::set<HWND> known_;  // windows whose native form has been decided
+  std::set<HWND> fullSync_;  // dirty for more than their scroll bars
+  std::set<HWND> known_;     // windows whose native form has been decided
   std::deque<std::function<void()>> steps_;
   std::unique_ptr<QPrinter> printer_;
   bool inputArrived_ = false;

@@ -115,9 +115,16 @@ void ImageSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
 
 void ImageSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
   if (rect.right <= rect.left || rect.bottom <= rect.top) return;
-  FillPixels(rect, OpaquePixel(pen), clip);
+  // The outline's four sides, then the inside: each pixel is written once.
+  const uint32_t outline = OpaquePixel(pen);
   const RECT inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
-  if (inner.right > inner.left && inner.bottom > inner.top) {
+  if (inner.right <= inner.left || inner.bottom <= inner.top) {
+    FillPixels(rect, outline, clip);
+  } else {
+    FillPixels(RECT{rect.left, rect.top, rect.right, inner.top}, outline, clip);
+    FillPixels(RECT{rect.left, inner.bottom, rect.right, rect.bottom}, outline, clip);
+    FillPixels(RECT{rect.left, inner.top, inner.left, inner.bottom}, outline, clip);
+    FillPixels(RECT{inner.right, inner.top, rect.right, inner.bottom}, outline, clip);
     FillPixels(inner, OpaquePixel(fill), clip);
   }
   if (changed_) changed_(window_);

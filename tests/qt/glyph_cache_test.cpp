@@ -24,7 +24,7 @@ class GlyphCacheTest : public ::testing::Test {
   // Every byte at (x0 + column cells, y0 + row cells), 16 to a row with a free cell between,
   // drawn as the desktop did before the cache: a fill of each cell, then drawText of the one
   // character, through clip.
-  static QImage Reference(int width, int height, int scale, COLORREF text, COLORREF bk,
+  static QImage Reference(int width, int height, int scale, COLORREF text, COLORREF bk, bool opaque,
                           const QRect& clip) {
     QImage image(width * scale, height * scale, QImage::Format_RGB32);
     image.setDevicePixelRatio(scale);
@@ -36,7 +36,9 @@ class GlyphCacheTest : public ::testing::Test {
     const TEXTMETRIC& tm = OemMetrics();
     for (int b = 0; b < 256; ++b) {
       const QPoint cell = Cell(b);
-      painter.fillRect(QRect(cell.x(), cell.y(), tm.tmAveCharWidth, tm.tmHeight), ToQColor(bk));
+      if (opaque) {
+        painter.fillRect(QRect(cell.x(), cell.y(), tm.tmAveCharWidth, tm.tmHeight), ToQColor(bk));
+      }
       painter.drawText(QPoint(cell.x(), cell.y() + tm.tmAscent), QString(QChar(kCp437[b])));
     }
     return image;
@@ -49,7 +51,7 @@ class GlyphCacheTest : public ::testing::Test {
 
   // The same through the surface: one run of each row's sixteen bytes with blanks between
   // them would paint the blanks too, so each byte is its own run.
-  static QImage Cached(int width, int height, int scale, COLORREF text, COLORREF bk,
+  static QImage Cached(int width, int height, int scale, COLORREF text, COLORREF bk, bool opaque,
                        const QRect& clip) {
     ImageSurface surface(nullptr, false, {}, {});
     surface.SetScale(scale);
@@ -58,7 +60,7 @@ class GlyphCacheTest : public ::testing::Test {
     for (int b = 0; b < 256; ++b) {
       const uint8_t byte = static_cast<uint8_t>(b);
       const QPoint cell = Cell(b);
-      surface.Text(cell.x(), cell.y(), &byte, 1, FontKind::OemFixed, text, bk, true, region);
+      surface.Text(cell.x(), cell.y(), &byte, 1, FontKind::OemFixed, text, bk, opaque, region);
     }
     return surface.Image().convertToFormat(QImage::Format_RGB32);
   }
@@ -70,22 +72,24 @@ TEST_F(GlyphCacheTest, EveryCodePageGlyphMatchesDrawTextInBothColours) {
   struct Case {
     const char* name;
     COLORREF text, bk;
+    bool opaque;
     int scale;
     QRect clip;
   } cases[] = {
-      {"normal colours", RGB(0, 0, 0), RGB(255, 255, 255), 1, QRect(0, 0, width, height)},
-      {"highlight colours", RGB(255, 255, 255), RGB(0, 0, 0), 1, QRect(0, 0, width, height)},
-      {"coloured", RGB(0, 0, 128), RGB(255, 255, 160), 1, QRect(0, 0, width, height)},
+      {"normal colours", RGB(0, 0, 0), RGB(255, 255, 255), true, 1, QRect(0, 0, width, height)},
+      {"highlight colours", RGB(255, 255, 255), RGB(0, 0, 0), true, 1, QRect(0, 0, width, height)},
+      {"coloured", RGB(0, 0, 128), RGB(255, 255, 160), true, 1, QRect(0, 0, width, height)},
+      {"transparent", RGB(0, 0, 128), RGB(255, 255, 160), false, 1, QRect(0, 0, width, height)},
       // A clip that cuts through glyphs on every side.
-      {"clipped through cells", RGB(0, 0, 0), RGB(255, 255, 255), 1,
+      {"clipped through cells", RGB(0, 0, 0), RGB(255, 255, 0), true, 1,
        QRect(tm.tmAveCharWidth * 5 + 3, tm.tmHeight * 3 + 4, tm.tmAveCharWidth * 17,
              tm.tmHeight * 21)},
-      {"twice the pixels", RGB(255, 255, 255), RGB(0, 0, 0), 2, QRect(0, 0, width, height)},
+      {"twice the pixels", RGB(255, 255, 255), RGB(0, 0, 0), true, 2, QRect(0, 0, width, height)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const QImage expected = Reference(width, height, c.scale, c.text, c.bk, c.clip);
-    const QImage actual = Cached(width, height, c.scale, c.text, c.bk, c.clip);
+    const QImage expected = Reference(width, height, c.scale, c.text, c.bk, c.opaque, c.clip);
+    const QImage actual = Cached(width, height, c.scale, c.text, c.bk, c.opaque, c.clip);
     ASSERT_EQ(actual.size(), expected.size());
     int differing = 0;
     for (int y = 0; y < expected.height(); ++y) {
