@@ -316,6 +316,13 @@ void FrameWindow::ApplyPlacement(const WindowInfo& info) {
   }
 }
 
+void FrameWindow::TakeFocus() {
+  // Without a window manager nothing gives the keyboard back: the window takes it itself.
+  raise();
+  activateWindow();
+  client_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void FrameWindow::SyncBars() {
   if (!IsWindow(window_)) return;
   syncing_ = true;
@@ -364,6 +371,17 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 
 void FrameWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && IsWindow(window_)) {
+    // The desktop gave or took the activation. While a modal piece is up the core itself
+    // tells the window, and the window is disabled.
+    const bool active = isActiveWindow();
+    if (active != reportedActive_ && GetWindowInfo(window_).enabled && !ActiveModal()) {
+      reportedActive_ = active;
+      InputActivate(window_, active);
+      backend_->InputArrived();
+    }
+    return;
+  }
   if (event->type() != QEvent::WindowStateChange || syncing_ || !IsWindow(window_)) return;
   WindowState state = WindowState::Normal;
   if (windowState() & Qt::WindowMinimized)

@@ -47,6 +47,8 @@ class FrameWindow : public QWidget {
   void Sync();
   // Only the scroll bars' ranges and positions changed.
   void SyncBars();
+  // The keyboard comes back to the window (after a dialog, a message box, a common dialog).
+  void TakeFocus();
   ClientView* Client() const { return client_; }
   QScrollBar* Bar(int bar) const;
   QMenuBar* Menus() const { return menuBar_; }
@@ -81,6 +83,7 @@ class FrameWindow : public QWidget {
   RECT appliedOuter_{-1, -1, -1, -1};
   WindowState appliedState_ = WindowState::Normal;
   bool appliedShown_ = false;
+  bool reportedActive_ = true;  // what the window was last told of the desktop's activation
 };
 
 }  // namespace platform::qt

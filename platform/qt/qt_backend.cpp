@@ -6,19 +6,21 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
 #include <QUrl>
 #include <cstring>
@@ -37,6 +39,16 @@ QtBackend* gDesktop = nullptr;
 
 QString Text(const std::string& bytes) {
   return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A message box is as wide as its layout wants, which can be narrower than its caption: the
+// layout gets a strut as wide as the caption and the title bar's buttons.
+void WidenToCaption(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(CaptionWidth(box->windowTitle(), box->font()), 0,
+                                QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 }  // namespace
 
@@ -330,9 +342,22 @@ void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
   }
   SyncAll();
   // The keyboard goes back to the window the dialog belonged to.
-  if (owner) {
+  if (auto* frame = qobject_cast<FrameWindow*>(owner)) {
+    frame->TakeFocus();
+  } else if (owner) {
     owner->activateWindow();
     owner->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+void QtBackend::ReturnFocus(QWidget* owner) {
+  if (!owner) return;
+  SyncAll();
+  if (auto* frame = qobject_cast<FrameWindow*>(owner)) {
+    frame->TakeFocus();
+  } else {
+    owner->raise();
+    owner->activateWindow();
   }
 }
 
@@ -342,8 +367,13 @@ void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
 int QtBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
                           UINT style) {
   SyncAll();
-  QMessageBox box(ParentFor(owner));
+  QWidget* parent = ParentFor(owner);
+  QMessageBox box(parent);
+  // A modal box: a title and a close button, no minimize or maximize.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
   box.setWindowTitle(Text(caption));
+  WidenToCaption(&box);
   box.setText(Text(text));
   switch (style & 0xF0) {
     case MB_ICONSTOP:
@@ -400,6 +430,7 @@ int QtBackend::MessageBox(HWND owner, const std::string& text, const std::string
   }
   if (choices.size() == 1) box.setEscapeButton(buttons.front());
   box.exec();
+  ReturnFocus(parent);
   for (size_t i = 0; i < buttons.size(); ++i) {
     if (box.clickedButton() == buttons[i]) return choices[i].answer;
   }
@@ -421,7 +452,13 @@ static QString OpenFilterList(const char* filter, DWORD* count) {
       for (QString& pattern : list) {
         if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
       }
-      filters.append(QStringLiteral("%1 (%2)").arg(name, list.join(QLatin1Char(' '))));
+      // A name that already shows its patterns ("All Files (*.*)") shows them once, as the
+      // desktop matches them.
+      QString shown = name.trimmed();
+      if (shown.endsWith(QLatin1Char(')')) && shown.lastIndexOf(QLatin1Char('(')) > 0) {
+        shown = shown.left(shown.lastIndexOf(QLatin1Char('('))).trimmed();
+      }
+      filters.append(QStringLiteral("%1 (%2)").arg(shown, list.join(QLatin1Char(' '))));
       if (!*p) break;
     }
   }
@@ -447,8 +484,33 @@ BOOL QtBackend::GetOpenFileName(OPENFILENAME* record) {
   if (start.isEmpty()) start = QString::fromStdString(lastOpenDir_);
   const QString title =
       record->lpstrTitle ? QString::fromLocal8Bit(record->lpstrTitle) : QStringLiteral("Open");
+  QWidget* parent = ParentFor(record->hwndOwner);
+  QFileDialog dialog(parent, title);
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setNameFilters(filterList);
+  if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+  const QFileInfo startInfo(start);
+  if (startInfo.isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(startInfo.absolutePath());
+    dialog.selectFile(startInfo.fileName());
+  }
+  // Wide enough for the name, size, type and date columns beside the places, on the screen.
+  QSize size(860, 500);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  dialog.resize(size.expandedTo(dialog.sizeHint()));
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ReturnFocus(parent);
   const QString chosen =
-      QFileDialog::getOpenFileName(ParentFor(record->hwndOwner), title, start, filters, &selected);
+      accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front() : QString();
+  selected = dialog.selectedNameFilter();
   if (chosen.isEmpty()) return FALSE;
   const std::string path = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
   if (path.size() + 1 > record->nMaxFile) return FALSE;
@@ -471,6 +533,28 @@ BOOL QtBackend::GetOpenFileName(OPENFILENAME* record) {
   return TRUE;
 }
 
+std::function<QString(const QString&)> QtBackend::PrintFileQuestion() {
+  return [this](const QString& last) -> QString {
+    // The file the dialog has just named is this job's; any later job asks again.
+    if (fileJustChosen_) {
+      fileJustChosen_ = false;
+      return last;
+    }
+    QWidget* parent = ParentFor(MainWindow());
+    QFileDialog dialog(parent, QStringLiteral("Print to File"));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!last.isEmpty()) dialog.selectFile(last);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    ReturnFocus(parent);
+    return accepted ? dialog.selectedFiles().front() : QString();
+  };
+}
+
 PrinterDevice* QtBackend::PrintDialog(bool setup) {
   SyncAll();
   if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -487,16 +571,29 @@ PrinterDevice* QtBackend::PrintDialog(bool setup) {
     return new QtPrinterDevice(printer_.get(), spooling);
   }
   QWidget* parent = ParentFor(MainWindow());
+  // Set-up and printing both choose the printer (a printer, or a PDF file) with its
+  // properties. The jobs print whole ranges of lines: the dialog offers no page range, and
+  // copies are made by the printer or drawn again by the job.
+  QPrintDialog dialog(printer_.get(), parent);
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   if (setup) {
-    QPageSetupDialog dialog(printer_.get(), parent);
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
-  } else {
-    QPrintDialog dialog(printer_.get(), parent);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+      if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setText(QStringLiteral("OK"));
+    }
   }
-  return new QtPrinterDevice(printer_.get(), spooling);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ReturnFocus(parent);
+  if (!accepted) return nullptr;
+  // Printing to a file: the file just named is the next job's.
+  fileJustChosen_ = !setup && (printer_->outputFormat() == QPrinter::PdfFormat ||
+                               !printer_->outputFileName().isEmpty());
+  return new QtPrinterDevice(printer_.get(), spooling, PrintFileQuestion());
 }
 
 PrinterDevice* QtBackend::OpenPrinter(const std::string& device) {
@@ -511,16 +608,22 @@ PrinterDevice* QtBackend::OpenPrinter(const std::string& device) {
       if (QPrinterInfo::availablePrinters().isEmpty()) return nullptr;
     }
   }
-  return new QtPrinterDevice(printer_.get(), [this] {
-    SyncAll();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  });
+  return new QtPrinterDevice(
+      printer_.get(),
+      [this] {
+        SyncAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+      },
+      std::getenv("QV_PRINT_TO_PDF") ? std::function<QString(const QString&)>()
+                                     : PrintFileQuestion());
 }
 
 void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
-  size_t length = 0;
-  while (length < size && bytes[length] != 0) ++length;
-  QGuiApplication::clipboard()->setText(DesktopText(bytes, length));
+  // Every byte of the block goes over; only its final NUL ends it. A NUL inside the text
+  // shows as the screen shows it.
+  if (bytes == nullptr) size = 0;
+  if (size > 0 && bytes[size - 1] == 0) --size;
+  QGuiApplication::clipboard()->setText(DesktopText(bytes, size));
 }
 
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {
