@@ -2,6 +2,8 @@
 // drawn from the window's surface.
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <vector>
 
@@ -70,6 +72,8 @@ class FrameWindow : public QWidget {
   void SyncBar(int bar);
   void BarAction(int bar, int action);
   void ApplyPlacement(const WindowInfo& info);
+  QRect OnScreen(const QRect& frame) const;
+  void PlaceFrame();
 
   QtBackend* backend_;
   HWND window_;
@@ -81,6 +85,8 @@ class FrameWindow : public QWidget {
   bool menusBuilt_ = false;
   bool syncing_ = false;
   RECT appliedOuter_{-1, -1, -1, -1};
+  QRect wantedFrame_;       // the outer rectangle the core asked for, until the frame holds it
+  QMargins placedMargins_;  // the frame's margins when it was last placed
   WindowState appliedState_ = WindowState::Normal;
   bool appliedShown_ = false;
   bool reportedActive_ = true;  // what the window was last told of the desktop's activation
