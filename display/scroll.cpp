@@ -29,10 +29,11 @@ void SetTopPosition(int64_t position) {
   viewer.view.topAddress = fileWindow.buffer + position;
 }
 
-// Whole font heights and one more, so the row the bottom edge cuts is painted too.
+// Up to whole font heights, so the row the bottom edge cuts is painted too; a height that is
+// already a multiple has no such row and stays as it is.
 int16_t RoundedClientHeight(int height) {
   const int16_t font = viewer.view.fontHeight;
-  return static_cast<int16_t>((height / font + 1) * font);
+  return static_cast<int16_t>((height + font - 1) / font * font);
 }
 
 int32_t RowsInClient() {

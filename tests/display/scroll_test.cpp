@@ -29,15 +29,15 @@ class ScrollTest : public DisplayTest {
 TEST_F(ScrollTest, PagesThumbTopAndBottomInTextDisplay) {
   Open("lines.txt", NumberedLines(1000));
   Run("resize 604 300");
-  ASSERT_EQ(viewer.view.clientHeight, 312);
-  ASSERT_EQ(viewer.view.pageLines, 26);
+  ASSERT_EQ(viewer.view.clientHeight, 300);
+  ASSERT_EQ(viewer.view.pageLines, 25);
 
   Move("vscroll thumbposition 100");
   EXPECT_EQ(Text(0), " line 100");
   Move("key PageDown");  // the last line of the old page stays on top
-  EXPECT_EQ(viewer.view.topLine, 125);
-  EXPECT_EQ(Text(0), " line 125");
-  EXPECT_EQ(Text(24), " line 149");
+  EXPECT_EQ(viewer.view.topLine, 124);
+  EXPECT_EQ(Text(0), " line 124");
+  EXPECT_EQ(Text(24), " line 148");
   EXPECT_EQ(viewer.view.scrollDirection, 1);
   Move("key PageUp");
   EXPECT_EQ(viewer.view.topLine, 100);
@@ -51,6 +51,51 @@ TEST_F(ScrollTest, PagesThumbTopAndBottomInTextDisplay) {
   EXPECT_EQ(viewer.view.topLine, 0);
   EXPECT_EQ(Text(0), " line 0");
 }
+
+// The client height rounds up to whole rows only when the bottom edge cuts a row, so a page is
+// the rows on screen: Page Down in text keeps the old page's last line in view, on top, and in
+// hex goes on at the row after the last one shown, skipping none.
+struct PageCase {
+  int height;
+  int clientHeight;
+  int pageLines;
+  bool hex;
+};
+
+class PageRowsTest : public ScrollTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageRowsTest, APageIsTheRowsOnScreen) {
+  const PageCase& c = GetParam();
+  if (c.hex) {
+    Open("rows.exe", std::string(64 * 1024, 'A'));
+  } else {
+    Open("lines.txt", NumberedLines(1000));
+  }
+  Run("resize 604 " + std::to_string(c.height));
+  EXPECT_EQ(viewer.view.clientHeight, c.clientHeight);
+  ASSERT_EQ(viewer.view.pageLines, c.pageLines);
+  const int rowsShown = (c.height + 11) / 12;
+  ASSERT_EQ(static_cast<int>(Screen().size()), rowsShown);
+
+  Move("vscroll thumbposition 100");
+  if (c.hex) {
+    const unsigned long lastShown = std::stoul(Text(rowsShown - 1).substr(1, 6), nullptr, 16);
+    Move("key PageDown");
+    EXPECT_EQ(std::stoul(Text(0).substr(1, 6), nullptr, 16), lastShown + 16);
+  } else {
+    const std::string lastShown = Text(rowsShown - 1);
+    Move("key PageDown");
+    EXPECT_EQ(Text(0), lastShown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PageRowsTest,
+                         ::testing::Values(PageCase{300, 300, 25, false},
+                                           PageCase{301, 312, 26, false},
+                                           PageCase{299, 300, 25, false},
+                                           PageCase{24, 24, 2, false}, PageCase{300, 300, 25, true},
+                                           PageCase{301, 312, 26, true},
+                                           PageCase{36, 36, 3, true}));
 
 TEST_F(ScrollTest, MovesPastEitherEndAreClamped) {
   Open("lines.txt", NumberedLines(1000));
@@ -137,7 +182,7 @@ TEST_F(ScrollTest, HorizontalRangeFollowsTheClientWidth) {
   EXPECT_EQ(viewer.view.firstColumn, 0);
   Run("minimize");
   EXPECT_EQ(viewer.view.clientWidth, 800);
-  EXPECT_EQ(viewer.view.clientHeight, 312);
+  EXPECT_EQ(viewer.view.clientHeight, 300);
 }
 
 TEST_F(ScrollTest, EmptyDocumentHasNothingToScroll) {
