@@ -196,8 +196,8 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::foundLineOnScreen || moved > view.maxScrollLines ||
-      moved < -view.maxScrollLines) {
+  if (!rowsFollowLines || display_rows::foundLineOnScreen || display_rows::paintFailed ||
+      moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, 0, -moved * view.lineHeight, nullptr, nullptr);
@@ -234,7 +234,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  if (display_rows::foundLineOnScreen) {
+  if (display_rows::foundLineOnScreen || display_rows::paintFailed) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);

@@ -143,6 +143,42 @@ TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
   EXPECT_EQ(Text(0).substr(0, 7), " 000060");
 }
 
+// A paint that cannot allocate its line buffer draws no rows; whatever comes next (a move of
+// any kind, or a paint of part of the window) brings back the screen a full repaint at the top
+// line draws.
+struct FailedPaintCase {
+  const char* failedMove;
+  const char* next;  // nullptr: a paint of the window's top rows only
+  int topLine;
+};
+
+class FailedPaintTest : public ScrollTest, public ::testing::WithParamInterface<FailedPaintCase> {};
+
+TEST_P(FailedPaintTest, TheNextPaintOrMoveShowsTheTopLine) {
+  const FailedPaintCase& c = GetParam();
+  Open("lines.txt", NumberedLines(1000));
+  Move("vscroll thumbposition 100");
+  Run("fail localalloc");
+  Run(c.failedMove);
+  if (c.next != nullptr) {
+    Move(c.next);
+  } else {
+    const RECT strip{0, 0, 604, 24};
+    InvalidateRect(window, &strip, TRUE);
+    Move("");
+  }
+  EXPECT_EQ(viewer.view.topLine, c.topLine);
+  EXPECT_EQ(Text(0), " line " + std::to_string(c.topLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FailedPaintTest,
+                         ::testing::Values(FailedPaintCase{"key Down", "key Down", 102},
+                                           FailedPaintCase{"key Down", "key Up", 100},
+                                           FailedPaintCase{"key Up", "key Down", 100},
+                                           FailedPaintCase{"key PageDown", "key Down", 132},
+                                           FailedPaintCase{"key Down", "key End", 999},
+                                           FailedPaintCase{"key Down", nullptr, 101}));
+
 TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
   Open("lines.txt", NumberedLines(100));
   Move("vscroll thumbposition 10");
