@@ -62,6 +62,10 @@ struct PageCase {
   bool hex;
 };
 
+void PrintTo(const PageCase& c, std::ostream* out) {
+  *out << (c.hex ? "hex" : "text") << " client height " << c.height;
+}
+
 class PageRowsTest : public ScrollTest, public ::testing::WithParamInterface<PageCase> {};
 
 TEST_P(PageRowsTest, APageIsTheRowsOnScreen) {
@@ -94,8 +98,11 @@ INSTANTIATE_TEST_SUITE_P(Heights, PageRowsTest,
                                            PageCase{301, 312, 26, false},
                                            PageCase{299, 300, 25, false},
                                            PageCase{24, 24, 2, false}, PageCase{300, 300, 25, true},
-                                           PageCase{301, 312, 26, true},
-                                           PageCase{36, 36, 3, true}));
+                                           PageCase{301, 312, 26, true}, PageCase{36, 36, 3, true}),
+                         [](const ::testing::TestParamInfo<PageCase>& param) {
+                           return std::string(param.param.hex ? "Hex" : "Text") +
+                                  std::to_string(param.param.height);
+                         });
 
 TEST_F(ScrollTest, MovesPastEitherEndAreClamped) {
   Open("lines.txt", NumberedLines(1000));
@@ -152,6 +159,10 @@ struct FailedPaintCase {
   int topLine;
 };
 
+void PrintTo(const FailedPaintCase& c, std::ostream* out) {
+  *out << c.failedMove << " failing, then " << (c.next != nullptr ? c.next : "a paint");
+}
+
 class FailedPaintTest : public ScrollTest, public ::testing::WithParamInterface<FailedPaintCase> {};
 
 TEST_P(FailedPaintTest, TheNextPaintOrMoveShowsTheTopLine) {
@@ -177,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(Moves, FailedPaintTest,
                                            FailedPaintCase{"key Up", "key Down", 100},
                                            FailedPaintCase{"key PageDown", "key Down", 132},
                                            FailedPaintCase{"key Down", "key End", 999},
-                                           FailedPaintCase{"key Down", nullptr, 101}));
+                                           FailedPaintCase{"key Down", nullptr, 101}),
+                         [](const ::testing::TestParamInfo<FailedPaintCase>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
 
 TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
   Open("lines.txt", NumberedLines(100));
