@@ -54,12 +54,6 @@ int16_t ReadPlacement(const char* key, int16_t defaultValue) {
       GetPrivateProfileInt(kSection, key, defaultValue, viewer.paths.profilePath));
 }
 
-void WriteInt(const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WritePrivateProfileString(kSection, key, text, viewer.paths.profilePath);
-}
-
 BOOL RegisterMainClass(HINSTANCE instance) {
   WNDCLASS wc;
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -174,14 +168,18 @@ void SaveSettings(HWND window) {
   if (IsIconic(window)) return;
   RECT rect;
   GetWindowRect(window, &rect);
-  WriteInt("XORG", rect.left);
-  WriteInt("YORG", rect.top);
-  WriteInt("XSIZE", rect.right - rect.left);
-  WriteInt("YSIZE", rect.bottom - rect.top);
-  WritePrivateProfileString(kSection, "TEXEXT", viewer.options.textExtensions,
-                            viewer.paths.profilePath);
-  WritePrivateProfileString(kSection, "HEXEXT", viewer.options.hexExtensions,
-                            viewer.paths.profilePath);
+  char numbers[4][16];
+  const int placement[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
+  // All six in one write, so that a profile never holds half of one exit's keys.
+  const char* const keys[] = {"XORG", "YORG", "XSIZE", "YSIZE", "TEXEXT", "HEXEXT"};
+  const char* const values[] = {numbers[0],
+                                numbers[1],
+                                numbers[2],
+                                numbers[3],
+                                viewer.options.textExtensions,
+                                viewer.options.hexExtensions};
+  WritePrivateProfileKeys(kSection, keys, values, 6, viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -14,6 +14,11 @@
 #include "shell/shell.h"
 #include "shell/viewer.h"
 
+namespace platform::detail {
+using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
+ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
+}  // namespace platform::detail
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -131,6 +136,38 @@ TEST_F(ViewerClose, OtherWaysOfClosingWriteNothing) {
     EXPECT_TRUE(Ended());
     EXPECT_EQ(ReadProfile(), kExisting);
   }
+}
+
+// Exit replaces the profile once, with all six keys in it: a second instance exiting at the
+// same time writes its own six, never a mixture of both.
+int replacements = 0;
+bool CountReplacement(const char*, const char*) {
+  ++replacements;
+  return true;
+}
+
+TEST_F(ViewerClose, ExitReplacesTheProfileOnceWithAllSixKeys) {
+  WriteProfile(kExisting);
+  Start();
+  replacements = 0;
+  auto previous = platform::detail::SetProfileWriteHook(CountReplacement);
+  session_->Run("command 102");
+  platform::detail::SetProfileWriteHook(previous);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(replacements, 1);
+}
+
+// A profile the user made read-only is kept as it is: Exit ends the program all the same, as it
+// does when the folder cannot be written.
+TEST_F(ViewerClose, ExitKeepsAReadOnlyProfile) {
+  WriteProfile(kExisting);
+  fs::permissions(profile_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  Start();
+  session_->Run("command 102");
+  EXPECT_TRUE(Ended());
+  fs::permissions(profile_, fs::perms::owner_all);
+  EXPECT_EQ(ReadProfile(), kExisting);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
 }  // namespace
