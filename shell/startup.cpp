@@ -137,10 +137,18 @@ void LoadSettings(HINSTANCE instance) {
   std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
 
+  const WindowPlacement defaults = place;
   place.x = ReadPlacement("XORG", place.x);
   place.y = ReadPlacement("YORG", place.y);
   place.width = ReadPlacement("XSIZE", place.width);
   place.height = ReadPlacement("YSIZE", place.height);
+  // A placement no window can have is neither used nor, at Exit, written back.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (place.width <= 0 || place.height <= 0 || place.x >= screenWidth || place.y >= screenHeight ||
+      place.x + place.width <= 0 || place.y + place.height <= 0) {
+    place = defaults;
+  }
 
   // Each list's built-in contents are its own default.
   DisplayOptions& options = viewer.options;

@@ -170,4 +170,45 @@ TEST_F(ViewerClose, ExitKeepsAReadOnlyProfile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator{}), 1);
 }
 
+// Placements no window can have (a size of zero or less, a window wholly off the 640 x 480
+// screen) give way to the default placement at start-up, so they are neither used nor written
+// back; a window partly on the screen keeps its place.
+TEST_F(ViewerClose, PlacementsNoWindowCanHaveGiveTheDefault) {
+  struct Case {
+    const char* keys;
+    int x, y, width, height;
+  };
+  const Case cases[] = {
+      {"XORG=20\nYORG=30\nXSIZE=0\nYSIZE=200\n", 10, 10, 628, 437},
+      {"XORG=20\nYORG=30\nXSIZE=300\nYSIZE=-5\n", 10, 10, 628, 437},
+      {"XORG=640\nYORG=30\nXSIZE=300\nYSIZE=200\n", 10, 10, 628, 437},
+      {"XORG=-300\nYORG=30\nXSIZE=300\nYSIZE=200\n", 10, 10, 628, 437},
+      {"XORG=20\nYORG=480\nXSIZE=300\nYSIZE=200\n", 10, 10, 628, 437},
+      {"XORG=20\nYORG=-200\nXSIZE=300\nYSIZE=200\n", 10, 10, 628, 437},
+      {"XORG=-299\nYORG=-199\nXSIZE=300\nYSIZE=200\n", -299, -199, 300, 200},
+      {"XORG=639\nYORG=479\nXSIZE=300\nYSIZE=200\n", 639, 479, 300, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+    NewSession();
+    WriteProfile(std::string("[Quilvane]\n") + c.keys);
+    Start();
+    const WindowPlacement& place = viewer.placement;
+    EXPECT_EQ(place.x, c.x);
+    EXPECT_EQ(place.y, c.y);
+    EXPECT_EQ(place.width, c.width);
+    EXPECT_EQ(place.height, c.height);
+    session_->Run("command 102");
+    EXPECT_TRUE(Ended());
+    const std::string written = ReadProfile();
+    EXPECT_NE(written.find("XORG=" + std::to_string(c.x) + "\nYORG=" + std::to_string(c.y) +
+                           "\nXSIZE=" + std::to_string(c.width) +
+                           "\nYSIZE=" + std::to_string(c.height) + "\n"),
+              std::string::npos)
+        << written;
+  }
+}
+
 }  // namespace
