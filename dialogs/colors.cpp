@@ -6,9 +6,9 @@
 #include <initializer_list>
 
 #include "dialogs/dialogs.h"
-#include "display/display.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/background.h"
+#include "state/viewer.h"
 
 namespace {
 

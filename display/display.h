@@ -9,7 +9,6 @@ inline constexpr int kHexRowLength = 75;
 
 // Text view.
 void PaintTextView(HWND window, int32_t targetLine);
-void ApplyBackgroundBrush(HDC dc);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);

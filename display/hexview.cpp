@@ -7,7 +7,7 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -250,7 +250,7 @@ void PaintHexView(HWND window) {
       if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
         display_rows::SetLineColors(dc, false);
         colorsSet = 0;
-        display_rows::foundLineOnScreen = true;
+        display_rows::NoteFoundLineDrawn();
         viewer.search.highlightFound = 0;
       }
       position += kRowWidth;

@@ -4,7 +4,7 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -195,7 +195,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::foundLineOnScreen || moved > view.maxScrollLines ||
+  if (!rowsFollowLines || display_rows::FoundLineOnScreen() || moved > view.maxScrollLines ||
       moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
@@ -233,7 +233,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  if (display_rows::foundLineOnScreen) {
+  if (display_rows::FoundLineOnScreen()) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "fileaccess/scan.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "resources/qvdlg.h"
 #include "search/search.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

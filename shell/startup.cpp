@@ -6,7 +6,7 @@
 
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 
