@@ -212,6 +212,6 @@ constexpr IconResource kIcons[] = {
 }  // namespace
 
 const ResourceSet kProgramResources = {
-    kMenus, static_cast<int>(std::size(kMenus)), kDialogs, static_cast<int>(std::size(kDialogs)),
-    kIcons, static_cast<int>(std::size(kIcons)),
+    kMenus, static_cast<int>(std::size(kMenus)), kDialogs,   static_cast<int>(std::size(kDialogs)),
+    kIcons, static_cast<int>(std::size(kIcons)), "Quilvane",
 };

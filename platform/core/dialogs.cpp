@@ -11,14 +11,7 @@ namespace platform::core {
 namespace {
 
 const DialogTemplate* FindTemplate(const char* name) {
-  const ResourceSet* res = Resources();
-  if (res == nullptr || name == nullptr) return nullptr;
-  for (int i = 0; i < res->dialogCount; ++i) {
-    if (res->dialogs[i].name != nullptr && std::strcmp(res->dialogs[i].name, name) == 0) {
-      return &res->dialogs[i];
-    }
-  }
-  return nullptr;
+  return name != nullptr ? FindDialogTemplate(name) : nullptr;
 }
 
 ControlKind KindOf(const ControlTemplate& t) {
