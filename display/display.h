@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "platform/api.h"
-
-inline constexpr int kHexRowLength = 75;
+#include "state/hexrows.h"
 
 // Text view.
 void PaintTextView(HWND window, int32_t targetLine);

@@ -7,11 +7,12 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
+#include "state/hexrows.h"
 #include "state/viewer.h"
 
 namespace {
 
-constexpr int kRowWidth = 16;
+constexpr int kRowWidth = kHexRowBytes;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 // For every byte value its two lowercase digits with the blank after them (and one spare byte,
@@ -178,7 +179,7 @@ void PaintHexView(HWND window) {
     int32_t top;
     if (view.firstPaintDone == 0) {
       // The hex row, its margin and one more column.
-      display_rows::SetUpFirstPaint(window, dc, kHexRowLength + 2);
+      display_rows::SetUpFirstPaint(window, dc, kHexLineWidth);
       view.firstPaintDone = 1;
       top = 0;
     } else {

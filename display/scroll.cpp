@@ -4,11 +4,12 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
+#include "state/hexrows.h"
 #include "state/viewer.h"
 
 namespace {
 
-constexpr int kRowBytes = 16;
+constexpr int kRowBytes = kHexRowBytes;
 
 // The last size message came while no font had been measured, so its height is unrounded.
 bool clientHeightPending = false;

@@ -5,11 +5,10 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
+#include "state/hexrows.h"
 #include "state/viewer.h"
 
 namespace {
-
-constexpr int kHexRowBytes = 16;
 
 // Blanked by the filter: NUL, backspace, tab, vertical tab, form feed and CR.
 constexpr bool Filtered(uint8_t byte) {
