@@ -143,11 +143,6 @@ class Backend {
   // when it closes.
   virtual void DialogOpened(HWND dialog, const std::string& name) = 0;
   virtual void DialogClosed(HWND dialog, const std::string& name, int result) = 0;
-  // Failure injection hooks for the kernel services (the automation mode arms them).
-  virtual bool FailNext(const char* what) {
-    (void)what;
-    return false;
-  }
 };
 
 // Installs the backend and the program's resources before the program starts.
@@ -167,9 +162,9 @@ using ProgramMain = int (*)(HINSTANCE instance, HINSTANCE previous, const char* 
 // Runs the program on the installed backend; answers its exit code.
 int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand);
 
-// Failure injection of the core's services: "globalalloc", "localalloc" (the next count
-// allocations fail), "openclipboard", "createdialog" (the next one fails).
-void ArmFailure(const std::string& what, int count);
+// Failure injection of the core's services: the next count calls of that kind fail.
+enum class Failure { GlobalAlloc, LocalAlloc, OpenClipboard, CreateDialog };
+void ArmFailure(Failure what, int count);
 
 // ---------------------------------------------------------------------------------------------
 // Input entry points: each delivers what a real window would get, to the window that would

@@ -195,7 +195,6 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   // As the system does when a program ends, take back the drawing objects it left behind,
   // its classes' background brushes among them.
   for (auto& named : g.classes) named.second->background = nullptr;
-  for (HGDIOBJ object : g.objects) delete object;
   g.objects.clear();
   g.programEnded = true;
   g.exitCode = code;
@@ -309,7 +308,7 @@ BOOL PrintDlg(PRINTDLG* record) {
 
 BOOL OpenClipboard(HWND window) {
   Core& g = G();
-  if (platform::TakeFailure("openclipboard")) return FALSE;
+  if (platform::TakeFailure(platform::Failure::OpenClipboard)) return FALSE;
   if (g.clipboardOpen && g.clipboardOwner != window) return FALSE;
   g.clipboardOpen = true;
   g.clipboardOwner = window;

@@ -926,10 +926,10 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
   if (what == "globalalloc" || what == "localalloc") {
     if (w.size() > 3 || (w.size() == 3 && (!ParseInt(w[2], &n) || n < 1)))
       return Fail(line, "bad count");
-    ArmFailure(what, n);
+    ArmFailure(what == "globalalloc" ? Failure::GlobalAlloc : Failure::LocalAlloc, n);
   } else if (what == "openclipboard" || what == "createdialog") {
     if (w.size() != 2) return Fail(line, "too many words");
-    ArmFailure(what, 1);
+    ArmFailure(what == "openclipboard" ? Failure::OpenClipboard : Failure::CreateDialog, 1);
   } else if (what == "startdoc") {
     if (w.size() != 2) return Fail(line, "too many words");
     printer_->failStartDoc = true;

@@ -226,7 +226,7 @@ TEST_F(CoreDialog, ScrollBarControl) {
 }
 
 TEST_F(CoreDialog, ModelessDialogsAndTheirFailure) {
-  platform::ArmFailure("createdialog", 1);
+  platform::ArmFailure(platform::Failure::CreateDialog, 1);
   EXPECT_EQ(CreateDialog(nullptr, "TESTDLG", main, TestDlg), nullptr);
   HWND d = Modeless();
   EXPECT_EQ(platform::Dialogs(), std::vector<HWND>{d});
