@@ -78,6 +78,7 @@ uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t 
 
 void PaintTextView(HWND window, int32_t targetLine) {
   ViewState& view = viewer.view;
+  display_rows::RepaintAllAfterFailure(window);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
@@ -136,10 +137,14 @@ void PaintTextView(HWND window, int32_t targetLine) {
         }
       }
       LocalUnlock(block);
-      view.paintedTopLine = view.targetTopLine;
-      view.vScrollPos = view.targetTopLine & 0xFFFF;
-      SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+      display_rows::SetPaintFailed(false);
+    } else {
+      // The top line is taken all the same, so that the next move starts from it.
+      display_rows::SetPaintFailed(true);
     }
+    view.paintedTopLine = view.targetTopLine;
+    view.vScrollPos = view.targetTopLine & 0xFFFF;
+    SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }
 

@@ -61,6 +61,7 @@ int32_t ClampTop(int32_t top) {
 
 namespace {
 bool foundLineOnScreen = false;
+bool paintFailed = false;
 }  // namespace
 
 void NoteFoundLineDrawn() {
@@ -69,6 +70,18 @@ void NoteFoundLineDrawn() {
 
 bool FoundLineOnScreen() {
   return foundLineOnScreen;
+}
+
+void SetPaintFailed(bool failed) {
+  paintFailed = failed;
+}
+
+bool PaintFailed() {
+  return paintFailed;
+}
+
+void RepaintAllAfterFailure(HWND window) {
+  if (paintFailed) InvalidateRect(window, nullptr, TRUE);
 }
 
 // Called by a paint before it draws: a paint of the whole client area leaves no old pixels.

@@ -29,6 +29,14 @@ int32_t ClampTop(int32_t top);
 void NoteFoundLineDrawn();
 bool FoundLineOnScreen();
 
+// A paint could not draw its rows: what is on screen is not what the top line says, so the next
+// paint draws the whole client area and no scroll moves the pixels before it has.
+void SetPaintFailed(bool failed);
+bool PaintFailed();
+
+// Called by a paint before BeginPaint: after a failed paint it covers the whole client area.
+void RepaintAllAfterFailure(HWND window);
+
 // Called by a paint before it draws: a paint of the whole client area leaves no old pixels.
 void NoteUpdateRect(HWND window, const PAINTSTRUCT& paint);
 

@@ -55,12 +55,6 @@ int16_t ReadPlacement(const char* key, int16_t defaultValue) {
       GetPrivateProfileInt(kProfileSection, key, defaultValue, viewer.paths.profilePath));
 }
 
-void WriteInt(const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WritePrivateProfileString(kProfileSection, key, text, viewer.paths.profilePath);
-}
-
 BOOL RegisterMainClass(HINSTANCE instance) {
   WNDCLASS wc;
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -144,10 +138,18 @@ void LoadSettings(HINSTANCE instance) {
   std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
 
+  const WindowPlacement defaults = place;
   place.x = ReadPlacement(kKeyXOrigin, place.x);
   place.y = ReadPlacement(kKeyYOrigin, place.y);
   place.width = ReadPlacement(kKeyXSize, place.width);
   place.height = ReadPlacement(kKeyYSize, place.height);
+  // A placement no window can have is neither used nor, at Exit, written back.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (place.width <= 0 || place.height <= 0 || place.x >= screenWidth || place.y >= screenHeight ||
+      place.x + place.width <= 0 || place.y + place.height <= 0) {
+    place = defaults;
+  }
 
   // Each list's built-in contents are its own default.
   DisplayOptions& options = viewer.options;
@@ -175,20 +177,32 @@ void SaveSettings(HWND window) {
   if (IsIconic(window)) return;
   RECT rect;
   GetWindowRect(window, &rect);
-  WriteInt(kKeyXOrigin, rect.left);
-  WriteInt(kKeyYOrigin, rect.top);
-  WriteInt(kKeyXSize, rect.right - rect.left);
-  WriteInt(kKeyYSize, rect.bottom - rect.top);
-  WritePrivateProfileString(kProfileSection, kKeyTextExtensions, viewer.options.textExtensions,
-                            viewer.paths.profilePath);
-  WritePrivateProfileString(kProfileSection, kKeyHexExtensions, viewer.options.hexExtensions,
-                            viewer.paths.profilePath);
+  char numbers[4][16];
+  const int placement[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
+  // All six in one write, so that a profile never holds half of one exit's keys.
+  const char* const keys[] = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
+                              kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
+  const char* const values[] = {numbers[0],
+                                numbers[1],
+                                numbers[2],
+                                numbers[3],
+                                viewer.options.textExtensions,
+                                viewer.options.hexExtensions};
+  WritePrivateProfileKeys(kProfileSection, keys, values, 6, viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
-  // The whole command line is the file name, unsplit and untrimmed.
-  CopyField(viewer.document.fileName, sizeof viewer.document.fileName,
-            commandLine != nullptr ? commandLine : "");
+  // The whole command line is the file name, unsplit and untrimmed. A name the path buffer
+  // cannot hold names no file we could open: cut, it would name another one.
+  const char* name = commandLine != nullptr ? commandLine : "";
+  const bool nameFits = std::strlen(name) < sizeof viewer.document.fileName;
+  CopyField(viewer.document.fileName, sizeof viewer.document.fileName, nameFits ? name : "");
+  if (!nameFits) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Cannot open the file\n%.64s...\n\nFile name too long.", name);
+    MessageBox(nullptr, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
+  }
   LoadSettings(instance);
   viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
   if (previous == nullptr && !RegisterMainClass(instance)) return nullptr;
