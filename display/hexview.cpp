@@ -172,7 +172,7 @@ void PaintHexView(HWND window) {
   ViewState& view = viewer.view;
   const int32_t targetLine = viewer.search.scrollToLine;
   display_rows::RepaintAllAfterFailure(window);
-  display_rows::NotePaintFailed(false);
+  display_rows::SetPaintFailed(false);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 

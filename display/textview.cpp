@@ -137,10 +137,10 @@ void PaintTextView(HWND window, int32_t targetLine) {
         }
       }
       LocalUnlock(block);
-      display_rows::NotePaintFailed(false);
+      display_rows::SetPaintFailed(false);
     } else {
       // The top line is taken all the same, so that the next move starts from it.
-      display_rows::NotePaintFailed(true);
+      display_rows::SetPaintFailed(true);
     }
     view.paintedTopLine = view.targetTopLine;
     view.vScrollPos = view.targetTopLine & 0xFFFF;

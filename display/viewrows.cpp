@@ -64,7 +64,15 @@ bool foundLineOnScreen = false;
 bool paintFailed = false;
 }  // namespace
 
-void NotePaintFailed(bool failed) {
+void NoteFoundLineDrawn() {
+  foundLineOnScreen = true;
+}
+
+bool FoundLineOnScreen() {
+  return foundLineOnScreen;
+}
+
+void SetPaintFailed(bool failed) {
   paintFailed = failed;
 }
 
@@ -74,14 +82,6 @@ bool PaintFailed() {
 
 void RepaintAllAfterFailure(HWND window) {
   if (paintFailed) InvalidateRect(window, nullptr, TRUE);
-}
-
-void NoteFoundLineDrawn() {
-  foundLineOnScreen = true;
-}
-
-bool FoundLineOnScreen() {
-  return foundLineOnScreen;
 }
 
 // Called by a paint before it draws: a paint of the whole client area leaves no old pixels.

@@ -31,7 +31,7 @@ bool FoundLineOnScreen();
 
 // A paint could not draw its rows: what is on screen is not what the top line says, so the next
 // paint draws the whole client area and no scroll moves the pixels before it has.
-void NotePaintFailed(bool failed);
+void SetPaintFailed(bool failed);
 bool PaintFailed();
 
 // Called by a paint before BeginPaint: after a failed paint it covers the whole client area.
