@@ -13,6 +13,7 @@
 #include "platform/qt/qt_backend.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
+#include "state/viewer.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
@@ -38,7 +39,12 @@ int main(int argc, char** argv) {
   for (int i = 0; i < pages; ++i) {
     backend.QueueStep([] { platform::InputKey(VK_NEXT, -1); });
   }
-  backend.QueueStep([] { platform::InputClose(platform::MainWindow()); });
+  // What the run did, for bench.sh to check: a run that stopped early would pass for a fast one.
+  backend.QueueStep([] {
+    std::printf("topLine=%d\npageLines=%d\n", static_cast<int>(viewer.view.topLine),
+                static_cast<int>(viewer.view.pageLines));
+    platform::InputClose(platform::MainWindow());
+  });
   char* args[] = {argv[1], nullptr};
   const int code = platform::qt::RunDesktop(1, args, &kProgramResources, QuilvaneMain);
   std::filesystem::remove_all(module);
