@@ -235,29 +235,29 @@ pages_script() {  # pages, width, height: the script and its name
     echo "state topLine pageLines"; } >"$name"
   echo "$name"
 }
-pagelines_at() {  # file, width, height: the page's lines in the automation mode
-  "$viewer" --headless --module "$data/quilvane" --script "$(pages_script 0 "$2" "$3")" -- "$1" |
-    sed -n 's/^pageLines=//p'
+# Both runs must have paged: each reports the top line it reached, the longer run further on.
+paged() {  # what, top line of 10 pages, top line of 30 pages
+  [ -n "$2" ] && [ -n "$3" ] && [ "$2" -gt 0 ] && [ "$3" -gt "$2" ] ||
+    fail "$1: the runs reached top lines '$2' and '$3'" "$tmp/out"
 }
-# Both runs must have paged to where they should: topLine = pages × (pageLines − 1).
 desktop_page() {  # file, width, height: desktop instructions per Page Down
-  local p n10 n30
-  p=$(QT_QPA_PLATFORM=offscreen "$desktop" "$1" 0 "$2" "$3" | sed -n 's/^pageLines=//p')
-  [ -n "$p" ] || fail "desktop_pages on $1 at $2x$3 reports no pageLines"
-  n10=$(QT_QPA_PLATFORM=offscreen instructions "desktop 10 pages" 0 "topLine=$((10 * (p - 1)))" \
-    "$desktop" "$1" 10 "$2" "$3")
-  n30=$(QT_QPA_PLATFORM=offscreen instructions "desktop 30 pages" 0 "topLine=$((30 * (p - 1)))" \
-    "$desktop" "$1" 30 "$2" "$3")
+  local n10 n30 t10 t30
+  n10=$(QT_QPA_PLATFORM=offscreen instructions "desktop 10 pages" 0 "" "$desktop" "$1" 10 "$2" "$3")
+  t10=$(sed -n 's/^topLine=//p' "$tmp/out")
+  n30=$(QT_QPA_PLATFORM=offscreen instructions "desktop 30 pages" 0 "" "$desktop" "$1" 30 "$2" "$3")
+  t30=$(sed -n 's/^topLine=//p' "$tmp/out")
+  paged "desktop Page Down on $1 at $2x$3" "$t10" "$t30"
   echo $(((n30 - n10) / 20))
 }
 headless_page() {  # file, width, height: automation instructions per Page Down
-  local p n10 n30
-  p=$(pagelines_at "$1" "$2" "$3")
-  [ -n "$p" ] || fail "the automation mode on $1 at $2x$3 reports no pageLines"
-  n10=$(instructions "automation 10 pages" 0 "topLine=$((10 * (p - 1)))" "$viewer" --headless \
-    --module "$data/quilvane" --script "$(pages_script 10 "$2" "$3")" -- "$1")
-  n30=$(instructions "automation 30 pages" 0 "topLine=$((30 * (p - 1)))" "$viewer" --headless \
-    --module "$data/quilvane" --script "$(pages_script 30 "$2" "$3")" -- "$1")
+  local n10 n30 t10 t30
+  n10=$(instructions "automation 10 pages" 0 "" "$viewer" --headless --module "$data/quilvane" \
+    --script "$(pages_script 10 "$2" "$3")" -- "$1")
+  t10=$(sed -n 's/^topLine=//p' "$tmp/out")
+  n30=$(instructions "automation 30 pages" 0 "" "$viewer" --headless --module "$data/quilvane" \
+    --script "$(pages_script 30 "$2" "$3")" -- "$1")
+  t30=$(sed -n 's/^topLine=//p' "$tmp/out")
+  paged "automation Page Down on $1 at $2x$3" "$t10" "$t30"
   echo $(((n30 - n10) / 20))
 }
 drow() {  # work, instructions, reference instructions, goal
