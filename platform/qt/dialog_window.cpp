@@ -171,7 +171,10 @@ DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       backend_(backend),
       dialog_(dialog),
-      units_(DialogBaseUnits(DefaultFont())) {}
+      units_(DialogBaseUnits(DefaultFont())) {
+  // A modal dialog says so to the window manager, which then treats it as part of its owner.
+  if (ActiveModal() == dialog) setWindowModality(Qt::WindowModal);
+}
 
 const DialogTemplate* DialogWindow::Template() const {
   return FindDialogTemplate(GetWindowInfo(dialog_).className);
@@ -525,6 +528,24 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void DialogWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager that offers to minimize a dialog anyway (its hints say there is no such
+  // button) is refused: the dialog, and the owner the manager minimized with it, come back.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    QTimer::singleShot(0, this, [this] {
+      if (QWidget* owner = parentWidget(); owner && owner->isMinimized()) owner->showNormal();
+      showNormal();
+      raise();
+      activateWindow();
+      if (!IsWindow(dialog_)) return;
+      for (const ControlInfo& ci : GetControls(dialog_)) {
+        if (QWidget* w = ci.focused ? ControlWidget(ci.window) : nullptr) w->setFocus();
+      }
+    });
+  }
 }
 
 bool DialogWindow::event(QEvent* event) {
