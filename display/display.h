@@ -3,12 +3,13 @@
 
 #include <cstdint>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
 inline constexpr int kHexRowLength = 75;
 
 // Text view.
-void PaintTextView(HWND window, int32_t targetLine);
+void PaintTextView(HWND window, LineNumber targetLine);
 void ApplyBackgroundBrush(HDC dc);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
@@ -24,4 +25,7 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
 void ScrollVertical(HWND window, WPARAM code, uint16_t position);
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position);
 void UpdateScrollRanges(HWND window);
+// The vertical thumb position of a top line: the line itself while the document's lines fit
+// the scroll range, else in proportion to it.
+int32_t ThumbPosition(LineNumber line);
 void ResizeView(HWND window, uint16_t width, uint16_t height);

@@ -9,13 +9,13 @@
 
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/viewer.h"
 
 namespace {
 
-constexpr uint32_t kInitialBlockEntries = 200;
 constexpr size_t kWarningSize = 250;
 constexpr const char* kCaption = "Quilvane";
 constexpr const char* kBuffersFailed = "Fatal Error Initializing File Buffers!";
@@ -41,123 +41,50 @@ void Release(HGLOBAL* handle) {
   *handle = nullptr;
 }
 
-// BlockTable entries CountLines writes for a document of size bytes: two per 32 KB read, the
+// Block table entries a full count of a document of size bytes leaves: two per 32 KB read, the
 // second only when that read passed 16 KB, and one for the final (possibly empty) read.
-uint32_t EntriesFor(uint64_t size) {
+uint64_t EntriesFor(uint64_t size) {
   const uint64_t reads = size / kWindowSize;
   const uint64_t rest = size % kWindowSize;
-  return static_cast<uint32_t>(2 * reads + (rest <= kBlockSize ? 1 : 2));
+  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
 }
 
-// Room in BlockTable for a file of size bytes: one entry per block and one more.
-bool EnsureBlockTable(uint64_t size) {
-  FileWindow& w = fileWindow;
-  const uint64_t needed = (size + kBlockSize - 1) / kBlockSize + 1;
-  if (needed > UINT32_MAX / 2) return false;
-  if (w.BlockTable != nullptr && w.blockTableSize >= needed) return true;
-  HGLOBAL handle = nullptr;
-  void* memory = nullptr;
-  if (!AllocLocked(static_cast<size_t>(needed) * sizeof(uint16_t), &handle, &memory)) return false;
-  Release(&w.blockTableHandle);
-  w.blockTableHandle = handle;
-  w.BlockTable = static_cast<uint16_t*>(memory);
-  w.blockTableSize = static_cast<uint32_t>(needed);
-  std::fill_n(w.BlockTable, w.blockTableSize, uint16_t{0});
-  return true;
-}
-
-uint16_t Capped(uint64_t count) {
-  return static_cast<uint16_t>(std::min<uint64_t>(count, kMaxLines));
-}
+// The count's own buffer: the window keeps showing the page while the count reads on.
+uint8_t countBuffer[kBlockSize];
+uint64_t countedBytes = 0;  // bytes of the document counted so far
+int lastCountedByte = -1;
 
 // Rows depend on lengths alone: no read is needed.
-uint16_t CountRows() {
+LineNumber CountRows() {
   FileWindow& w = fileWindow;
-  const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  const uint64_t rowsShown = uint64_t{kMaxLines} * 16;
-  w.documentSize = std::min(size, rowsShown);
-  w.linesCut = size > rowsShown ? 1 : 0;
-  w.blockCount = std::min(EntriesFor(w.documentSize), w.blockTableSize);
-  for (uint32_t k = 0; k < w.blockCount; ++k) {
-    const uint64_t end = std::min<uint64_t>(uint64_t{k + 1} * kBlockSize, w.documentSize);
-    w.BlockTable[k] = Capped((end + 15) / 16);
-  }
-  return Capped((w.documentSize + 15) / 16);
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+  w.blockCount = EntriesFor(w.documentSize);
+  w.countDone = 1;
+  return LineNumber(static_cast<int64_t>((w.documentSize + 15) / 16));
 }
 
-// Counts the LF bytes of one half; when the 65535th falls inside it, answers its offset in
-// *cut (counted from bytes) and stops there.
-uint32_t CountHalf(const uint8_t* bytes, uint32_t length, uint32_t total, int64_t* cut) {
-  const uint32_t found = static_cast<uint32_t>(CountLineFeeds(bytes, length));
-  if (total + found < kMaxLines) return total + found;
-  uint32_t wanted = kMaxLines - total;
-  const uint8_t* p = bytes;
-  const uint8_t* end = bytes + length;
-  // Whole pieces by the vector count first: one memchr per LF is slow where lines are short.
-  constexpr ptrdiff_t kPiece = 256;
-  while (end - p > kPiece) {
-    const auto inPiece = static_cast<uint32_t>(CountLineFeeds(p, kPiece));
-    if (inPiece >= wanted) break;
-    wanted -= inPiece;
-    p += kPiece;
-  }
-  for (;;) {
-    p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (p == nullptr) return kMaxLines;  // cannot happen: the count saw them
-    if (--wanted == 0) break;
-    ++p;
-  }
-  *cut = p - bytes;
-  return kMaxLines;
+// The lines of the document as far as it is counted: while the count runs, the line in
+// progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
+LineNumber CountedLines() {
+  uint64_t lines = lineIndex.total;
+  if (fileWindow.countDone == 0 || (countedBytes > 0 && lastCountedByte != '\n')) ++lines;
+  return LineNumber(static_cast<int64_t>(lines));
 }
 
-uint16_t CountTextLines() {
-  FileWindow& w = fileWindow;
-  const HFILE file = viewer.document.fileHandle;
-  const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  uint64_t offset = 0;
-  uint32_t total = 0;
-  uint32_t k = 0;
-  int lastByte = -1;
-  int64_t cut = -1;
-  bool readable = _llseek(file, 0, SEEK_SET_) == 0;
-  auto put = [&](uint32_t count) {
-    if (k < w.blockTableSize) w.BlockTable[k++] = static_cast<uint16_t>(count);
-  };
-  uint32_t n;
-  do {
-    // Never past the size taken at open: a file that grows meanwhile keeps its table.
-    const uint64_t left = size - offset;
-    const uint32_t want = left < kWindowSize ? static_cast<uint32_t>(left) : kWindowSize;
-    n = readable && want > 0 ? std::min(_lread(file, w.buffer, want), want) : 0;
-    if (n > 0) lastByte = w.buffer[n - 1];
-    int64_t at = -1;
-    total = CountHalf(w.buffer, std::min(n, kBlockSize), total, &at);
-    if (at >= 0) cut = static_cast<int64_t>(offset) + at;
-    put(total);
-    if (cut < 0 && n > kBlockSize) {
-      total = CountHalf(w.buffer + kBlockSize, n - kBlockSize, total, &at);
-      if (at >= 0) cut = static_cast<int64_t>(offset + kBlockSize) + at;
-      put(total);
-    }
-    offset += n;
-  } while (n == kWindowSize && cut < 0);
+void PublishCount() {
+  DocumentState& doc = viewer.document;
+  doc.textLineCount = CountedLines();
+  doc.lineCount = doc.textLineCount;
+}
 
-  if (cut >= 0) {
-    // The document ends with the 65535th LF; whatever follows is left out.
-    w.documentSize = static_cast<uint64_t>(cut) + 1;
-    w.linesCut = w.documentSize < size ? 1 : 0;
-    const uint32_t entries = std::min(EntriesFor(w.documentSize), w.blockTableSize);
-    for (; k < entries; ++k) w.BlockTable[k] = kMaxLines;
-    w.blockCount = k;
-    return kMaxLines;
-  }
-  w.documentSize = offset;
-  w.linesCut = 0;
-  w.blockCount = k;
-  // The bytes after the last LF form a last line.
-  if (offset > 0 && lastByte != '\n') ++total;
-  return static_cast<uint16_t>(total);
+// The count has reached its end (the document's end, or a read that came short because the
+// file shrank): the document is the bytes counted.
+void FinishCount() {
+  FileWindow& w = fileWindow;
+  w.documentSize = countedBytes;
+  w.blockCount = EntriesFor(countedBytes);
+  w.countDone = 1;
+  PublishCount();
 }
 
 }  // namespace
@@ -181,13 +108,6 @@ uint16_t InitFileBuffers() {
     if (!AllocLocked(kLineTableEntries * sizeof(uint16_t), &w.lineTableHandle, &memory)) return 0;
     w.LineTable = static_cast<uint16_t*>(memory);
   }
-  if (w.blockTableHandle == nullptr) {
-    if (!AllocLocked(kInitialBlockEntries * sizeof(uint16_t), &w.blockTableHandle, &memory)) {
-      return 0;
-    }
-    w.BlockTable = static_cast<uint16_t*>(memory);
-    w.blockTableSize = kInitialBlockEntries;
-  }
   if (w.bufferHandle == nullptr) {
     if (!AllocLocked(kWindowSize, &w.bufferHandle, &memory)) return 0;
     w.buffer = static_cast<uint8_t*>(memory);
@@ -201,25 +121,69 @@ uint16_t InitFileBuffers() {
 void FreeFileBuffers() {
   FileWindow& w = fileWindow;
   Release(&w.lineTableHandle);
-  Release(&w.blockTableHandle);
   Release(&w.bufferHandle);
+  FreeLineIndex();
   w.LineTable = nullptr;
-  w.BlockTable = nullptr;
-  w.blockTableSize = 0;
   w.buffer = nullptr;
   w.upperHalf = nullptr;
   w.dataEnd = nullptr;
   w.blockCount = 0;
+  w.lineEntries = 0;
   if (viewer.document.fileHandle != HFILE_ERROR) {
     _lclose(viewer.document.fileHandle);
     viewer.document.fileHandle = HFILE_ERROR;
   }
 }
 
-uint16_t CountLines() {
+void StartCount() {
   FileWindow& w = fileWindow;
-  if (w.buffer == nullptr || w.BlockTable == nullptr) return 0;
-  return w.rowScheme == RowScheme::hexRows ? CountRows() : CountTextLines();
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+  w.blockCount = 0;
+  w.countDone = 0;
+  countedBytes = 0;
+  lastCountedByte = -1;
+  lineIndex.blocks = 0;
+  lineIndex.total = 0;
+  if (w.documentSize == 0) FinishCount();
+}
+
+bool CountStep(uint64_t blocks) {
+  FileWindow& w = fileWindow;
+  if (w.countDone == 1) return false;
+  for (uint64_t i = 0; i < blocks; ++i) {
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(kBlockSize, w.documentSize - countedBytes));
+    const size_t got = want == 0 ? 0
+                                 : ReadDocumentBytes(FileOffset(static_cast<int64_t>(countedBytes)),
+                                                     countBuffer, want);
+    if (got > 0) {
+      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer, got)));
+      lastCountedByte = countBuffer[got - 1];
+      countedBytes += got;
+      w.blockCount = lineIndex.blocks;
+    }
+    if (got < kBlockSize || countedBytes >= w.documentSize) {
+      FinishCount();
+      return false;
+    }
+  }
+  PublishCount();
+  return true;
+}
+
+void StopCount() {
+  if (fileWindow.countDone == 1) return;
+  FinishCount();
+}
+
+LineNumber CountLines() {
+  FileWindow& w = fileWindow;
+  if (w.buffer == nullptr) return LineNumber(0);
+  if (w.rowScheme == RowScheme::hexRows) return CountRows();
+  StartCount();
+  while (CountStep(UINT64_MAX)) {
+  }
+  return viewer.document.textLineCount;
 }
 
 uint16_t OpenDocument(const char* path) {
@@ -230,7 +194,7 @@ uint16_t OpenDocument(const char* path) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
   }
-  doc.lineCount = 0;
+  doc.lineCount = LineNumber(0);
   OFSTRUCT info;
   doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
   if (doc.fileHandle == HFILE_ERROR) {
@@ -243,7 +207,7 @@ uint16_t OpenDocument(const char* path) {
     return 0;
   }
   doc.fileSize = size;
-  if (fileWindow.buffer == nullptr || !EnsureBlockTable(static_cast<uint64_t>(size))) {
+  if (fileWindow.buffer == nullptr) {
     ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
     doc.fileLoaded = 0;
     return 0;
@@ -275,10 +239,16 @@ uint16_t OpenDocument(const char* path) {
     options.textDisplayLocked = 1;
     options.hexDisplay = 1;
     fileWindow.rowScheme = RowScheme::hexRows;
-    CountLines();
-    doc.hexRowCount = Capped((static_cast<uint64_t>(size) + 15) / 16);
+    doc.hexRowCount = CountLines();
     doc.lineCount = doc.hexRowCount;
   } else {
+    // Rows need no index; text needs two bytes a block of it.
+    const uint64_t blocks = (static_cast<uint64_t>(size) + kBlockSize - 1) / kBlockSize;
+    if (!ReserveLineIndex(blocks)) {
+      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+      doc.fileLoaded = 0;
+      return 0;
+    }
     options.textDisplayLocked = 0;
     fileWindow.rowScheme = RowScheme::lines;
     doc.textLineCount = CountLines();
@@ -299,9 +269,5 @@ uint16_t LoadDocument(const char* path) {
   }
   const uint16_t result = OpenDocument(path);
   if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-  if (result == 1 && fileWindow.linesCut == 1) {
-    MessageBox(main, "Only the first 65535 lines of this file are shown.", kCaption,
-               MB_OK | MB_ICONEXCLAMATION);
-  }
   return result;
 }

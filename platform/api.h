@@ -323,6 +323,9 @@ int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int GetScrollPos(HWND window, int bar);
 void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
 void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+// The whole position of the bar's last thumb action: WM_VSCROLL and WM_HSCROLL carry only
+// its low 16 bits.
+int GetScrollTrackPos(HWND window, int bar);
 
 // Menus.
 inline constexpr UINT MF_BYCOMMAND = 0x0000;

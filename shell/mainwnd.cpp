@@ -37,9 +37,9 @@ void SetTitle(HWND window) {
 }
 
 void ComposeLinesTitle(const char* name) {
-  std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %u  Lines ",
+  std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %lld  Lines ",
                 viewer.shell.windowTitle, name,
-                static_cast<unsigned>(viewer.document.textLineCount));
+                static_cast<long long>(viewer.document.textLineCount.get()));
 }
 
 // After Open: two blanks before "Bytes"; after the display commands: two before "[".
@@ -73,7 +73,7 @@ void SwitchToText(HWND window, bool wasHex) {
 }
 
 void SwitchToHex(HWND window) {
-  const uint16_t line = static_cast<uint16_t>(viewer.view.targetTopLine & 0xFFFF);
+  const LineNumber line = viewer.view.targetTopLine;
   PositionWindow(line);
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);
@@ -110,10 +110,10 @@ void OpenCommand(HWND window) {
   UpdateScrollRanges(window);
   ViewState& view = viewer.view;
   view.firstPaintDone = 0;
-  view.topLine = 0;
-  view.paintedTopLine = 0;
-  view.targetTopLine = 0;
-  view.topAddress = LineStart(0);
+  view.topLine = LineNumber(0);
+  view.paintedTopLine = LineNumber(0);
+  view.targetTopLine = LineNumber(0);
+  view.topAddress = LineStart(LineNumber(0));
   view.vScrollPos = 0;
   view.firstColumn = 0;
   InvalidateRect(window, nullptr, TRUE);

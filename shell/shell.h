@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
 // Program entry.
@@ -37,8 +38,8 @@ void UnMarkCommand(HWND window);     // 125
 void CopyPageCommand(HWND window);   // 126
 void CopyBlockCommand(HWND window);  // 120
 void MarkMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-uint16_t LineAtPoint(int16_t y);
-void CopyLines(int32_t first, int32_t last);
+LineNumber LineAtPoint(int16_t y);
+void CopyLines(LineNumber first, LineNumber last);
 // Posted by a right double-click, so that it runs after the UnMark its press posted: makes
 // the double-clicked pair of lines the marked block.
 inline constexpr UINT QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710

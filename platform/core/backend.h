@@ -168,6 +168,7 @@ WindowInfo GetWindowInfo(HWND window);
 
 struct ScrollInfo {
   int minimum = 0, maximum = 0, position = 0;
+  int trackPosition = 0;  // of the last thumb action
 };
 ScrollInfo GetScrollInfo(HWND window, int bar);
 

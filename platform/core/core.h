@@ -212,6 +212,7 @@ bool AcceptsInput(HWND window);  // enabled, and so are its ancestors up to its 
 
 // Queue.
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueued = false);
+void SetScrollTrackPos(HWND window, int bar, int position);  // for the thumb codes
 HWND PendingPaint();
 
 // Menus.

@@ -12,6 +12,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "shell/viewer.h"
+#include "tests/line_support.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "fileaccess/filewindow.h"
 #include "shell/viewer.h"
 #include "tests/display/display_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -101,8 +102,8 @@ TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
 TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
   Open("lines.txt", NumberedLines(100));
   Move("vscroll thumbposition 10");
-  viewer.mark.markFirst = 10;
-  viewer.mark.markLast = 11;
+  viewer.mark.markFirst = LineNumber(10);
+  viewer.mark.markLast = LineNumber(11);
   viewer.mark.marking = 1;
   Run("key Down");
   Run("key Down");
@@ -219,7 +220,7 @@ TEST_F(ScrollTest, RandomMovesOverALargeBinaryDocument) {
   std::string bytes(200000 + 9, '\0');
   for (char& b : bytes) b = static_cast<char>(random());
   Open("large.exe", bytes);
-  RandomMoves(&random, 150, viewer.document.lineCount);
+  RandomMoves(&random, 150, static_cast<int>(viewer.document.lineCount.get()));
 }
 
 TEST_F(ScrollTest, RandomMovesOverATextDocumentInHexDisplay) {

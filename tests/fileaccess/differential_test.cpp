@@ -11,6 +11,7 @@
 #include "fileaccess/loading.h"
 #include "shell/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -84,11 +85,12 @@ class DifferentialTest : public FileAccessTest {
     if (!textLines) viewer.document.lineBreakText = 0;
     const fixture::Lines lines = textLines ? fixture::TextLines(bytes_) : fixture::Rows(bytes_);
     ASSERT_EQ(viewer.document.lineCount, lines.start.size());
-    const uint16_t count = viewer.document.lineCount;
+    const LineNumber count = viewer.document.lineCount;
     viewer.view.pageLines = static_cast<uint16_t>(random() % 40);
     for (int step = 0; step < 300; ++step) {
       const int op = static_cast<int>(random() % 10);
-      const uint16_t line = count == 0 ? 0 : static_cast<uint16_t>(random() % (count + 2));
+      const int64_t line =
+          count == 0 ? 0 : static_cast<int64_t>(random() % static_cast<uint64_t>(count.get() + 2));
       SCOPED_TRACE(testing::Message()
                    << "seed " << seed << " step " << step << " op " << op << " line " << line);
       if (op == 0) {
@@ -96,7 +98,7 @@ class DifferentialTest : public FileAccessTest {
       } else if (op == 1) {
         SlideBackward();
       } else if (op == 2) {
-        PositionWindow(line);
+        PositionWindow(LineNumber(line));
       } else if (op == 3) {
         LoadFirstWindow();
       } else {
@@ -105,7 +107,7 @@ class DifferentialTest : public FileAccessTest {
         const uint16_t first = line;
         for (uint16_t l = first; l < first + 5 && l < count + 1; ++l) {
           int32_t length = -1;
-          const uint8_t* start = FetchLine(l, &length, direction);
+          const uint8_t* start = FetchLine(LineNumber(l), &length, direction);
           if (l >= count) {
             ASSERT_EQ(start, fileWindow.dataEnd);
             ASSERT_EQ(length, 0);

@@ -8,6 +8,7 @@
 
 #include "fileaccess/loading.h"
 #include "shell/viewer.h"
+#include "tests/line_support.h"
 
 namespace fixture {
 

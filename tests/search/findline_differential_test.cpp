@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {
@@ -84,12 +85,12 @@ TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
       }
       // A start line moved to first, so the window is anywhere when the search begins.
       const auto line = static_cast<uint16_t>(random() % starts.size());
-      PositionWindow(static_cast<uint16_t>(random() % starts.size()));
+      PositionWindow(LineNumber(static_cast<int64_t>(random() % starts.size())));
       viewer.search.searchForward = forward ? 1 : 0;
       viewer.search.ignoreCase = fold ? 1 : 0;
       SCOPED_TRACE(testing::Message() << "document " << document << " line " << line << " forward "
                                       << forward << " fold " << fold);
-      EXPECT_EQ(FindLine(text.c_str(), line),
+      EXPECT_EQ(FindLine(text.c_str(), LineNumber(line)),
                 Expected(bytes, text, fold, forward, starts[line], starts));
       const uint64_t offset = fileWindow.bufferFileOffset;
       const auto length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);

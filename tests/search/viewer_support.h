@@ -24,6 +24,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/viewer.h"
+#include "tests/line_support.h"
 
 namespace qvtest {
 
@@ -184,10 +185,10 @@ class ViewerTest : public ::testing::Test {
     UpdateScrollRanges(window_);
     ViewState& view = viewer.view;
     view.firstPaintDone = 0;
-    view.topLine = 0;
-    view.paintedTopLine = 0;
-    view.targetTopLine = 0;
-    view.topAddress = LineStart(0);
+    view.topLine = LineNumber(0);
+    view.paintedTopLine = LineNumber(0);
+    view.targetTopLine = LineNumber(0);
+    view.topAddress = LineStart(LineNumber(0));
     view.vScrollPos = 0;
     view.firstColumn = 0;
     InvalidateRect(window_, nullptr, TRUE);

@@ -13,6 +13,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "tests/line_support.h"
 
 namespace {
 
