@@ -39,6 +39,7 @@ struct FileWindow {
   // 0 while a text document's lines are still being counted: the line index then covers only
   // its first blocks, and lineCount grows.
   uint16_t countDone = 1;
+  uint16_t countStopped = 0;  // 1 when Esc ended the count: the document is the lines counted
 };
 
 inline FileWindow fileWindow;

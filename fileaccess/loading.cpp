@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
@@ -140,6 +141,7 @@ void StartCount() {
   w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
   w.blockCount = 0;
   w.countDone = 0;
+  w.countStopped = 0;
   countedBytes = 0;
   lastCountedByte = -1;
   lineIndex.blocks = 0;
@@ -172,8 +174,101 @@ bool CountStep(uint64_t blocks) {
 }
 
 void StopCount() {
-  if (fileWindow.countDone == 1) return;
+  FileWindow& w = fileWindow;
+  if (w.countDone == 1) return;
+  // The document ends with the last whole line counted (a line longer than all that was
+  // counted stays as far as it was counted).
+  uint64_t end = countedBytes;
+  while (end > 0) {
+    const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
+    const size_t got = ReadDocumentBytes(FileOffset(static_cast<int64_t>(from)), countBuffer,
+                                         static_cast<size_t>(end - from));
+    const void* lf = got > 0 ? memrchr(countBuffer, '\n', got) : nullptr;
+    if (lf != nullptr) {
+      countedBytes =
+          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - countBuffer) + 1;
+      lastCountedByte = '\n';
+      break;
+    }
+    end = from;
+  }
   FinishCount();
+  // The window holds nothing past the document's new end.
+  const uint64_t held = w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
+  if (w.buffer != nullptr && held > w.documentSize) {
+    if (w.bufferFileOffset >= w.documentSize) {
+      LoadFirstWindow();
+    } else {
+      w.dataEnd = w.buffer + (w.documentSize - w.bufferFileOffset);
+      IndexWindow();
+    }
+  }
+}
+
+void CountRest() {
+  while (CountStep(UINT64_MAX)) {
+  }
+}
+
+int CountPercent() {
+  const uint64_t size = fileWindow.documentSize;
+  if (fileWindow.countDone == 1 || size == 0) return 100;
+  return static_cast<int>(countedBytes * 100 / size);
+}
+
+void CountInBackground(HWND window) {
+  if (fileWindow.countDone == 0 && window != nullptr) {
+    PostIdleMessage(window, QVM_COUNTSTEP, 0, 0);
+    PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
+  }
+}
+
+void CountStepMessage(HWND window) {
+  if (fileWindow.countDone == 1) return;
+  if (CountStep(kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, 0, 0);
+  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+}
+
+namespace {
+
+// An Esc typed while the count runs stops it. Other keys typed meanwhile are kept, in order.
+bool EscapePressed(HWND window, std::vector<MSG>* kept) {
+  MSG msg;
+  while (PeekMessage(&msg, window, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == VK_ESCAPE) {
+      // Its character, queued with the key, goes too.
+      if (msg.message == WM_KEYDOWN) PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE);
+      return true;
+    }
+    kept->push_back(msg);
+  }
+  return false;
+}
+
+}  // namespace
+
+uint16_t CountToEnd(HWND window) {
+  if (fileWindow.countDone == 1) return 1;
+  if (window == nullptr) {
+    CountRest();
+    return 1;
+  }
+  SendMessage(window, QVM_WAITCURSOR, 0, 0);
+  std::vector<MSG> kept;
+  bool stopped = false;
+  while (CountStep(kCountStepBlocks)) {
+    SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+    if (EscapePressed(window, &kept)) {
+      stopped = true;
+      StopCount();
+      break;
+    }
+  }
+  if (stopped) fileWindow.countStopped = 1;
+  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+  SendMessage(window, QVM_ARROWCURSOR, 0, 0);
+  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  return stopped ? 0 : 1;
 }
 
 LineNumber CountLines() {
@@ -181,8 +276,7 @@ LineNumber CountLines() {
   if (w.buffer == nullptr) return LineNumber(0);
   if (w.rowScheme == RowScheme::hexRows) return CountRows();
   StartCount();
-  while (CountStep(UINT64_MAX)) {
-  }
+  CountRest();
   return viewer.document.textLineCount;
 }
 
@@ -251,8 +345,9 @@ uint16_t OpenDocument(const char* path) {
     }
     options.textDisplayLocked = 0;
     fileWindow.rowScheme = RowScheme::lines;
-    doc.textLineCount = CountLines();
-    doc.lineCount = doc.textLineCount;
+    // The first window now, the rest in the background.
+    StartCount();
+    CountStep(2);
   }
   LoadFirstWindow();
   doc.fileLoaded = 1;

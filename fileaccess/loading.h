@@ -18,5 +18,20 @@ LineNumber CountLines();
 void StartCount();
 bool CountStep(uint64_t blocks);
 void StopCount();
+// Counts what is left of the document at once.
+void CountRest();
+
+// The count in the background: a load counts the first window only, so that the first page
+// shows at once; the main window then counts the rest one step at a time whenever nothing
+// else waits (PostIdleMessage), sending QVM_COUNTPROGRESS after every step.
+inline constexpr uint64_t kCountStepBlocks = 256;  // 4 MB a step
+void CountInBackground(HWND window);
+void CountStepMessage(HWND window);  // QVM_COUNTSTEP
+// Counts the rest now, with the wait cursor and the progress, for what needs the whole
+// document (End, Find, printing to the end). Esc stops the count: the document is then the
+// lines counted. Answers 1 when the count reached the end, 0 when it was stopped.
+uint16_t CountToEnd(HWND window);
+// How far the count is: 0 to 100.
+int CountPercent();
 // printf-style text into a box with OK and Cancel; sets warningCancelled.
 void ShowWarning(HWND owner, const char* format, ...);

@@ -33,6 +33,7 @@ inline bool LoadBytes(const std::string& bytes, RowScheme scheme) {
   viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
   if (LoadDocument(path.c_str()) != 1) return false;
+  CountRest();
   return fileWindow.rowScheme == scheme;
 }
 

@@ -289,6 +289,11 @@ inline constexpr UINT PM_REMOVE = 1;
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a message that GetMessage and PeekMessage hand out only when nothing else waits: no
+// posted message, no paint, and no input the backend has ready. Background work posts its
+// next step this way, so that input and paints always come first; while such a message is
+// queued the program is not idle.
+BOOL PostIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* msg);

@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/viewer.h"
 
@@ -182,6 +183,8 @@ uint16_t PrintRange(HWND window) {
 void PrintCommand(HWND window, int command) {
   MarkState& mark = viewer.mark;
   const ViewState& view = viewer.view;
+  // Printing to the end needs the document's end.
+  if (command == IDM_PRINTFILE || command == IDM_PRINTTOEND) CountToEnd(window);
   switch (command) {
     case IDM_PRINTFILE:
       mark.rangeFirst = LineNumber(0);

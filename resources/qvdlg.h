@@ -26,6 +26,9 @@ inline constexpr int IDM_HELPINDEX = 301;
 // Private main-window messages.
 inline constexpr unsigned QVM_WAITCURSOR = 30465;   // 0x7701
 inline constexpr unsigned QVM_ARROWCURSOR = 30475;  // 0x770B
+// The next step of the line count, and its progress (the title, the scroll range).
+inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
+inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
 
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;

@@ -7,6 +7,7 @@
 
 #include "dialogs/dialogs.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/viewer.h"
@@ -216,6 +217,8 @@ void FindNextCommand(HWND window) {
     search.foundLine = kNoLine;
     return;
   }
+  // A hit is told by its line: the lines must be counted as far as the search goes.
+  CountToEnd(window);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
   // on after the hit's line, and backward above it, so neither reports the same line again.
   LineNumber start = view.topLine;

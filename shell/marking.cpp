@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
@@ -267,7 +268,9 @@ void CopyLines(LineNumber first, LineNumber last) {
       last < LineNumber(0)) {
     return;  // no document: nothing to copy
   }
-  const LineNumber end = std::min(last, count);
+  // The line in progress at the end of a count still running ends where the count does.
+  if (last >= count && fileWindow.countDone == 0) CountToEnd(viewer.shell.mainWindow);
+  const LineNumber end = std::min(last, viewer.document.lineCount);
   const LineNumber begin = std::min(first, end);
   CopyRange(begin, end);
   PositionWindow(viewer.view.topLine);  // the window holds the page on screen again

@@ -226,6 +226,7 @@ const FieldRow kFields[] = {
      [] { return std::string(fileWindow.rowScheme == RowScheme::hexRows ? "hexRows" : "lines"); }},
     {"documentSize", [] { return std::to_string(fileWindow.documentSize); }},
     QV_NUMBER("countDone", fileWindow.countDone),
+    QV_NUMBER("countStopped", fileWindow.countStopped),
     QV_NUMBER("lineEntries", fileWindow.lineEntries),
     {"BlockTable", BlockTableEntries},
     {"LineTable", LineTableEntries},

@@ -155,6 +155,7 @@ struct Core {
   std::map<std::string, platform::PrinterDevice*> chosenPrinters;  // from PrintDlg, by name
   int printersChosen = 0;
   std::deque<QueuedMessage> queue;
+  std::deque<QueuedMessage> idleQueue;  // PostIdleMessage: handed out when nothing else waits
   bool quitPosted = false;
   int quitCode = 0;
   DWORD serial = 0;         // time stamp of queued messages

@@ -152,6 +152,7 @@ void DisplayTest::Open(const std::string& name, const std::string& bytes, bool h
   viewer.view.maxScrollLines = static_cast<int16_t>(32767 / viewer.view.lineHeight);
 
   ASSERT_EQ(LoadDocument(path.c_str()), 1) << path;
+  CountRest();
   if (hex) viewer.options.hexDisplay = 1;
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

@@ -146,6 +146,7 @@ TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   EXPECT_EQ(Events(), kBuffersBox);
   EXPECT_EQ(viewer.document.fileLoaded, 0);
   EXPECT_EQ(LoadDocument(big.c_str()), 1);
+  CountRest();
   EXPECT_EQ(viewer.document.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
   // A missing file: the system's own prompt, cancelled.
@@ -173,6 +174,13 @@ TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
     const std::string path = dir_.Write("many.txt", c.bytes);
     ASSERT_EQ(LoadDocument(path.c_str()), 1);
     EXPECT_EQ(Events(), "");
+    // The load counts the first window only: its 32768 LFs and the line in progress after
+    // them; the rest is left to the background.
+    EXPECT_EQ(fileWindow.countDone, 0);
+    EXPECT_EQ(viewer.document.lineCount, 32769);
+    EXPECT_EQ(fileWindow.upperBlock, 1u);
+    CountRest();
+    EXPECT_EQ(fileWindow.countDone, 1);
     EXPECT_EQ(viewer.document.lineCount, c.lines);
     EXPECT_EQ(viewer.document.textLineCount, c.lines);
   }

@@ -179,6 +179,7 @@ class ViewerTest : public ::testing::Test {
     const std::string path = WriteFile(name, bytes);
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s", path.c_str());
     ASSERT_EQ(LoadDocument(viewer.document.fileName), 1);
+    CountRest();
     viewer.mark = MarkState{};
     viewer.search.foundLine = kNoLine;
     viewer.search.highlightFound = 0;

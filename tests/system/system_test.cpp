@@ -215,6 +215,31 @@ TEST(ChangingFile, ShrinkGrowReplaceRemoveWhileShown) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
 }
 
+// A file that shrinks while its lines are counted in the background: the count ends where the
+// file now ends, and End goes to the last line there.
+TEST(ChangingFile, ShrinksWhileCounted) {
+  ScratchDir dir;
+  const std::string path = dir.File("counted.txt");
+  WriteBytes(path, Lines(1 << 20));
+  auto shrink = [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 100000), 0); };
+  const std::vector<Step> steps = {
+      {"hold 3"},
+      {"state lineCount countDone"},
+      {"key PageDown", shrink},
+      {"key End"},
+      {"state lineCount countDone documentSize topLine"},
+      {"screen 0 0"},
+  };
+  RunResult run = RunViewerStreaming(steps, path, dir.path(), 120);
+  EXPECT_FALSE(run.timedOut);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "lineCount=16385\ncountDone=0\n"
+            "lineCount=50000\ncountDone=1\ndocumentSize=100000\ntopLine=49999\n"
+            "00| x" +
+                std::string(74, ' ') + "|\nexit 0\n");
+}
+
 // Random keys, mouse actions (outside the window too), scroll codes with any position, wheel
 // notches and resizes; afterwards the screen must equal a full repaint at the same top line,
 // which a minimize and restore forces.
