@@ -40,6 +40,12 @@ size_t ReadFromFile(uint64_t at, uint8_t* dest, size_t count) {
   const uint64_t size = fileWindow.documentSize;
   if (at >= size || count == 0) return 0;
   const size_t want = static_cast<size_t>(std::min<uint64_t>(count, size - at));
+  if (fileWindow.snapshot != nullptr) {
+    if (at >= fileWindow.snapshotSize) return 0;
+    const auto got = static_cast<size_t>(std::min<uint64_t>(want, fileWindow.snapshotSize - at));
+    std::memcpy(dest, fileWindow.snapshot + at, got);
+    return got;
+  }
   const HFILE file = viewer.document.fileHandle;
   if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(at), SEEK_SET_) < 0) return 0;
   size_t done = 0;

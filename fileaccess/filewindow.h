@@ -40,6 +40,11 @@ struct FileWindow {
   // its first blocks, and lineCount grows.
   uint16_t countDone = 1;
   uint16_t countStopped = 0;  // 1 when Esc ended the count: the document is the lines counted
+  // A file whose size the system does not know (under /proc or /sys) is read once at load;
+  // the document is then this copy of its bytes.
+  HGLOBAL snapshotHandle = nullptr;
+  const uint8_t* snapshot = nullptr;
+  uint64_t snapshotSize = 0;
 };
 
 inline FileWindow fileWindow;

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr size_t kWarningSize = 250;
+constexpr size_t kMaxSnapshot = size_t{64} << 20;
 constexpr const char* kCaption = "Quilvane";
 constexpr const char* kBuffersFailed = "Fatal Error Initializing File Buffers!";
 
@@ -88,6 +89,62 @@ void FinishCount() {
   PublishCount();
 }
 
+// Files whose size the system does not know: one that reports 0 bytes but yields some, or
+// one that reports more than it holds (a read of its last byte yields nothing).
+bool SizeIsUnknown(HFILE file, int64_t size) {
+  uint8_t byte = 0;
+  const int64_t probe = size == 0 ? 0 : size - 1;
+  if (_llseek(file, probe, SEEK_SET_) < 0) return false;
+  const bool gotByte = _lread(file, &byte, 1) == 1;
+  _llseek(file, 0, SEEK_SET_);
+  return size == 0 ? gotByte : !gotByte;
+}
+
+void FreeSnapshot() {
+  FileWindow& w = fileWindow;
+  Release(&w.snapshotHandle);
+  w.snapshot = nullptr;
+  w.snapshotSize = 0;
+}
+
+// Reads such a file to its end once, up to kMaxSnapshot bytes, into a block that grows by
+// doubling; false when no memory could be had.
+bool TakeSnapshot(HFILE file) {
+  FileWindow& w = fileWindow;
+  FreeSnapshot();
+  if (_llseek(file, 0, SEEK_SET_) < 0) return false;
+  HGLOBAL handle = nullptr;
+  void* memory = nullptr;
+  size_t room = 64 * 1024;
+  if (!AllocLocked(room, &handle, &memory)) return false;
+  size_t used = 0;
+  for (;;) {
+    if (used == room) {
+      if (room >= kMaxSnapshot) break;
+      HGLOBAL larger = nullptr;
+      void* moved = nullptr;
+      if (!AllocLocked(std::min(room * 2, kMaxSnapshot), &larger, &moved)) {
+        Release(&handle);
+        return false;
+      }
+      std::memcpy(moved, memory, used);
+      Release(&handle);
+      handle = larger;
+      memory = moved;
+      room = std::min(room * 2, kMaxSnapshot);
+    }
+    const auto want = static_cast<uint32_t>(std::min<size_t>(room - used, 1u << 20));
+    const uint32_t got = std::min(_lread(file, static_cast<uint8_t*>(memory) + used, want), want);
+    if (got == 0) break;
+    used += got;
+  }
+  _llseek(file, 0, SEEK_SET_);
+  w.snapshotHandle = handle;
+  w.snapshot = static_cast<const uint8_t*>(memory);
+  w.snapshotSize = used;
+  return true;
+}
+
 }  // namespace
 
 void ShowWarning(HWND owner, const char* format, ...) {
@@ -124,6 +181,7 @@ void FreeFileBuffers() {
   Release(&w.lineTableHandle);
   Release(&w.bufferHandle);
   FreeLineIndex();
+  FreeSnapshot();
   w.LineTable = nullptr;
   w.buffer = nullptr;
   w.upperHalf = nullptr;
@@ -217,8 +275,10 @@ int CountPercent() {
 }
 
 void CountInBackground(HWND window) {
-  if (fileWindow.countDone == 0 && window != nullptr) {
-    PostIdleMessage(window, QVM_COUNTSTEP, 0, 0);
+  if (window == nullptr) return;
+  if (fileWindow.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, 0, 0);
+  // The title shows the count's progress, and that a snapshot is shown.
+  if (fileWindow.countDone == 0 || fileWindow.snapshot != nullptr) {
     PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
   }
 }
@@ -289,16 +349,25 @@ uint16_t OpenDocument(const char* path) {
     doc.fileHandle = HFILE_ERROR;
   }
   doc.lineCount = LineNumber(0);
+  FreeSnapshot();
   OFSTRUCT info;
   doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
   if (doc.fileHandle == HFILE_ERROR) {
     doc.fileLoaded = 0;
     return 0;
   }
-  const int64_t size = _filelengthi64(doc.fileHandle);
+  int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) {
     doc.fileLoaded = 0;
     return 0;
+  }
+  if (SizeIsUnknown(doc.fileHandle, size)) {
+    if (!TakeSnapshot(doc.fileHandle)) {
+      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+      doc.fileLoaded = 0;
+      return 0;
+    }
+    size = static_cast<int64_t>(fileWindow.snapshotSize);
   }
   doc.fileSize = size;
   if (fileWindow.buffer == nullptr) {

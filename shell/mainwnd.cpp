@@ -47,7 +47,17 @@ bool titleAfterOpen = false;
 // document is the lines counted.
 void AppendCountState() {
   char* title = viewer.shell.titleText;
-  const size_t used = std::strlen(title);
+  size_t used = std::strlen(title);
+  if (fileWindow.snapshot != nullptr && used + 1 < sizeof viewer.shell.titleText) {
+    // A file whose size the system does not know: the title gives the bytes read.
+    if (titleBytes) {
+      std::snprintf(title + used, sizeof viewer.shell.titleText - used, " (snapshot)");
+    } else {
+      std::snprintf(title + used, sizeof viewer.shell.titleText - used, " (snapshot, %lld bytes)",
+                    static_cast<long long>(viewer.document.fileSize));
+    }
+    used = std::strlen(title);
+  }
   if (fileWindow.rowScheme != RowScheme::lines || used + 1 >= sizeof viewer.shell.titleText) {
     return;
   }

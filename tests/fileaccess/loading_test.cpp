@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -209,6 +212,31 @@ TEST_F(LoadingTest, HugeSparseFileHasAllItsRows) {
   EXPECT_EQ(length, 5);
   EXPECT_EQ(SlideForward(), -1);
   EXPECT_EQ(LineFileOffset(last), FileOffset(size - 5));
+}
+
+// Files whose size the system does not know (0 under /proc, 4096 under /sys) are read once at
+// load and shown as that copy, with their true length; a plain file is read as it goes.
+TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
+  for (const char* path : {"/proc/version", "/sys/devices/system/cpu/online"}) {
+    SCOPED_TRACE(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) continue;  // not on this system
+    ASSERT_EQ(LoadDocument(path), 1);
+    CountRest();
+    EXPECT_NE(fileWindow.snapshot, nullptr);
+    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(fileWindow.documentSize, bytes.size());
+    std::string shown(bytes.size() + 8, '?');
+    const size_t got =
+        ReadDocumentBytes(FileOffset(0), reinterpret_cast<uint8_t*>(shown.data()), shown.size());
+    EXPECT_EQ(shown.substr(0, got), bytes);
+    const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + (bytes.back() != '\n');
+    EXPECT_EQ(viewer.document.lineCount, lines);
+  }
+  const std::string plain = dir_.Write("plain.txt", kText);
+  ASSERT_EQ(LoadDocument(plain.c_str()), 1);
+  EXPECT_EQ(fileWindow.snapshot, nullptr);
 }
 
 // Records the cursor messages the load sends to the main window.
