@@ -289,9 +289,6 @@ void CountStepMessage(HWND window) {
   SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
 }
 
-namespace {
-
-// An Esc typed while the count runs stops it. Other keys typed meanwhile are kept, in order.
 bool EscapePressed(HWND window, std::vector<MSG>* kept) {
   MSG msg;
   while (PeekMessage(&msg, window, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
@@ -304,8 +301,6 @@ bool EscapePressed(HWND window, std::vector<MSG>* kept) {
   }
   return false;
 }
-
-}  // namespace
 
 uint16_t CountToEnd(HWND window) {
   if (fileWindow.countDone == 1) return 1;

@@ -3,7 +3,10 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "fileaccess/filewindow.h"
@@ -60,6 +63,60 @@ uint32_t ReadDocumentBlock(uint64_t k, uint8_t* dest) {
   return ReadDocumentBlocks(k, 1, dest);
 }
 
+// A search past the window looks for an Esc every kPollBlocks blocks, and from about half a
+// second on shows how far it is in the title.
+constexpr uint64_t kPollBlocks = 32;
+constexpr auto kProgressAfter = std::chrono::milliseconds(500);
+
+struct SearchRun {
+  std::chrono::steady_clock::time_point start;
+  uint64_t blocksSincePoll = 0;
+  bool titleChanged = false;
+  bool stopped = false;
+  int stoppedAt = 0;  // percent of the way through the part to search
+  std::vector<MSG> kept;
+};
+SearchRun run;
+
+// Answers false once the user has stopped the search. done and total measure the way in
+// bytes, in the search's direction.
+bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
+  const HWND window = viewer.shell.mainWindow;
+  if (window == nullptr) return true;
+  run.blocksSincePoll += blocks;
+  if (run.blocksSincePoll < kPollBlocks) return true;
+  run.blocksSincePoll = 0;
+  const int percent =
+      total == 0 ? 100 : static_cast<int>(std::min<uint64_t>(done * 100 / total, 100));
+  if (EscapePressed(window, &run.kept)) {
+    run.stopped = true;
+    run.stoppedAt = percent;
+    return false;
+  }
+  if (std::chrono::steady_clock::now() - run.start >= kProgressAfter) {
+    char title[kTitleSize + 32];
+    std::snprintf(title, sizeof title, "%s searching %d%%", viewer.shell.titleText, percent);
+    SetWindowText(window, title);
+    run.titleChanged = true;
+  }
+  return true;
+}
+
+void BeginSearchRun() {
+  run.start = std::chrono::steady_clock::now();
+  run.blocksSincePoll = 0;
+  run.titleChanged = false;
+  run.stopped = false;
+  run.kept.clear();
+}
+
+void EndSearchRun() {
+  const HWND window = viewer.shell.mainWindow;
+  if (run.titleChanged && window != nullptr) SetWindowText(window, viewer.shell.titleText);
+  for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  run.kept.clear();
+}
+
 const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
                       bool backward) {
   return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n,
@@ -85,6 +142,7 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
   for (;;) {
     const uint64_t next = block + 1;
     if (next * kBlockSize >= w.documentSize) break;
+    if (!SearchGoesOn(next * kBlockSize, w.documentSize, 2)) break;
     const uint32_t got = ReadDocumentBlocks(next, 2, streamBuffer + carry);
     // A short first block (the file changed) ends the read there, as one block alone would.
     block = got > kBlockSize ? next + 1 : next;
@@ -121,6 +179,7 @@ LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwar
           : 0;
   std::memcpy(streamBuffer + kBlockSize, w.buffer, carry);
   for (uint64_t block = first - 1; block-- > 0;) {
+    if (!SearchGoesOn((first - 1 - block) * kBlockSize, (first - 1) * kBlockSize, 1)) break;
     const uint32_t got = ReadDocumentBlock(block, streamBuffer);
     // A short block (the file changed) is searched alone, as the window would hold it.
     const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
@@ -155,6 +214,7 @@ LineNumber FindLine(const char* text, LineNumber startLine) {
   if (w.buffer == nullptr || viewer.document.fileLoaded == 0) return kNoLine;
   const bool forward = viewer.search.searchForward != 0;
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  run.stopped = false;
 
   PositionWindow(startLine);
   BringLineStartIn(startLine);
@@ -165,8 +225,11 @@ LineNumber FindLine(const char* text, LineNumber startLine) {
       forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
               : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
   if (hit != nullptr) return LineAtAddress(hit);
-  return forward ? FindForwardPastWindow(text, n, start)
-                 : FindBackwardPastWindow(text, n, FileOffsetOf(start));
+  BeginSearchRun();
+  const LineNumber found = forward ? FindForwardPastWindow(text, n, start)
+                                   : FindBackwardPastWindow(text, n, FileOffsetOf(start));
+  EndSearchRun();
+  return found;
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -235,7 +298,17 @@ void FindNextCommand(HWND window) {
     SendMessage(window, WM_PAINT, 0, 0);
     return;
   }
-  MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
+  if (run.stopped) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "Search stopped at %d%% of the way: the text was not found "
+                  "before that point.",
+                  run.stoppedAt);
+    run.stopped = false;
+    MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
+  } else {
+    MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
+  }
   search.highlightFound = 0;
   // The search may have slid the window anywhere: bring back the page the user sees.
   if (fileWindow.buffer != nullptr && viewer.document.fileLoaded != 0) {
