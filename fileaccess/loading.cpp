@@ -52,7 +52,8 @@ uint64_t EntriesFor(uint64_t size) {
 }
 
 // The count's own buffer: the window keeps showing the page while the count reads on.
-uint8_t countBuffer[kBlockSize];
+constexpr uint64_t kCountReadBlocks = 8;
+uint8_t countBuffer[kCountReadBlocks * kBlockSize];
 uint64_t countedBytes = 0;  // bytes of the document counted so far
 int lastCountedByte = -1;
 
@@ -210,19 +211,25 @@ void StartCount() {
 bool CountStep(uint64_t blocks) {
   FileWindow& w = fileWindow;
   if (w.countDone == 1) return false;
-  for (uint64_t i = 0; i < blocks; ++i) {
+  for (uint64_t i = 0; i < blocks; i += kCountReadBlocks) {
+    // Several blocks a read, each counted on its own.
+    const uint64_t most = std::min<uint64_t>(blocks - i, kCountReadBlocks) * kBlockSize;
     const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(kBlockSize, w.documentSize - countedBytes));
+        static_cast<size_t>(std::min<uint64_t>(most, w.documentSize - countedBytes));
     const size_t got = want == 0 ? 0
                                  : ReadDocumentBytes(FileOffset(static_cast<int64_t>(countedBytes)),
                                                      countBuffer, want);
+    for (size_t at = 0; at < got; at += kBlockSize) {
+      const size_t length = std::min<size_t>(kBlockSize, got - at);
+      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer + at, length)));
+    }
     if (got > 0) {
-      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer, got)));
       lastCountedByte = countBuffer[got - 1];
       countedBytes += got;
       w.blockCount = lineIndex.blocks;
     }
-    if (got < kBlockSize || countedBytes >= w.documentSize) {
+    // A read that ends inside a block, or short of what was asked, ends the document there.
+    if (got < want || got % kBlockSize != 0 || countedBytes >= w.documentSize) {
       FinishCount();
       return false;
     }
