@@ -1,5 +1,5 @@
 // Loading a document: the file buffers, opening and classifying the file, choosing text or
-// rows, counting the display lines into BlockTable, and the warning box of this path.
+// rows, counting the display lines into the line index, and the warning box of this path.
 #include "fileaccess/loading.h"
 
 #include <algorithm>
@@ -13,7 +13,8 @@
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ LineNumber CountRows() {
   w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
   w.blockCount = EntriesFor(w.documentSize);
   w.countDone = 1;
-  return LineNumber(static_cast<int64_t>((w.documentSize + 15) / 16));
+  return LineNumber(static_cast<int64_t>((w.documentSize + kHexRowBytes - 1) / kHexRowBytes));
 }
 
 // The lines of the document as far as it is counted: while the count runs, the line in

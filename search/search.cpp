@@ -13,7 +13,7 @@
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -116,16 +117,16 @@ size_t FillText(FileOffset start, FileOffset end, uint8_t* out) {
 void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
   char* place = reinterpret_cast<char*>(out);
   // Read a stretch of rows at a time: one read per row would cost a call per 16 bytes.
-  static uint8_t stretch[1024 * 16];
+  static uint8_t stretch[1024 * kHexRowBytes];
   for (FileOffset at = start; at < end;) {
     // Whole rows: the last one shows its 16 bytes even where the range ends inside it.
-    const int64_t rowsSpan = (end - at + 15) / 16 * 16;
+    const int64_t rowsSpan = (end - at + kHexRowBytes - 1) / kHexRowBytes * kHexRowBytes;
     const auto want = static_cast<size_t>(std::min<int64_t>(rowsSpan, sizeof stretch));
     const size_t got = ReadDocumentBytes(at, stretch, want);
-    for (size_t i = 0; i < want; i += 16) {
-      const size_t count = got > i ? std::min<size_t>(got - i, 16) : 0;
+    for (size_t i = 0; i < want; i += kHexRowBytes) {
+      const size_t count = got > i ? std::min<size_t>(got - i, kHexRowBytes) : 0;
       char row[kHexRowLength + 1];
-      FormatHexRow(row, stretch + i, static_cast<int32_t>(count), 16,
+      FormatHexRow(row, stretch + i, static_cast<int32_t>(count), kHexRowBytes,
                    static_cast<uint32_t>((at + static_cast<int64_t>(i)).get()));
       std::memcpy(place, row, kHexRowLength);
       place += kHexRowLength;
@@ -152,7 +153,7 @@ void CopyRange(LineNumber first, LineNumber last) {
   const FileOffset start = std::min(LineFileOffset(first), end);
   const bool hex = viewer.options.hexDisplay == 1;
   const auto length = static_cast<uint64_t>(end - start);
-  const uint64_t rows = (length + 15) / 16;
+  const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
   const uint64_t size = hex ? rows * (kHexRowLength + 2) + 1 : length + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",

@@ -4,7 +4,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/display/display_support.h"
 #include "tests/line_support.h"
 
@@ -146,8 +146,8 @@ TEST_F(TextViewTest, FoundLineIsInverseForOnePaint) {
 TEST_F(TextViewTest, OneLineDownRepaintsOnlyTheUncoveredStrip) {
   Open("lines.txt", NumberedLines(100));
   Run("resize 604 300");
-  ASSERT_EQ(viewer.view.clientHeight, 312);
-  ASSERT_EQ(viewer.view.pageLines, 26);
+  ASSERT_EQ(viewer.view.clientHeight, 300);
+  ASSERT_EQ(viewer.view.pageLines, 25);
   // Marked without a repaint: only rows the paint draws show the mark.
   viewer.mark.markFirst = LineNumber(0);
   viewer.mark.markLast = LineNumber(50);

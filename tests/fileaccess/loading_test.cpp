@@ -13,7 +13,7 @@
 
 #include "fileaccess/filewindow.h"
 #include "platform/headless/headless.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
