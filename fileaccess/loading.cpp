@@ -55,7 +55,8 @@ uint64_t EntriesFor(uint64_t size) {
 // The count's own buffer: the window keeps showing the page while the count reads on.
 constexpr uint64_t kCountReadBlocks = 8;
 uint8_t countBuffer[kCountReadBlocks * kBlockSize];
-uint64_t countedBytes = 0;  // bytes of the document counted so far
+uint64_t countedBytes = 0;   // bytes of the document counted so far
+WPARAM countGeneration = 0;  // one more for every count begun
 int lastCountedByte = -1;
 
 // Rows depend on lengths alone: no read is needed.
@@ -202,6 +203,7 @@ void StartCount() {
   w.blockCount = 0;
   w.countDone = 0;
   w.countStopped = 0;
+  ++countGeneration;
   countedBytes = 0;
   lastCountedByte = -1;
   lineIndex.blocks = 0;
@@ -284,16 +286,17 @@ int CountPercent() {
 
 void CountInBackground(HWND window) {
   if (window == nullptr) return;
-  if (fileWindow.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, 0, 0);
+  if (fileWindow.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, countGeneration, 0);
   // The title shows the count's progress, and that a snapshot is shown.
   if (fileWindow.countDone == 0 || fileWindow.snapshot != nullptr) {
     PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
   }
 }
 
-void CountStepMessage(HWND window) {
-  if (fileWindow.countDone == 1) return;
-  if (CountStep(kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, 0, 0);
+void CountStepMessage(HWND window, WPARAM generation) {
+  // A step queued for the count of an earlier load ends its chain.
+  if (fileWindow.countDone == 1 || generation != countGeneration) return;
+  if (CountStep(kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
   SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
 }
 

@@ -27,7 +27,7 @@ void CountRest();
 // else waits (PostIdleMessage), sending QVM_COUNTPROGRESS after every step.
 inline constexpr uint64_t kCountStepBlocks = 256;  // 4 MB a step
 void CountInBackground(HWND window);
-void CountStepMessage(HWND window);  // QVM_COUNTSTEP
+void CountStepMessage(HWND window, WPARAM generation);  // QVM_COUNTSTEP
 // Counts the rest now, with the wait cursor and the progress, for what needs the whole
 // document (End, Find, printing to the end). Esc stops the count: the document is then the
 // lines counted. Answers 1 when the count reached the end, 0 when it was stopped.

@@ -444,7 +444,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SetCursor(viewer.shell.arrowCursor);
       return 0;
     case QVM_COUNTSTEP:
-      CountStepMessage(window);
+      CountStepMessage(window, wParam);
       return 0;
     case QVM_COUNTPROGRESS:
       OnCountProgress(window);
