@@ -10,6 +10,7 @@
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
+#include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
 #include "shell/viewer.h"
 
@@ -286,6 +287,7 @@ uint16_t OpenDocument(const char* path) {
   }
   LoadFirstWindow();
   doc.fileLoaded = 1;
+  ChooseCharacterSet();
   return 1;
 }
 

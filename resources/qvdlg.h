@@ -22,6 +22,7 @@ inline constexpr int IDM_COPYPAGE = 126;
 inline constexpr int IDM_DISPLAYMODE = 130;
 inline constexpr int IDM_SETUPPRINTER = 132;
 inline constexpr int IDM_HELPINDEX = 301;
+inline constexpr int IDM_UTF8 = 150;  // Options: show the text document as UTF-8
 
 // Private main-window messages.
 inline constexpr unsigned QVM_WAITCURSOR = 30465;   // 0x7701
