@@ -185,9 +185,16 @@ void SaveSettings(HWND window) {
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
-  // The whole command line is the file name, unsplit and untrimmed.
-  CopyField(viewer.document.fileName, sizeof viewer.document.fileName,
-            commandLine != nullptr ? commandLine : "");
+  // The whole command line is the file name, unsplit and untrimmed. A name the path buffer
+  // cannot hold names no file we could open: cut, it would name another one.
+  const char* name = commandLine != nullptr ? commandLine : "";
+  const bool nameFits = std::strlen(name) < sizeof viewer.document.fileName;
+  CopyField(viewer.document.fileName, sizeof viewer.document.fileName, nameFits ? name : "");
+  if (!nameFits) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Cannot open the file\n%.64s...\n\nFile name too long.", name);
+    MessageBox(nullptr, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
+  }
   LoadSettings(instance);
   viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
   if (previous == nullptr && !RegisterMainClass(instance)) return nullptr;

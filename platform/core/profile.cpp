@@ -144,8 +144,10 @@ Parsed Parse(std::string_view head) {
   std::string_view text = Trim(head);
   if (text.empty() || text.front() == ';') return parsed;
   if (text.front() == '[') {
+    // Only a bracketed name starts a section; a line that never closes it is no line of ours.
     text.remove_prefix(1);
     const size_t close = text.find(']');
+    if (close == std::string_view::npos) return parsed;
     parsed.kind = LineKind::Section;
     parsed.name = Trim(text.substr(0, close));
     return parsed;

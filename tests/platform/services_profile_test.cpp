@@ -84,6 +84,14 @@ TEST(ServicesProfile, ReadsStoredTextOrDefault) {
   EXPECT_STREQ(buffer, "keep");
 }
 
+TEST(ServicesProfile, ASectionStartsOnlyAtABracketedName) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path, "[Quilvane\nXORG=5\n[ Other ] tail\nYORG=6\n");
+  EXPECT_EQ(GetPrivateProfileInt("Quilvane", "XORG", -1, path.c_str()), static_cast<UINT>(-1));
+  EXPECT_EQ(GetPrivateProfileInt("Other", "YORG", -1, path.c_str()), 6u);
+}
+
 TEST(ServicesProfile, MissingOrUnreadableFileGivesDefaults) {
   ScratchDir dir;
   char buffer[32];
@@ -161,6 +169,10 @@ TEST(ServicesProfile, WritesOneEntryAndKeepsEveryOtherByte) {
        "just text\x01\xff\nno=section\n[Q]\nno=x\n"},
       {"value that needs quotes", "[Q]\n", "Q", "K", " padded ", "[Q]\nK=\" padded \"\n"},
       {"empty value", "[Q]\nK=old\n", "Q", "K", "", "[Q]\nK=\n"},
+      {"a section line without its bracket is kept and no section", "[Quilvane\nXORG=1\n",
+       "Quilvane", "XORG", "5", "[Quilvane\nXORG=1\n[Quilvane]\nXORG=5\n"},
+      {"nor does it end the section before it", "[Q]\nA=1\n[Q\nB=2\n[R]\n", "Q", "B", "3",
+       "[Q]\nA=1\n[Q\nB=3\n[R]\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
