@@ -220,6 +220,7 @@ struct ControlInfo {
   std::vector<std::string> items;                // combo boxes
   int selection = -1;
   int textLimit = 0;
+  bool utf8Text = false;  // an edit field's text is UTF-8 (EM_SETUTF8)
 };
 std::vector<ControlInfo> GetControls(HWND dialog);
 ControlInfo GetControl(HWND control);

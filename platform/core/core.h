@@ -104,6 +104,7 @@ struct WindowRec {
   bool checked = false;
   bool modified = false;
   int textLimit = 0;  // 0: none
+  bool utf8Text = false;
   std::vector<std::string> items;
   int selection = -1;
   HICON icon = nullptr;

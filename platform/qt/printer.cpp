@@ -5,6 +5,7 @@
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/text_codec.h"
+#include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
@@ -53,6 +54,16 @@ void QtPrinterDevice::TextOut(int x, int y, const uint8_t* bytes, int count) {
   }
   const QFontMetrics fm(font_, printer_);
   painter_->drawText(QPoint(x, y + fm.ascent()), DesktopText(bytes, static_cast<size_t>(count)));
+}
+
+void QtPrinterDevice::TextOutW(int x, int y, const char32_t* chars, int count) {
+  if (!painter_ || count <= 0) return;
+  if (!pageOpen_) {
+    if (!printer_->newPage()) failed_ = true;
+    pageOpen_ = true;
+  }
+  const QFontMetrics fm(font_, printer_);
+  painter_->drawText(QPoint(x, y + fm.ascent()), CharactersText(chars, count));
 }
 
 void QtPrinterDevice::Spooling(int pageNumber) {
