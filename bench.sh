@@ -21,6 +21,7 @@ mkdir -p "$data"
 [ -f "$data/text3m.txt" ] || "$gen" text "$data/text3m.txt" 3276799
 [ -f "$data/lf3m.txt" ] || "$gen" lf "$data/lf3m.txt" 3145728
 [ -f "$data/random1m.bin" ] || "$gen" random "$data/random1m.bin" 1048560
+[ -f "$data/utf8text1m.txt" ] || "$gen" utf8 "$data/utf8text1m.txt" 1048576
 [ -f "$data/lines98m.txt" ] || "$gen" longlines "$data/lines98m.txt" 65333 1500
 : >"$data/empty.txt"
 : >"$data/empty.bin"
@@ -63,6 +64,10 @@ printf 'command 106\nsettext 401 "ZQXJZQXJQ"\nclick 134\nclick 1\nanswer ok\n' \
   >"$scripts/findexact.qvs"
 for _ in $(seq 2100); do echo "key PageDown"; done >"$scripts/hexpages.qvs"
 printf 'vscroll thumbtrack 32666\n' >"$scripts/jump.qvs"
+# The same pages of a UTF-8 text, shown as UTF-8 and switched to the OEM set (Options, UTF-8).
+for _ in $(seq 300); do echo "key PageDown"; done >"$scripts/textpages.qvs"
+echo "command 150" >"$scripts/oemload.qvs"
+cat "$scripts/oemload.qvs" "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
 printf 'vscroll thumbtrack 32666\nkey PageDown\n' >"$scripts/jumppage.qvs"
 
 rows=()
@@ -114,6 +119,15 @@ v=$(viewer_cost "$scripts/hexpages.qvs" "$f" "$data/empty.bin")
 r=$(reference_cost "$f" "$data/empty.bin" xxd)
 row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" \
   "$(millis run_viewer "$scripts/hexpages.qvs" "$f")" "$(millis xxd "$f")"
+
+f=$data/utf8text1m.txt
+bytes=$(head -n 9031 "$f" | wc -c)  # 300 pages of 30 lines and the last page's 31
+utf8=$(($(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/textpages.qvs" -- "$f") -
+  $(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$f")))
+oem=$(($(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/oempages.qvs" -- "$f") -
+  $(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/oemload.qvs" -- "$f")))
+row "UTF-8 text Page Down (vs the same pages as OEM)" "$utf8" "$oem" "$bytes" "≤ 1.5" \
+  "$(millis run_viewer "$scripts/textpages.qvs" "$f")" "$(millis run_viewer "$scripts/oempages.qvs" "$f")"
 
 f=$data/lines98m.txt
 load=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$f")

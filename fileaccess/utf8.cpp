@@ -2,6 +2,7 @@
 #include "fileaccess/utf8.h"
 
 #include "fileaccess/filewindow.h"
+#include "platform/api.h"
 #include "shell/viewer.h"
 
 Utf8Step DecodeUtf8(const uint8_t* bytes, size_t count) {
@@ -72,4 +73,26 @@ void ChooseCharacterSet() {
   }
   const size_t held = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
   if (LooksLikeUtf8(fileWindow.buffer, held)) doc.characterSet = CharacterSet::utf8;
+}
+
+uint32_t Utf8LineCells(const uint8_t* bytes, size_t count, bool skipBom) {
+  size_t i = skipBom && StartsWithUtf8Bom(bytes, count) ? 3 : 0;
+  const size_t start = i;
+  uint32_t cells = 0;
+  while (i < count) {
+    if (bytes[i] < 0x80) {
+      ++cells;
+      ++i;
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(bytes + i, count - i);
+    if (!step.valid) {
+      ++cells;
+    } else {
+      const int n = GetCharCells(step.character);
+      cells += n == 0 && i == start ? 1 : static_cast<uint32_t>(n);
+    }
+    i += step.length;
+  }
+  return cells;
 }

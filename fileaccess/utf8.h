@@ -34,3 +34,7 @@ bool LooksLikeUtf8(const uint8_t* bytes, size_t count);
 // The character set of the document just loaded, from its first window: UTF-8 for a text
 // document whose first window looks like UTF-8, OEM for every other.
 void ChooseCharacterSet();
+
+// The cells a line of a UTF-8 document takes (each character GetCharCells of them, a mark at
+// the line's start one, every other byte one), without the byte order mark when skipBom.
+uint32_t Utf8LineCells(const uint8_t* bytes, size_t count, bool skipBom);

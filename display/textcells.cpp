@@ -1,0 +1,55 @@
+// Decoding a UTF-8 line into the characters of its row.
+#include "display/textcells.h"
+
+#include "fileaccess/utf8.h"
+#include "platform/api.h"
+
+namespace {
+
+// Blanked by the filter: NUL, backspace, tab, vertical tab, form feed and CR.
+constexpr bool Filtered(uint8_t byte) {
+  return byte == 0x00 || byte == 0x08 || byte == 0x09 || byte == 0x0B || byte == 0x0C ||
+         byte == 0x0D;
+}
+
+}  // namespace
+
+Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBom, char32_t* out,
+                     int size, int cellLimit) {
+  Utf8Row row;
+  size_t i = skipBom && StartsWithUtf8Bom(line, count) ? 3 : 0;
+  while (i < count && row.elements < size) {
+    const uint8_t byte = line[i];
+    if (byte < 0x80) {
+      if (filter && byte == 0x09) {
+        int stop = (row.cells / 8 + 1) * 8;
+        if (stop > cellLimit) stop = cellLimit;
+        if (stop - row.cells > size - row.elements) stop = row.cells + (size - row.elements);
+        while (row.cells < stop) {
+          out[row.elements++] = U' ';
+          ++row.cells;
+        }
+      } else {
+        if (row.cells >= cellLimit) break;
+        out[row.elements++] = filter && Filtered(byte) ? U' ' : byte;
+        ++row.cells;
+      }
+      ++i;
+      continue;
+    }
+    const Utf8Step step = DecodeUtf8(line + i, count - i);
+    char32_t c = kByteAsCharacter + byte;
+    int cells = 1;
+    if (step.valid) {
+      c = step.character;
+      cells = GetCharCells(c);
+      if (cells == 0 && row.elements == 0) cells = 1;
+    }
+    if (row.cells + cells > cellLimit) break;
+    out[row.elements++] = c;
+    row.cells += cells;
+    i += step.length;
+  }
+  row.bytes = i;
+  return row;
+}
