@@ -3,6 +3,7 @@
 
 #include "fileaccess/utf8.h"
 #include "platform/api.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -52,4 +53,12 @@ Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBo
   }
   row.bytes = i;
   return row;
+}
+
+void DrawUtf8Row(HDC dc, int x, int y, const uint8_t* line, size_t count, bool skipBom,
+                 char32_t* buffer, int size) {
+  const bool filter = viewer.options.asciiFilter == 1;
+  const Utf8Row row =
+      line != nullptr ? BuildUtf8Row(line, count, filter, skipBom, buffer, size, size) : Utf8Row{};
+  TextOutW(dc, x, y, buffer, row.elements);
 }

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/api.h"
+
 struct Utf8Row {
   int elements = 0;  // TextOutW's characters written
   int cells = 0;     // the cells they take
@@ -18,3 +20,8 @@ struct Utf8Row {
 // start takes a cell of its own. Stops before size elements or cellLimit cells are passed.
 Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBom, char32_t* out,
                      int size, int cellLimit);
+
+// The text view's row of a UTF-8 line drawn at (x, y): as many characters as size cells and
+// the buffer's size elements hold, with the ASCII filter when asciiFilter is on.
+void DrawUtf8Row(HDC dc, int x, int y, const uint8_t* line, size_t count, bool skipBom,
+                 char32_t* buffer, int size);
