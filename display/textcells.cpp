@@ -3,7 +3,7 @@
 
 #include "fileaccess/utf8.h"
 #include "platform/api.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "fileaccess/filewindow.h"
 #include "platform/api.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 Utf8Step DecodeUtf8(const uint8_t* bytes, size_t count) {
   Utf8Step step;

@@ -10,7 +10,7 @@
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/profilenames.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr const char* kSection = "Quilvane";
 constexpr const char* kClassName = "Quilvane";
 
 // The Open dialog's filter: pairs of description and pattern, ended by an extra NUL.
@@ -45,19 +45,14 @@ void ReadColor(const char* key, COLORREF* color) {
   char defaultText[20];
   std::snprintf(defaultText, sizeof defaultText, "%lu", static_cast<unsigned long>(*color));
   char text[20] = {};
-  GetPrivateProfileString(kSection, key, defaultText, text, sizeof text, viewer.paths.profilePath);
+  GetPrivateProfileString(kProfileSection, key, defaultText, text, sizeof text,
+                          viewer.paths.profilePath);
   *color = ParseColor(text);
 }
 
 int16_t ReadPlacement(const char* key, int16_t defaultValue) {
   return static_cast<int16_t>(
-      GetPrivateProfileInt(kSection, key, defaultValue, viewer.paths.profilePath));
-}
-
-void WriteInt(const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WritePrivateProfileString(kSection, key, text, viewer.paths.profilePath);
+      GetPrivateProfileInt(kProfileSection, key, defaultValue, viewer.paths.profilePath));
 }
 
 BOOL RegisterMainClass(HINSTANCE instance) {
@@ -143,24 +138,32 @@ void LoadSettings(HINSTANCE instance) {
   std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
 
-  place.x = ReadPlacement("XORG", place.x);
-  place.y = ReadPlacement("YORG", place.y);
-  place.width = ReadPlacement("XSIZE", place.width);
-  place.height = ReadPlacement("YSIZE", place.height);
+  const WindowPlacement defaults = place;
+  place.x = ReadPlacement(kKeyXOrigin, place.x);
+  place.y = ReadPlacement(kKeyYOrigin, place.y);
+  place.width = ReadPlacement(kKeyXSize, place.width);
+  place.height = ReadPlacement(kKeyYSize, place.height);
+  // A placement no window can have is neither used nor, at Exit, written back.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (place.width <= 0 || place.height <= 0 || place.x >= screenWidth || place.y >= screenHeight ||
+      place.x + place.width <= 0 || place.y + place.height <= 0) {
+    place = defaults;
+  }
 
   // Each list's built-in contents are its own default.
   DisplayOptions& options = viewer.options;
   char defaultList[sizeof options.textExtensions];
   CopyField(defaultList, sizeof defaultList, options.textExtensions);
-  GetPrivateProfileString(kSection, "TEXEXT", defaultList, options.textExtensions,
+  GetPrivateProfileString(kProfileSection, kKeyTextExtensions, defaultList, options.textExtensions,
                           sizeof options.textExtensions, paths.profilePath);
   CopyField(defaultList, sizeof defaultList, options.hexExtensions);
-  GetPrivateProfileString(kSection, "HEXEXT", defaultList, options.hexExtensions,
+  GetPrivateProfileString(kProfileSection, kKeyHexExtensions, defaultList, options.hexExtensions,
                           sizeof options.hexExtensions, paths.profilePath);
 
   ColorSettings& colors = viewer.colors;
-  ReadColor("BkGndColor", &colors.backgroundColor);
-  ReadColor("TextColor", &colors.textColor);
+  ReadColor(kKeyBackgroundColor, &colors.backgroundColor);
+  ReadColor(kKeyTextColor, &colors.textColor);
   UpdateHighlightColors();
 }
 
@@ -174,14 +177,19 @@ void SaveSettings(HWND window) {
   if (IsIconic(window)) return;
   RECT rect;
   GetWindowRect(window, &rect);
-  WriteInt("XORG", rect.left);
-  WriteInt("YORG", rect.top);
-  WriteInt("XSIZE", rect.right - rect.left);
-  WriteInt("YSIZE", rect.bottom - rect.top);
-  WritePrivateProfileString(kSection, "TEXEXT", viewer.options.textExtensions,
-                            viewer.paths.profilePath);
-  WritePrivateProfileString(kSection, "HEXEXT", viewer.options.hexExtensions,
-                            viewer.paths.profilePath);
+  char numbers[4][16];
+  const int placement[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
+  // All six in one write, so that a profile never holds half of one exit's keys.
+  const char* const keys[] = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
+                              kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
+  const char* const values[] = {numbers[0],
+                                numbers[1],
+                                numbers[2],
+                                numbers[3],
+                                viewer.options.textExtensions,
+                                viewer.options.hexExtensions};
+  WritePrivateProfileKeys(kProfileSection, keys, values, 6, viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -62,13 +62,12 @@ HBRUSH BackgroundOf(HWND w) {
 }
 
 HDC MakeDC(HWND window, const Region& clip) {
-  auto* dc = new DeviceContextRec;
+  HDC dc = G().dcs.insert(std::make_unique<DeviceContextRec>());
   dc->window = window;
   dc->clip = clip;
   dc->font = Stock(SYSTEM_FONT);
   dc->brush = Stock(WHITE_BRUSH);
   dc->pen = Stock(BLACK_PEN);
-  G().dcs.insert(dc);
   return dc;
 }
 
@@ -82,8 +81,8 @@ static bool DcAlive(HDC dc) {
 }
 
 void ForgetDc(HDC dc) {
-  G().dcs.erase(dc);
   if (G().lastDc == dc) G().lastDc = nullptr;
+  G().dcs.erase(dc);
 }
 
 static FontKind FontOf(HDC dc) {
@@ -122,7 +121,6 @@ int ReleaseDC(HWND w, HDC dc) {
   (void)w;
   if (!DcAlive(dc) || dc->printer != nullptr || dc->paint) return 0;
   ForgetDc(dc);
-  delete dc;
   return 1;
 }
 
@@ -143,7 +141,6 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ o) {
 BOOL DeleteObject(HGDIOBJ o) {
   if (o == nullptr || G().objects.count(o) == 0) return FALSE;  // stock or unknown
   G().objects.erase(o);
-  delete o;
   return TRUE;
 }
 
@@ -152,9 +149,8 @@ BOOL UnrealizeObject(HGDIOBJ o) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-  auto* o = new GdiObjectRec{GdiKind::Brush, FontKind::Default, color & 0x00FFFFFF, false};
-  G().objects.insert(o);
-  return o;
+  return G().objects.insert(std::make_unique<GdiObjectRec>(
+      GdiObjectRec{GdiKind::Brush, FontKind::Default, color & 0x00FFFFFF, false}));
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF color) {
@@ -200,7 +196,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
   if (!DcAlive(dc) || (text == nullptr && count > 0) || count < 0) return FALSE;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text);
   if (dc->printer != nullptr) {
-    if (count > 0) dc->printer->TextOut(x, y, bytes, count);
+    // An empty row is still a row of the page.
+    dc->printer->TextOut(x, y, bytes, count);
     return TRUE;
   }
   platform::Surface* s = SurfaceOf(dc);
@@ -214,17 +211,17 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
 
 BOOL TextOutW(HDC dc, int x, int y, const char32_t* text, int count) {
   if (!DcAlive(dc) || (text == nullptr && count > 0) || count < 0) return FALSE;
-  if (count == 0) return TRUE;
   // Kept between calls: a paint draws its rows with one buffer.
   static std::u32string chars;
   static std::vector<uint8_t> cells;
   if (dc->printer != nullptr) {
+    // An empty row is still a row of the page.
     platform::core::LayOutCharacters(text, count, &chars, nullptr);
     dc->printer->TextOutW(x, y, chars.data(), count);
     return TRUE;
   }
   platform::Surface* s = SurfaceOf(dc);
-  if (s == nullptr) return TRUE;
+  if (s == nullptr || count == 0) return TRUE;
   platform::core::LayOutCharacters(text, count, &chars, &cells);
   s->Characters(x, y, chars.data(), cells.data(), count, FontOf(dc), dc->textColor & 0x00FFFFFF,
                 dc->bkColor & 0x00FFFFFF, dc->bkMode == OPAQUE, dc->clip);
@@ -279,9 +276,8 @@ HDC CreateDC(const char* driver, const char* device, const char* port, const voi
 BOOL DeleteDC(HDC dc) {
   if (!DcAlive(dc)) return FALSE;
   if (dc->printer != nullptr && dc->docStarted) dc->printer->AbortDoc();
-  ForgetDc(dc);
   delete dc->printer;
-  delete dc;
+  ForgetDc(dc);
   return TRUE;
 }
 

@@ -95,7 +95,7 @@ void InputType(const std::string& text) {
   if (target->isControl && target->kind == ControlKind::Edit) {
     for (unsigned char ch : text) {
       if (!Alive(target)) return;
-      ControlProc(target, WM_CHAR, ch, 1);
+      target->proc(target, WM_CHAR, ch, 1);
     }
     return;
   }
@@ -148,7 +148,7 @@ void InputScroll(HWND window, int bar, WPARAM code, int position) {
 }
 
 void InputWheel(HWND window, int notches) {
-  if (!AcceptsInput(window)) return;
+  if (!AcceptsInput(window) || notches < -kMaxWheelNotches || notches > kMaxWheelNotches) return;
   const WPARAM code = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
   for (int i = 0; i < 3 * std::abs(notches) && AcceptsInput(window); ++i) {
     SendMessage(window, WM_VSCROLL, code, 0);
@@ -156,7 +156,10 @@ void InputWheel(HWND window, int notches) {
 }
 
 void InputResize(HWND window, int clientWidth, int clientHeight) {
-  if (!Alive(window) || clientWidth < 0 || clientHeight < 0) return;
+  if (!Alive(window) || clientWidth < 0 || clientHeight < 0 || clientWidth > kMaxClientSize ||
+      clientHeight > kMaxClientSize) {
+    return;
+  }
   window->state = WindowState::Normal;
   int dx = 0, dy = 0;
   Decorations(window, &dx, &dy);

@@ -103,52 +103,21 @@ WPARAM PunctuationKey(char c) {
   return 0;
 }
 
-const char* IconName(UINT style) {
-  switch (style & 0xF0) {
-    case MB_ICONSTOP:
+const char* IconName(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Stop:
       return "stop";
-    case MB_ICONQUESTION:
+    case MessageIcon::Question:
       return "question";
-    case MB_ICONEXCLAMATION:
+    case MessageIcon::Exclamation:
       return "exclamation";
-    case MB_ICONINFORMATION:
+    case MessageIcon::Information:
       return "information";
-    default:
-      return "none";
+    case MessageIcon::None:
+      break;
   }
+  return "none";
 }
-
-struct ButtonSet {
-  UINT type;
-  const char* name;
-  std::array<int, 3> buttons;  // in order; 0 ends
-};
-constexpr std::array<ButtonSet, 6> kButtonSets = {{
-    {MB_OK, "ok", {IDOK, 0, 0}},
-    {MB_OKCANCEL, "okcancel", {IDOK, IDCANCEL, 0}},
-    {MB_ABORTRETRYIGNORE, "abortretryignore", {IDABORT, IDRETRY, IDIGNORE}},
-    {MB_YESNOCANCEL, "yesnocancel", {IDYES, IDNO, IDCANCEL}},
-    {MB_YESNO, "yesno", {IDYES, IDNO, 0}},
-    {MB_RETRYCANCEL, "retrycancel", {IDRETRY, IDCANCEL, 0}},
-}};
-
-const ButtonSet& ButtonsOf(UINT style) {
-  for (const ButtonSet& set : kButtonSets)
-    if (set.type == (style & 0x0F)) return set;
-  return kButtonSets[0];
-}
-
-struct ButtonName {
-  const char* name;
-  int id;
-};
-constexpr std::array<ButtonName, 7> kButtonNames = {{{"ok", IDOK},
-                                                     {"cancel", IDCANCEL},
-                                                     {"retry", IDRETRY},
-                                                     {"abort", IDABORT},
-                                                     {"ignore", IDIGNORE},
-                                                     {"yes", IDYES},
-                                                     {"no", IDNO}}};
 
 const char* KindName(ControlKind kind) {
   switch (kind) {
@@ -285,21 +254,21 @@ void Display::Notify(HWND window, Change change) {
   (void)change;
 }
 
-int Display::MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                        UINT style) {
+int Display::MessageBox(HWND owner, const MessageBoxRequest& box) {
   (void)owner;
-  const ButtonSet& buttons = ButtonsOf(style);
-  Emit(std::string("messagebox caption=") + Quote(caption) + " icon=" + IconName(style) +
-       " buttons=" + buttons.name + " text=" + Quote(text));
+  std::string buttons;  // the set by its buttons' names: "okcancel", "yesnocancel" ...
+  for (const MessageButton& button : box.buttons) buttons += button.name;
+  Emit(std::string("messagebox caption=") + Quote(box.caption) + " icon=" + IconName(box.icon) +
+       " buttons=" + buttons + " text=" + Quote(box.text));
   for (;;) {
     std::optional<ScriptLine> line = NextLine();
     if (!line) break;
     Answer answer;
     if (!Carry(*line, Place::MessageBox, &answer) || !answer.given) continue;
-    for (const int id : buttons.buttons)
-      if (id != 0 && id == answer.button) {
+    for (const MessageButton& button : box.buttons)
+      if (button.id == answer.button) {
         defaultedBoxes_ = 0;
-        return id;
+        return button.id;
       }
     ScriptError(line->number, "the message box has no such button");
   }
@@ -307,46 +276,28 @@ int Display::MessageBox(HWND owner, const std::string& text, const std::string& 
   // No line will come: the first button, unless the same question keeps coming back (a Retry
   // that fails again), which then takes the box's last button.
   if (++defaultedBoxes_ > 20) {
-    int last = buttons.buttons[0];
-    for (const int id : buttons.buttons)
-      if (id != 0) last = id;
     Emit("script error 0: message box answered " + std::to_string(defaultedBoxes_) +
          " times by default");
     defaultedBoxes_ = 0;
-    return last;
+    return box.buttons.back().id;
   }
-  return buttons.buttons[0];
+  return box.buttons.front().id;
 }
 
-BOOL Display::GetOpenFileName(OPENFILENAME* record) {
-  const std::string initial =
-      record != nullptr && record->lpstrFile != nullptr
-          ? std::string(record->lpstrFile, strnlen(record->lpstrFile, record->nMaxFile))
-          : std::string();
-  Emit("opendialog " + Quote(initial));
+bool Display::OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenFileAnswer* answer) {
+  (void)owner;
+  Emit("opendialog " + Quote(request.file));
   for (;;) {
     std::optional<ScriptLine> line = NextLine();
     if (!line) break;
-    Answer answer;
-    if (!Carry(*line, Place::OpenDialog, &answer) || !answer.given) continue;
-    if (!answer.ok || record == nullptr || record->lpstrFile == nullptr) return FALSE;
-    const std::string& path = answer.path;
-    // A path that does not fit the caller's buffer is refused, as the real dialog does.
-    if (path.size() + 1 > record->nMaxFile || path.size() > 0xFFFF) return FALSE;
-    std::memcpy(record->lpstrFile, path.c_str(), path.size() + 1);
-    const size_t slash = path.find_last_of('/');
-    const size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = path.find('.', name);
-    record->nFileOffset = static_cast<WORD>(name);
-    record->nFileExtension = static_cast<WORD>(dot == std::string::npos ? path.size() : dot + 1);
-    if (record->lpstrFileTitle != nullptr && record->nMaxFileTitle > 0) {
-      const std::string title = path.substr(name).substr(0, record->nMaxFileTitle - 1);
-      std::memcpy(record->lpstrFileTitle, title.c_str(), title.size() + 1);
-    }
-    return TRUE;
+    Answer given;
+    if (!Carry(*line, Place::OpenDialog, &given) || !given.given) continue;
+    if (!given.ok) return false;
+    answer->path = given.path;
+    return true;
   }
   NoLineFor("Open dialog");
-  return FALSE;
+  return false;
 }
 
 PrinterDevice* Display::PrintDialog(bool setup) {
@@ -480,8 +431,12 @@ bool Display::IsFailureLine(const ScriptLine& line) {
   return command != nullptr && command->kind == Kind::Failure;
 }
 
+// The reason may echo words of the script: escaped as reports are, so no control byte of the
+// script reaches the report.
 bool Display::Fail(const ScriptLine& line, const std::string& why) {
-  ScriptError(line.number, why);
+  std::string escaped;
+  for (const char c : why) escaped += EscapeByte(static_cast<uint8_t>(c));
+  ScriptError(line.number, escaped);
   return false;
 }
 
@@ -637,6 +592,9 @@ bool Display::DoMouse(const ScriptLine& line, Answer*) {
   int x = 0, y = 0;
   if (w.size() != next + 2 || !ParseInt(w[next], &x) || !ParseInt(w[next + 1], &y))
     return Fail(line, "mouse needs X and Y");
+  if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+    return Fail(line, "mouse X and Y beyond -32768 .. 32767");
+  }
   HWND main = Main(line);
   if (main == nullptr) return false;
   InputMouse(main, action, button, x, y);
@@ -658,6 +616,10 @@ bool Display::DoWheel(const ScriptLine& line, Answer*) {
   int notches = 0;
   if (line.words.size() != 2 || !ParseInt(line.words[1], &notches))
     return Fail(line, "wheel needs a number of notches");
+  if (notches < -kMaxWheelNotches || notches > kMaxWheelNotches) {
+    return Fail(line, "wheel notches beyond " + std::to_string(-kMaxWheelNotches) + " .. " +
+                          std::to_string(kMaxWheelNotches));
+  }
   HWND main = Main(line);
   if (main == nullptr) return false;
   InputWheel(main, notches);
@@ -669,6 +631,9 @@ bool Display::DoResize(const ScriptLine& line, Answer*) {
   if (line.words.size() != 3 || !ParseInt(line.words[1], &width) ||
       !ParseInt(line.words[2], &height) || width < 0 || height < 0)
     return Fail(line, "resize needs W and H");
+  if (width > kMaxClientSize || height > kMaxClientSize) {
+    return Fail(line, "resize beyond " + std::to_string(kMaxClientSize) + " pixels");
+  }
   HWND main = Main(line);
   if (main == nullptr) return false;
   InputResize(main, width, height);
@@ -781,7 +746,7 @@ bool Display::DoDump(const ScriptLine& line, Answer*) {
 
 bool Display::DoAnswer(const ScriptLine& line, Answer* answer) {
   if (line.words.size() != 2) return Fail(line, "answer needs a button");
-  for (const ButtonName& b : kButtonNames) {
+  for (const MessageButton& b : kMessageButtons) {
     if (line.words[1] == b.name) {
       answer->given = true;
       answer->button = b.id;
@@ -979,10 +944,10 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
   if (what == "globalalloc" || what == "localalloc") {
     if (w.size() > 3 || (w.size() == 3 && (!ParseInt(w[2], &n) || n < 1)))
       return Fail(line, "bad count");
-    ArmFailure(what, n);
+    ArmFailure(what == "globalalloc" ? Failure::GlobalAlloc : Failure::LocalAlloc, n);
   } else if (what == "openclipboard" || what == "createdialog") {
     if (w.size() != 2) return Fail(line, "too many words");
-    ArmFailure(what, 1);
+    ArmFailure(what == "openclipboard" ? Failure::OpenClipboard : Failure::CreateDialog, 1);
   } else if (what == "startdoc") {
     if (w.size() != 2) return Fail(line, "too many words");
     printer_->failStartDoc = true;

@@ -34,18 +34,22 @@ class RecordingPrinter : public PrinterDevice {
   void TextOut(int x, int y, const uint8_t* bytes, int count) override {
     (void)x;
     PrintJob* job = recorder_->Current();
-    if (job == nullptr || bytes == nullptr || count < 0) return;
+    if (job == nullptr || count < 0 || (bytes == nullptr && count > 0)) return;
     PrintedRow row;
     row.y = y;
-    row.text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    if (count > 0)
+      row.text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
     job->pending.push_back(std::move(row));
   }
 
   void TextOutW(int x, int y, const char32_t* chars, int count) override {
     (void)x;
     PrintJob* job = recorder_->Current();
-    if (job == nullptr || chars == nullptr || count < 0) return;
-    PrintedRow row{y, {}, std::u32string(chars, static_cast<size_t>(count)), true};
+    if (job == nullptr || count < 0 || (chars == nullptr && count > 0)) return;
+    PrintedRow row;
+    row.y = y;
+    if (count > 0) row.characters.assign(chars, static_cast<size_t>(count));
+    row.wide = true;
     job->pending.push_back(std::move(row));
   }
 
