@@ -203,7 +203,8 @@ void CellSurface::Blank(size_t first, size_t end, COLORREF color) {
 
 void CellSurface::ClearCharacters(size_t first, size_t end) {
   if (!chars_.empty() && end > first) {
-    FillWords(reinterpret_cast<COLORREF*>(&chars_[first]), end - first, kNoCharacter);
+    std::fill(chars_.begin() + static_cast<ptrdiff_t>(first),
+              chars_.begin() + static_cast<ptrdiff_t>(end), kNoCharacter);
   }
 }
 
