@@ -207,13 +207,13 @@ rms=$(millis "xxd" 0 "" xxd "$f")
 row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" "$vms" "$rms"
 
 f=$data/utf8text1m.txt
-bytes=$(head -n 9031 "$f" | wc -c)  # 300 pages of 30 lines, and the last page's 31
+bytes=$(head -n 9332 "$f" | wc -c)  # 300 pages of 31 lines, and the last page's 32
 urun() {  # what, script, expected lines: instructions of the viewer on utf8text1m
   instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"
 }
-utf8=$(($(urun "UTF-8 pages" "$scripts/textpages.qvs" "$(printf 'characterSet=utf8\ntopLine=9000')") -
+utf8=$(($(urun "UTF-8 pages" "$scripts/textpages.qvs" "$(printf 'characterSet=utf8\ntopLine=9300')") -
   $(urun "UTF-8 load" "$scripts/textload.qvs" "$(printf 'characterSet=utf8\ntopLine=0')")))
-oem=$(($(urun "OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\ntopLine=9000')") -
+oem=$(($(urun "OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\ntopLine=9300')") -
   $(urun "OEM load" "$scripts/oemload.qvs" "$(printf 'characterSet=oem\ntopLine=0')")))
 vms=$(millis "UTF-8 pages" 0 "characterSet=utf8" run_viewer "$scripts/textpages.qvs" "$f")
 rms=$(millis "OEM pages" 0 "characterSet=oem" run_viewer "$scripts/oempages.qvs" "$f")

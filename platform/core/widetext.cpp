@@ -62,6 +62,11 @@ void LayOutCharacters(const char32_t* text, int count, std::u32string* chars,
   if (cells != nullptr) cells->resize(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
     char32_t c = text[i];
+    if (c < 0x300) {  // one cell, and a character as it is
+      (*chars)[static_cast<size_t>(i)] = c;
+      if (cells != nullptr) (*cells)[static_cast<size_t>(i)] = 1;
+      continue;
+    }
     const bool surrogate = c >= 0xD800 && c <= 0xDFFF;
     if (c > 0x10FFFF || (surrogate && !IsByte(c))) c = 0xFFFD;
     (*chars)[static_cast<size_t>(i)] = c;

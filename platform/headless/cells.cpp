@@ -288,10 +288,19 @@ void CellSurface::Characters(int x, int y, const char32_t* chars, const uint8_t*
   if (row < 0 || row >= rows_) return;
   if (chars_.empty()) chars_.assign(glyphs_.size(), kNoCharacter);
   const int top = row * kCellHeight;
-  // A cell is drawn when it lies in the surface and the clip holds its top-left pixel.
+  // A cell is drawn when it lies in the surface and the clip holds its top-left pixel. One clip
+  // rectangle (a paint's) gives the row one run of columns.
+  int64_t from = 0, to = columns_;
+  if (clip.size() == 1) {
+    const RECT& piece = clip[0];
+    if (top < piece.top || top >= piece.bottom) return;
+    from = std::max<int64_t>(from, (int64_t{piece.left} + kCellWidth - 1) >> 3);
+    to = std::min<int64_t>(to, (int64_t{piece.right} + kCellWidth - 1) >> 3);
+  }
+  const bool pieces = clip.size() > 1;
   const auto shown = [&](int64_t column) {
-    if (column < 0 || column >= columns_) return false;
-    if (clip.empty()) return true;
+    if (column < from || column >= to) return false;
+    if (!pieces) return true;
     for (const RECT& piece : clip) {
       if (top >= piece.top && top < piece.bottom && column * kCellWidth >= piece.left &&
           column * kCellWidth < piece.right) {
@@ -300,33 +309,45 @@ void CellSurface::Characters(int x, int y, const char32_t* chars, const uint8_t*
     }
     return false;
   };
+  const size_t base = Index(0, row);
+  uint8_t* glyphs = &glyphs_[base];
+  char32_t* characters = &chars_[base];
+  COLORREF* texts = &texts_[base];
+  COLORREF* backs = &backs_[base];
   const auto put = [&](int64_t column, uint8_t glyph, char32_t character) {
-    const size_t at = Index(static_cast<int>(column), row);
-    glyphs_[at] = glyph;
-    chars_[at] = character;
-    texts_[at] = text;
-    if (opaque) backs_[at] = bk;
+    glyphs[column] = glyph;
+    characters[column] = character;
+    texts[column] = text;
+    if (opaque) backs[column] = bk;
   };
   int64_t column = x >> 3;  // kCellWidth, rounding toward minus infinity
   std::u32string cluster;
   for (int i = 0; i < count;) {
-    int end = i + 1;
-    while (end < count && cells[end] == 0) ++end;  // the marks drawn onto this cell
     const char32_t c = chars[i];
-    if (shown(column)) {
-      const bool byte = c < 0x80 || (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF);
-      if (end - i > 1) {
+    const int width = cells[i];
+    if (i + 1 < count && cells[i + 1] == 0) {
+      // A character with the marks drawn onto it.
+      int end = i + 1;
+      while (end < count && cells[end] == 0) ++end;
+      if (shown(column)) {
         cluster.assign(chars + i, chars + end);
         put(column, 0x20, Intern(cluster));
-      } else if (byte) {
-        put(column, static_cast<uint8_t>(c & 0xFF), kNoCharacter);
-      } else {
-        put(column, 0x20, c);
       }
+      i = end;
+    } else {
+      if (shown(column)) {
+        if (c < 0x80) {
+          put(column, static_cast<uint8_t>(c), kNoCharacter);
+        } else if (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF) {
+          put(column, static_cast<uint8_t>(c & 0xFF), kNoCharacter);
+        } else {
+          put(column, 0x20, c);
+        }
+      }
+      ++i;
     }
-    if (cells[i] == 2 && shown(column + 1)) put(column + 1, 0x20, kWideRight);
-    column += cells[i];
-    i = end;
+    if (width == 2 && shown(column + 1)) put(column + 1, 0x20, kWideRight);
+    column += width;
   }
 }
 
