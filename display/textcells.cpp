@@ -38,18 +38,32 @@ Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBo
       ++i;
       continue;
     }
-    const Utf8Step step = DecodeUtf8(line + i, count - i);
     char32_t c = kByteAsCharacter + byte;
+    size_t length = 1;
+    // Two-byte sequences and the three-byte ones whose second byte has the full range are most
+    // of any text: decoded here; the rest by DecodeUtf8.
+    if (byte >= 0xC2 && byte <= 0xDF && i + 1 < count && (line[i + 1] & 0xC0) == 0x80) {
+      c = (static_cast<char32_t>(byte & 0x1F) << 6) | (line[i + 1] & 0x3F);
+      length = 2;
+    } else if (byte >= 0xE1 && byte <= 0xEF && byte != 0xED && i + 2 < count &&
+               (line[i + 1] & 0xC0) == 0x80 && (line[i + 2] & 0xC0) == 0x80) {
+      c = (static_cast<char32_t>(byte & 0x0F) << 12) |
+          (static_cast<char32_t>(line[i + 1] & 0x3F) << 6) | (line[i + 2] & 0x3F);
+      length = 3;
+    } else {
+      const Utf8Step step = DecodeUtf8(line + i, count - i);
+      if (step.valid) c = step.character;
+      length = step.length;
+    }
     int cells = 1;
-    if (step.valid) {
-      c = step.character;
-      cells = GetCharCells(c);
+    if (length > 1) {
+      cells = c < 0x300 ? 1 : GetCharCells(c);
       if (cells == 0 && row.elements == 0) cells = 1;
     }
     if (row.cells + cells > cellLimit) break;
     out[row.elements++] = c;
     row.cells += cells;
-    i += step.length;
+    i += length;
   }
   row.bytes = i;
   return row;
