@@ -141,20 +141,21 @@ inline constexpr WPARAM MK_RBUTTON = 0x0002;
 LPARAM TextParam(const void* text);
 
 // Control messages and notifications.
-inline constexpr UINT BM_GETCHECK = WM_USER + 0;    // 0x400
-inline constexpr UINT BM_SETCHECK = WM_USER + 1;    // 0x401
-inline constexpr UINT EM_GETMODIFY = WM_USER + 8;   // 0x408
-inline constexpr UINT EM_SETMODIFY = WM_USER + 9;   // 0x409
-inline constexpr UINT EM_LIMITTEXT = WM_USER + 21;  // 0x415
-// wParam 1: the field's text is UTF-8 (typed text is encoded so, and the limit never cuts a
-// character); 0: OEM bytes, one a character.
-inline constexpr UINT EM_SETUTF8 = WM_USER + 0x70;     // 0x470
+inline constexpr UINT BM_GETCHECK = WM_USER + 0;       // 0x400
+inline constexpr UINT BM_SETCHECK = WM_USER + 1;       // 0x401
+inline constexpr UINT EM_GETMODIFY = WM_USER + 8;      // 0x408
+inline constexpr UINT EM_SETMODIFY = WM_USER + 9;      // 0x409
+inline constexpr UINT EM_LIMITTEXT = WM_USER + 21;     // 0x415
 inline constexpr UINT CB_ADDSTRING = WM_USER + 3;      // 0x403
 inline constexpr UINT CB_GETCOUNT = WM_USER + 6;       // 0x406
 inline constexpr UINT CB_GETCURSEL = WM_USER + 7;      // 0x407
 inline constexpr UINT CB_GETLBTEXT = WM_USER + 8;      // 0x408
 inline constexpr UINT CB_SELECTSTRING = WM_USER + 13;  // 0x40D
 inline constexpr UINT CB_SETCURSEL = WM_USER + 14;     // 0x40E
+// wParam 1: the edit field's text is UTF-8 (typed text is encoded so, and the limit never
+// cuts a character); 0: OEM bytes, one a character.
+inline constexpr UINT EM_SETUTF8 = WM_USER + 0x70;  // 0x470
+
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD EN_SETFOCUS = 0x0100;

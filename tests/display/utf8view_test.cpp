@@ -33,10 +33,12 @@ TEST_F(Utf8ViewTest, EachKindOfLineGivesItsCells) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each line a program of its own: the state and the display start afresh.
+    TearDown();
+    SetUp();
     Open("line.txt", c.bytes);
     EXPECT_EQ(viewer.document.characterSet == CharacterSet::utf8, c.utf8);
     EXPECT_EQ(Text(0), c.row);
-    DestroyWindow(window);
   }
 }
 
@@ -51,13 +53,20 @@ TEST_F(Utf8ViewTest, InvalidBytesShowTheirOemGlyphs) {
   EXPECT_EQ(Text(0), " \\u{e9} \\xff\\xe9\\x80 \\xe4\\xb8 ok");
 }
 
-// Lines of 64 bytes; line 255 holds a character across offset 16384, line 511 one across the
-// window's end at 32768.
+// Lines of 64 bytes, but line 255 holds a character across offset 16384 and line 511 one
+// across the window's end at 32768.
 std::string AcrossBoundaries() {
   std::string text;
   const std::string plain = std::string(63, '-') + "\n";
-  const std::string across = std::string(62, 'a') + "\xE4\xB8\xAD" + "z\n";
-  for (int line = 0; line < 600; ++line) text += line == 255 || line == 511 ? across : plain;
+  for (int line = 0; line < 600; ++line) {
+    if (line == 255) {
+      text += std::string(62, 'a') + "\xE4\xB8\xAD" + "z\n";  // 67 bytes
+    } else if (line == 511) {
+      text += std::string(59, 'a') + "\xE4\xB8\xAD" + "z\n";
+    } else {
+      text += plain;
+    }
+  }
   return text;
 }
 
@@ -67,11 +76,10 @@ TEST_F(Utf8ViewTest, CharacterAcrossTheBlockAndTheWindowEnd) {
   ASSERT_EQ(text.substr(32766, 3), "\xE4\xB8\xAD");
   Open("across.txt", text);
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
-  const std::string row = " " + std::string(62, 'a') + "\\u{4e2d}\\+z";
   for (const int line : {255, 511}) {
     SCOPED_TRACE(line);
     Run("vscroll thumbposition " + std::to_string(line));
-    EXPECT_EQ(Text(0), row);
+    EXPECT_EQ(Text(0), " " + std::string(line == 255 ? 62 : 59, 'a') + "\\u{4e2d}\\+z");
     EXPECT_EQ(Text(1), " " + std::string(63, '-'));
   }
 }
@@ -91,8 +99,11 @@ TEST_F(Utf8ViewTest, HorizontalScrollingCountsCellsThroughWideCharacters) {
   Run("hscroll linedown");
   EXPECT_EQ(Row(0), "\\+" + page + "\\u{4e2d}");
   EXPECT_EQ(Snapshot(), FullRepaint());
-  Run("hscroll bottom");
-  EXPECT_EQ(viewer.view.firstColumn, viewer.view.maxFirstColumn);
+  // At the far right the line's last character and its end are shown.
+  EXPECT_EQ(viewer.view.maxFirstColumn, 102 - 75);
+  Run("hscroll thumbposition 27");
+  EXPECT_EQ(viewer.view.firstColumn, 27);
+  EXPECT_EQ(Text(0), page + "x");
   EXPECT_EQ(Snapshot(), FullRepaint());
 }
 
