@@ -22,10 +22,19 @@ inline constexpr int IDM_COPYPAGE = 126;
 inline constexpr int IDM_DISPLAYMODE = 130;
 inline constexpr int IDM_SETUPPRINTER = 132;
 inline constexpr int IDM_HELPINDEX = 301;
+inline constexpr int IDM_GOTO = 140;
+inline constexpr int IDM_RELOAD = 141;
+inline constexpr int IDM_FOLLOWEND = 142;
+// The recent files, the newest first: IDM_RECENTFIRST + 0 ... + kRecentFiles - 1.
+inline constexpr int IDM_RECENTFIRST = 150;
+inline constexpr int kRecentFiles = 4;
 
 // Private main-window messages.
 inline constexpr unsigned QVM_WAITCURSOR = 30465;   // 0x7701
 inline constexpr unsigned QVM_ARROWCURSOR = 30475;  // 0x770B
+
+// Main-window timers.
+inline constexpr unsigned IDT_FOLLOWEND = 1;
 
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;
@@ -36,6 +45,10 @@ inline constexpr int IDC_FIND_TEXT = 401;
 inline constexpr int IDC_FIND_IGNORECASE = 134;
 inline constexpr int IDC_FIND_FORWARD = 135;
 inline constexpr int IDC_FIND_BACKWARD = 136;
+
+// GOTOLINE (Go To).
+inline constexpr int IDC_GOTO_LABEL = 410;
+inline constexpr int IDC_GOTO_TEXT = 411;
 
 // PRNTACTV (printing progress).
 inline constexpr int IDC_PRINT_FILENAME = 200;

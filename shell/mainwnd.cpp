@@ -1,5 +1,6 @@
 // The main window procedure: message routing, the key table, menu enabling, the shell's own
 // commands (Open, Exit, About, the display switches, Help Index) and the title they compose.
+// Go To, Reload, Follow End and the recent files live in goto.cpp, reload.cpp and recent.cpp.
 #include <cstdio>
 
 #include "dialogs/dialogs.h"
@@ -32,9 +33,21 @@ constexpr KeyRow kKeyTable[] = {
     {VK_F9, WM_COMMAND, IDM_FINDNEXT},
 };
 
+// Ctrl with a letter comes as its control character.
+struct CharRow {
+  WPARAM character;
+  UINT command;
+};
+constexpr CharRow kCharTable[] = {
+    {'G' - 'A' + 1, IDM_GOTO},
+    {'R' - 'A' + 1, IDM_RELOAD},
+};
+
 void SetTitle(HWND window) {
   SetWindowText(window, viewer.shell.titleText);
 }
+
+}  // namespace
 
 void ComposeLinesTitle(const char* name) {
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %u  Lines ",
@@ -50,6 +63,8 @@ void ComposeBytesTitle(const char* name, bool afterOpen) {
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, format,
                 viewer.shell.windowTitle, name, size, static_cast<unsigned long long>(size));
 }
+
+namespace {
 
 void RepaintNow(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
@@ -95,6 +110,13 @@ void OpenCommand(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
+  NoteRecentFile(window, viewer.document.fileName);
+  ShowOpenedDocument(window);
+}
+
+}  // namespace
+
+void ShowOpenedDocument(HWND window) {
   MarkState& mark = viewer.mark;
   mark.markFirst = kNoLine;
   mark.markLast = kNoLine;
@@ -119,6 +141,8 @@ void OpenCommand(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 }
+
+namespace {
 
 void ExitCommand(HWND window) {
   SaveSettings(window);
@@ -190,6 +214,17 @@ void OnCommand(HWND window, UINT command) {
       return;
     }
   }
+  // The recent files' items come and go with the list.
+  if (command >= IDM_RECENTFIRST && command < IDM_RECENTFIRST + kRecentFiles) {
+    OpenRecentFile(window, command - IDM_RECENTFIRST);
+  }
+}
+
+void OnChar(HWND window, WPARAM character) {
+  if (character == VK_ESCAPE) PostMessage(window, WM_CLOSE, 0, 0);
+  for (const CharRow& row : kCharTable) {
+    if (row.character == character) SendMessage(window, WM_COMMAND, row.command, 0);
+  }
 }
 
 void OnKeyDown(HWND window, WPARAM key) {
@@ -215,8 +250,14 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
   HMENU menu = GetSubMenu(GetMenu(window), index);
   if (menu == nullptr) return;
   const bool block = enabled && viewer.mark.markValid != 0;
+  const bool loaded = viewer.document.fileLoaded == 1;
   switch (index) {
+    case 0:
+      SetEnabled(menu, IDM_RELOAD, loaded);
+      break;
     case 1:
+      SetEnabled(menu, IDM_FOLLOWEND, loaded);
+      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn());
       SetChecked(menu, IDM_HEXDISPLAY, viewer.options.hexDisplay == 1);
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
@@ -240,6 +281,7 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
     case 5:
       SetEnabled(menu, IDM_FIND, enabled);
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
+      SetEnabled(menu, IDM_GOTO, enabled);
       break;
     default:
       break;
@@ -288,6 +330,9 @@ const CommandRow kCommandTable[] = {
     {IDM_DISPLAYMODE, DisplayModeCommand},
     {IDM_SETUPPRINTER, SetupPrinterCommand},
     {IDM_HELPINDEX, HelpIndexCommand},
+    {IDM_GOTO, GoToCommand},
+    {IDM_RELOAD, ReloadCommand},
+    {IDM_FOLLOWEND, FollowEndCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 
@@ -296,6 +341,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       LoadDocument(viewer.document.fileName);
+      StartGettingAround(window);
       return 0;
     case WM_DESTROY:
       OnDestroy();
@@ -318,7 +364,13 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnKeyDown(window, wParam);
       return 0;
     case WM_CHAR:
-      if (wParam == VK_ESCAPE) PostMessage(window, WM_CLOSE, 0, 0);
+      OnChar(window, wParam);
+      return 0;
+    case WM_TIMER:
+      OnFollowTimer(window, wParam);
+      return 0;
+    case WM_DROPFILES:
+      OpenDroppedFiles(window, wParam);
       return 0;
     case WM_COMMAND:
       OnCommand(window, wParam);

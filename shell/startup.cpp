@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Quilvane";
+constexpr const char* kSection = kProfileSection;
 constexpr const char* kClassName = "Quilvane";
 
 // The Open dialog's filter: pairs of description and pattern, ended by an extra NUL.
@@ -162,6 +162,8 @@ void LoadSettings(HINSTANCE instance) {
   ReadColor("BkGndColor", &colors.backgroundColor);
   ReadColor("TextColor", &colors.textColor);
   UpdateHighlightColors();
+  LoadRecentFiles();
+  LoadFollowEnd();
 }
 
 void UpdateHighlightColors() {
@@ -182,6 +184,8 @@ void SaveSettings(HWND window) {
                             viewer.paths.profilePath);
   WritePrivateProfileString(kSection, "HEXEXT", viewer.options.hexExtensions,
                             viewer.paths.profilePath);
+  SaveRecentFiles();
+  SaveFollowEnd();
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -88,6 +88,7 @@ struct WindowRec {
 
   platform::ScrollInfo vbar, hbar;  // the window's own bars, or the control's (hbar)
   HMENU menu = nullptr;
+  bool acceptsFiles = false;  // DragAcceptFiles
 
   // Dialogs.
   bool isDialog = false;
@@ -133,6 +134,13 @@ struct QueuedMessage {
   bool charQueued = false;  // a WM_KEYDOWN whose WM_CHAR the input entry point queued already
 };
 
+struct TimerRec {
+  HWND window = nullptr;
+  UINT id = 0;
+  UINT elapse = 0;
+  bool due = false;  // elapsed since its last WM_TIMER was taken
+};
+
 struct Core {
   Core() = default;
   Core(const Core&) = delete;
@@ -169,7 +177,10 @@ struct Core {
   HWND clipboardOwner = nullptr;
   bool programEnded = false;
   int exitCode = 0;
-  WPARAM buttons = 0;  // mouse buttons held, MK_ flags
+  WPARAM buttons = 0;                              // mouse buttons held, MK_ flags
+  std::vector<TimerRec> timers;                    // in the order they were set
+  std::map<WORD, std::vector<std::string>> drops;  // dropped files by handle, until DragFinish
+  WORD nextDrop = 0;
 };
 
 // Inline: it is reached several times for every drawing call.
@@ -213,6 +224,12 @@ bool AcceptsInput(HWND window);  // enabled, and so are its ancestors up to its 
 // Queue.
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueued = false);
 HWND PendingPaint();
+bool Within(HWND window, HWND filter);  // window is filter or one of its controls
+
+// Timers and drops.
+bool TakeDueTimer(HWND filter, bool remove, MSG* msg);  // a due timer's WM_TIMER, oldest first
+bool AnyTimerDue();
+void ForgetWindowTimers(HWND window);  // the window is being destroyed
 
 // Menus.
 HMENU BuildMenu(const MenuTemplate* tmpl);

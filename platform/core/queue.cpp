@@ -27,7 +27,7 @@ static bool Shown(HWND w) {
   return true;
 }
 
-static bool Within(HWND w, HWND filter) {
+bool Within(HWND w, HWND filter) {
   for (HWND at = w; at != nullptr; at = Alive(at) && at->isControl ? at->parent : nullptr) {
     if (at == filter) return true;
     if (!Alive(at)) break;
@@ -81,6 +81,8 @@ static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
       return true;
     }
   }
+  // Timers come last, after everything else the window has to do.
+  if (InRange(WM_TIMER, low, high) && TakeDueTimer(window, remove, msg)) return true;
   return false;
 }
 
