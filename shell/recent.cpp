@@ -17,7 +17,6 @@ namespace {
 constexpr size_t kMenuNameLength = 60;  // longer paths show their end only
 
 std::vector<std::string> recent;  // full paths, the newest first
-int itemsShown = 0;               // recent items now on the File menu
 
 std::string KeyFor(int index) {
   return "File" + std::to_string(index + 1);
@@ -51,15 +50,15 @@ int PositionOf(HMENU menu, UINT id) {
 void UpdateRecentMenu(HWND window) {
   HMENU menu = FileMenu(window);
   if (menu == nullptr) return;
-  if (itemsShown > 0) {
-    for (int i = 0; i < itemsShown; ++i) {
-      DeleteMenu(menu, static_cast<UINT>(IDM_RECENTFIRST + i), MF_BYCOMMAND);
-    }
+  bool shown = false;
+  for (int i = 0; i < kRecentFiles; ++i) {
+    shown = DeleteMenu(menu, static_cast<UINT>(IDM_RECENTFIRST + i), MF_BYCOMMAND) || shown;
+  }
+  if (shown) {
     const int exit = PositionOf(menu, IDM_EXIT);
     if (exit > 0 && GetMenuItemID(menu, exit - 1) == 0) {
       DeleteMenu(menu, static_cast<UINT>(exit - 1), MF_BYPOSITION);
     }
-    itemsShown = 0;
   }
   if (recent.empty()) return;
   for (size_t i = 0; i < recent.size(); ++i) {
@@ -68,7 +67,6 @@ void UpdateRecentMenu(HWND window) {
                ItemText(index, recent[i]).c_str());
   }
   InsertMenu(menu, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
-  itemsShown = static_cast<int>(recent.size());
 }
 
 // The name part of a path, as the Open dialog gives it for the title.
