@@ -115,7 +115,7 @@ void LoadRecentFiles() {
 
 // Keys past the list are emptied only where the profile holds a file: a profile that never
 // had recent files gets none of their keys.
-void SaveRecentFiles() {
+void AddRecentFileKeys(std::vector<std::string>* keys, std::vector<std::string>* values) {
   for (int i = 0; i < kRecentFiles; ++i) {
     const size_t at = static_cast<size_t>(i);
     const std::string key = KeyFor(i);
@@ -125,9 +125,8 @@ void SaveRecentFiles() {
                               viewer.paths.profilePath);
       if (old[0] == '\0') continue;
     }
-    WritePrivateProfileString(kProfileSection, key.c_str(),
-                              at < recent.size() ? recent[at].c_str() : "",
-                              viewer.paths.profilePath);
+    keys->push_back(key);
+    values->push_back(at < recent.size() ? recent[at] : "");
   }
 }
 

@@ -209,13 +209,13 @@ void LoadFollowEnd() {
 }
 
 // Off is the default: a profile without the key keeps going without it.
-void SaveFollowEnd() {
+void AddFollowEndKey(std::vector<std::string>* keys, std::vector<std::string>* values) {
   char old[2] = {};
   GetPrivateProfileString(kProfileSection, "FollowEnd", "", old, sizeof old,
                           viewer.paths.profilePath);
   if (!followEnd && old[0] == '\0') return;
-  WritePrivateProfileString(kProfileSection, "FollowEnd", followEnd ? "1" : "0",
-                            viewer.paths.profilePath);
+  keys->push_back("FollowEnd");
+  values->push_back(followEnd ? "1" : "0");
 }
 
 void StartFollowEnd(HWND window) {

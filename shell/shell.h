@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/api.h"
 
@@ -61,11 +62,12 @@ void FollowEndCommand(HWND window);  // IDM_FOLLOWEND
 bool FollowEndOn();
 void OnFollowTimer(HWND window, WPARAM id);
 void StartFollowEnd(HWND window);  // sets the timer when Follow End is on
-// The profile's FollowEnd and File1 ... File4, read at start-up and written at Exit.
+// The profile's FollowEnd and File1 ... File4, read at start-up; at Exit the keys to write
+// go with the others into the one write.
 void LoadFollowEnd();
-void SaveFollowEnd();
+void AddFollowEndKey(std::vector<std::string>* keys, std::vector<std::string>* values);
 void LoadRecentFiles();
-void SaveRecentFiles();
+void AddRecentFileKeys(std::vector<std::string>* keys, std::vector<std::string>* values);
 // The command-line file has been loaded (or not) while the window was being created: the
 // window takes dropped files, the recent files show on the File menu and Follow End starts.
 void StartGettingAround(HWND window);
