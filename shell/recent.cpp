@@ -34,6 +34,13 @@ std::string ItemText(int index, const std::string& path) {
   return text;
 }
 
+// A path as the system opens it: a relative one from the current directory.
+std::string FullPath(const std::string& path) {
+  OFSTRUCT info;
+  OpenFile(path.c_str(), &info, OF_EXIST);
+  return info.szPathName;
+}
+
 HMENU FileMenu(HWND window) {
   return GetSubMenu(GetMenu(window), 0);
 }
@@ -133,10 +140,8 @@ void AddRecentFileKeys(std::vector<std::string>* keys, std::vector<std::string>*
 void NoteRecentFile(HWND window, const char* path) {
   if (path == nullptr || path[0] == '\0') return;
   // The full path, so that the entry still names the file from another folder.
-  OFSTRUCT info;
-  OpenFile(path, &info, OF_EXIST);
-  const std::string full = info.szPathName;
-  std::erase(recent, full);
+  const std::string full = FullPath(path);
+  std::erase_if(recent, [&full](const std::string& entry) { return FullPath(entry) == full; });
   recent.insert(recent.begin(), full);
   if (recent.size() > static_cast<size_t>(kRecentFiles)) recent.resize(kRecentFiles);
   UpdateRecentMenu(window);
