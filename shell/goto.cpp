@@ -13,7 +13,7 @@
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 #include "resources/qvdlg.h"
 #include "search/search.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ void SwitchToHex(HWND window) {
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);
   SetTitle(window);
-  viewer.view.maxLineWidth = 77;  // the hex row, its margin and one more column
+  viewer.view.maxLineWidth = kHexLineWidth;
   UpdateScrollRanges(window);
   RepaintNow(window);
 }
@@ -258,10 +259,10 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
   const bool block = enabled && viewer.mark.markValid != 0;
   const bool loaded = viewer.document.fileLoaded == 1;
   switch (index) {
-    case 0:
+    case IDP_FILE:
       SetEnabled(menu, IDM_RELOAD, loaded);
       break;
-    case 1:
+    case IDP_OPTIONS:
       SetEnabled(menu, IDM_FOLLOWEND, loaded);
       SetChecked(menu, IDM_FOLLOWEND, FollowEndOn());
       SetChecked(menu, IDM_HEXDISPLAY, viewer.options.hexDisplay == 1);
@@ -269,22 +270,22 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
       SetChecked(menu, IDM_TEXTDISPLAY,
                  viewer.options.hexDisplay == 0 && viewer.options.hexFileType == 0);
       break;
-    case 2:
+    case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
       SetEnabled(menu, IDM_MARKEND, enabled);
       SetEnabled(menu, IDM_UNMARK, block);
       break;
-    case 3:
+    case IDP_PRINT:
       SetEnabled(menu, IDM_PRINTFILE, enabled);
       SetEnabled(menu, IDM_PRINTTOEND, enabled);
       SetEnabled(menu, IDM_PRINTPAGE, enabled);
       SetEnabled(menu, IDM_PRINTBLOCK, block);
       break;
-    case 4:
+    case IDP_CLIPBOARD:
       SetEnabled(menu, IDM_COPYBLOCK, block);
       SetEnabled(menu, IDM_COPYPAGE, enabled);
       break;
-    case 5:
+    case IDP_SEARCH:
       SetEnabled(menu, IDM_FIND, enabled);
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
       SetEnabled(menu, IDM_GOTO, enabled);

@@ -10,7 +10,8 @@
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/profilenames.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ constexpr size_t kMenuNameLength = 60;  // longer paths show their end only
 std::vector<std::string> recent;  // full paths, the newest first
 
 std::string KeyFor(int index) {
-  return "File" + std::to_string(index + 1);
+  return kKeyRecentFilePrefix + std::to_string(index + 1);
 }
 
 // "&1 NAME": a '&' of the name is doubled so that it is no mnemonic.

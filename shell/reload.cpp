@@ -12,7 +12,9 @@
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/profilenames.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -97,7 +99,7 @@ bool ReadAgain(HWND window, bool prompt, Then then) {
   if (viewer.options.hexFileType == 0) viewer.options.hexDisplay = hexDisplay;
 
   const LineNumber count(doc.lineCount);
-  view.maxLineWidth = viewer.options.hexDisplay == 1 ? kHexRowLength + 2 : LongestLineWidth();
+  view.maxLineWidth = viewer.options.hexDisplay == 1 ? kHexLineWidth : LongestLineWidth();
   view.lineLimit = doc.lineCount;
   UpdateScrollRanges(window);  // pageLines follows the new count
   const LineNumber lastPage = std::max(LineNumber(0), count - view.pageLines);
@@ -205,16 +207,17 @@ void FollowEndCommand(HWND window) {
 }
 
 void LoadFollowEnd() {
-  followEnd = GetPrivateProfileInt(kProfileSection, "FollowEnd", 0, viewer.paths.profilePath) != 0;
+  followEnd =
+      GetPrivateProfileInt(kProfileSection, kKeyFollowEnd, 0, viewer.paths.profilePath) != 0;
 }
 
 // Off is the default: a profile without the key keeps going without it.
 void AddFollowEndKey(std::vector<std::string>* keys, std::vector<std::string>* values) {
   char old[2] = {};
-  GetPrivateProfileString(kProfileSection, "FollowEnd", "", old, sizeof old,
+  GetPrivateProfileString(kProfileSection, kKeyFollowEnd, "", old, sizeof old,
                           viewer.paths.profilePath);
   if (!followEnd && old[0] == '\0') return;
-  keys->push_back("FollowEnd");
+  keys->push_back(kKeyFollowEnd);
   values->push_back(followEnd ? "1" : "0");
 }
 

@@ -8,11 +8,11 @@
 
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/profilenames.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr const char* kSection = kProfileSection;
 constexpr const char* kClassName = "Quilvane";
 
 // The Open dialog's filter: pairs of description and pattern, ended by an extra NUL.
@@ -47,13 +47,14 @@ void ReadColor(const char* key, COLORREF* color) {
   char defaultText[20];
   std::snprintf(defaultText, sizeof defaultText, "%lu", static_cast<unsigned long>(*color));
   char text[20] = {};
-  GetPrivateProfileString(kSection, key, defaultText, text, sizeof text, viewer.paths.profilePath);
+  GetPrivateProfileString(kProfileSection, key, defaultText, text, sizeof text,
+                          viewer.paths.profilePath);
   *color = ParseColor(text);
 }
 
 int16_t ReadPlacement(const char* key, int16_t defaultValue) {
   return static_cast<int16_t>(
-      GetPrivateProfileInt(kSection, key, defaultValue, viewer.paths.profilePath));
+      GetPrivateProfileInt(kProfileSection, key, defaultValue, viewer.paths.profilePath));
 }
 
 BOOL RegisterMainClass(HINSTANCE instance) {
@@ -140,10 +141,10 @@ void LoadSettings(HINSTANCE instance) {
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
 
   const WindowPlacement defaults = place;
-  place.x = ReadPlacement("XORG", place.x);
-  place.y = ReadPlacement("YORG", place.y);
-  place.width = ReadPlacement("XSIZE", place.width);
-  place.height = ReadPlacement("YSIZE", place.height);
+  place.x = ReadPlacement(kKeyXOrigin, place.x);
+  place.y = ReadPlacement(kKeyYOrigin, place.y);
+  place.width = ReadPlacement(kKeyXSize, place.width);
+  place.height = ReadPlacement(kKeyYSize, place.height);
   // A placement no window can have is neither used nor, at Exit, written back.
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -156,15 +157,15 @@ void LoadSettings(HINSTANCE instance) {
   DisplayOptions& options = viewer.options;
   char defaultList[sizeof options.textExtensions];
   CopyField(defaultList, sizeof defaultList, options.textExtensions);
-  GetPrivateProfileString(kSection, "TEXEXT", defaultList, options.textExtensions,
+  GetPrivateProfileString(kProfileSection, kKeyTextExtensions, defaultList, options.textExtensions,
                           sizeof options.textExtensions, paths.profilePath);
   CopyField(defaultList, sizeof defaultList, options.hexExtensions);
-  GetPrivateProfileString(kSection, "HEXEXT", defaultList, options.hexExtensions,
+  GetPrivateProfileString(kProfileSection, kKeyHexExtensions, defaultList, options.hexExtensions,
                           sizeof options.hexExtensions, paths.profilePath);
 
   ColorSettings& colors = viewer.colors;
-  ReadColor("BkGndColor", &colors.backgroundColor);
-  ReadColor("TextColor", &colors.textColor);
+  ReadColor(kKeyBackgroundColor, &colors.backgroundColor);
+  ReadColor(kKeyTextColor, &colors.textColor);
   UpdateHighlightColors();
   LoadRecentFiles();
   LoadFollowEnd();
@@ -187,7 +188,8 @@ void SaveSettings(HWND window) {
   std::vector<std::string> moreKeys, moreValues;
   AddRecentFileKeys(&moreKeys, &moreValues);
   AddFollowEndKey(&moreKeys, &moreValues);
-  std::vector<const char*> keys = {"XORG", "YORG", "XSIZE", "YSIZE", "TEXEXT", "HEXEXT"};
+  std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
+                                   kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],
                                      numbers[1],
                                      numbers[2],
@@ -198,8 +200,8 @@ void SaveSettings(HWND window) {
     keys.push_back(moreKeys[i].c_str());
     values.push_back(moreValues[i].c_str());
   }
-  WritePrivateProfileKeys(kSection, keys.data(), values.data(), static_cast<int>(keys.size()),
-                          viewer.paths.profilePath);
+  WritePrivateProfileKeys(kProfileSection, keys.data(), values.data(),
+                          static_cast<int>(keys.size()), viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
