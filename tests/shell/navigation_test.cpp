@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -235,6 +236,26 @@ TEST_F(Navigation, GoToAnOffsetOfATextDocumentInHexDisplayShowsTheRowHoldingIt) 
   GoTo("0x41");
   EXPECT_EQ(viewer.view.topLine, 11);
   EXPECT_EQ(Row(0).rfind("00| 000040  ", 0), 0u) << Row(0);
+}
+
+TEST_F(Navigation, GoToAnOffsetFarIntoATextDocumentFindsItsLineAcrossBlocks) {
+  const std::string text = NumberedLines(9000);  // about 86 KB: five 16 KB blocks and more
+  Start(Write("long.txt", text));
+  Run("command 117");
+  for (const size_t offset : {size_t{0x3FF0}, size_t{0x4000}, size_t{0x8123}, size_t{0x10005}}) {
+    SCOPED_TRACE(offset);
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%zx", offset);
+    GoTo(hex);
+    // The line holding the last byte of the offset's row.
+    const size_t rowEnd = offset | 15;
+    const int64_t line = std::count(text.begin(), text.begin() + static_cast<long>(rowEnd), '\n');
+    EXPECT_EQ(viewer.search.foundLine, line);
+    EXPECT_EQ(viewer.view.topLine, line);
+    char row[32];
+    std::snprintf(row, sizeof row, "00| %06zx  ", offset & ~size_t{15});
+    EXPECT_EQ(Row(0).rfind(row, 0), 0u) << Row(0);
+  }
 }
 
 TEST_F(Navigation, GoToNeedsADocumentAndSaysSoForAnEmptyOne) {
