@@ -46,7 +46,6 @@ void RestoreMark(const MarkState& before, LineNumber count) {
   KeepInside(&mark.rangeLast, count);
   KeepInside(&mark.copyFirst, count);
   KeepInside(&mark.copyLast, count);
-  mark.dragging = 0;
 }
 
 void ForgetMarkAndFound() {
@@ -230,6 +229,8 @@ void OnFollowTimer(HWND window, WPARAM id) {
   // Not while a dialog, a message box or a print job has the window: they rely on the
   // document staying as it is.
   if (viewer.document.fileLoaded != 1 || !IsWindowEnabled(window)) return;
+  // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
+  if (viewer.mark.dragging == 1 || GetCapture() != nullptr) return;
   switch (LookAtFile()) {
     case Change::none:
       return;

@@ -412,7 +412,7 @@ TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   EXPECT_EQ(viewer.view.topLine, 29);
 }
 
-TEST_F(Navigation, FollowEndWaitsWhileADialogHasTheWindowAndStopsWhenTurnedOff) {
+TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
   const std::string path = Write("log.txt", NumberedLines(5));
   Start(path);
   Run("command 142");
@@ -424,12 +424,24 @@ TEST_F(Navigation, FollowEndWaitsWhileADialogHasTheWindowAndStopsWhenTurnedOff) 
   Run("tick");
   EXPECT_EQ(viewer.document.lineCount, 10);
 
+  // Nor while the mouse marks a block; once the button is up, it goes on.
+  Append(path, NumberedLines(5, "dragged"));
+  Run("mouse down left 10 5");
+  Run("tick");
+  EXPECT_EQ(viewer.document.lineCount, 10);
+  Run("mouse move 10 30");
+  Run("mouse up left 10 30");
+  EXPECT_EQ(viewer.mark.markValid, 1);
+  Run("tick");
+  EXPECT_EQ(viewer.document.lineCount, 15);
+  EXPECT_EQ(viewer.mark.markValid, 1);
+
   Run("command 142");
   EXPECT_TRUE(platform::GetTimers().empty());
   EXPECT_FALSE(Has(Run("menu 1"), "item 142 \"&Follow End\" enabled checked"));
   Append(path, NumberedLines(5, "unseen"));
   Run("tick 2");
-  EXPECT_EQ(viewer.document.lineCount, 10);
+  EXPECT_EQ(viewer.document.lineCount, 15);
 }
 
 TEST_F(Navigation, FollowEndIsKeptInTheProfileAtExit) {
