@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/linetypes.h"
+#include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
@@ -28,7 +29,7 @@ bool InHex() {
 }
 
 int64_t LineTotal() {
-  return viewer.document.lineCount;
+  return viewer.document.lineCount.get();
 }
 
 // The bytes of the document: offsets from 0 to one less.
@@ -82,8 +83,7 @@ Reading ReadNumber(const std::string& text, int base, uint64_t* value) {
 // before it, from the block table's count before its block and a count in that block.
 LineNumber TextLineOfOffset(FileOffset offset) {
   const uint64_t block = static_cast<uint64_t>(offset.get()) / kBlockSize;
-  uint64_t before = 0;
-  if (block > 0 && block - 1 < fileWindow.blockCount) before = fileWindow.BlockTable[block - 1];
+  uint64_t before = block > 0 ? LinesThroughBlock(block - 1) : 0;
   uint8_t bytes[4096];
   FileOffset at(static_cast<int64_t>(block * kBlockSize));
   while (at < offset) {
@@ -218,10 +218,10 @@ void ShowLineOnTop(HWND window, LineNumber line) {
   if (top > lowest) top = lowest;
   if (top < 0) top = 0;
   SearchState& search = viewer.search;
-  search.foundLine = static_cast<int32_t>(line.get());
+  search.foundLine = line;
   search.highlightFound = 1;
   search.scrollToLine = kNoLine;
-  view.targetTopLine = static_cast<int32_t>(top);
+  view.targetTopLine = LineNumber(top);
   view.lineScrollPending = 0;
   InvalidateRect(window, nullptr, TRUE);
   SendMessage(window, WM_PAINT, 0, 0);
@@ -231,6 +231,8 @@ void ShowLineOnTop(HWND window, LineNumber line) {
 
 void GoToCommand(HWND window) {
   if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr) return;
+  // The dialog names the range: the count must have reached the end (Esc stops it there).
+  CountToEnd(window);
   if (DialogBox(viewer.shell.instance, "GOTOLINE", window, GOTODLG) != 1) return;
   ShowLineOnTop(window, chosenLine);
 }

@@ -101,7 +101,11 @@ bool OpenPath(HWND window, const std::string& path) {
   // The Open dialog starts at the file shown.
   std::snprintf(viewer.shell.openPath, sizeof viewer.shell.openPath, "%s", path.c_str());
   SetFileTitle(path.c_str());
-  if (LoadDocument(viewer.document.fileName) == 0) return true;
+  if (LoadDocument(viewer.document.fileName) == 0) {
+    InvalidateRect(window, nullptr, TRUE);  // a failed load leaves no document to show
+    return true;
+  }
+  CountInBackground(window);
   NoteRecentFile(window, viewer.document.fileName);
   ShowOpenedDocument(window);
   return true;

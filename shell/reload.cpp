@@ -28,19 +28,19 @@ bool reloading = false;  // a look at the file never starts inside a reload
 enum class Then { keepTop, toNewEnd, fromStart };
 
 // A line field that allows none, kept only while the line lies inside the document.
-void KeepInside(int32_t* line, LineNumber count) {
-  if (*line != kNoLine && LineNumber(*line) >= count) *line = kNoLine;
+void KeepInside(LineNumber* line, LineNumber count) {
+  if (*line != kNoLine && *line >= count) *line = kNoLine;
 }
 
 void RestoreMark(const MarkState& before, LineNumber count) {
   MarkState& mark = viewer.mark;
   mark = before;
-  if (mark.markFirst != kNoLine && LineNumber(mark.markFirst) >= count) {
+  if (mark.markFirst != kNoLine && mark.markFirst >= count) {
     mark.markFirst = mark.markLast = kNoLine;
     mark.markValid = 0;
     mark.marking = 0;
-  } else if (mark.markLast != kNoLine && LineNumber(mark.markLast) > count) {
-    mark.markLast = static_cast<int32_t>(count.get());
+  } else if (mark.markLast != kNoLine && mark.markLast > count) {
+    mark.markLast = count;
   }
   KeepInside(&mark.rangeFirst, count);
   KeepInside(&mark.rangeLast, count);
@@ -80,11 +80,11 @@ bool ReadAgain(HWND window, bool prompt, Then then) {
   _lclose(probe);
 
   ViewState& view = viewer.view;
-  const LineNumber oldTop(view.topLine);
+  const LineNumber oldTop = view.topLine;
   const bool endInView = view.bottomLine >= doc.lineCount;
   const uint16_t hexDisplay = viewer.options.hexDisplay;
   const MarkState mark = viewer.mark;
-  const int32_t found = viewer.search.foundLine;
+  const LineNumber found = viewer.search.foundLine;
 
   reloading = true;
   const uint16_t loaded = LoadDocument(doc.fileName);
@@ -94,10 +94,13 @@ bool ReadAgain(HWND window, bool prompt, Then then) {
     InvalidateRect(window, nullptr, TRUE);
     return false;
   }
+  // The top line and the end are lines of the whole document (Esc stops the count there).
+  CountToEnd(window);
+  CountInBackground(window);
   // A text document keeps the display it was shown in; a binary one is shown in hex.
   if (viewer.options.hexFileType == 0) viewer.options.hexDisplay = hexDisplay;
 
-  const LineNumber count(doc.lineCount);
+  const LineNumber count = doc.lineCount;
   view.maxLineWidth = viewer.options.hexDisplay == 1 ? kHexLineWidth : LongestLineWidth();
   view.lineLimit = doc.lineCount;
   UpdateScrollRanges(window);  // pageLines follows the new count
@@ -126,10 +129,10 @@ bool ReadAgain(HWND window, bool prompt, Then then) {
   viewer.search.scrollToLine = kNoLine;
 
   ComposeTitle(window);
-  view.targetTopLine = static_cast<int32_t>(top.get());
+  view.targetTopLine = top;
   view.lineScrollPending = 0;
-  PositionWindow(static_cast<uint16_t>(top.get()));
-  view.topAddress = LineStart(static_cast<uint16_t>(top.get()));
+  PositionWindow(top);
+  view.topAddress = LineStart(top);
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   return true;
@@ -173,8 +176,8 @@ Change LookAtFile() {
   } else if (size < doc.fileSize || !SameShownBytes(file, shownEnd)) {
     change = Change::replaced;
   } else if (size > doc.fileSize) {
-    // A document already cut at its last line shows nothing of what is added.
-    change = fileWindow.linesCut == 1 ? Change::none : Change::grown;
+    // A document whose count was stopped shows nothing of what is added.
+    change = fileWindow.countStopped == 1 ? Change::none : Change::grown;
   }
   _lclose(file);
   return change;
@@ -229,6 +232,8 @@ void OnFollowTimer(HWND window, WPARAM id) {
   // Not while a dialog, a message box or a print job has the window: they rely on the
   // document staying as it is.
   if (viewer.document.fileLoaded != 1 || !IsWindowEnabled(window)) return;
+  // Nor before the count of the last reading is done.
+  if (fileWindow.countDone == 0) return;
   // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
   if (viewer.mark.dragging == 1 || GetCapture() != nullptr) return;
   switch (LookAtFile()) {

@@ -174,6 +174,7 @@ void Reset() {
   g.queue.clear();
   g.timers.clear();
   g.drops.clear();
+  g.idleQueue.clear();
   g.quitPosted = false;
   g.quitCode = 0;
   g.focus = g.capture = g.active = nullptr;
@@ -286,6 +287,7 @@ BOOL DestroyWindow(HWND w) {
   }
   std::erase_if(g.queue, [w](const QueuedMessage& q) { return q.msg.hwnd == w; });
   ForgetWindowTimers(w);
+  std::erase_if(g.idleQueue, [w](const QueuedMessage& q) { return q.msg.hwnd == w; });
   Notify(w, Change::Destroyed);
   if (Alive(w->parent)) std::erase(w->parent->children, w);
   std::erase(g.windows, w);

@@ -63,6 +63,9 @@ class Display : public Backend {
   // One more round of a `tick N` line, when rounds are left: every timer elapses once. The
   // caller runs the program until idle before asking again.
   bool NextTick();
+  // While a `hold` line's count lasts, the program's look for input before background work
+  // carries out the next line: the work waits while those lines run.
+  bool PollInput() override;
 
  protected:
   // The next line for a message box or common dialog, or none when no more will come.
@@ -115,6 +118,7 @@ class Display : public Backend {
   // Failure injection.
   bool DoFail(const ScriptLine& line, Answer* answer);
   bool DoPrintCancel(const ScriptLine& line, Answer* answer);
+  bool DoHold(const ScriptLine& line, Answer* answer);
 
   HWND Main(const ScriptLine& line);
   HWND TargetDialog(const ScriptLine& line);
@@ -128,6 +132,7 @@ class Display : public Backend {
   std::optional<std::string> clipboard_;
   int defaultedBoxes_ = 0;  // message boxes answered by default in a row
   int ticksLeft_ = 0;       // rounds of the last `tick N` still to run
+  int heldLines_ = 0;       // lines left of the last `hold`
 };
 
 // Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).

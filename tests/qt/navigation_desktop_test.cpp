@@ -106,7 +106,7 @@ TEST_F(DesktopNavigation, CtrlGOpensGoToAndTheLineComesOnTop) {
              },
              [&] {
                EXPECT_EQ(ActiveModal(), nullptr);
-               EXPECT_EQ(viewer.view.topLine, 119);
+               EXPECT_EQ(viewer.view.topLine.get(), 119);
                EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), 119);
              }});
 }
@@ -121,8 +121,8 @@ TEST_F(DesktopNavigation, FollowEndSeesTheFileGrowOnARealTimer) {
                QTest::qWait(800);
              },
              [&] {
-               EXPECT_EQ(viewer.document.lineCount, 105);
-               EXPECT_EQ(viewer.view.bottomLine, 105);  // the end was in view: it still is
+               EXPECT_EQ(viewer.document.lineCount.get(), 105);
+               EXPECT_EQ(viewer.view.bottomLine.get(), 105);  // the end was in view: it still is
                EXPECT_TRUE(InputMenuCommand(MainWindow(), IDM_FOLLOWEND));
              }});
 }
@@ -145,7 +145,7 @@ TEST_F(DesktopNavigation, DroppedFileOpensAndJoinsTheRecentFiles) {
               },
               [&] {
                 EXPECT_EQ(std::string(viewer.document.fileName), second);
-                EXPECT_EQ(viewer.document.lineCount, 3);
+                EXPECT_EQ(viewer.document.lineCount.get(), 3);
                 const std::vector<std::string> texts = FileMenuTexts();
                 const std::vector<std::string> wanted = {"&Open...",     "&Reload  Ctrl+R", "-",
                                                          "&1 " + second, "&2 " + first,     "-",

@@ -114,7 +114,7 @@ class Navigation : public ::testing::Test {
     EXPECT_EQ(shown.substr(0, wanted.size()), wanted) << shown;
   }
   int64_t LastPageTop() {
-    return std::max<int64_t>(0, int64_t{viewer.document.lineCount} - viewer.view.pageLines);
+    return std::max<int64_t>(0, viewer.document.lineCount.get() - viewer.view.pageLines);
   }
   std::string ProfileText() {
     std::ifstream in(dir_ / "quilvane.ini", std::ios::binary);
@@ -141,8 +141,8 @@ TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnc
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 1")) << out;
     EXPECT_FALSE(Has(out, "messagebox")) << out;
     const int64_t top = std::min(c.line, LastPageTop());
-    EXPECT_EQ(viewer.view.topLine, top);
-    EXPECT_EQ(viewer.search.foundLine, c.line);
+    EXPECT_EQ(viewer.view.topLine.get(), top);
+    EXPECT_EQ(viewer.search.foundLine.get(), c.line);
     ExpectRow(0, "line " + std::to_string(top + 1));
     // The line is inverted on this paint only.
     const int row = static_cast<int>(c.line - top);
@@ -179,8 +179,8 @@ TEST_F(Navigation, GoToRefusesWhatIsNoLineAndTheViewStays) {
     EXPECT_TRUE(Has(out, std::string("text=\"") + c.message + "\"")) << out;
     // The dialog stayed for another try, and Cancel closed it.
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 0")) << out;
-    EXPECT_EQ(viewer.view.topLine, 20);
-    EXPECT_EQ(viewer.search.foundLine, 19);
+    EXPECT_EQ(viewer.view.topLine.get(), 20);
+    EXPECT_EQ(viewer.search.foundLine.get(), 19);
     ExpectRow(0, "line 21");
   }
 }
@@ -199,8 +199,8 @@ TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
     SCOPED_TRACE(c.text);
     const std::string out = GoTo(c.text);
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 1")) << out;
-    EXPECT_EQ(viewer.view.topLine, std::min(c.row, LastPageTop()));
-    EXPECT_EQ(viewer.search.foundLine, c.row);
+    EXPECT_EQ(viewer.view.topLine.get(), std::min(c.row, LastPageTop()));
+    EXPECT_EQ(viewer.search.foundLine.get(), c.row);
   }
   GoTo("0x100");
   char offset[16];
@@ -221,7 +221,7 @@ TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
     SCOPED_TRACE(c.text);
     const std::string out = GoToRefused(c.text);
     EXPECT_TRUE(Has(out, std::string("text=\"") + c.message + "\"")) << out;
-    EXPECT_EQ(viewer.view.topLine, 16);
+    EXPECT_EQ(viewer.view.topLine.get(), 16);
   }
 }
 
@@ -231,10 +231,10 @@ TEST_F(Navigation, GoToAnOffsetOfATextDocumentInHexDisplayShowsTheRowHoldingIt) 
   Start(Write("hundred.txt", NumberedLines(100)));
   Run("command 117");
   GoTo("0x13");
-  EXPECT_EQ(viewer.view.topLine, 4);
+  EXPECT_EQ(viewer.view.topLine.get(), 4);
   EXPECT_EQ(Row(0).rfind("00| 000010  ", 0), 0u) << Row(0);
   GoTo("0x41");
-  EXPECT_EQ(viewer.view.topLine, 11);
+  EXPECT_EQ(viewer.view.topLine.get(), 11);
   EXPECT_EQ(Row(0).rfind("00| 000040  ", 0), 0u) << Row(0);
 }
 
@@ -250,8 +250,8 @@ TEST_F(Navigation, GoToAnOffsetFarIntoATextDocumentFindsItsLineAcrossBlocks) {
     // The line holding the last byte of the offset's row.
     const size_t rowEnd = offset | 15;
     const int64_t line = std::count(text.begin(), text.begin() + static_cast<long>(rowEnd), '\n');
-    EXPECT_EQ(viewer.search.foundLine, line);
-    EXPECT_EQ(viewer.view.topLine, line);
+    EXPECT_EQ(viewer.search.foundLine.get(), line);
+    EXPECT_EQ(viewer.view.topLine.get(), line);
     char row[32];
     std::snprintf(row, sizeof row, "00| %06zx  ", offset & ~size_t{15});
     EXPECT_EQ(Row(0).rfind(row, 0), 0u) << Row(0);
@@ -276,35 +276,35 @@ TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFi
   const std::string path = Write("log.txt", NumberedLines(100));
   Start(path);
   GoTo("20");
-  viewer.mark.markFirst = 4;
-  viewer.mark.markLast = 8;
+  viewer.mark.markFirst = LineNumber(4);
+  viewer.mark.markLast = LineNumber(8);
   viewer.mark.markValid = 1;
 
   Append(path, NumberedLines(30, "more"));
   Run("key Ctrl+R");
-  EXPECT_EQ(viewer.document.lineCount, 130);
-  EXPECT_EQ(viewer.view.topLine, 19);
+  EXPECT_EQ(viewer.document.lineCount.get(), 130);
+  EXPECT_EQ(viewer.view.topLine.get(), 19);
   ExpectRow(0, "line 20");
-  EXPECT_EQ(viewer.mark.markFirst, 4);
-  EXPECT_EQ(viewer.mark.markLast, 8);
+  EXPECT_EQ(viewer.mark.markFirst.get(), 4);
+  EXPECT_EQ(viewer.mark.markLast.get(), 8);
   EXPECT_EQ(viewer.mark.markValid, 1);
-  EXPECT_EQ(viewer.search.foundLine, 19);
+  EXPECT_EQ(viewer.search.foundLine.get(), 19);
 
   // Shrunk below the top: the last page; the mark is cut at the end, the found line goes.
-  viewer.mark.markLast = 40;
+  viewer.mark.markLast = LineNumber(40);
   Write("log.txt", NumberedLines(12));
   Run("command 141");
-  EXPECT_EQ(viewer.document.lineCount, 12);
-  EXPECT_EQ(viewer.view.topLine, LastPageTop());
-  EXPECT_EQ(viewer.mark.markFirst, 4);
-  EXPECT_EQ(viewer.mark.markLast, 12);
-  EXPECT_EQ(viewer.search.foundLine, kNoLine);
+  EXPECT_EQ(viewer.document.lineCount.get(), 12);
+  EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
+  EXPECT_EQ(viewer.mark.markFirst.get(), 4);
+  EXPECT_EQ(viewer.mark.markLast.get(), 12);
+  EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
   ExpectRow(0, "line 1");
 
   // A block wholly past the new end goes.
   Write("log.txt", NumberedLines(3));
   Run("command 141");
-  EXPECT_EQ(viewer.mark.markFirst, kNoLine);
+  EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
   EXPECT_EQ(viewer.mark.markValid, 0);
 }
 
@@ -313,12 +313,12 @@ TEST_F(Navigation, ReloadKeepsHexDisplayOfATextDocument) {
   Start(path);
   Run("command 117");
   Run("key PageDown");
-  const uint16_t top = viewer.view.topLine;
+  const int64_t top = viewer.view.topLine.get();
   Append(path, NumberedLines(10));
   Run("command 141");
   EXPECT_EQ(viewer.options.hexDisplay, 1);
-  EXPECT_EQ(viewer.view.topLine, top);
-  EXPECT_EQ(viewer.document.lineCount, 50);
+  EXPECT_EQ(viewer.view.topLine.get(), top);
+  EXPECT_EQ(viewer.document.lineCount.get(), 50);
   EXPECT_TRUE(Has(Run("menu 1"), "item 117 \"&Hex Display\" enabled checked"));
 }
 
@@ -333,7 +333,7 @@ TEST_F(Navigation, ReloadOfAVanishedFileSaysSoAsOpenDoesAndTheOldViewStays) {
                            "\\x0a\\x0aNo such file or directory.\""))
       << out;
   EXPECT_EQ(viewer.document.fileLoaded, 1);
-  EXPECT_EQ(viewer.document.lineCount, 40);
+  EXPECT_EQ(viewer.document.lineCount.get(), 40);
   InvalidateRect(viewer.shell.mainWindow, nullptr, TRUE);
   EXPECT_EQ(session_->Run("screen"), before);
 }
@@ -360,12 +360,12 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   EXPECT_EQ(platform::GetTimers()[0].id, IDT_FOLLOWEND);
 
   Run("tick 3");  // nothing changed: nothing moves
-  EXPECT_EQ(viewer.document.lineCount, 5);
+  EXPECT_EQ(viewer.document.lineCount.get(), 5);
   Append(path, NumberedLines(100, "new"));
   Run("tick");
-  EXPECT_EQ(viewer.document.lineCount, 105);
-  EXPECT_EQ(viewer.view.topLine, LastPageTop());
-  EXPECT_EQ(viewer.view.bottomLine, 105);
+  EXPECT_EQ(viewer.document.lineCount.get(), 105);
+  EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
+  EXPECT_EQ(viewer.view.bottomLine.get(), 105);
   const int lastRow = viewer.view.pageLines - 1;
   ExpectRow(lastRow, "new 100");
   EXPECT_TRUE(Has(session_->Run("title"), "105  Lines")) << session_->Run("title");
@@ -374,8 +374,8 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   Run("key Home");
   Append(path, NumberedLines(10, "later"));
   Run("tick 2");
-  EXPECT_EQ(viewer.document.lineCount, 115);
-  EXPECT_EQ(viewer.view.topLine, 0);
+  EXPECT_EQ(viewer.document.lineCount.get(), 115);
+  EXPECT_EQ(viewer.view.topLine.get(), 0);
   ExpectRow(0, "line 1");
 }
 
@@ -384,32 +384,32 @@ TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   Start(path);
   Run("command 142");
   GoTo("150");
-  viewer.mark.markFirst = 140;
-  viewer.mark.markLast = 150;
+  viewer.mark.markFirst = LineNumber(140);
+  viewer.mark.markLast = LineNumber(150);
   viewer.mark.markValid = 1;
 
   Write("log.txt", NumberedLines(180));  // cut in place, as a log rotated by copying
   Run("tick");
-  EXPECT_EQ(viewer.document.lineCount, 180);
-  EXPECT_EQ(viewer.view.topLine, 0);
-  EXPECT_EQ(viewer.mark.markFirst, kNoLine);
-  EXPECT_EQ(viewer.search.foundLine, kNoLine);
+  EXPECT_EQ(viewer.document.lineCount.get(), 180);
+  EXPECT_EQ(viewer.view.topLine.get(), 0);
+  EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
+  EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
 
   GoTo("90");
   Replace(path, NumberedLines(180, "LINE"));  // the same size, other bytes, another file
   Run("tick");
-  EXPECT_EQ(viewer.view.topLine, 0);
+  EXPECT_EQ(viewer.view.topLine.get(), 0);
   ExpectRow(0, "LINE 1");
 
   // Gone for a while: the view stays, no message; back and grown: followed again.
   GoTo("30");
   fs::remove(path);
   EXPECT_FALSE(Has(Run("tick 4"), "messagebox"));
-  EXPECT_EQ(viewer.view.topLine, 29);
+  EXPECT_EQ(viewer.view.topLine.get(), 29);
   Write("log.txt", NumberedLines(180, "LINE") + NumberedLines(5, "after"));
   Run("tick");
-  EXPECT_EQ(viewer.document.lineCount, 185);
-  EXPECT_EQ(viewer.view.topLine, 29);
+  EXPECT_EQ(viewer.document.lineCount.get(), 185);
+  EXPECT_EQ(viewer.view.topLine.get(), 29);
 }
 
 TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
@@ -420,20 +420,20 @@ TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
   // The tick comes while Find is open: the document must not change under the dialog.
   const std::string out = Run("command 106", {"tick", "click 2"});
   EXPECT_TRUE(Has(out, "dialog GETTEXT closed")) << out;
-  EXPECT_EQ(viewer.document.lineCount, 5);
+  EXPECT_EQ(viewer.document.lineCount.get(), 5);
   Run("tick");
-  EXPECT_EQ(viewer.document.lineCount, 10);
+  EXPECT_EQ(viewer.document.lineCount.get(), 10);
 
   // Nor while the mouse marks a block; once the button is up, it goes on.
   Append(path, NumberedLines(5, "dragged"));
   Run("mouse down left 10 5");
   Run("tick");
-  EXPECT_EQ(viewer.document.lineCount, 10);
+  EXPECT_EQ(viewer.document.lineCount.get(), 10);
   Run("mouse move 10 30");
   Run("mouse up left 10 30");
   EXPECT_EQ(viewer.mark.markValid, 1);
   Run("tick");
-  EXPECT_EQ(viewer.document.lineCount, 15);
+  EXPECT_EQ(viewer.document.lineCount.get(), 15);
   EXPECT_EQ(viewer.mark.markValid, 1);
 
   Run("command 142");
@@ -441,7 +441,7 @@ TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
   EXPECT_FALSE(Has(Run("menu 1"), "item 142 \"&Follow End\" enabled checked"));
   Append(path, NumberedLines(5, "unseen"));
   Run("tick 2");
-  EXPECT_EQ(viewer.document.lineCount, 15);
+  EXPECT_EQ(viewer.document.lineCount.get(), 15);
 }
 
 TEST_F(Navigation, FollowEndIsKeptInTheProfileAtExit) {
@@ -496,7 +496,7 @@ TEST_F(Navigation, RecentFilesListTheLastFourOpenedNewestFirstWithMnemonics) {
   Run("command 101", {"open \"" + e + "\""});
   Run("command 152");  // c
   EXPECT_EQ(std::string(viewer.document.fileName), c);
-  EXPECT_EQ(viewer.document.lineCount, 1);
+  EXPECT_EQ(viewer.document.lineCount.get(), 1);
   EXPECT_TRUE(Has(session_->Run("title"), "c.txt"));
   EXPECT_EQ(RecentItems(Run("menu 0")),
             (std::vector<std::string>{"item 150 \"&1 " + dir + "/c.txt\" enabled",
@@ -536,7 +536,7 @@ TEST_F(Navigation, RecentFilesAreKeptInTheProfileAndAMissingOneLeavesTheList) {
   EXPECT_EQ(RecentItems(Run("menu 0")).size(), 2u);
   Run("command 151");
   EXPECT_EQ(std::string(viewer.document.fileName), dir + "/a.txt");
-  EXPECT_EQ(viewer.document.lineCount, 3);
+  EXPECT_EQ(viewer.document.lineCount.get(), 3);
 
   // b is gone: the Open failure message, the document stays, b leaves the list.
   fs::remove(b);
@@ -559,16 +559,16 @@ TEST_F(Navigation, DroppedFileOpensAsOpenOpensItTheFirstOfSeveral) {
   const std::string c = Write("c.txt", NumberedLines(2, "sea"));
   Start(a);
   GoTo("30");
-  viewer.mark.markFirst = 30;
-  viewer.mark.markLast = 32;
+  viewer.mark.markFirst = LineNumber(30);
+  viewer.mark.markLast = LineNumber(32);
   viewer.mark.markValid = 1;
   Run("drop \"" + b + "\" \"" + c + "\"");
   EXPECT_EQ(std::string(viewer.document.fileName), b);
   EXPECT_EQ(std::string(viewer.document.fileTitle), "b.txt");
-  EXPECT_EQ(viewer.document.lineCount, 3);
-  EXPECT_EQ(viewer.view.topLine, 0);
-  EXPECT_EQ(viewer.mark.markFirst, kNoLine);
-  EXPECT_EQ(viewer.search.foundLine, kNoLine);
+  EXPECT_EQ(viewer.document.lineCount.get(), 3);
+  EXPECT_EQ(viewer.view.topLine.get(), 0);
+  EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
+  EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
   EXPECT_EQ(session_->Run("title"), "title \" Quilvane     b.txt    3  Lines \"\n");
   ExpectRow(0, "bee 1");
   // The Open dialog starts at the dropped file.
