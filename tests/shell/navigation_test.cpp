@@ -154,6 +154,19 @@ TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnc
   EXPECT_FALSE(Has(session_->Run("colors"), "#FFFFFF/#000000"));
 }
 
+TEST_F(Navigation, GoToReachesLinesPastTheSixteenBitRangeAndTheLastLine) {
+  Start(Write("many.txt", NumberedLines(70000)));
+  GoTo("65537");
+  EXPECT_EQ(viewer.view.topLine.get(), 65536);
+  EXPECT_EQ(viewer.search.foundLine.get(), 65536);
+  ExpectRow(0, "line 65537");
+  GoTo("70000");
+  EXPECT_EQ(viewer.search.foundLine.get(), 69999);
+  EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
+  EXPECT_EQ(viewer.view.bottomLine.get(), 70000);
+  EXPECT_TRUE(Has(GoToRefused("70001"), "There is no line 70001; the file has 70000 lines."));
+}
+
 TEST_F(Navigation, GoToRefusesWhatIsNoLineAndTheViewStays) {
   Start(Write("hundred.txt", NumberedLines(100)));
   GoTo("20");
