@@ -132,8 +132,8 @@ printf "vscroll thumbtrack 32666\nkey PageDown\nstate topLine\n$report" >"$scrip
   echo "state characterSet topLine"
 } >"$scripts/textpages.qvs"
 printf 'state characterSet topLine\n' >"$scripts/textload.qvs"
-printf 'command 150\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
-cat <(echo "command 150") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
+printf 'command 143\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
+cat <(echo "command 143") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
 
 blank=$(painted "")
 notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'

@@ -110,6 +110,7 @@ inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
 inline constexpr UINT WM_HSCROLL = 0x0114;
 inline constexpr UINT WM_VSCROLL = 0x0115;
+inline constexpr UINT WM_TIMER = 0x0113;
 inline constexpr UINT WM_INITMENUPOPUP = 0x0117;
 inline constexpr UINT WM_MOUSEMOVE = 0x0200;
 inline constexpr UINT WM_LBUTTONDOWN = 0x0201;
@@ -118,6 +119,7 @@ inline constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 inline constexpr UINT WM_RBUTTONDOWN = 0x0204;
 inline constexpr UINT WM_RBUTTONUP = 0x0205;
 inline constexpr UINT WM_RBUTTONDBLCLK = 0x0206;
+inline constexpr UINT WM_DROPFILES = 0x0233;
 inline constexpr UINT WM_USER = 0x0400;
 
 // WM_SIZE wParam.
@@ -351,6 +353,30 @@ HMENU GetSubMenu(HMENU menu, int position);
 int EnableMenuItem(HMENU menu, UINT id, UINT flags);  // answers the previous state, -1 if none
 int CheckMenuItem(HMENU menu, UINT id, UINT flags);
 UINT GetMenuState(HMENU menu, UINT id, UINT flags);  // 0xFFFF when there is no such item
+// Items added and removed while the program runs. position is a command number (MF_BYCOMMAND:
+// the new item goes before that item) or an index (MF_BYPOSITION; 0xFFFF or past the end
+// appends). flags: MF_SEPARATOR, MF_GRAYED, MF_CHECKED; text with '&' mnemonics ("&&" is a '&').
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id, const char* text);
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags);
+int GetMenuItemCount(HMENU menu);              // -1 for no menu
+UINT GetMenuItemID(HMENU menu, int position);  // 0 for a separator, 0xFFFF for a popup or none
+
+// Timers: while one is set, WM_TIMER (wParam the timer's id) comes to its window about every
+// elapse milliseconds, after the window's posted messages and paints; a timer that elapses
+// again before its WM_TIMER is taken still gives one. There are no timer procedures here.
+// Destroying the window kills its timers. SetTimer answers id (0 on failure); setting an id
+// again restarts it with the new elapse.
+UINT SetTimer(HWND window, UINT id, UINT elapse);
+BOOL KillTimer(HWND window, UINT id);
+
+// Dropped files: a window that accepts them gets WM_DROPFILES, wParam the 16-bit handle of
+// the drop. DragQueryFile with index 0xFFFF answers the count of files; otherwise it copies
+// name index (at most size - 1 bytes and a NUL) and answers its length without the NUL
+// (buffer null: only the length). DragFinish frees the handle.
+using HDROP = WORD;
+void DragAcceptFiles(HWND window, BOOL accept);
+UINT DragQueryFile(HDROP drop, UINT index, char* buffer, UINT size);
+void DragFinish(HDROP drop);
 
 // Cursors, icons, metrics, module, help.
 inline constexpr const char* IDC_ARROW = "#32512";

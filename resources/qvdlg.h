@@ -22,7 +22,13 @@ inline constexpr int IDM_COPYPAGE = 126;
 inline constexpr int IDM_DISPLAYMODE = 130;
 inline constexpr int IDM_SETUPPRINTER = 132;
 inline constexpr int IDM_HELPINDEX = 301;
-inline constexpr int IDM_UTF8 = 150;  // Options: show the text document as UTF-8
+inline constexpr int IDM_GOTO = 140;
+inline constexpr int IDM_RELOAD = 141;
+inline constexpr int IDM_FOLLOWEND = 142;
+// The recent files, the newest first: IDM_RECENTFIRST + 0 ... + kRecentFiles - 1.
+inline constexpr int IDM_RECENTFIRST = 150;
+inline constexpr int kRecentFiles = 4;
+inline constexpr int IDM_UTF8 = 143;  // Options: show the text document as UTF-8
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;
@@ -43,6 +49,9 @@ inline constexpr unsigned QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
 inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
 inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
 
+// Main-window timers.
+inline constexpr unsigned IDT_FOLLOWEND = 1;
+
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;
 
@@ -52,6 +61,10 @@ inline constexpr int IDC_FIND_TEXT = 401;
 inline constexpr int IDC_FIND_IGNORECASE = 134;
 inline constexpr int IDC_FIND_FORWARD = 135;
 inline constexpr int IDC_FIND_BACKWARD = 136;
+
+// GOTOLINE (Go To).
+inline constexpr int IDC_GOTO_LABEL = 410;
+inline constexpr int IDC_GOTO_TEXT = 411;
 
 // PRNTACTV (printing progress).
 inline constexpr int IDC_PRINT_FILENAME = 200;

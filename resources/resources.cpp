@@ -1,4 +1,4 @@
-// The program's resources as data: the menu, the five dialog templates (positions and sizes in
+// The program's resources as data: the menu, the dialog templates (positions and sizes in
 // dialog units) and the icon. Every number comes from qvdlg.h.
 #include "resources/resources.h"
 
@@ -15,6 +15,7 @@ constexpr MenuItemTemplate kSeparator{0, nullptr, MF_SEPARATOR};
 
 constexpr MenuItemTemplate kFileItems[] = {
     {IDM_OPEN, "&Open...", 0},
+    {IDM_RELOAD, "&Reload  Ctrl+R", MF_GRAYED},
     kSeparator,
     {IDM_EXIT, "E&xit", 0},
 };
@@ -24,6 +25,7 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_UTF8, "&UTF-8", 0},
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
+    {IDM_FOLLOWEND, "&Follow End", MF_GRAYED},  // checked while it is on
     kSeparator,
     {IDM_SETUPCOLORS, "Setup &Colors...", 0},
 };
@@ -46,6 +48,7 @@ constexpr MenuItemTemplate kClipboardItems[] = {
 constexpr MenuItemTemplate kSearchItems[] = {
     {IDM_FIND, "&Find....  F8", 0},
     {IDM_FINDNEXT, "Find &Next F9", 0},
+    {IDM_GOTO, "&Go To...  Ctrl+G", 0},
 };
 constexpr MenuItemTemplate kHelpItems[] = {
     {IDM_HELPINDEX, "&Help Index", 0},
@@ -99,6 +102,15 @@ constexpr ControlTemplate kFindControls[] = {
      10},
     {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "&Search", 90, 52, 41, 13},
     {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "&Cancel", 90, 69, 41, 13},
+};
+
+// GOTOLINE: the line number (text display) or the offset (hex display) to go to. The label
+// is set to say which, with the range, when the dialog opens.
+constexpr ControlTemplate kGoToControls[] = {
+    {CC::Static, SS_LEFT, IDC_GOTO_LABEL, "&Line number:", 6, 6, 124, 10},
+    {CC::Edit, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | kTab, IDC_GOTO_TEXT, "", 6, 18, 124, 12},
+    {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "OK", 26, 38, 40, 14},
+    {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "Cancel", 72, 38, 40, 14},
 };
 
 // PRNTACTV: the printing progress dialog with its Cancel button.
@@ -163,6 +175,8 @@ constexpr DialogTemplate kDialogs[] = {
     Dialog("ABOUTBX", 0x80C80080, 84, 45, 160, 94, "About Quilvane", nullptr, 0, kAboutControls),
     Dialog("GETTEXT", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 132, 87, "Quilvane", nullptr,
            0, kFindControls),
+    Dialog("GOTOLINE", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 136, 58, "Go To", nullptr, 0,
+           kGoToControls),
     Dialog("PRNTACTV", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 108, 47, 90,
            64, "PrintFile", nullptr, 0, kPrintControls),
     Dialog("QVOPTION", WS_POPUP | WS_DLGFRAME, 129, 34, 166, 199, "", "Helv", 8, kOptionControls),

@@ -1,5 +1,5 @@
 // The program's resources as data: the menu FILEMENU, the dialog templates ABOUTBX, GETTEXT,
-// PRNTACTV, QVOPTION and SETTINGS, and the icon QUILVAN.
+// GOTOLINE, PRNTACTV, QVOPTION and SETTINGS, and the icon QUILVAN.
 #pragma once
 
 #include "platform/api.h"

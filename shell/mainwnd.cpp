@@ -1,5 +1,6 @@
 // The main window procedure: message routing, the key table, menu enabling, the shell's own
 // commands (Open, Exit, About, the display switches, Help Index) and the title they compose.
+// Go To, Reload, Follow End and the recent files live in goto.cpp, reload.cpp and recent.cpp.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -33,6 +34,16 @@ constexpr KeyRow kKeyTable[] = {
     {VK_F5, WM_COMMAND, IDM_UNMARK},     {VK_F6, WM_COMMAND, IDM_COPYBLOCK},
     {VK_F7, WM_COMMAND, IDM_PRINTBLOCK}, {VK_F8, WM_COMMAND, IDM_FIND},
     {VK_F9, WM_COMMAND, IDM_FINDNEXT},
+};
+
+// Ctrl with a letter comes as its control character.
+struct CharRow {
+  WPARAM character;
+  UINT command;
+};
+constexpr CharRow kCharTable[] = {
+    {'G' - 'A' + 1, IDM_GOTO},
+    {'R' - 'A' + 1, IDM_RELOAD},
 };
 
 void SetTitle(HWND window) {
@@ -72,6 +83,8 @@ void AppendCountState() {
   }
 }
 
+}  // namespace
+
 void ComposeLinesTitle(const char* name) {
   titleName = name;
   titleBytes = false;
@@ -93,6 +106,8 @@ void ComposeBytesTitle(const char* name, bool afterOpen) {
                 viewer.shell.windowTitle, name, size, static_cast<unsigned long long>(size));
   AppendCountState();
 }
+
+namespace {
 
 // A step of the count: the title, the scroll range and the page follow the lines counted.
 void OnCountProgress(HWND window) {
@@ -180,6 +195,13 @@ void OpenCommand(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
+  NoteRecentFile(window, viewer.document.fileName);
+  ShowOpenedDocument(window);
+}
+
+}  // namespace
+
+void ShowOpenedDocument(HWND window) {
   MarkState& mark = viewer.mark;
   mark.markFirst = kNoLine;
   mark.markLast = kNoLine;
@@ -204,6 +226,8 @@ void OpenCommand(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 }
+
+namespace {
 
 void ExitCommand(HWND window) {
   SaveSettings(window);
@@ -295,6 +319,17 @@ void OnCommand(HWND window, UINT command) {
       return;
     }
   }
+  // The recent files' items come and go with the list.
+  if (command >= IDM_RECENTFIRST && command < IDM_RECENTFIRST + kRecentFiles) {
+    OpenRecentFile(window, command - IDM_RECENTFIRST);
+  }
+}
+
+void OnChar(HWND window, WPARAM character) {
+  if (character == VK_ESCAPE) OnEscape(window);
+  for (const CharRow& row : kCharTable) {
+    if (row.character == character) SendMessage(window, WM_COMMAND, row.command, 0);
+  }
 }
 
 void OnKeyDown(HWND window, WPARAM key) {
@@ -320,8 +355,14 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
   HMENU menu = GetSubMenu(GetMenu(window), index);
   if (menu == nullptr) return;
   const bool block = enabled && viewer.mark.markValid != 0;
+  const bool loaded = viewer.document.fileLoaded == 1;
   switch (index) {
+    case IDP_FILE:
+      SetEnabled(menu, IDM_RELOAD, loaded);
+      break;
     case IDP_OPTIONS:
+      SetEnabled(menu, IDM_FOLLOWEND, loaded);
+      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn());
       SetChecked(menu, IDM_HEXDISPLAY, viewer.options.hexDisplay == 1);
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
@@ -347,6 +388,7 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
     case IDP_SEARCH:
       SetEnabled(menu, IDM_FIND, enabled);
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
+      SetEnabled(menu, IDM_GOTO, enabled);
       break;
     default:
       break;
@@ -395,6 +437,9 @@ const CommandRow kCommandTable[] = {
     {IDM_DISPLAYMODE, DisplayModeCommand},
     {IDM_SETUPPRINTER, SetupPrinterCommand},
     {IDM_HELPINDEX, HelpIndexCommand},
+    {IDM_GOTO, GoToCommand},
+    {IDM_RELOAD, ReloadCommand},
+    {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
@@ -405,6 +450,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE:
       LoadDocument(viewer.document.fileName);
       CountInBackground(window);
+      StartGettingAround(window);
       return 0;
     case WM_DESTROY:
       OnDestroy();
@@ -427,7 +473,13 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnKeyDown(window, wParam);
       return 0;
     case WM_CHAR:
-      if (wParam == VK_ESCAPE) OnEscape(window);
+      OnChar(window, wParam);
+      return 0;
+    case WM_TIMER:
+      OnFollowTimer(window, wParam);
+      return 0;
+    case WM_DROPFILES:
+      OpenDroppedFiles(window, wParam);
       return 0;
     case WM_COMMAND:
       OnCommand(window, wParam);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fileaccess/linetypes.h"
 #include "platform/api.h"
@@ -44,6 +45,34 @@ void CopyLines(LineNumber first, LineNumber last);
 void ApplyDoubleClickBlock(HWND window);
 // Clipboard texts above this many bytes (the NUL not counted) are refused.
 inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
+
+// The main window's titles: "lines" after Open or in text display, "bytes" in hex display.
+void ComposeLinesTitle(const char* name);
+void ComposeBytesTitle(const char* name, bool afterOpen);
+// After a new document has loaded in place of the old one: the mark and the found line go,
+// the title names it, and the view starts at its first line.
+void ShowOpenedDocument(HWND window);
+
+// Getting around and keeping up (goto.cpp, reload.cpp, recent.cpp).
+void GoToCommand(HWND window);       // IDM_GOTO
+void ReloadCommand(HWND window);     // IDM_RELOAD
+void FollowEndCommand(HWND window);  // IDM_FOLLOWEND
+bool FollowEndOn();
+void OnFollowTimer(HWND window, WPARAM id);
+void StartFollowEnd(HWND window);  // sets the timer when Follow End is on
+// The profile's FollowEnd and File1 ... File4, read at start-up; at Exit the keys to write
+// go with the others into the one write.
+void LoadFollowEnd();
+void AddFollowEndKey(std::vector<std::string>* keys, std::vector<std::string>* values);
+void LoadRecentFiles();
+void AddRecentFileKeys(std::vector<std::string>* keys, std::vector<std::string>* values);
+// The command-line file has been loaded (or not) while the window was being created: the
+// window takes dropped files, the recent files show on the File menu and Follow End starts.
+void StartGettingAround(HWND window);
+void OpenRecentFile(HWND window, int index);  // index 0 is the newest
+void OpenDroppedFiles(HWND window, HDROP drop);
+// A named file was loaded: it goes to the top of the recent files.
+void NoteRecentFile(HWND window, const char* path);
 
 // The automation mode's `state NAME` report for ViewerState and FileWindow fields.
 bool ReportStateField(const std::string& name, std::string* value);

@@ -3,6 +3,8 @@
 // measurement, the message loop.
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
@@ -165,6 +167,8 @@ void LoadSettings(HINSTANCE instance) {
   ReadColor(kKeyBackgroundColor, &colors.backgroundColor);
   ReadColor(kKeyTextColor, &colors.textColor);
   UpdateHighlightColors();
+  LoadRecentFiles();
+  LoadFollowEnd();
 }
 
 void UpdateHighlightColors() {
@@ -180,16 +184,24 @@ void SaveSettings(HWND window) {
   char numbers[4][16];
   const int placement[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
   for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
-  // All six in one write, so that a profile never holds half of one exit's keys.
-  const char* const keys[] = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
-                              kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
-  const char* const values[] = {numbers[0],
-                                numbers[1],
-                                numbers[2],
-                                numbers[3],
-                                viewer.options.textExtensions,
-                                viewer.options.hexExtensions};
-  WritePrivateProfileKeys(kProfileSection, keys, values, 6, viewer.paths.profilePath);
+  // All in one write, so that a profile never holds half of one exit's keys.
+  std::vector<std::string> moreKeys, moreValues;
+  AddRecentFileKeys(&moreKeys, &moreValues);
+  AddFollowEndKey(&moreKeys, &moreValues);
+  std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
+                                   kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
+  std::vector<const char*> values = {numbers[0],
+                                     numbers[1],
+                                     numbers[2],
+                                     numbers[3],
+                                     viewer.options.textExtensions,
+                                     viewer.options.hexExtensions};
+  for (size_t i = 0; i < moreKeys.size(); ++i) {
+    keys.push_back(moreKeys[i].c_str());
+    values.push_back(moreValues[i].c_str());
+  }
+  WritePrivateProfileKeys(kProfileSection, keys.data(), values.data(),
+                          static_cast<int>(keys.size()), viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -12,3 +12,6 @@ inline constexpr const char* kKeyTextExtensions = "TEXEXT";
 inline constexpr const char* kKeyHexExtensions = "HEXEXT";
 inline constexpr const char* kKeyBackgroundColor = "BkGndColor";
 inline constexpr const char* kKeyTextColor = "TextColor";
+inline constexpr const char* kKeyFollowEnd = "FollowEnd";
+// The recent files, the newest first: File1 ... File4.
+inline constexpr const char* kKeyRecentFilePrefix = "File";

@@ -74,6 +74,7 @@ enum class Change {
   Control,     // check state, items, selection, focus or modified flag of a control
   Surface,     // pixels of the surface changed (repaint the native widget)
   Cursor,      // the current cursor changed
+  Menu,        // items were added to or removed from the window's menu
 };
 
 enum class WindowState { Normal, Minimized, Maximized };
@@ -157,6 +158,9 @@ class Backend {
   // when it closes.
   virtual void DialogOpened(HWND dialog, const std::string& name) = 0;
   virtual void DialogClosed(HWND dialog, const std::string& name, int result) = 0;
+  // A timer was set, changed or killed: a backend that keeps time re-arms its clocks from
+  // GetTimers() and calls InputTimer when one elapses.
+  virtual void TimersChanged() {}
 };
 
 // Installs the backend and the program's resources before the program starts.
@@ -200,6 +204,13 @@ void InputResize(HWND window, int clientWidth, int clientHeight);
 void InputWindowState(HWND window, WindowState state);
 void InputActivate(HWND window, bool active);
 void InputClose(HWND window);
+// Timers: one elapsed (it becomes due; its WM_TIMER comes when the window has nothing else),
+// or every timer set now elapsed once (the automation mode's tick).
+void InputTimer(HWND window, UINT id);
+void InputTimers();
+// Files dropped on window: delivered as WM_DROPFILES when the window accepts dropped files and
+// input. Answers whether it took them.
+bool InputDropFiles(HWND window, const std::vector<std::string>& paths);
 // Menus: opening a popup sends WM_INITMENUPOPUP; choosing a command first opens its popup,
 // then posts WM_COMMAND when the item is enabled. Answers false when the item is grayed.
 void InputMenuOpen(HWND window, int popupIndex);
@@ -217,7 +228,7 @@ void InputControlScroll(HWND control, WPARAM code, int position);
 HWND MainWindow();            // the first top-level window that is not a dialog, or null
 HWND ActiveModal();           // the innermost modal dialog now running, or null
 std::vector<HWND> Dialogs();  // every dialog window now existing, modal or modeless
-bool IsIdle();                // no queued message and no window with a pending paint
+bool IsIdle();                // no queued message, no window with a pending paint, no timer due
 bool ProgramEnded();
 int ExitCode();
 
@@ -282,6 +293,13 @@ struct ControlInfo {
 };
 std::vector<ControlInfo> GetControls(HWND dialog);
 ControlInfo GetControl(HWND control);
+struct TimerInfo {
+  HWND window = nullptr;
+  UINT id = 0;
+  UINT elapse = 0;  // milliseconds
+};
+std::vector<TimerInfo> GetTimers();
+bool AcceptsDroppedFiles(HWND window);
 HCURSOR CurrentCursor();
 bool IsWaitCursor(HCURSOR cursor);
 Surface* GetSurface(HWND window);

@@ -133,6 +133,7 @@ struct WindowRec {
 
   platform::ScrollInfo vbar, hbar;  // the window's own bars, or the control's (hbar)
   HMENU menu = nullptr;
+  bool acceptsFiles = false;  // DragAcceptFiles
 
   // Dialogs.
   bool isDialog = false;
@@ -181,6 +182,13 @@ struct QueuedMessage {
   bool charOfKey = false;   // the WM_CHAR of the routed WM_KEYDOWN before it: goes where it went
 };
 
+struct TimerRec {
+  HWND window = nullptr;
+  UINT id = 0;
+  UINT elapse = 0;
+  bool due = false;  // elapsed since its last WM_TIMER was taken
+};
+
 struct Core {
   Core() = default;
   Core(const Core&) = delete;
@@ -219,7 +227,10 @@ struct Core {
   HWND clipboardOwner = nullptr;
   bool programEnded = false;
   int exitCode = 0;
-  WPARAM buttons = 0;  // mouse buttons held, MK_ flags
+  WPARAM buttons = 0;                              // mouse buttons held, MK_ flags
+  std::vector<TimerRec> timers;                    // in the order they were set
+  std::map<WORD, std::vector<std::string>> drops;  // dropped files by handle, until DragFinish
+  WORD nextDrop = 0;
 };
 
 // Inline: it is reached several times for every drawing call.
@@ -270,6 +281,12 @@ void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool
 HWND KeyTarget();
 void SetScrollTrackPos(HWND window, int bar, int position);  // for the thumb codes
 HWND PendingPaint();
+bool Within(HWND window, HWND filter);  // window is filter or one of its controls
+
+// Timers and drops.
+bool TakeDueTimer(HWND filter, bool remove, MSG* msg);  // a due timer's WM_TIMER, oldest first
+bool AnyTimerDue();
+void ForgetWindowTimers(HWND window);  // the window is being destroyed
 
 // Menus.
 HMENU BuildMenu(const MenuTemplate* tmpl);

@@ -122,3 +122,64 @@ UINT GetMenuState(HMENU menu, UINT id, UINT flags) {
   }
   return item->flags;
 }
+
+namespace {
+
+// The window whose menu bar is menu or holds it as a popup: it is told its items changed.
+void NotifyMenuChanged(HMENU menu) {
+  for (HWND w : G().windows) {
+    if (w->menu == nullptr) continue;
+    bool owns = w->menu == menu;
+    for (const MenuItem& entry : w->menu->items) owns = owns || entry.popup == menu;
+    if (owns) Notify(w, Change::Menu);
+  }
+}
+
+}  // namespace
+
+BOOL InsertMenu(HMENU menu, UINT position, UINT flags, UINT id, const char* text) {
+  HMENU owner = ResolveMenu(menu);
+  int index = -1;
+  if ((flags & MF_BYPOSITION) != 0) {
+    if (owner == nullptr) return FALSE;
+    index = position >= owner->items.size() ? static_cast<int>(owner->items.size())
+                                            : static_cast<int>(position);
+  } else if (FindItem(menu, position, MF_BYCOMMAND, &owner, &index) == nullptr) {
+    return FALSE;
+  }
+  MenuItem item;
+  item.flags = flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR);
+  const bool separator = (flags & MF_SEPARATOR) != 0 || text == nullptr;
+  if (separator) item.flags |= MF_SEPARATOR;
+  item.id = separator ? 0 : id;
+  item.text = separator ? "" : text;
+  owner->items.insert(owner->items.begin() + index, item);
+  NotifyMenuChanged(owner);
+  return TRUE;
+}
+
+BOOL DeleteMenu(HMENU menu, UINT position, UINT flags) {
+  HMENU owner = nullptr;
+  int index = -1;
+  MenuItem* item = FindItem(menu, position, flags, &owner, &index);
+  if (item == nullptr) return FALSE;
+  if (item->popup != nullptr) FreeMenu(item->popup);
+  owner->items.erase(owner->items.begin() + index);
+  NotifyMenuChanged(owner);
+  return TRUE;
+}
+
+int GetMenuItemCount(HMENU menu) {
+  menu = ResolveMenu(menu);
+  return menu != nullptr ? static_cast<int>(menu->items.size()) : -1;
+}
+
+UINT GetMenuItemID(HMENU menu, int position) {
+  menu = ResolveMenu(menu);
+  if (menu == nullptr || position < 0 || position >= static_cast<int>(menu->items.size())) {
+    return 0xFFFF;
+  }
+  const MenuItem& item = menu->items[static_cast<size_t>(position)];
+  if (item.popup != nullptr) return 0xFFFF;
+  return (item.flags & MF_SEPARATOR) != 0 ? 0 : item.id;
+}

@@ -57,7 +57,7 @@ static bool Shown(HWND w) {
   return true;
 }
 
-static bool Within(HWND w, HWND filter) {
+bool Within(HWND w, HWND filter) {
   for (HWND at = w; at != nullptr; at = Alive(at) && at->isControl ? at->parent : nullptr) {
     if (at == filter) return true;
     if (!Alive(at)) break;
@@ -114,6 +114,8 @@ static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
       return true;
     }
   }
+  // Timers come after everything else the windows have to do, before background work.
+  if (InRange(WM_TIMER, low, high) && TakeDueTimer(window, remove, msg)) return true;
   // Nothing is ready: input that has arrived may make some, and comes before background work.
   if (B() != nullptr && B()->PollInput()) return Take(msg, window, low, high, remove);
   for (auto it = g.idleQueue.begin(); it != g.idleQueue.end(); ++it) {

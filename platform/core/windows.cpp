@@ -172,6 +172,8 @@ void Reset() {
   g.printersChosen = 0;
   g.classes.clear();
   g.queue.clear();
+  g.timers.clear();
+  g.drops.clear();
   g.idleQueue.clear();
   g.quitPosted = false;
   g.quitCode = 0;
@@ -284,6 +286,7 @@ BOOL DestroyWindow(HWND w) {
     w->result = 0;
   }
   std::erase_if(g.queue, [w](const QueuedMessage& q) { return q.msg.hwnd == w; });
+  ForgetWindowTimers(w);
   std::erase_if(g.idleQueue, [w](const QueuedMessage& q) { return q.msg.hwnd == w; });
   Notify(w, Change::Destroyed);
   if (Alive(w->parent)) std::erase(w->parent->children, w);

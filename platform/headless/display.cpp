@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -178,6 +179,13 @@ bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character) {
       return true;
     }
   }
+  // Ctrl with a letter makes the letter's control character, as the keyboard driver does.
+  if (name.size() == 6 && name.compare(0, 5, "Ctrl+") == 0 && std::isalpha(name[5]) != 0) {
+    const char letter = static_cast<char>(std::toupper(name[5]));
+    *virtualKey = static_cast<WPARAM>(letter);
+    *character = letter - 'A' + 1;
+    return true;
+  }
   if (name.size() >= 2 && name[0] == 'F') {
     int n = 0;
     if (ParseInt(name.substr(1), &n) && n >= 1 && n <= 12 && name[1] != '0' && name[1] != '+' &&
@@ -209,6 +217,7 @@ Display::Display() : printer_(std::make_shared<PrintRecorder>()) {}
 Display::~Display() = default;
 
 void Display::ResetRecords() {
+  ticksLeft_ = 0;
   printer_ = std::make_shared<PrintRecorder>();
   clipboard_.reset();
   defaultedBoxes_ = 0;
@@ -398,6 +407,8 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"activate", Kind::Input, &Display::DoActivate},
       {"deactivate", Kind::Input, &Display::DoActivate},
       {"close", Kind::Input, &Display::DoClose},
+      {"tick", Kind::Input, &Display::DoTick},
+      {"drop", Kind::Input, &Display::DoDrop},
       {"click", Kind::DialogInput, &Display::DoClick},
       {"settext", Kind::DialogInput, &Display::DoSetText},
       {"focus", Kind::DialogInput, &Display::DoFocus},

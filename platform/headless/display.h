@@ -51,7 +51,7 @@ class Display : public Backend {
   void SetSink(Sink sink) { sink_ = std::move(sink); }
   void SetModulePath(const std::string& path) { modulePath_ = path; }
   void SetStateReporter(StateReporter reporter) { reporter_ = reporter; }
-  // Forgets the clipboard, the printed jobs and the armed printer failures.
+  // Forgets the clipboard, the printed jobs, the armed printer failures and ticks left.
   void ResetRecords();
 
   // Writes one report line.
@@ -60,6 +60,9 @@ class Display : public Backend {
   // Answers false after a script error.
   bool Carry(const ScriptLine& line, Place place, Answer* answer);
   static bool IsFailureLine(const ScriptLine& line);
+  // One more round of a `tick N` line, when rounds are left: every timer elapses once. The
+  // caller runs the program until idle before asking again.
+  bool NextTick();
   // While a `hold` line's count lasts, the program's look for input before background work
   // carries out the next line: the work waits while those lines run.
   bool PollInput() override;
@@ -88,6 +91,8 @@ class Display : public Backend {
   bool DoWindowState(const ScriptLine& line, Answer* answer);
   bool DoActivate(const ScriptLine& line, Answer* answer);
   bool DoClose(const ScriptLine& line, Answer* answer);
+  bool DoTick(const ScriptLine& line, Answer* answer);
+  bool DoDrop(const ScriptLine& line, Answer* answer);
   // Dialog controls.
   bool DoClick(const ScriptLine& line, Answer* answer);
   bool DoSetText(const ScriptLine& line, Answer* answer);
@@ -126,6 +131,7 @@ class Display : public Backend {
   std::shared_ptr<PrintRecorder> printer_;
   std::optional<std::string> clipboard_;
   int defaultedBoxes_ = 0;  // message boxes answered by default in a row
+  int ticksLeft_ = 0;       // rounds of the last `tick N` still to run
   int heldLines_ = 0;       // lines left of the last `hold`
 };
 

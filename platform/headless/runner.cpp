@@ -16,6 +16,7 @@ class RunnerDisplay : public Display {
   explicit RunnerDisplay(LineReader* reader) : reader_(reader) {}
 
   bool WaitForInput() override {
+    if (NextTick()) return true;
     if (std::optional<ScriptLine> line = reader_->Next()) {
       Carry(*line, Place::Program, nullptr);
       return true;

@@ -17,6 +17,7 @@ class SessionDisplay : public Display {
   std::deque<std::string> queue;
 
   bool WaitForInput() override {
+    if (NextTick()) return true;
     if (std::optional<ScriptLine> line = NextLine()) {
       Carry(*line, Place::Program, nullptr);
       return true;
@@ -99,6 +100,7 @@ std::string Session::Run(const std::string& line) {
   Pump();
   TheDisplay().Carry(ParseLine(line, 0), Place::Program, nullptr);
   Pump();
+  while (TheDisplay().NextTick()) Pump();
   // Everything reported since the last Run, so that events of calls a test made directly
   // (a message box of its own) reach it too.
   std::string out;

@@ -2,16 +2,20 @@
 #include "platform/qt/frame_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
@@ -172,6 +176,50 @@ FrameWindow::FrameWindow(QtBackend* backend, HWND window)
   }
   setFocusProxy(client_);
   client_->setFocus();
+  // Whether a drop is taken is the window's to say (DragAcceptFiles), asked at each drag.
+  setAcceptDrops(true);
+}
+
+namespace {
+
+// The local files a drag carries, as the program's byte paths.
+std::vector<std::string> DroppedPaths(const QMimeData* data) {
+  std::vector<std::string> paths;
+  if (data == nullptr || !data->hasUrls()) return paths;
+  for (const QUrl& url : data->urls()) {
+    if (url.isLocalFile()) paths.push_back(url.toLocalFile().toLocal8Bit().toStdString());
+  }
+  return paths;
+}
+
+}  // namespace
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* event) {
+  if (AcceptsDroppedFiles(window_) && !DroppedPaths(event->mimeData()).empty()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void FrameWindow::dragMoveEvent(QDragMoveEvent* event) {
+  if (AcceptsDroppedFiles(window_)) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void FrameWindow::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> paths = DroppedPaths(event->mimeData());
+  if (paths.empty() || !InputDropFiles(window_, paths)) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // The drop comes from another program: this window becomes the one the user works in.
+  activateWindow();
+  backend_->InputArrived();
 }
 
 QScrollBar* FrameWindow::Bar(int bar) const {
@@ -250,20 +298,7 @@ void FrameWindow::BuildMenus() {
   for (size_t index = 0; index < menus.size(); ++index) {
     QMenu* popup = menuBar_->addMenu(QString::fromLatin1(menus[index].text.c_str()));
     popups_.push_back(popup);
-    for (const MenuItemInfo& item : menus[index].items) {
-      if (item.separator) {
-        popup->addSeparator();
-        continue;
-      }
-      QAction* action = popup->addAction(
-          DesktopText(reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
-      action->setData(item.id);
-      const UINT id = item.id;
-      connect(action, &QAction::triggered, this, [this, id] {
-        InputMenuCommand(window_, id);
-        backend_->InputArrived();
-      });
-    }
+    FillPopup(popup, menus[index].items);
     const int popupIndex = static_cast<int>(index);
     connect(popup, &QMenu::aboutToShow, this, [this, popupIndex] {
       // The window sets the items' states before the popup shows.
@@ -277,11 +312,46 @@ void FrameWindow::BuildMenus() {
   RefreshMenus();
 }
 
+void FrameWindow::FillPopup(QMenu* popup, const std::vector<MenuItemInfo>& items) {
+  popup->clear();
+  for (const MenuItemInfo& item : items) {
+    if (item.separator) {
+      popup->addSeparator();
+      continue;
+    }
+    QAction* action = popup->addAction(
+        DesktopText(reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
+    action->setData(item.id);
+    const UINT id = item.id;
+    connect(action, &QAction::triggered, this, [this, id] {
+      InputMenuCommand(window_, id);
+      backend_->InputArrived();
+    });
+  }
+}
+
+// Whether a popup's actions still stand for the items (the program may add and remove some).
+static bool SameItems(const QList<QAction*>& actions, const std::vector<MenuItemInfo>& items) {
+  if (actions.size() != static_cast<qsizetype>(items.size())) return false;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const QAction* action = actions[static_cast<qsizetype>(i)];
+    if (action->isSeparator() != items[i].separator) return false;
+    if (items[i].separator) continue;
+    if (action->data().toUInt() != items[i].id ||
+        action->text() != DesktopText(reinterpret_cast<const uint8_t*>(items[i].text.data()),
+                                      items[i].text.size())) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void FrameWindow::RefreshMenus() {
   const std::vector<PopupInfo> menus = GetMenuInfo(window_);
   for (size_t index = 0; index < menus.size() && index < popups_.size(); ++index) {
-    const QList<QAction*> actions = popups_[index]->actions();
     const std::vector<MenuItemInfo>& items = menus[index].items;
+    if (!SameItems(popups_[index]->actions(), items)) FillPopup(popups_[index], items);
+    const QList<QAction*> actions = popups_[index]->actions();
     for (int i = 0; i < actions.size() && i < static_cast<int>(items.size()); ++i) {
       if (items[i].separator) continue;
       actions[i]->setEnabled(!items[i].grayed);

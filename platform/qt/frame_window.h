@@ -64,11 +64,15 @@ class FrameWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildMenus();
   void RefreshMenus();
+  void FillPopup(QMenu* popup, const std::vector<MenuItemInfo>& items);
   void SyncBar(int bar);
   void BarAction(int bar, int action);
   void ApplyPlacement(const WindowInfo& info);

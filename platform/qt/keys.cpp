@@ -1,6 +1,6 @@
 // Key translation: the keys of the viewer's key table, letters, digits, F1..F12 and the
-// editing keys get their virtual-key codes; printable keys, Esc, Enter, Tab and Backspace
-// also make a character.
+// editing keys get their virtual-key codes; printable keys, Esc, Enter, Tab, Backspace and
+// Ctrl with a letter also make a character.
 #include "platform/qt/keys.h"
 
 #include <QKeyEvent>
@@ -69,6 +69,12 @@ KeyStroke TranslateKey(const QKeyEvent& event) {
       break;
   }
   const QString text = event.text();
+  const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+  if (held == Qt::ControlModifier && key >= Qt::Key_A && key <= Qt::Key_Z) {
+    // Ctrl with a letter makes the letter's control character (Ctrl+G is 7).
+    stroke.character = key - Qt::Key_A + 1;
+    return stroke;
+  }
   if (stroke.virtualKey == VK_SPACE) {
     stroke.character = ' ';
   } else if (text.size() >= 1 && !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

@@ -25,6 +25,7 @@
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 #include <cstring>
@@ -65,6 +66,7 @@ QtBackend::QtBackend() {
 }
 
 QtBackend::~QtBackend() {
+  timers_.clear();
   for (auto& [window, frame] : frames_) delete frame.data();
   for (auto& [window, dialog] : dialogs_) delete dialog.data();
   for (auto& [window, surface] : surfaces_) (void)surface;
@@ -364,6 +366,26 @@ void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
     owner->activateWindow();
     owner->setFocus(Qt::ActiveWindowFocusReason);
   }
+}
+
+void QtBackend::TimersChanged() {
+  std::map<std::pair<HWND, UINT>, std::unique_ptr<QTimer>> kept;
+  for (const TimerInfo& info : GetTimers()) {
+    const std::pair<HWND, UINT> key{info.window, info.id};
+    std::unique_ptr<QTimer> timer;
+    if (auto it = timers_.find(key); it != timers_.end()) timer = std::move(it->second);
+    if (!timer) {
+      timer = std::make_unique<QTimer>();
+      QObject::connect(timer.get(), &QTimer::timeout, [this, key] {
+        InputTimer(key.first, key.second);
+        InputArrived();
+      });
+    }
+    // Setting a timer again starts its period over.
+    timer->start(static_cast<int>(info.elapse));
+    kept[key] = std::move(timer);
+  }
+  timers_.swap(kept);
 }
 
 void QtBackend::ReturnFocus(QWidget* owner) {

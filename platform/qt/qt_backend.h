@@ -20,6 +20,7 @@
 
 class QPrinter;
 class QString;
+class QTimer;
 class QWidget;
 
 namespace platform::qt {
@@ -48,6 +49,7 @@ class QtBackend : public Backend {
   int SystemMetric(int index) override;
   void DialogOpened(HWND dialog, const std::string& name) override;
   void DialogClosed(HWND dialog, const std::string& name, int result) override;
+  void TimersChanged() override;
 
   // Native widgets call this after handing input to the core, so WaitForInput returns.
   void InputArrived() { inputArrived_ = true; }
@@ -86,6 +88,8 @@ class QtBackend : public Backend {
   std::set<HWND> known_;     // windows whose native form has been decided
   std::deque<std::function<void()>> steps_;
   std::unique_ptr<QPrinter> printer_;
+  // One real timer for each of the core's, by window and id.
+  std::map<std::pair<HWND, UINT>, std::unique_ptr<QTimer>> timers_;
   bool inputArrived_ = false;
   bool quitting_ = false;
   bool waitCursorShown_ = false;

@@ -63,7 +63,7 @@ TEST(CommandTable, NoControlNumberTwiceWithinADialog) {
       EXPECT_TRUE(ids.insert(id).second) << dialog.name << ": control " << id << " twice";
     }
   }
-  for (const char* name : {"ABOUTBX", "GETTEXT", "PRNTACTV", "QVOPTION", "SETTINGS"}) {
+  for (const char* name : {"ABOUTBX", "GETTEXT", "GOTOLINE", "PRNTACTV", "QVOPTION", "SETTINGS"}) {
     EXPECT_TRUE(names.count(name)) << name;
   }
 }

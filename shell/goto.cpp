@@ -1,0 +1,238 @@
+// Go To: the GOTOLINE dialog and the move it asks for. In text display the number is a line
+// number counted from 1; in hex display a hexadecimal file offset ("0x" allowed), whose row
+// goes on top. The line on top is drawn inverted once, as a found line is.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "dialogs/dialogs.h"
+#include "fileaccess/filewindow.h"
+#include "fileaccess/linetypes.h"
+#include "fileaccess/loading.h"
+#include "fileaccess/scan.h"
+#include "resources/qvdlg.h"
+#include "shell/shell.h"
+#include "state/viewer.h"
+
+namespace {
+
+constexpr const char* kCaption = "Quilvane";
+constexpr int kGoToTextLimit = 24;  // a 64-bit offset in hex with its "0x", and some blanks
+constexpr size_t kMessageSize = 200;
+
+LineNumber chosenLine;  // what the dialog found, for GoToCommand
+
+bool InHex() {
+  return viewer.options.hexDisplay == 1;
+}
+
+int64_t LineTotal() {
+  return viewer.document.lineCount.get();
+}
+
+// The bytes of the document: offsets from 0 to one less.
+int64_t ByteTotal() {
+  return static_cast<int64_t>(fileWindow.documentSize);
+}
+
+enum class Reading { empty, notANumber, number, tooLarge };
+
+// The field's text without its blanks at either end.
+std::string Trimmed(const char* text) {
+  std::string s = text;
+  const size_t first = s.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  const size_t last = s.find_last_not_of(" \t");
+  return s.substr(first, last - first + 1);
+}
+
+int DigitValue(char c, int base) {
+  int value = -1;
+  if (c >= '0' && c <= '9') value = c - '0';
+  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
+  return value < base ? value : -1;
+}
+
+// Decimal digits, or hex digits after an optional "0x"; nothing else.
+Reading ReadNumber(const std::string& text, int base, uint64_t* value) {
+  if (text.empty()) return Reading::empty;
+  size_t at = 0;
+  if (base == 16 && text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    at = 2;
+  }
+  if (at == text.size()) return Reading::notANumber;
+  uint64_t n = 0;
+  bool overflow = false;
+  for (; at < text.size(); ++at) {
+    const int digit = DigitValue(text[at], base);
+    if (digit < 0) return Reading::notANumber;
+    if (n > (UINT64_MAX - static_cast<uint64_t>(digit)) / static_cast<uint64_t>(base)) {
+      overflow = true;
+    } else {
+      n = n * static_cast<uint64_t>(base) + static_cast<uint64_t>(digit);
+    }
+  }
+  *value = n;
+  return overflow ? Reading::tooLarge : Reading::number;
+}
+
+// The text line that holds the byte at offset (offset inside the document): the line feeds
+// before it, from the block table's count before its block and a count in that block.
+LineNumber TextLineOfOffset(FileOffset offset) {
+  const uint64_t block = static_cast<uint64_t>(offset.get()) / kBlockSize;
+  uint64_t before = block > 0 ? LinesThroughBlock(block - 1) : 0;
+  uint8_t bytes[4096];
+  FileOffset at(static_cast<int64_t>(block * kBlockSize));
+  while (at < offset) {
+    const size_t want = static_cast<size_t>(std::min<int64_t>(offset - at, sizeof bytes));
+    const size_t got = ReadDocumentBytes(at, bytes, want);
+    if (got == 0) break;
+    before += CountLineFeeds(bytes, got);
+    at += static_cast<int64_t>(got);
+  }
+  return LineNumber(static_cast<int64_t>(before));
+}
+
+// The line to put on top in hex display for the row holding offset: a binary document's row.
+// A text document's rows start at the row of its top line's first byte, so the line is the
+// one holding the row's last byte: it starts inside the row when any line does, and otherwise
+// it is the line that holds the whole row.
+LineNumber LineOfOffset(FileOffset offset) {
+  if (fileWindow.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
+  const int64_t rowEnd = std::min<int64_t>(offset.get() | 15, ByteTotal() - 1);
+  return TextLineOfOffset(FileOffset(rowEnd));
+}
+
+void SetLabel(HWND dialog) {
+  char label[120];
+  if (InHex()) {
+    if (ByteTotal() > 0) {
+      std::snprintf(label, sizeof label, "&Offset in hex (0 to 0x%llX):",
+                    static_cast<unsigned long long>(ByteTotal() - 1));
+    } else {
+      std::snprintf(label, sizeof label, "&Offset in hex:");
+    }
+  } else if (LineTotal() > 0) {
+    std::snprintf(label, sizeof label,
+                  "&Line number (1 to %lld):", static_cast<long long>(LineTotal()));
+  } else {
+    std::snprintf(label, sizeof label, "&Line number:");
+  }
+  SetDlgItemText(dialog, IDC_GOTO_LABEL, label);
+}
+
+// The line the text asks for, or the message that says why there is none.
+bool Understand(const std::string& text, LineNumber* line, char* message) {
+  uint64_t value = 0;
+  const bool hex = InHex();
+  const Reading reading = ReadNumber(text, hex ? 16 : 10, &value);
+  if (reading == Reading::empty) {
+    std::snprintf(message, kMessageSize,
+                  hex ? "Enter a hexadecimal offset to go to." : "Enter a line number to go to.");
+    return false;
+  }
+  if (reading == Reading::notANumber) {
+    std::snprintf(message, kMessageSize,
+                  hex ? "\"%s\" is not a hexadecimal offset." : "\"%s\" is not a line number.",
+                  text.c_str());
+    return false;
+  }
+  if (hex) {
+    const int64_t bytes = ByteTotal();
+    if (reading == Reading::number && value < static_cast<uint64_t>(bytes)) {
+      *line = LineOfOffset(FileOffset(static_cast<int64_t>(value)));
+      return true;
+    }
+    if (bytes == 0) {
+      std::snprintf(message, kMessageSize, "There is no offset %s; the file is empty.",
+                    text.c_str());
+    } else {
+      std::snprintf(message, kMessageSize,
+                    "There is no offset %s; the file's last offset is 0x%llX.", text.c_str(),
+                    static_cast<unsigned long long>(bytes - 1));
+    }
+    return false;
+  }
+  const int64_t lines = LineTotal();
+  if (reading == Reading::number && value >= 1 && value <= static_cast<uint64_t>(lines)) {
+    *line = LineNumber(static_cast<int64_t>(value - 1));
+    return true;
+  }
+  if (lines == 0) {
+    std::snprintf(message, kMessageSize, "There is no line %s; the file is empty.", text.c_str());
+  } else {
+    std::snprintf(message, kMessageSize, "There is no line %s; the file has %lld line%s.",
+                  text.c_str(), static_cast<long long>(lines), lines == 1 ? "" : "s");
+  }
+  return false;
+}
+
+// OK: a line the document has closes the dialog; anything else is said, and the dialog stays
+// for another try.
+void OnOk(HWND dialog) {
+  char text[kGoToTextLimit + 1] = {};
+  GetDlgItemText(dialog, IDC_GOTO_TEXT, text, sizeof text);
+  char message[kMessageSize];
+  LineNumber line;
+  if (Understand(Trimmed(text), &line, message)) {
+    chosenLine = line;
+    EndDialog(dialog, 1);
+    return;
+  }
+  MessageBox(dialog, message, kCaption, MB_OK | MB_ICONEXCLAMATION);
+  SetFocus(GetDlgItem(dialog, IDC_GOTO_TEXT));
+}
+
+BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  (void)lParam;
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog);
+      SetLabel(dialog);
+      SendDlgItemMessage(dialog, IDC_GOTO_TEXT, EM_LIMITTEXT, kGoToTextLimit, 0);
+      SetFocus(GetDlgItem(dialog, IDC_GOTO_TEXT));
+      return FALSE;  // the focus is set
+    case WM_COMMAND:
+      if (wParam == IDOK) {
+        OnOk(dialog);
+        return TRUE;
+      }
+      if (wParam == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    default:
+      return FALSE;
+  }
+}
+
+// The line goes on top, as near as the end allows, and is drawn inverted once.
+void ShowLineOnTop(HWND window, LineNumber line) {
+  ViewState& view = viewer.view;
+  int64_t top = line.get();
+  const int64_t lowest = LineTotal() - view.pageLines;
+  if (top > lowest) top = lowest;
+  if (top < 0) top = 0;
+  SearchState& search = viewer.search;
+  search.foundLine = line;
+  search.highlightFound = 1;
+  search.scrollToLine = kNoLine;
+  view.targetTopLine = LineNumber(top);
+  view.lineScrollPending = 0;
+  InvalidateRect(window, nullptr, TRUE);
+  SendMessage(window, WM_PAINT, 0, 0);
+}
+
+}  // namespace
+
+void GoToCommand(HWND window) {
+  if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr) return;
+  // The dialog names the range: the count must have reached the end (Esc stops it there).
+  CountToEnd(window);
+  if (DialogBox(viewer.shell.instance, "GOTOLINE", window, GOTODLG) != 1) return;
+  ShowLineOnTop(window, chosenLine);
+}
