@@ -4,7 +4,8 @@ OEM fixed font (East Asian wide and fullwidth) and of those that take none (comb
 invisible format characters, drawn onto the cell before them), from the Unicode data files that
 Debian's unicode-data package installs in /usr/share/unicode.
 
-Run from the repository's top: tools/gen_charcells.py [DATA FOLDER]
+Run from the repository's top: tools/gen_charcells.py [DATA FOLDER] (the packages are
+charcells_packages in tools/packages.sh).
 """
 import os
 import shutil

@@ -10,6 +10,7 @@
 #include "platform/qt/cp437_table.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/pixels.h"
+#include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
@@ -256,6 +257,121 @@ void GlyphCache::DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, in
         DrawSpans(target, spans_.data() + glyph.first, glyph.inside + glyph.outside, cellLeft,
                   runTop, cl, ct, cr, cb, fg);
       }
+    }
+  }
+}
+
+GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
+  // As Render, on a margin of one cell all round, the text centred on its cells; a box where no
+  // font has a glyph for it.
+  const int margin = cellWidth_;
+  const int cellsWidth = cellWidth_ * span;
+  const int width = (cellsWidth + 2 * margin) * scale_;
+  const int height = (cellHeight_ + 2 * margin) * scale_;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale_);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setFont(font_);
+    painter.setPen(Qt::black);
+    const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+    if (AnyFontHas(string)) {
+      const int advance = QFontMetrics(font_).horizontalAdvance(string);
+      painter.drawText(QPoint(margin + (cellsWidth - advance) / 2, margin + ascent_), string);
+    } else {
+      painter.drawRect(QRect(margin + 1, margin + 1, cellsWidth - 3, cellHeight_ - 3));
+    }
+  }
+  std::vector<Span> spans;
+  const int origin = margin * scale_;
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    int col = 0;
+    while (col < width) {
+      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
+      spans.push_back(Span{static_cast<int16_t>(row - origin), static_cast<int16_t>(start - origin),
+                           static_cast<int16_t>(col - start)});
+    }
+  }
+  Glyph glyph;
+  glyph.first = static_cast<uint32_t>(spans_.size());
+  glyph.outside = static_cast<uint32_t>(spans.size());  // drawn after every cell is filled
+  spans_.insert(spans_.end(), spans.begin(), spans.end());
+  return glyph;
+}
+
+const GlyphCache::Glyph& GlyphCache::ForCluster(const char32_t* chars, int count, int span) {
+  // The key: the span, then the characters.
+  std::u32string key(1, static_cast<char32_t>(span));
+  key.append(chars, static_cast<size_t>(count));
+  const auto it = clusters_.find(key);
+  if (it != clusters_.end()) return it->second;
+  return clusters_.emplace(key, RenderText(key.substr(1), span)).first->second;
+}
+
+void GlyphCache::DrawCharacters(QImage& image, int x, int y, const char32_t* chars,
+                                const uint8_t* cells, int count, COLORREF text, COLORREF bk,
+                                bool opaque, const Region& clip) {
+  if (count <= 0) return;
+  // A text of ever new characters must not grow the cache without end: past a limit the
+  // characters' glyphs are rendered anew.
+  if (clusters_.size() > 8192) {
+    clusters_.clear();
+    glyphs_.clear();
+    bytes_.fill(nullptr);
+    spans_.clear();
+  }
+  const int s = scale_;
+  const uint32_t fg = OpaquePixel(text), bg = OpaquePixel(bk);
+  const PixelTarget target(image);
+  const int cellDevice = cellWidth_ * s, cellRows = cellHeight_ * s;
+  const int runLeft = x * s, runTop = y * s;
+  // Each cell's first element, its span and the elements drawn in it.
+  struct Placed {
+    int cell, span, first, count;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(static_cast<size_t>(count));
+  int cell = 0;
+  for (int i = 0; i < count;) {
+    int end = i + 1;
+    while (end < count && cells[end] == 0) ++end;
+    placed.push_back(Placed{cell, cells[i], i, end - i});
+    cell += cells[i];
+    i = end;
+  }
+  for (const RECT& r : clip) {
+    const int cl = std::max(r.left * s, 0), cr = std::min(r.right * s, target.width);
+    const int ct = std::max(r.top * s, 0), cb = std::min(r.bottom * s, target.height);
+    if (cl >= cr || ct >= cb) continue;
+    if (runTop + cellRows + cellDevice <= ct || runTop - cellDevice >= cb) continue;
+    if (opaque) {
+      const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
+      const int x0 = std::max(cl, runLeft), x1 = std::min(cr, runLeft + cell * cellDevice);
+      if (r0 < r1) target.Fill(x0, x1, r0, r1, bg);
+    }
+    for (const Placed& p : placed) {
+      const int cellLeft = runLeft + p.cell * cellDevice;
+      if (cellLeft + (p.span + 1) * cellDevice <= cl || cellLeft - cellDevice >= cr) continue;
+      const char32_t c = chars[p.first];
+      const bool byte = c < 0x80 || (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF);
+      if (byte && p.count == 1) {
+        const Glyph& glyph = ForByte(static_cast<uint8_t>(c & 0xFF));
+        DrawSpans(target, spans_.data() + glyph.first, glyph.inside + glyph.outside, cellLeft,
+                  runTop, cl, ct, cr, cb, fg);
+        continue;
+      }
+      std::u32string shown(chars + p.first, chars + p.first + p.count);
+      if (byte) shown[0] = kCp437[c & 0xFF];  // a byte's glyph with marks drawn onto it
+      const Glyph& glyph = ForCluster(shown.data(), p.count, p.span);
+      DrawSpans(target, spans_.data() + glyph.first, glyph.inside + glyph.outside, cellLeft, runTop,
+                cl, ct, cr, cb, fg);
     }
   }
 }

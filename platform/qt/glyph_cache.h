@@ -7,6 +7,7 @@
 #include <QFont>
 #include <array>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -32,6 +33,13 @@ class GlyphCache {
   void DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, int count, COLORREF text,
                  COLORREF bk, bool opaque, const Region& clip);
 
+  // Draws TextOutW's characters (chars[i] takes cells[i] cells, 0 drawn onto the cell before)
+  // at logical (x, y) the same way: each cell's character, with the marks drawn onto it, is
+  // rendered once (by the font or one of the system's fallback fonts, centred on its cells),
+  // and one that no font has is a box over its cells.
+  void DrawCharacters(QImage& image, int x, int y, const char32_t* chars, const uint8_t* cells,
+                      int count, COLORREF text, COLORREF bk, bool opaque, const Region& clip);
+
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
 
@@ -53,6 +61,9 @@ class GlyphCache {
     std::array<bool, 256> overflows{};  // the byte's ink reaches beyond its cell
   };
   const Glyph& Get(char32_t c);
+  // A character or a character with its marks, over span cells.
+  const Glyph& ForCluster(const char32_t* chars, int count, int span);
+  Glyph RenderText(const std::u32string& text, int span);
   const Glyph& ForByte(uint8_t b);
   Glyph Render(char32_t c);
   Coloured& ColouredFor(uint32_t fg, uint32_t bg);
@@ -73,6 +84,7 @@ class GlyphCache {
   int inkLeft_ = 0, inkRight_ = 0;
   std::vector<Span> spans_;
   std::unordered_map<char32_t, Glyph> glyphs_;
+  std::unordered_map<std::u32string, Glyph> clusters_;  // characters of TextOutW, by text and span
   std::array<const Glyph*, 256> bytes_{};
   int cellPixels_ = 0;
   std::array<Coloured, 4> coloured_;

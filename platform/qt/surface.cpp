@@ -167,10 +167,7 @@ void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t
          font, text, bk, opaque, clip);
     return;
   }
-  QPainter painter(&image_);
-  painter.setClipRegion(ToQRegion(clip));
-  DrawCharacters(painter, x, y, chars, cells, count, OemMetrics(), ToQColor(text), ToQColor(bk),
-                 opaque);
+  GlyphCache::Oem(scale_).DrawCharacters(image_, x, y, chars, cells, count, text, bk, opaque, clip);
   if (changed_) changed_(window_);
 }
 
