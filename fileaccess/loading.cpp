@@ -301,13 +301,11 @@ void CountStepMessage(HWND window, WPARAM generation) {
 }
 
 bool EscapePressed(HWND window, std::vector<MSG>* kept) {
+  // Only the characters are looked through: the keys stay queued in their order, and a key
+  // whose character was queued with it is not given another one when it is handled.
   MSG msg;
-  while (PeekMessage(&msg, window, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == VK_ESCAPE) {
-      // Its character, queued with the key, goes too.
-      if (msg.message == WM_KEYDOWN) PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE);
-      return true;
-    }
+  while (PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    if (msg.wParam == VK_ESCAPE) return true;
     kept->push_back(msg);
   }
   return false;

@@ -302,4 +302,10 @@ void Restore(HWND window);
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void Reset();
 
+// A modal piece (a dialog, a message box, a common dialog) takes the activation from its
+// owner's top-level window while it is up: WM_ACTIVATE inactive as it opens, then active
+// (and the active window again) as it closes.
+void ModalOpening(HWND ownerTop);
+void ModalClosed(HWND ownerTop);
+
 }  // namespace platform::core
