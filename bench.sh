@@ -95,10 +95,13 @@ run_viewer() {  # script file, file
   "$viewer" --headless --module "$data/quilvane" --script "$1" -- "$2"
 }
 
-# What the viewer's report holds when it has painted: the first screen row (76 cells: the
-# margin, then the row's text) and the paint recorded.
-painted() {  # first row's text (75 characters at most)
-  printf 'firstPaintDone=1\n00| %-75.75s|\nexit 0\n' "$1"
+# What the viewer's report holds when it has done its work: the document counted whole, the
+# paint recorded and the first screen row (76 cells: the margin, then the row's text).
+painted() {  # line count, first row's text (75 characters at most)
+  printf 'lineCount=%s\nfirstPaintDone=1\n00| %-75.75s|\nexit 0\n' "$1" "$2"
+}
+lines_in() {  # text file: its lines, an unended last one included
+  awk 'END { print NR }' "$1"
 }
 line_of() {  # file, line number from 0
   sed -n "$(($2 + 1)){p;q}" "$1"
@@ -113,10 +116,8 @@ hex_row() {  # file, offset of a whole row: the hex view's row text, as the scre
 
 scripts=$top/build-bench/scripts
 mkdir -p "$scripts"
-report='state firstPaintDone\nscreen 0 0\n'
+report='state lineCount firstPaintDone\nscreen 0 0\n'
 printf "$report" >"$scripts/load.qvs"
-# lf3m has more lines than are shown, which start-up says in a message box.
-printf "answer ok\n$report" >"$scripts/loadlimit.qvs"
 printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 1\nanswer ok\n$report" >"$scripts/findfold.qvs"
 printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$report" \
   >"$scripts/findexact.qvs"
@@ -135,7 +136,7 @@ printf 'state characterSet topLine\n' >"$scripts/textload.qvs"
 printf 'command 143\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
 cat <(echo "command 143") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
 
-blank=$(painted "")
+blank=$(painted 0 "")
 notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'
 
 rows=()
@@ -167,8 +168,7 @@ for name in text3m lf3m; do
   f=$data/$name.txt
   bytes=$(stat -c %s "$f")
   script=$scripts/load.qvs
-  [ "$name" = lf3m ] && script=$scripts/loadlimit.qvs
-  shown=$(painted "$(line_of "$f" 0)")
+  shown=$(painted "$(lines_in "$f")" "$(line_of "$f" 0)")
   v=$(viewer_cost "load $name" "$script" "$f" "$shown" "$scripts/load.qvs" "$data/empty.txt")
   r=$(reference_cost "wc -l on $name" "$f" "$data/empty.txt" 0 wc -l)
   vms=$(millis "load $name" 0 "$shown" run_viewer "$script" "$f")
@@ -178,7 +178,7 @@ done
 
 f=$data/text3m.txt
 bytes=$(stat -c %s "$f")
-shown=$(printf '%s\n%s' "$notfound" "$(painted "$(line_of "$f" 0)")")
+shown=$(printf '%s\n%s' "$notfound" "$(painted "$(lines_in "$f")" "$(line_of "$f" 0)")")
 for kind in fold exact; do
   options=(-c -F -i)
   work="find, ignoring case (vs grep -c -F -i)"
@@ -198,7 +198,7 @@ done
 
 f=$data/random1m.bin
 bytes=$(stat -c %s "$f")
-shown=$(painted "$(hex_row "$f" $((bytes - 16)))")
+shown=$(painted $(((bytes + 15) / 16)) "$(hex_row "$f" $((bytes - 16)))")
 v=$(viewer_cost "hex Page Down" "$scripts/hexpages.qvs" "$f" "$shown" "$scripts/hexpages.qvs" \
   "$data/empty.bin")
 r=$(reference_cost "xxd" "$f" "$data/empty.bin" 0 xxd)
@@ -223,22 +223,24 @@ f=$data/lines98m.txt
 vrun() {  # what, script, expected lines: instructions of the viewer on lines98m
   instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"
 }
-load=$(vrun "load lines98m" "$scripts/load.qvs" "$(painted "$(line_of "$f" 0)")")
+count=$(lines_in "$f")
+load=$(vrun "load lines98m" "$scripts/load.qvs" "$(painted "$count" "$(line_of "$f" 0)")")
 pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/jump.qvs" -- "$f" |
   sed -n 's/^pageLines=//p')
 [ -n "$pagelines" ] || fail "the jump on lines98m reports no pageLines"
 jump=$(vrun "thumb jump on lines98m" "$scripts/jump.qvs" \
-  "$(printf 'topLine=32666\n%s' "$(painted "$(line_of "$f" 32666)")")")
+  "$(printf 'topLine=32666\n%s' "$(painted "$count" "$(line_of "$f" 32666)")")")
 top=$((32666 + pagelines - 1))
 page=$(vrun "Page Down after the jump on lines98m" "$scripts/jumppage.qvs" \
-  "$(printf 'topLine=%s\n%s' "$top" "$(painted "$(line_of "$f" "$top")")")")
+  "$(printf 'topLine=%s\n%s' "$top" "$(painted "$count" "$(line_of "$f" "$top")")")")
 jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", (p > 0 ? j / p : 0) }')
 
-small=$(peak "load small1k" "$(painted "$(line_of "$data/small1k.txt" 0)")" \
+small=$(peak "load small1k" \
+  "$(painted "$(lines_in "$data/small1k.txt")" "$(line_of "$data/small1k.txt" 0)")" \
   "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- \
   "$data/small1k.txt")
 # Zeros: one line of NULs, which the filter shows as blanks.
-huge=$(peak "load sparse4g" "$blank" "$viewer" --headless --module "$data/quilvane" \
+huge=$(peak "load sparse4g" "$(painted 1 "")" "$viewer" --headless --module "$data/quilvane" \
   --script "$scripts/load.qvs" -- "$data/sparse4g.txt")
 
 # The desktop program (a Release tree with Qt in build-bench-qt/): instructions per Page Down
