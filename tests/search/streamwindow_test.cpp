@@ -4,7 +4,7 @@
 // next read.
 #include <string>
 
-#include "tests/search/viewer_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
