@@ -45,7 +45,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,41 +178,90 @@ std::string Generate(uint64_t size, const std::string& pattern) {
   return bytes;
 }
 
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string TrimBlanks(std::string text) {
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  size_t start = 0;
+  while (start < text.size() && IsBlank(text[start])) ++start;
+  return text.substr(start);
+}
+
+// The blank-separated words of text.
+std::vector<std::string> Words(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// After "# KEYWORD" at the start of line, at least one blank: answers what follows.
+bool After(const std::string& line, const std::string& keyword, std::string* rest) {
+  const std::string start = "# " + keyword;
+  if (line.rfind(start, 0) != 0 || line.size() == start.size() || !IsBlank(line[start.size()]))
+    return false;
+  *rest = line.substr(start.size());
+  return true;
+}
+
+bool IsHeaderLine(const std::string& line) {
+  const std::string text = TrimBlanks(line);
+  return text.empty() || text[0] == '#';
+}
+
 // Sets up WORK from the script's header; answers the command-line words and the module path.
 void ReadHeader(const std::string& script, const fs::path& work, const fs::path& source,
                 std::vector<std::string>* args, std::string* module) {
-  static const std::regex kHeaderLine(R"(^[ \t]*(#.*)?$)");
-  static const std::regex kArgs(R"(^# args:(.*)$)");
-  static const std::regex kModule(R"(^# module:[ \t]*(.+)$)");
-  static const std::regex kFile(R"re(^# file[ \t]+([^ \t]+)[ \t]+"(.*)"[ \t]*$)re");
-  static const std::regex kCopy(R"(^# copy[ \t]+([^ \t]+)[ \t]+([^ \t]+)[ \t]*$)");
-  static const std::regex kGenerate(
-      R"(^# generate[ \t]+([^ \t]+)[ \t]+([0-9]+)[ \t]+([a-z]+)[ \t]*$)");
-  static const std::regex kKnown(R"(^# (args|module|file|copy|generate))");
   std::istringstream lines(script);
   std::string line;
   while (std::getline(lines, line)) {
     std::erase(line, '\r');
-    if (!std::regex_match(line, kHeaderLine)) break;
-    std::smatch m;
-    if (std::regex_match(line, m, kArgs)) {
-      *args = SplitWords(m[1]);
-    } else if (std::regex_match(line, m, kModule)) {
-      *module = m[1];
-      while (!module->empty() && (module->back() == ' ' || module->back() == '\t'))
-        module->pop_back();
-    } else if (std::regex_match(line, m, kFile)) {
-      WriteFile(work / m[1].str(), Unescape(m[2]));
-    } else if (std::regex_match(line, m, kCopy)) {
-      const fs::path to = work / m[1].str();
-      fs::create_directories(to.parent_path());
-      std::error_code error;
-      fs::copy_file(source / m[2].str(), to, fs::copy_options::overwrite_existing, error);
-      if (error) Die("cannot copy " + (source / m[2].str()).string() + ": " + error.message());
-    } else if (std::regex_match(line, m, kGenerate)) {
-      WriteFile(work / m[1].str(), Generate(std::stoull(m[2]), m[3]));
-    } else if (std::regex_search(line, kKnown)) {
-      Die("cannot read the header line: " + line);
+    if (!IsHeaderLine(line)) break;
+    std::string rest;
+    if (line.rfind("# args:", 0) == 0) {
+      *args = SplitWords(line.substr(7));
+      continue;
+    }
+    if (line.rfind("# module:", 0) == 0 && !TrimBlanks(line.substr(9)).empty()) {
+      *module = TrimBlanks(line.substr(9));
+      continue;
+    }
+    if (After(line, "file", &rest)) {
+      // NAME "BYTES": the bytes run to the last quote, blanks only after it.
+      rest = TrimBlanks(rest);
+      const size_t blank = rest.find_first_of(" \t");
+      const std::string name = rest.substr(0, blank);
+      const std::string bytes = blank == std::string::npos ? "" : TrimBlanks(rest.substr(blank));
+      if (bytes.size() >= 2 && bytes.front() == '"' && bytes.back() == '"') {
+        WriteFile(work / name, Unescape(bytes.substr(1, bytes.size() - 2)));
+        continue;
+      }
+    }
+    if (After(line, "copy", &rest)) {
+      const std::vector<std::string> words = Words(rest);
+      if (words.size() == 2) {
+        const fs::path to = work / words[0];
+        fs::create_directories(to.parent_path());
+        std::error_code error;
+        fs::copy_file(source / words[1], to, fs::copy_options::overwrite_existing, error);
+        if (error) Die("cannot copy " + (source / words[1]).string() + ": " + error.message());
+        continue;
+      }
+    }
+    if (After(line, "generate", &rest)) {
+      const std::vector<std::string> words = Words(rest);
+      if (words.size() == 3 && !words[1].empty() &&
+          words[1].find_first_not_of("0123456789") == std::string::npos &&
+          words[2].find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
+        WriteFile(work / words[0], Generate(std::stoull(words[1]), words[2]));
+        continue;
+      }
+    }
+    for (const char* keyword : {"args", "module", "file", "copy", "generate"}) {
+      if (line.rfind(std::string("# ") + keyword, 0) == 0)
+        Die("cannot read the header line: " + line);
     }
   }
 }
@@ -323,13 +371,13 @@ int main(int argc, char** argv) {
   const std::string& report = outcome.report;
   const size_t start = report.size() < 2 ? 0 : report.rfind('\n', report.size() - 2) + 1;
   const std::string last = report.substr(start);
-  static const std::regex kExit(R"(exit (-?[0-9]+)\n)");
-  static const std::regex kScriptError(R"(script error [0-9]+: [^\n]*\n)");
-  std::smatch m;
   int reported = 0;
-  if (std::regex_match(last, m, kExit)) {
-    reported = std::stoi(m[1]);
-  } else if (std::regex_match(last, kScriptError)) {
+  const bool scriptError =
+      last.rfind("script error ", 0) == 0 && last.find(": ") != std::string::npos;
+  if (last.rfind("exit ", 0) == 0 && last.size() > 6 && last.back() == '\n' &&
+      last.find_first_not_of("-0123456789", 5) == last.size() - 1) {
+    reported = std::stoi(last.substr(5));
+  } else if (scriptError && last.back() == '\n') {
     reported = 2;
   } else {
     std::cout << "The report of " << name << " ends with neither exit nor a script error\n";
