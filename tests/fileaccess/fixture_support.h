@@ -9,23 +9,11 @@
 #include <vector>
 
 #include "fileaccess/filewindow.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fixture {
 
-// A fresh directory, removed with everything in it at destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  // Writes bytes to a file named name and answers its path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ScratchDir = qvtest::ScratchDir;
 
 // Every test starts from the initial state with no buffers, and releases them at the end.
 class FileAccessTest : public ::testing::Test {
