@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/reference_lines.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace {
@@ -69,10 +70,7 @@ TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
     const std::string needle = document % 3 == 0 ? "AB\nBA" : "ZQXJZQXJQ";
     const std::string bytes = Document(random, needle);
     Open(bytes);
-    std::vector<uint64_t> starts{0};
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\n' && i + 1 < bytes.size()) starts.push_back(i + 1);
-    }
+    const std::vector<uint64_t> starts = qvtest::TextLines(bytes).start;
     ASSERT_EQ(viewer.document.lineCount, starts.size());
     for (int query = 0; query < 48; ++query) {
       const bool forward = query % 2 == 0;
