@@ -195,7 +195,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
   if (!DcAlive(dc) || (text == nullptr && count > 0) || count < 0) return FALSE;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text);
   if (dc->printer != nullptr) {
-    if (count > 0) dc->printer->TextOut(x, y, bytes, count);
+    // An empty row is still a row of the page.
+    dc->printer->TextOut(x, y, bytes, count);
     return TRUE;
   }
   platform::Surface* s = SurfaceOf(dc);

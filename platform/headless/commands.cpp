@@ -102,6 +102,7 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"scrollbars", Kind::Report, 1, 1, "too many words", &Display::DoScrollBars},
       {"fail", Kind::Failure, 2, kAny, "fail needs what to fail", &Display::DoFail},
       {"printcancel", Kind::Failure, 2, 2, "printcancel needs a page", &Display::DoPrintCancel},
+      {"hold", Kind::Failure, 2, 2, "hold needs N", &Display::DoHold},
   };
   for (const Command& c : kCommands)
     if (name == c.name) return &c;
@@ -128,6 +129,7 @@ bool Display::Carry(const ScriptLine& line, Place place, Answer* answer) {
   if (line.words.empty()) return true;
   const Command* command = FindCommand(line.words[0]);
   if (command == nullptr) return Fail(line, "unknown command " + line.words[0]);
+  if (heldLines_ > 0) --heldLines_;
   static const char* const kOpen[] = {"", "a message box is open", "the Open dialog is open",
                                       "the print dialog is open"};
   switch (command->kind) {
@@ -451,6 +453,24 @@ bool Display::DoPrintCancel(const ScriptLine& line, Answer*) {
   int page = 0;
   if (!ParseInt(line.words[1], &page) || page < 1) return Fail(line, "printcancel needs a page");
   printer_->cancelPage = page;
+  return true;
+}
+
+bool Display::DoHold(const ScriptLine& line, Answer*) {
+  int n = 0;
+  if (!ParseInt(line.words[1], &n) || n < 0) return Fail(line, "hold needs N");
+  heldLines_ = n;
+  return true;
+}
+
+bool Display::PollInput() {
+  if (heldLines_ <= 0) return false;
+  std::optional<ScriptLine> line = NextLine();
+  if (!line) {
+    heldLines_ = 0;
+    return false;
+  }
+  Carry(*line, Place::Program, nullptr);
   return true;
 }
 

@@ -67,6 +67,9 @@ class ViewerTest : public ::testing::Test {
     Queue("open \"" + path + "\"");
     Run("command " + std::to_string(IDM_OPEN));
     ASSERT_EQ(viewer.document.fileLoaded, 1) << path;
+    CountRest();  // the whole document counted, as the tests' expectations assume
+    UpdateScrollRanges(window_);
+    session_->Pump();
   }
 
   std::string Run(const std::string& line) { return session_->Run(line); }
