@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
   }
   // What the run did, for bench.sh to check: a run that stopped early would pass for a fast one.
   backend.QueueStep([] {
-    std::printf("topLine=%d\npageLines=%d\n", static_cast<int>(viewer.view.topLine),
+    std::printf("topLine=%d\npageLines=%d\n", static_cast<int>(viewer.view.topLine.get()),
                 static_cast<int>(viewer.view.pageLines));
     platform::InputClose(platform::MainWindow());
   });

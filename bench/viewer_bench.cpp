@@ -11,6 +11,7 @@
 #include "fileaccess/loading.h"
 #include "platform/headless/headless.h"
 #include "search/search.h"
+#include "shell/shell.h"
 #include "state/viewer.h"
 
 namespace {
@@ -114,14 +115,7 @@ void BM_PagePaint(benchmark::State& state, const char* path) {
                    10, 628, 437, nullptr, nullptr, nullptr, nullptr);
   if (window == nullptr) return state.SkipWithError("cannot create the window");
   viewer.shell.mainWindow = window;
-  HDC dc = GetDC(window);
-  TEXTMETRIC tm;
-  GetTextMetrics(dc, &tm);
-  ReleaseDC(window, dc);
-  viewer.view.lineHeight = static_cast<int16_t>(tm.tmHeight + tm.tmExternalLeading);
-  viewer.view.fontHeight = static_cast<int16_t>(tm.tmHeight);
-  viewer.view.charWidth = static_cast<int16_t>(tm.tmAveCharWidth);
-  viewer.view.maxScrollLines = static_cast<int16_t>(32767 / viewer.view.lineHeight);
+  MeasureDefaultFont(window);
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);
   for (auto _ : state) {

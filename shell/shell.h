@@ -16,6 +16,9 @@ void SaveSettings(HWND window);
 // or the window cannot be made.
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
 int RunMessageLoop();  // until the quit message; answers its exit code
+// The view's font metrics from the window's context as it comes, before any paint selects the
+// OEM font (start-up, before the window is moved or shown).
+void MeasureDefaultFont(HWND window);
 
 // The highlight colours follow the normal ones: each with its 24 colour bits inverted. Called
 // after the profile is read and after the colour dialog closes.

@@ -101,6 +101,8 @@ void FillDialogRecords() {
   print.nCopies = 1;
 }
 
+}  // namespace
+
 // The metrics of the window's context as it comes, before any paint selects the OEM font;
 // sizing divides by fontHeight, so this must happen before the window is moved or shown.
 void MeasureDefaultFont(HWND window) {
@@ -114,8 +116,6 @@ void MeasureDefaultFont(HWND window) {
   view.fontHeight = static_cast<int16_t>(tm.tmHeight);
   view.maxScrollLines = view.lineHeight > 0 ? static_cast<int16_t>(32767 / view.lineHeight) : 0;
 }
-
-}  // namespace
 
 void LoadSettings(HINSTANCE instance) {
   WindowPlacement& place = viewer.placement;

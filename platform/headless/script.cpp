@@ -1,7 +1,10 @@
 // The script reader and the report's escapes.
 #include "platform/headless/script.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/api.h"
 #include "platform/headless/cells.h"
@@ -169,6 +172,16 @@ std::string Quote(const std::string& bytes) {
   for (const char c : bytes)
     out += c == '"' ? std::string("\\\"") : EscapeByte(static_cast<uint8_t>(c));
   return out + "\"";
+}
+
+bool ParseInt(const std::string& word, int* value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long v = std::strtol(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
+  *value = static_cast<int>(v);
+  return true;
 }
 
 }  // namespace platform::headless

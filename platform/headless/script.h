@@ -39,6 +39,9 @@ class LineReader {
   std::optional<ScriptLine> peeked_;
 };
 
+// A decimal int word; false for anything else, or a number beyond int.
+bool ParseInt(const std::string& word, int* value);
+
 // A byte as the report shows it: 0x20..0x7E as itself except '\' ("\\"), others "\xhh".
 std::string EscapeByte(uint8_t byte);
 // A character of TextOutW as the report shows it: below 0x80 and a byte that is no character

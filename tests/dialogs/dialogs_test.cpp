@@ -9,7 +9,7 @@
 #include "platform/core/backend.h"
 #include "platform/headless/cells.h"
 #include "tests/line_support.h"
-#include "tests/search/viewer_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
@@ -60,8 +60,12 @@ class CenterDialogTest : public DialogTest, public ::testing::WithParamInterface
 
 TEST_P(CenterDialogTest, PlacesTheDialogInTheMiddleOfThe640By480Screen) {
   const CenterCase& c = GetParam();
-  HWND popup = CreateWindow("QvFeatureTest", "", WS_POPUP, 3, 5, c.width, c.height, window(),
-                            nullptr, nullptr, nullptr);
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "QvCentred";
+  RegisterClass(&wc);  // fails harmlessly when registered already
+  HWND popup = CreateWindow("QvCentred", "", WS_POPUP, 3, 5, c.width, c.height, window(), nullptr,
+                            nullptr, nullptr);
   ASSERT_NE(popup, nullptr);
   CenterDialog(popup);
   RECT rect;

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
+#include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
 
@@ -147,15 +148,7 @@ void DisplayTest::Open(const std::string& name, const std::string& bytes, bool h
   ASSERT_NE(window, nullptr);
   viewer.shell.mainWindow = window;
   viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
-  // Start-up measures the window's context as it comes, before any font is selected.
-  HDC dc = GetDC(window);
-  TEXTMETRIC metrics;
-  GetTextMetrics(dc, &metrics);
-  ReleaseDC(window, dc);
-  viewer.view.lineHeight = static_cast<int16_t>(metrics.tmHeight + metrics.tmExternalLeading);
-  viewer.view.fontHeight = static_cast<int16_t>(metrics.tmHeight);
-  viewer.view.charWidth = static_cast<int16_t>(metrics.tmAveCharWidth);
-  viewer.view.maxScrollLines = static_cast<int16_t>(32767 / viewer.view.lineHeight);
+  MeasureDefaultFont(window);
 
   ASSERT_EQ(LoadDocument(path.c_str()), 1) << path;
   CountRest();

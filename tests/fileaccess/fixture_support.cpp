@@ -12,24 +12,6 @@
 
 namespace fixture {
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qvfa-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch directory";
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::string ScratchDir::Write(const std::string& name, const std::string& bytes) const {
-  const std::string file = path_ + "/" + name;
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  return file;
-}
-
 void FileAccessTest::SetUp() {
   FreeFileBuffers();
   viewer = ViewerState{};
@@ -65,31 +47,6 @@ void FileAccessTest::ExpectWindowMatchesFile() const {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.buffer), length),
             bytes_.substr(w.bufferFileOffset, length));
   EXPECT_EQ(w.bufferFileOffset, w.upperBlock >= 1 ? (w.upperBlock - 1) * uint64_t{kBlockSize} : 0);
-}
-
-Lines TextLines(const std::string& bytes) {
-  Lines lines;
-  uint64_t start = 0;
-  for (uint64_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n') continue;
-    lines.start.push_back(start);
-    lines.end.push_back(i);
-    start = i + 1;
-  }
-  if (start < bytes.size()) {
-    lines.start.push_back(start);
-    lines.end.push_back(bytes.size());
-  }
-  return lines;
-}
-
-Lines Rows(const std::string& bytes) {
-  Lines rows;
-  for (uint64_t at = 0; at < bytes.size(); at += 16) {
-    rows.start.push_back(at);
-    rows.end.push_back(std::min<uint64_t>(at + 16, bytes.size()));
-  }
-  return rows;
 }
 
 std::string Pattern(size_t n, size_t lineLength) {

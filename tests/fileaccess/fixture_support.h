@@ -9,23 +9,12 @@
 #include <vector>
 
 #include "fileaccess/filewindow.h"
+#include "tests/support/reference_lines.h"
+#include "tests/support/scratch_dir.h"
 
 namespace fixture {
 
-// A fresh directory, removed with everything in it at destruction.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  // Writes bytes to a file named name and answers its path.
-  std::string Write(const std::string& name, const std::string& bytes) const;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
+using ScratchDir = qvtest::ScratchDir;
 
 // Every test starts from the initial state with no buffers, and releases them at the end.
 class FileAccessTest : public ::testing::Test {
@@ -45,14 +34,9 @@ class FileAccessTest : public ::testing::Test {
   std::string path_;
 };
 
-// A reading of the whole file: where each display line starts and where its text ends (the
-// LF, or the end of the file).
-struct Lines {
-  std::vector<uint64_t> start;
-  std::vector<uint64_t> end;
-};
-Lines TextLines(const std::string& bytes);
-Lines Rows(const std::string& bytes);
+using qvtest::Lines;
+using qvtest::Rows;
+using qvtest::TextLines;
 
 // n bytes of line text: letters, with an LF after each line of a length drawn from lengths.
 std::string Pattern(size_t n, size_t lineLength);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "tests/support/scratch_dir.h"
 
 namespace services_test {
 
@@ -57,20 +58,7 @@ class InstalledBackend {
   const ResourceSet* previousResources_;
 };
 
-// A fresh scratch directory, removed with everything in it at the end.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  const std::string& path() const { return path_; }
-  std::vector<std::string> Names() const;  // the entries now in the directory, sorted
-
- private:
-  std::string path_;
-};
+using ScratchDir = qvtest::ScratchDir;
 
 void WriteBytes(const std::string& path, const std::string& bytes);
 std::string ReadBytes(const std::string& path);

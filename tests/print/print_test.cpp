@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "tests/line_support.h"
-#include "tests/search/viewer_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "tests/line_support.h"
-#include "tests/search/viewer_support.h"
+#include "tests/support/reference_lines.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
@@ -73,10 +74,7 @@ TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
     const bool dense = document >= 16;
     const std::string bytes = Document(random, needle, dense);
     Open(bytes);
-    std::vector<uint64_t> starts{0};
-    for (size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\n' && i + 1 < bytes.size()) starts.push_back(i + 1);
-    }
+    const std::vector<uint64_t> starts = qvtest::TextLines(bytes).start;
     ASSERT_EQ(viewer.document.lineCount, starts.size());
     if (dense) {
       ASSERT_GT(viewer.document.lineCount, 65535);

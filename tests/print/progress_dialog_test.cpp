@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tests/line_support.h"
-#include "tests/search/viewer_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 

@@ -22,12 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using platform::headless::Session;
 
-class ShellReview : public ::testing::Test {
+class ShellLimits : public ::testing::Test {
  protected:
   void SetUp() override {
     Reset();
     dir_ = fs::path(::testing::TempDir()) /
-           ("qv_review_shell_" +
+           ("qv_shell_limits_" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
@@ -63,7 +63,7 @@ class ShellReview : public ::testing::Test {
   std::unique_ptr<Session> session_;
 };
 
-TEST_F(ShellReview, PrivateMessagesShowTheWaitAndTheArrowCursor) {
+TEST_F(ShellLimits, PrivateMessagesShowTheWaitAndTheArrowCursor) {
   Start("");
   HWND window = viewer.shell.mainWindow;
   EXPECT_EQ(SendMessage(window, QVM_WAITCURSOR, 0, 0), 0);
@@ -72,7 +72,7 @@ TEST_F(ShellReview, PrivateMessagesShowTheWaitAndTheArrowCursor) {
   EXPECT_EQ(session_->Run("cursor"), "cursor arrow\n");
 }
 
-TEST_F(ShellReview, MaximizedExitIsTheNextStartsNormalPlacement) {
+TEST_F(ShellLimits, MaximizedExitIsTheNextStartsNormalPlacement) {
   Start("");
   session_->Run("maximize");
   session_->Run("command 102");
@@ -99,7 +99,7 @@ void PutOnClipboard(const char* text) {
   CloseClipboard();
 }
 
-TEST_F(ShellReview, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
+TEST_F(ShellLimits, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
   struct Case {
     uint64_t bytes;
     bool copied;
@@ -157,7 +157,7 @@ std::string ClipboardText(Session* session) {
 
 // Lines longer than the window: wherever the window stands, a copy starts at the line's first
 // byte, also when that byte lies blocks before the window.
-TEST_F(ShellReview, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
+TEST_F(ShellLimits, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
   struct Case {
     const char* where;
     int32_t first, last;
@@ -227,7 +227,7 @@ TEST_F(ShellReview, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
 
 // A command line is one file name; a name longer than a path can be is a failed open with its
 // message, never the file its first bytes name. The name that just fits opens.
-TEST_F(ShellReview, ACommandLineLongerThanAPathIsAFailedOpen) {
+TEST_F(ShellLimits, ACommandLineLongerThanAPathIsAFailedOpen) {
   const fs::path file = dir_ / "p";
   std::ofstream(file) << "one line\n";
   const std::string path = file.string();
