@@ -17,4 +17,5 @@ install_missing() {
 }
 
 # What building and running the viewer needs.
-viewer_packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format)
+viewer_packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format
+  libncurses-dev tmux)
