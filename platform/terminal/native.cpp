@@ -434,7 +434,7 @@ BOOL TerminalBackend::GetOpenFileName(OPENFILENAME* record) {
     const CellRect box = CentredBox(&grid, width, height, title, unicode_);
     const int inner = box.width - 4;
     int row = box.row + 1;
-    grid.Text(box.column + 2, row, "File &name:", kBlack, kFace);
+    grid.Text(box.column + 2, row, "File name:", kBlack, kFace);
     grid.Put(box.column + 7, row, U'n', kBlack, kFace, kUnderline);
     nameRect = CellRect{box.column + 14, row, inner - 12, 1};
     const int caret = Field(&grid, nameRect.column, row, nameRect.width, name, unicode_);
@@ -466,7 +466,7 @@ BOOL TerminalBackend::GetOpenFileName(OPENFILENAME* record) {
     row += listRows;
     if (!problem.empty()) grid.Text(box.column + 2, row, problem, 0x0000C0, kFace, 0, inner);
     ++row;
-    grid.Text(box.column + 2, row, "Files of &type:", kBlack, kFace);
+    grid.Text(box.column + 2, row, "Files of type:", kBlack, kFace);
     grid.Put(box.column + 11, row, U't', kBlack, kFace, kUnderline);
     typeRect = CellRect{box.column + 18, row, std::max(10, inner - 38), 1};
     std::string type =
