@@ -134,3 +134,9 @@ echo "Thumb jump to the middle of lines98m (98 MB): $((jump - load)) instruction
   "there: $((page - jump)); ratio $jumpratio (goal ≤ 10)."
 echo "Peak memory: 4 GiB sparse file $huge KiB, 1 KB file $small KiB: $((huge - small)) KiB more" \
   "(goal ≤ 1024)."
+
+# The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
+echo
+echo "| Terminal work | bytes | goal |"
+echo "|---|---|---|"
+bash "$top/bench/terminal_bytes.sh" "$viewer" "$data/text3m.txt"

@@ -50,7 +50,8 @@ int RunTerminal(int argc, char** argv, const ResourceSet* resources, ProgramMain
   const bool titled = info.name.rfind("linux", 0) != 0 && info.name != "dumb";
   const std::string enter = info.enterScreen + info.keypadOn + info.cursorHide + kMouseOn +
                             (titled ? kTitlePush : "") + info.clearScreen;
-  const std::string leave = std::string(kMouseOff) + info.resetAttributes + info.cursorShow +
+  const std::string leave = std::string(kMouseOff) + kResetRegion + info.resetAttributes +
+                            info.cursorShow +
                             info.keypadOff + info.leaveScreen + (titled ? kTitlePop : "");
   Tty tty;
   if (!tty.Open(STDIN_FILENO, STDOUT_FILENO, enter, leave, &why)) {

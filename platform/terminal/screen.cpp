@@ -125,7 +125,18 @@ std::string Screen::Color(COLORREF color, bool background) const {
   return std::string();
 }
 
-void Screen::Attributes(std::string* out, const TermCell& cell) {
+// A blank shows no text colour unless underlined or reversed: its text colour is left as the
+// pen has it (and not compared), so a row of text and blanks changes colour once, not twice.
+// Moving the cursor costs about this many bytes.
+constexpr int kShortGap = 6;
+
+static bool Blank(const TermCell& cell) {
+  return cell.ch == U' ' && (cell.attr & (kUnderline | kReverse)) == 0;
+}
+
+void Screen::Attributes(std::string* out, const TermCell& wanted) {
+  TermCell cell = wanted;
+  if (Blank(cell) && penKnown_ && mode_ != ColorMode::Mono) cell.fg = pen_.fg;
   if (penKnown_ && pen_.fg == cell.fg && pen_.bg == cell.bg && pen_.attr == cell.attr) return;
   const bool attrChanged = !penKnown_ || pen_.attr != cell.attr;
   // On a terminal without colours the lighter of the two colours is the paper: text lighter
@@ -150,6 +161,8 @@ void Screen::Attributes(std::string* out, const TermCell& cell) {
 
 void Screen::Invalidate() {
   valid_ = false;
+  regionTop_ = regionBottom_ = -1;
+  cursorVisible_ = true;
   scrolls_.clear();
   penKnown_ = false;
   row_ = column_ = -1;
@@ -163,18 +176,20 @@ void Screen::Scroll(int top, int bottom, int rows) {
 
 void Screen::EmitScroll(std::string* out, const Pending& s) {
   const int columns = shown_.Columns();
-  // The terminal fills the rows it uncovers in the pen's colours: unknown until rewritten.
+  // The terminal fills the rows it uncovers in the pen's colours: unknown until rewritten. The
+  // scrolling region stays set for the next scroll (moves are absolute; text never wraps).
   const int n = std::abs(s.rows);
-  *out += info_->SetRegion(s.top, s.bottom - 1);
-  if (s.rows < 0) {
-    *out += info_->MoveTo(s.bottom - 1, 0);
-    for (int i = 0; i < n; ++i) *out += info_->scrollForward;
-  } else {
-    *out += info_->MoveTo(s.top, 0);
-    for (int i = 0; i < n; ++i) *out += info_->scrollBack;
+  if (regionTop_ != s.top || regionBottom_ != s.bottom) {
+    *out += info_->SetRegion(s.top, s.bottom - 1);
+    regionTop_ = s.top;
+    regionBottom_ = s.bottom;
+    row_ = column_ = -1;  // setting the region homes the cursor
   }
-  *out += info_->SetRegion(0, shown_.Rows() - 1);
-  row_ = column_ = -1;  // the cursor is homed or left in the region
+  const int edge = s.rows < 0 ? s.bottom - 1 : s.top;
+  if (row_ != edge || column_ != 0) *out += info_->MoveTo(edge, 0);
+  for (int i = 0; i < n; ++i) *out += s.rows < 0 ? info_->scrollForward : info_->scrollBack;
+  row_ = edge;
+  column_ = 0;
   const auto index = [&](int c, int r) {
     return static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
   };
@@ -214,26 +229,55 @@ std::string Screen::Render(const Grid& next, int cursorRow, int cursorColumn) {
     scrolls_.clear();
     valid_ = true;
     penKnown_ = false;
+    // A scrolling region left from before a resize or a suspend ends here.
+    if (info_->canSetRegion) out += kResetRegion;
+    regionTop_ = regionBottom_ = -1;
     row_ = column_ = -1;
   }
+  // The rows a scroll uncovered come first, where the scroll left the cursor.
+  std::vector<int> order;
   if (info_->canSetRegion) {
-    for (const Pending& s : scrolls_) EmitScroll(&out, s);
+    for (const Pending& s : scrolls_) {
+      EmitScroll(&out, s);
+      const int n = std::abs(s.rows);
+      for (int k = 0; k < n; ++k) order.push_back(s.rows < 0 ? s.bottom - n + k : s.top + k);
+    }
   }
   scrolls_.clear();
-  for (int r = 0; r < rows; ++r) {
+  for (int r = 0; r < rows; ++r)
+    if (std::find(order.begin(), order.end(), r) == order.end()) order.push_back(r);
+  for (const int r : order) {
     for (int c = 0; c < columns; ++c) {
       const size_t i =
           static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
-      const TermCell& want = next.At(c, r);
+      TermCell want = next.At(c, r);
+      if (Blank(want) && mode_ != ColorMode::Mono) want.fg = 0;
       if (known_[i] && shown_.At(c, r) == want) continue;
       // A terminal that scrolls when its last cell is written keeps that cell as it is.
       if (r == rows - 1 && c == columns - 1 && info_->autoMargins && !info_->newlineGlitch) break;
+      if (row_ == r && column_ < c && c - column_ <= kShortGap && penKnown_) {
+        // A short stretch of unchanged cells in the pen's colours is cheaper to write again
+        // than to move over.
+        bool same = true;
+        for (int k = column_; k < c && same; ++k) {
+          TermCell between = next.At(k, r);
+          if (Blank(between)) between.fg = pen_.fg;
+          same = between.fg == pen_.fg && between.bg == pen_.bg && between.attr == pen_.attr &&
+                 between.ch < 0x80;
+        }
+        if (same) {
+          for (int k = column_; k < c; ++k) out.push_back(static_cast<char>(next.At(k, r).ch));
+          column_ = c;
+        }
+      }
       if (row_ != r || column_ != c) out += info_->MoveTo(r, c);
       Attributes(&out, want);
       // A run of blanks of one colour to the end of the changes is erased in one go.
       int run = 0;
       if (want.ch == U' ' && want.attr == 0 && info_->canErase && mode_ != ColorMode::Mono) {
-        while (c + run < columns && next.At(c + run, r) == want) ++run;
+        while (c + run < columns && Blank(next.At(c + run, r)) &&
+               next.At(c + run, r).bg == want.bg && next.At(c + run, r).attr == 0)
+          ++run;
       }
       if (run >= 8) {
         out += info_->EraseChars(run);

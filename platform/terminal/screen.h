@@ -12,6 +12,9 @@
 
 namespace platform::terminal {
 
+// Resets the scrolling region to the whole screen.
+inline constexpr const char* kResetRegion = "\x1b[r";
+
 enum Attribute : uint8_t { kBold = 1, kUnderline = 2, kReverse = 4 };
 
 struct TermCell {
@@ -69,7 +72,8 @@ class Screen {
   // Forgets what the terminal shows: the next Render writes every cell.
   void Invalidate();
   // Rows [top, bottom) of what the terminal shows move by rows (negative: up); the rows this
-  // uncovers are unknown. Done by the terminal when Render next runs.
+  // uncovers are unknown. Done by the terminal when Render next runs, which leaves the
+  // terminal's scrolling region on those rows (kResetRegion gives the whole screen back).
   void Scroll(int top, int bottom, int rows);
   // The bytes that make the terminal show next, with the cursor at (cursorRow, cursorColumn),
   // or hidden when cursorRow < 0.
@@ -95,6 +99,8 @@ class Screen {
   bool penKnown_ = false;
   TermCell pen_;
   int row_ = -1, column_ = -1;
+  // The scrolling region last set, [top, bottom); -1: the whole screen, as at the start.
+  int regionTop_ = -1, regionBottom_ = -1;
 };
 
 // UTF-8 of one character.
