@@ -29,10 +29,11 @@ void SetTopPosition(int64_t position) {
   viewer.view.topAddress = fileWindow.buffer + position;
 }
 
-// Whole font heights and one more, so the row the bottom edge cuts is painted too.
+// Up to whole font heights, so the row the bottom edge cuts is painted too; a height that is
+// already a multiple has no such row and stays as it is.
 int16_t RoundedClientHeight(int height) {
   const int16_t font = viewer.view.fontHeight;
-  return static_cast<int16_t>((height / font + 1) * font);
+  return static_cast<int16_t>((height + font - 1) / font * font);
 }
 
 int32_t RowsInClient() {
@@ -195,8 +196,8 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::foundLineOnScreen || moved > view.maxScrollLines ||
-      moved < -view.maxScrollLines) {
+  if (!rowsFollowLines || display_rows::foundLineOnScreen || display_rows::paintFailed ||
+      moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, 0, -moved * view.lineHeight, nullptr, nullptr);
@@ -233,7 +234,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  if (display_rows::foundLineOnScreen) {
+  if (display_rows::foundLineOnScreen || display_rows::paintFailed) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);

@@ -95,6 +95,7 @@ void ApplyBackgroundBrush(HDC dc) {
 
 void PaintTextView(HWND window, int32_t targetLine) {
   ViewState& view = viewer.view;
+  display_rows::RepaintAllAfterFailure(window);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
@@ -153,10 +154,14 @@ void PaintTextView(HWND window, int32_t targetLine) {
         }
       }
       LocalUnlock(block);
-      view.paintedTopLine = view.targetTopLine;
-      view.vScrollPos = view.targetTopLine & 0xFFFF;
-      SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+      display_rows::paintFailed = false;
+    } else {
+      // The top line is taken all the same, so that the next move starts from it.
+      display_rows::paintFailed = true;
     }
+    view.paintedTopLine = view.targetTopLine;
+    view.vScrollPos = view.targetTopLine & 0xFFFF;
+    SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }
 
