@@ -77,7 +77,10 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
       continue;
     }
     line.push_back(text[i++]);
-    if (static_cast<int>(line.size()) > width && width > 0) {
+    // The width counts what shows: a mnemonic's '&' takes no cell.
+    const int shown =
+        static_cast<int>(line.size()) - static_cast<int>(std::count(line.begin(), line.end(), '&'));
+    if (shown > width && width > 0) {
       const size_t blank = line.find_last_of(' ');
       if (blank != std::string::npos && blank > 0) {
         rows.push_back(line.substr(0, blank));
@@ -130,9 +133,19 @@ CellRect TerminalBackend::DialogBox(HWND dialog) const {
     r.width = std::max(r.width, cells.column + cells.width - r.column + 1);
     r.height = std::max(r.height, cells.row + cells.height - r.row + 1);
   }
-  // A box wider or taller than the terminal starts at its edge.
+  // A box wider or taller than the terminal starts at its edge; one taller than the terminal
+  // moves so that the focused control shows.
   r.column = std::max(0, std::min(r.column, columns_ - r.width));
   r.row = std::max(0, std::min(r.row, rows_ - r.height));
+  if (r.height > rows_) {
+    const int origin = FirstCellFrom(info.outer.top, kCellHeight) - 1;
+    for (const ControlInfo& c : GetControls(dialog)) {
+      if (!c.focused) continue;
+      const CellRect cells = ControlCells(dialog, c);
+      const int below = cells.row - origin;  // the control's row inside the box
+      r.row = -std::clamp(below - rows_ / 2, 0, r.height - rows_);
+    }
+  }
   return r;
 }
 
@@ -213,7 +226,8 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         Label(grid, r.column + 1, r.row, r.width - 2, c.text, ink, kFace);
         break;
       case ControlKind::BlackFrame:
-        Frame(grid, r, kBlack, kFace, unicode_);
+        // A frame lower than three rows would cover what it frames.
+        if (r.height >= 3) Frame(grid, r, kBlack, kFace, unicode_);
         break;
       case ControlKind::Icon:
         grid->Put(r.column, r.row, Draw(U'≡', unicode_), kSelection, kFace);

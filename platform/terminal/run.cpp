@@ -51,8 +51,8 @@ int RunTerminal(int argc, char** argv, const ResourceSet* resources, ProgramMain
   const std::string enter = info.enterScreen + info.keypadOn + info.cursorHide + kMouseOn +
                             (titled ? kTitlePush : "") + info.clearScreen;
   const std::string leave = std::string(kMouseOff) + kResetRegion + info.resetAttributes +
-                            info.cursorShow +
-                            info.keypadOff + info.leaveScreen + (titled ? kTitlePop : "");
+                            info.cursorShow + info.keypadOff + info.leaveScreen +
+                            (titled ? kTitlePop : "");
   Tty tty;
   if (!tty.Open(STDIN_FILENO, STDOUT_FILENO, enter, leave, &why)) {
     std::fprintf(stderr, "quilvane: %s\n", why.c_str());

@@ -264,6 +264,61 @@ TEST_F(TerminalSystem, MouseMarksABlockAndCopyReachesTheClipboardEscape) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+TEST_F(TerminalSystem, PrintDialogWritesAPdfFile) {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-p", "f"});
+  ASSERT_TRUE(tmux.WaitForText("PDF file: " + dir_ + "/quilvane.pdf")) << tmux.Screen();
+  // The path field: a name of its own.
+  tmux.Keys({"Tab"});
+  for (int i = 0; i < 12; ++i) tmux.Keys({"BSpace"});
+  tmux.Type("out.pdf");
+  ASSERT_TRUE(tmux.WaitForText("PDF file: " + dir_ + "/out.pdf")) << tmux.Screen();
+  tmux.Keys({"Enter"});
+  const std::string pdf = dir_ + "/out.pdf";
+  std::string text;
+  for (int i = 0; i < 250 && text.find("line 199") == std::string::npos; ++i) {
+    usleep(20000);
+    FILE* pipe = popen(("pdftotext " + pdf + " - 2>/dev/null").c_str(), "r");
+    text.clear();
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    pclose(pipe);
+  }
+  EXPECT_NE(text.find("line 000: the quick brown fox"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 199: the quick brown fox"), std::string::npos) << text;
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, ResizingTheTerminalResizesTheWindow) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Resize(50, 12);
+  // The bars follow: the down arrow in the last column of the eleventh row, the right arrow at
+  // the end of the last row.
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() == 12 && l[10].size() >= 3 && l[10].substr(l[10].size() - 3) == "▼" &&
+           l[11].rfind("◄", 0) == 0 && l[11].substr(l[11].size() - 3) == "►" &&
+           l[10].find(" line 009") == 0;
+  })) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, AsciiStandsInOutsideAUtf8Locale) {
+  Tmux tmux(kColumns, kRows, "env LANG=C LC_ALL=C " + Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() == kRows && l[1].back() == '^' && l[kRows - 2].back() == 'v' &&
+           l[kRows - 1].rfind("<#::", 0) == 0;
+  })) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 TEST_F(TerminalSystem, CtrlCGivesTheTerminalBack) {
   Tmux tmux(kColumns, kRows,
             "sh -c 'trap : INT; stty -g > before; echo MARKER; " + Bare("lines.txt") +

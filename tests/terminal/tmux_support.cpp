@@ -124,6 +124,10 @@ bool Tmux::WaitForText(const std::string& text, int timeoutMs) {
       timeoutMs);
 }
 
+void Tmux::Resize(int columns, int rows) {
+  Run("resize-window -t t -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
 std::string Tmux::Buffer() {
   return Run("show-buffer");
 }

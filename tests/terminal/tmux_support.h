@@ -28,6 +28,7 @@ class Tmux {
   bool WaitFor(const std::function<bool(const std::vector<std::string>&)>& ok,
                int timeoutMs = 8000);
   bool WaitForText(const std::string& text, int timeoutMs = 8000);
+  void Resize(int columns, int rows);
   std::string Buffer();  // the newest paste buffer (what a clipboard escape set)
   std::string Format(const std::string& format);  // display-message -p
 
