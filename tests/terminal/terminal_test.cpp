@@ -174,6 +174,26 @@ TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+TEST_F(TerminalSystem, WheelAndScrollBarClicksScroll) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  const auto topIs = [&](const std::string& line) {
+    return tmux.WaitFor([&](const std::vector<std::string>& l) {
+      return l.size() > 1 && l[1].find(" " + line) == 0;
+    });
+  };
+  tmux.Bytes("\x1b[<65;10;10M");  // a notch toward the end: three lines
+  EXPECT_TRUE(topIs("line 003")) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;80;23M\x1b[<0;80;23m");  // the down arrow: one line
+  EXPECT_TRUE(topIs("line 004")) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;80;2M\x1b[<0;80;2m");  // the up arrow
+  EXPECT_TRUE(topIs("line 003")) << tmux.Screen();
+  tmux.Bytes("\x1b[<64;10;10M");
+  EXPECT_TRUE(topIs("line 000")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 TEST_F(TerminalSystem, FindDialogTakesTextTabsAndMnemonics) {
   Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
   ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
@@ -217,6 +237,10 @@ TEST_F(TerminalSystem, OpenDialogEntersFoldersAndOpensTheFile) {
   EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
     return l.size() > 1 && l[1].find(" SECOND FILE first line") == 0;
   })) << tmux.Screen();
+  // The window's title goes to the terminal's title.
+  EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>&) {
+    return tmux.Format("#{pane_title}").find("second.txt") != std::string::npos;
+  })) << tmux.Format("#{pane_title}");
   tmux.Keys({"Escape"});
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
@@ -317,6 +341,37 @@ TEST_F(TerminalSystem, AsciiStandsInOutsideAUtf8Locale) {
   })) << tmux.Screen();
   tmux.Keys({"Escape"});
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, WithoutADisplayATerminalIsChosen) {
+  Tmux tmux(kColumns, kRows,
+            "sh -c 'env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram + " " + dir_ +
+                "/lines.txt; echo exit=$?; sleep 60'",
+            dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, WithNeitherADisplayNorATerminalTheProgramSaysSo) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram +
+                              " " + dir_ + "/lines.txt </dev/null 2>&1 >/dev/null; echo exit=$?";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[1024];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_NE(out.find("--terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  // --terminal without a terminal says why.
+  out.clear();
+  pipe = popen((kProgram + " --terminal x </dev/null 2>&1 >/dev/null; echo exit=$?").c_str(), "r");
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_NE(out.find("--terminal needs a terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
 }
 
 TEST_F(TerminalSystem, CtrlCGivesTheTerminalBack) {
