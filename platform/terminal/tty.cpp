@@ -170,11 +170,20 @@ void Tty::Close() {
 }
 
 void Tty::Suspend() {
-  if (open_) GiveBack();
+  if (!open_) return;
+  // The other program owns the terminal and its keys meanwhile: Ctrl+C is its, and a stop
+  // and resume leave the terminal to it.
+  GiveBack();
+  gSaved.active = 0;
+  signal(SIGINT, SIG_IGN);
+  signal(SIGQUIT, SIG_IGN);
 }
 
 void Tty::Resume() {
-  if (open_) TakeOver();
+  if (!open_) return;
+  gSaved.active = 1;
+  for (int sig : {SIGINT, SIGQUIT}) Handle(sig, OnEnd, SA_RESETHAND);
+  TakeOver();
 }
 
 void Tty::Write(const std::string& bytes) {

@@ -2,6 +2,7 @@
 // shows for the same input; menus, dialogs, the Open dialog, marking with the mouse and the
 // clipboard escape; the terminal given back after Ctrl+C and around Ctrl+Z and fg.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -390,6 +391,21 @@ TEST_F(TerminalSystem, CtrlCGivesTheTerminalBack) {
   std::getline(after, b);
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, b) << "the terminal's modes as they were";
+  EXPECT_EQ(tmux.Format("#{cursor_flag} #{alternate_on} #{mouse_any_flag}"), "1 0 0");
+}
+
+TEST_F(TerminalSystem, ACrashGivesTheTerminalBack) {
+  Tmux tmux(kColumns, kRows,
+            "sh -c 'echo MARKER; " + Bare("lines.txt") + "; echo exit=$?; sleep 60'", dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  const std::string shell = tmux.Format("#{pane_pid}");
+  FILE* pipe = popen(("pgrep -P " + shell).c_str(), "r");
+  int viewer = 0;
+  ASSERT_EQ(std::fscanf(pipe, "%d", &viewer), 1);
+  pclose(pipe);
+  ASSERT_EQ(kill(viewer, SIGSEGV), 0);
+  ASSERT_TRUE(tmux.WaitForText("exit=139")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForText("MARKER")) << tmux.Screen();
   EXPECT_EQ(tmux.Format("#{cursor_flag} #{alternate_on} #{mouse_any_flag}"), "1 0 0");
 }
 
