@@ -90,7 +90,7 @@ TerminalBackend::TerminalBackend(Tty* tty, const Terminfo* info, bool unicode)
       info_(info),
       unicode_(unicode),
       screen_(info, ChooseColorMode(*info, std::getenv("COLORTERM"))),
-      parser_(info->keys) {
+      parser_(info->keys, unicode) {
   if (tty_) tty_->Size(&columns_, &rows_);
 }
 

@@ -158,7 +158,7 @@ int OemByte(char32_t c) {
   return -1;
 }
 
-InputParser::InputParser(const std::vector<KeyString>& keys) {
+InputParser::InputParser(const std::vector<KeyString>& keys, bool utf8) : utf8_(utf8) {
   for (const KeyString& k : keys)
     if (!k.bytes.empty() && k.name != "kbs") keys_.push_back(k);
   // Longest first, so a sequence is never taken for its own beginning.
@@ -294,13 +294,13 @@ bool InputParser::Next(InputEvent* event, bool flush) {
       return true;
     }
     // UTF-8: a character the OEM font has becomes its byte; others are dropped.
-    const size_t size = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+    const size_t size = !utf8_ ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     if (buffer_.size() < size && !flush) return false;
     char32_t c = size == 1 ? first : first & (0xFF >> (size + 1));
     for (size_t k = 1; k < size && k < buffer_.size(); ++k)
       c = (c << 6) | (static_cast<unsigned char>(buffer_[k]) & 0x3F);
     buffer_.erase(0, std::min(size, buffer_.size()));
-    const int b = size == 1 ? -1 : OemByte(c);
+    const int b = size == 1 && utf8_ ? -1 : OemByte(c);
     if (b < 0) continue;
     event->type = InputEvent::Type::Key;
     event->key = KeyEvent{};

@@ -33,7 +33,8 @@ struct InputEvent {
 
 class InputParser {
  public:
-  explicit InputParser(const std::vector<KeyString>& keys);
+  // utf8: characters come as UTF-8; otherwise each byte is one Latin-1 character.
+  explicit InputParser(const std::vector<KeyString>& keys, bool utf8 = true);
   void Feed(const std::string& bytes);
   // Takes the next whole event. An Esc that may begin a sequence waits for more bytes unless
   // flush is true (no more came in time): then it is the Esc key.
@@ -47,6 +48,7 @@ class InputParser {
 
   std::vector<KeyString> keys_;
   std::string buffer_;
+  bool utf8_;
 };
 
 // The byte the OEM font shows for character c (ASCII as itself), or -1.

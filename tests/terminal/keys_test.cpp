@@ -76,6 +76,14 @@ TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
   EXPECT_EQ(e.key.virtualKey, static_cast<WPARAM>(VK_ESCAPE));
 }
 
+TEST(TerminalKeys, OutsideUtf8EachByteIsALatin1Character) {
+  InputParser parser({}, false);
+  InputEvent e;
+  parser.Feed("\xe9");
+  ASSERT_TRUE(parser.Next(&e, false));
+  EXPECT_EQ(e.key.character, 0x82);  // e acute in code page 437
+}
+
 TEST(TerminalKeys, UnknownSequencesAreDropped) {
   InputParser parser({});
   InputEvent e;

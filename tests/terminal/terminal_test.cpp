@@ -111,6 +111,25 @@ class TerminalSystem : public testing::Test {
     return rows;
   }
 
+  // The text of a `clipboard` report, unescaped.
+  static std::string Clipboard(const std::string& report) {
+    const size_t at = report.find("clipboard ");
+    if (at == std::string::npos) return "";
+    const size_t quote = report.find('"', at);
+    std::string text;
+    for (size_t i = quote + 1; i < report.size() && report[i] != '"'; ++i) {
+      if (report[i] == '\\' && report[i + 1] == 'x') {
+        text += static_cast<char>(std::stoi(report.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else if (report[i] == '\\') {
+        text += report[++i];
+      } else {
+        text += report[i];
+      }
+    }
+    return text;
+  }
+
   static bool HasMenuBar(const std::vector<std::string>& lines) {
     return !lines.empty() && lines[0].find("File  Options  Mark") != std::string::npos;
   }
@@ -257,20 +276,7 @@ TEST_F(TerminalSystem, MouseMarksABlockAndCopyReachesTheClipboardEscape) {
   const std::string report = Headless(std::string("mouse down left ") + from + "\nmouse move " +
                                           to + "\nmouse up left " + to + "\nkey F6\nclipboard\n",
                                       "lines.txt");
-  const size_t at = report.find("clipboard ");
-  ASSERT_NE(at, std::string::npos) << report;
-  const size_t quote = report.find('"', at);
-  std::string expected;
-  for (size_t i = quote + 1; i < report.size() && report[i] != '"'; ++i) {
-    if (report[i] == '\\' && report[i + 1] == 'x') {
-      expected += static_cast<char>(std::stoi(report.substr(i + 2, 2), nullptr, 16));
-      i += 3;
-    } else if (report[i] == '\\') {
-      expected += report[++i];
-    } else {
-      expected += report[i];
-    }
-  }
+  const std::string expected = Clipboard(report);
   ASSERT_NE(expected.find("line 002"), std::string::npos) << report;
 
   Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
@@ -373,6 +379,29 @@ TEST_F(TerminalSystem, WithNeitherADisplayNorATerminalTheProgramSaysSo) {
   pclose(pipe);
   EXPECT_NE(out.find("--terminal needs a terminal"), std::string::npos) << out;
   EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+}
+
+TEST_F(TerminalSystem, DoubleClicksMarkAsOnTheInMemoryDisplay) {
+  // A left double-click on the third text row, a right one on the eighth, Copy Block.
+  const std::string expected =
+      Clipboard(Headless("mouse down left 36 30\nmouse up left 36 30\nmouse dblclk left 36 30\n"
+                         "mouse up left 36 30\nmouse down right 36 90\nmouse up right 36 90\n"
+                         "mouse dblclk right 36 90\nmouse up right 36 90\nkey F6\nclipboard\n",
+                         "lines.txt"));
+  ASSERT_NE(expected.find("line 002"), std::string::npos) << expected;
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;5;4M\x1b[<0;5;4m\x1b[<0;5;4M\x1b[<0;5;4m");
+  tmux.Bytes("\x1b[<2;5;9M\x1b[<2;5;9m\x1b[<2;5;9M\x1b[<2;5;9m");
+  tmux.Keys({"F6"});
+  std::string buffer;
+  for (int i = 0; i < 200 && buffer != expected; ++i) {
+    buffer = tmux.Buffer();
+    if (buffer != expected) usleep(20000);
+  }
+  EXPECT_EQ(buffer, expected);
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
 TEST_F(TerminalSystem, CtrlCGivesTheTerminalBack) {
