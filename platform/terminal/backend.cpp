@@ -405,6 +405,21 @@ bool TerminalBackend::WaitForInput() {
   return Pump([this](const InputEvent& e) { return HandleEvent(e); });
 }
 
+void TerminalBackend::Poll() {
+  if (hungUp_ || tty_ == nullptr) return;
+  Refresh();
+  while (tty_->Wait(0) == Wake::Input) {
+    const std::string bytes = tty_->Read();
+    if (bytes.empty()) {
+      hungUp_ = true;
+      return;
+    }
+    parser_.Feed(bytes);
+  }
+  InputEvent event;
+  while (parser_.Next(&event, false)) HandleEvent(event);
+}
+
 bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {
   pieces_.push_back(paint);
   bool done = false;

@@ -76,6 +76,9 @@ class TerminalBackend : public Backend {
   using Handler = std::function<bool(const InputEvent& event)>;
   bool RunPiece(const Painter& paint, const Handler& handle);
 
+  // Brings the screen up to date and handles what input is there, without waiting (while the
+  // printer spools a page).
+  void Poll();
   bool Unicode() const { return unicode_; }
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }

@@ -734,21 +734,21 @@ PrinterDevice* TerminalBackend::PrintDialog(bool setup) {
   if (!ok) return nullptr;
   if (selected < static_cast<int>(printers.size())) {
     printer_ = printers[static_cast<size_t>(selected)];
-    return MakeSpoolerPrinter(printer_).release();
+    return MakeSpoolerPrinter(printer_, [this] { Poll(); }).release();
   }
   printer_.clear();
   pdfPath_ = Absolute(path);
-  return MakePdfPrinter(pdfPath_).release();
+  return MakePdfPrinter(pdfPath_, [this] { Poll(); }).release();
 }
 
 PrinterDevice* TerminalBackend::OpenPrinter(const std::string& device) {
   // The destination chosen last in the print dialog; before any, the spooler's first printer.
-  if (!printer_.empty()) return MakeSpoolerPrinter(printer_).release();
-  if (!pdfPath_.empty()) return MakePdfPrinter(pdfPath_).release();
+  if (!printer_.empty()) return MakeSpoolerPrinter(printer_, [this] { Poll(); }).release();
+  if (!pdfPath_.empty()) return MakePdfPrinter(pdfPath_, [this] { Poll(); }).release();
   const std::vector<std::string> printers = SpoolerPrinters();
   for (const std::string& p : printers)
-    if (p == device) return MakeSpoolerPrinter(p).release();
-  if (!printers.empty()) return MakeSpoolerPrinter(printers.front()).release();
+    if (p == device) return MakeSpoolerPrinter(p, [this] { Poll(); }).release();
+  if (!printers.empty()) return MakeSpoolerPrinter(printers.front(), [this] { Poll(); }).release();
   return nullptr;
 }
 

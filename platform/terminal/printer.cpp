@@ -73,6 +73,10 @@ bool Run(const std::vector<std::string>& words, const std::string& input, std::s
 // Pages collected as rows, handed on whole at the end of the job.
 class PageDevice : public PrinterDevice {
  public:
+  explicit PageDevice(SpoolHook spooling) : spooling_(std::move(spooling)) {}
+  void Spooling(int) override {
+    if (spooling_) spooling_();
+  }
   int VertRes() override { return kPageHeight - 2 * kMargin; }
   int HorzRes() override { return kPageWidth - 2 * kMargin; }
   TEXTMETRIC Metrics() override { return PagePrinterMetrics(); }
@@ -103,12 +107,14 @@ class PageDevice : public PrinterDevice {
   std::string name_;
   std::vector<std::vector<PageRow>> pages_;
   std::vector<PageRow> page_;
+  SpoolHook spooling_;
 };
 
 // Text pages to the spooler, one form feed between pages.
 class SpoolerDevice : public PageDevice {
  public:
-  explicit SpoolerDevice(std::string printer) : printer_(std::move(printer)) {}
+  SpoolerDevice(std::string printer, SpoolHook spooling)
+      : PageDevice(std::move(spooling)), printer_(std::move(printer)) {}
 
  protected:
   void Deliver() override {
@@ -138,7 +144,8 @@ class SpoolerDevice : public PageDevice {
 
 class PdfDevice : public PageDevice {
  public:
-  explicit PdfDevice(std::string path) : path_(std::move(path)) {}
+  PdfDevice(std::string path, SpoolHook spooling)
+      : PageDevice(std::move(spooling)), path_(std::move(path)) {}
   bool StartDoc(const std::string& name) override {
     std::ofstream probe(path_, std::ios::binary | std::ios::app);
     if (!probe) return false;  // the file cannot be written: the job is refused
@@ -244,12 +251,12 @@ std::vector<std::string> SpoolerPrinters() {
   return printers;
 }
 
-std::unique_ptr<PrinterDevice> MakeSpoolerPrinter(const std::string& printer) {
-  return std::make_unique<SpoolerDevice>(printer);
+std::unique_ptr<PrinterDevice> MakeSpoolerPrinter(const std::string& printer, SpoolHook spooling) {
+  return std::make_unique<SpoolerDevice>(printer, std::move(spooling));
 }
 
-std::unique_ptr<PrinterDevice> MakePdfPrinter(const std::string& path) {
-  return std::make_unique<PdfDevice>(path);
+std::unique_ptr<PrinterDevice> MakePdfPrinter(const std::string& path, SpoolHook spooling) {
+  return std::make_unique<PdfDevice>(path, std::move(spooling));
 }
 
 }  // namespace platform::terminal
