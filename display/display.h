@@ -4,12 +4,10 @@
 #include <cstdint>
 
 #include "platform/api.h"
-
-inline constexpr int kHexRowLength = 75;
+#include "state/hexrows.h"
 
 // Text view.
 void PaintTextView(HWND window, int32_t targetLine);
-void ApplyBackgroundBrush(HDC dc);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);

@@ -4,11 +4,12 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr int kRowBytes = 16;
+constexpr int kRowBytes = kHexRowBytes;
 
 // The last size message came while no font had been measured, so its height is unrounded.
 bool clientHeightPending = false;
@@ -196,7 +197,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::foundLineOnScreen || display_rows::paintFailed ||
+  if (!rowsFollowLines || display_rows::FoundLineOnScreen() || display_rows::PaintFailed() ||
       moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
@@ -234,7 +235,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  if (display_rows::foundLineOnScreen || display_rows::paintFailed) {
+  if (display_rows::FoundLineOnScreen() || display_rows::PaintFailed()) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);

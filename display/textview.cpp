@@ -1,16 +1,14 @@
 // The text view: one display line per row in the OEM font, with the ASCII filter, the found
-// line and the marked block in the inverse colours; and ApplyBackgroundBrush, which both views
-// and the colour dialog use to make the class background follow backgroundColor.
+// line and the marked block in the inverse colours.
 #include <cstring>
 
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
-
-constexpr int kHexRowBytes = 16;
 
 // Blanked by the filter: NUL, backspace, tab, vertical tab, form feed and CR.
 constexpr bool Filtered(uint8_t byte) {
@@ -78,21 +76,6 @@ uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t 
   return static_cast<uint16_t>(column);
 }
 
-void ApplyBackgroundBrush(HDC dc) {
-  HWND window = viewer.shell.mainWindow;
-  if (window == nullptr) return;
-  RECT client;
-  GetClientRect(window, &client);
-  HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, viewer.colors.backgroundColor));
-  if (brush != nullptr) {
-    const uintptr_t old =
-        SetClassWord(window, GCW_HBRBACKGROUND, reinterpret_cast<uintptr_t>(brush));
-    if (old != 0) DeleteObject(reinterpret_cast<HGDIOBJ>(old));
-  }
-  SetBrushOrg(dc, 0, 0);
-  InvalidateRect(window, &client, TRUE);
-}
-
 void PaintTextView(HWND window, int32_t targetLine) {
   ViewState& view = viewer.view;
   display_rows::RepaintAllAfterFailure(window);
@@ -149,15 +132,15 @@ void PaintTextView(HWND window, int32_t targetLine) {
         TextOut(dc, x, row * view.lineHeight, reinterpret_cast<const char*>(lineBuffer), count);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
-          display_rows::foundLineOnScreen = true;
+          display_rows::NoteFoundLineDrawn();
           viewer.search.highlightFound = 0;
         }
       }
       LocalUnlock(block);
-      display_rows::paintFailed = false;
+      display_rows::SetPaintFailed(false);
     } else {
       // The top line is taken all the same, so that the next move starts from it.
-      display_rows::paintFailed = true;
+      display_rows::SetPaintFailed(true);
     }
     view.paintedTopLine = view.targetTopLine;
     view.vScrollPos = view.targetTopLine & 0xFFFF;
