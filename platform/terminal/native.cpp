@@ -19,28 +19,6 @@ extern char** environ;
 namespace platform::terminal {
 namespace {
 
-struct Choice {
-  const char* text;
-  int answer;
-};
-
-std::vector<Choice> ChoicesOf(UINT style) {
-  switch (style & 0x0F) {
-    case MB_OKCANCEL:
-      return {{"OK", IDOK}, {"Cancel", IDCANCEL}};
-    case MB_ABORTRETRYIGNORE:
-      return {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
-    case MB_YESNOCANCEL:
-      return {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
-    case MB_YESNO:
-      return {{"&Yes", IDYES}, {"&No", IDNO}};
-    case MB_RETRYCANCEL:
-      return {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
-    default:
-      return {{"OK", IDOK}};
-  }
-}
-
 int LabelWidth(const char* text) {
   int n = 0;
   for (const char* p = text; *p; ++p)
@@ -160,35 +138,32 @@ std::vector<std::string> MessageLines(const std::string& text, int width) {
 
 // Message boxes ------------------------------------------------------------------------------
 
-int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string& caption,
-                                UINT style) {
-  const std::vector<Choice> choices = ChoicesOf(style);
+int TerminalBackend::MessageBox(HWND, const MessageBoxRequest& request) {
+  const std::string& text = request.text;
+  const std::string& caption = request.caption;
+  const std::vector<MessageButton>& choices = request.buttons;
+  if (choices.empty()) return 0;
   int focus = 0;
-  // Esc answers Cancel where there is one, else the only button.
-  int escape = -1;
-  for (size_t i = 0; i < choices.size(); ++i)
-    if (choices[i].answer == IDCANCEL) escape = static_cast<int>(i);
-  if (choices.size() == 1) escape = 0;
   const char* icon = nullptr;
   COLORREF iconColor = kBlack;
-  switch (style & 0xF0) {
-    case MB_ICONSTOP:
+  switch (request.icon) {
+    case MessageIcon::Stop:
       icon = "X";
       iconColor = 0x0000C0;
       break;
-    case MB_ICONQUESTION:
+    case MessageIcon::Question:
       icon = "?";
       iconColor = kSelection;
       break;
-    case MB_ICONEXCLAMATION:
+    case MessageIcon::Exclamation:
       icon = "!";
       iconColor = 0x0080C0;
       break;
-    case MB_ICONINFORMATION:
+    case MessageIcon::Information:
       icon = "i";
       iconColor = kSelection;
       break;
-    default:
+    case MessageIcon::None:
       break;
   }
   int answer = -1;
@@ -200,7 +175,7 @@ int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string
     for (const std::string& l : lines)
       textWidth = std::max<int>(textWidth, static_cast<int>(l.size()));
     int buttonsWidth = 0;
-    for (const Choice& c : choices) buttonsWidth += LabelWidth(c.text) + 5;
+    for (const MessageButton& c : choices) buttonsWidth += LabelWidth(c.label) + 5;
     const int iconWidth = icon ? 4 : 0;
     const int width = std::max(
         {textWidth + iconWidth + 4, buttonsWidth + 3, static_cast<int>(caption.size()) + 6});
@@ -213,7 +188,7 @@ int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string
     int column = box.column + (box.width - buttonsWidth + 1) / 2;
     const int row = box.row + box.height - 2;
     for (size_t i = 0; i < choices.size(); ++i) {
-      const int w = Button(&grid, column, row, choices[i].text, static_cast<int>(i) == focus);
+      const int w = Button(&grid, column, row, choices[i].label, static_cast<int>(i) == focus);
       buttons[i] = CellRect{column, row, w, 1};
       column += w + 1;
     }
@@ -223,7 +198,7 @@ int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string
     if (IsPress(e)) {
       for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].Contains(e.mouse.column, e.mouse.row)) {
-          answer = choices[i].answer;
+          answer = choices[i].id;
           return true;
         }
       return false;
@@ -244,11 +219,11 @@ int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string
         return false;
       case VK_RETURN:
       case VK_SPACE:
-        answer = choices[static_cast<size_t>(focus)].answer;
+        answer = choices[static_cast<size_t>(focus)].id;
         return true;
       case VK_ESCAPE:
-        if (escape >= 0) {
-          answer = choices[static_cast<size_t>(escape)].answer;
+        if (request.escape != 0) {
+          answer = 0;  // closed without a button: the core answers the box's Esc
           return true;
         }
         return false;
@@ -256,18 +231,16 @@ int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string
         break;
     }
     if (k.virtualKey >= 'A' && k.virtualKey <= 'Z') {
-      for (const Choice& c : choices)
-        if (LabelMnemonic(c.text) == static_cast<char>(k.virtualKey)) {
-          answer = c.answer;
+      for (const MessageButton& c : choices)
+        if (LabelMnemonic(c.label) == static_cast<char>(k.virtualKey)) {
+          answer = c.id;
           return true;
         }
     }
     return false;
   };
-  if (!RunPiece(paint, handle) || answer < 0) {
-    // The terminal went away: the answer Esc would give, else the first button.
-    return escape >= 0 ? choices[static_cast<size_t>(escape)].answer : choices.front().answer;
-  }
+  // The terminal went away: closed without a button.
+  if (!RunPiece(paint, handle) || answer < 0) return 0;
   return answer;
 }
 
@@ -275,12 +248,9 @@ int TerminalBackend::MessageBox(HWND, const std::string& text, const std::string
 
 namespace {
 
-struct Filter {
-  std::string name;
-  std::vector<std::string> patterns;
-};
+using Filter = OpenFileRequest::Filter;
 
-// Pairs of NUL-terminated texts ended by an empty one: "Text\0*.txt;*.doc\0All\0*.*\0\0".
+// Patterns typed into the name field: "*.log;*.txt" or "*.c *.h".
 std::vector<Filter> FiltersOf(const char* list) {
   std::vector<Filter> filters;
   if (list == nullptr) return filters;
@@ -367,20 +337,22 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-BOOL TerminalBackend::GetOpenFileName(OPENFILENAME* record) {
-  if (record == nullptr || record->lpstrFile == nullptr || record->nMaxFile == 0) return FALSE;
-  const std::vector<Filter> filters = FiltersOf(record->lpstrFilter);
-  size_t filter = record->nFilterIndex >= 1 && record->nFilterIndex <= filters.size()
-                      ? record->nFilterIndex - 1
+bool TerminalBackend::OpenFileDialog(HWND, const OpenFileRequest& request, OpenFileAnswer* answer) {
+  std::vector<Filter> filters = request.filters;
+  for (Filter& f : filters)
+    for (std::string& p : f.patterns)
+      if (p == "*.*") p = "*";
+  size_t filter = request.filter >= 0 && static_cast<size_t>(request.filter) < filters.size()
+                      ? static_cast<size_t>(request.filter)
                       : 0;
   // Start in the folder of the last chosen file, else the initial folder, else the current one.
   std::string folder = Absolute("");
-  const std::string last(record->lpstrFile, strnlen(record->lpstrFile, record->nMaxFile));
-  if (!last.empty()) {
+  const std::string& last = request.file;
+  if (!last.empty() && last.find_first_of("*?") == std::string::npos) {
     const std::string absolute = Absolute(last);
     folder = IsFolder(absolute) ? absolute : Parent(absolute);
-  } else if (record->lpstrInitialDir != nullptr && *record->lpstrInitialDir) {
-    folder = Absolute(record->lpstrInitialDir);
+  } else if (!request.initialDir.empty()) {
+    folder = Absolute(request.initialDir);
   }
   if (!IsFolder(folder)) folder = Absolute("");
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
@@ -395,7 +367,7 @@ BOOL TerminalBackend::GetOpenFileName(OPENFILENAME* record) {
   int focus = 0;  // 0 the name, 1 the list, 2 the file type, 3 OK, 4 Cancel
   std::string chosen;
   std::string problem;
-  const std::string title = record->lpstrTitle != nullptr ? record->lpstrTitle : "Open";
+  const std::string title = request.title.empty() ? "Open" : request.title;
   CellRect listRect, typeRect, okRect, cancelRect, nameRect;
   const auto enter = [&](const std::string& to) {
     folder = to;
@@ -419,10 +391,6 @@ BOOL TerminalBackend::GetOpenFileName(OPENFILENAME* record) {
     if (IsFolder(path)) {
       enter(path == folder + "/.." ? Parent(folder) : path);
       name.clear();
-      return false;
-    }
-    if (path.size() + 1 > record->nMaxFile) {
-      problem = "The path is too long.";
       return false;
     }
     chosen = path;
@@ -612,23 +580,10 @@ BOOL TerminalBackend::GetOpenFileName(OPENFILENAME* record) {
     return false;
   };
   RunPiece(paint, handle);
-  if (!ok) return FALSE;
-  const std::string& path = chosen;
-  std::memcpy(record->lpstrFile, path.c_str(), path.size() + 1);
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  record->nFileOffset = static_cast<WORD>(std::min<size_t>(nameStart, 0xFFFF));
-  const size_t dot = path.rfind('.');
-  record->nFileExtension = static_cast<WORD>(std::min<size_t>(
-      dot != std::string::npos && dot > nameStart ? dot + 1 : path.size(), 0xFFFF));
-  if (record->lpstrFileTitle != nullptr && record->nMaxFileTitle > 0) {
-    const std::string fileTitle = path.substr(nameStart);
-    const size_t n = std::min<size_t>(fileTitle.size(), record->nMaxFileTitle - 1);
-    std::memcpy(record->lpstrFileTitle, fileTitle.data(), n);
-    record->lpstrFileTitle[n] = '\0';
-  }
-  if (typed.empty() && !filters.empty()) record->nFilterIndex = static_cast<DWORD>(filter + 1);
-  return TRUE;
+  if (!ok || answer == nullptr) return false;
+  answer->path = chosen;
+  answer->filter = typed.empty() && !filters.empty() ? static_cast<int>(filter) : -1;
+  return true;
 }
 
 // The print dialog -----------------------------------------------------------------------------
@@ -757,7 +712,7 @@ PrinterDevice* TerminalBackend::OpenPrinter(const std::string& device) {
 void TerminalBackend::Help(HWND window, const std::string& path, UINT) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
-    ::MessageBox(window, ("The help file was not found:\n" + path).c_str(), "Quilvane",
+    ::MessageBox(window, ("The help file was not found:\n" + path).c_str(), ProgramName().c_str(),
                  MB_OK | MB_ICONEXCLAMATION);
     return;
   }
@@ -778,8 +733,8 @@ void TerminalBackend::Help(HWND window, const std::string& path, UINT) {
   screen_.Invalidate();
   titleWritten_ = false;
   if (!ran)
-    ::MessageBox(window, ("No program could show the help file:\n" + path).c_str(), "Quilvane",
-                 MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBox(window, ("No program could show the help file:\n" + path).c_str(),
+                 ProgramName().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform::terminal
