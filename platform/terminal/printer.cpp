@@ -11,6 +11,9 @@
 #include <fstream>
 #include <map>
 
+#include "platform/cp437.h"
+#include "platform/terminal/clipboard.h"
+
 extern char** environ;
 
 namespace platform::terminal {
@@ -135,7 +138,10 @@ class SpoolerDevice : public PageDevice {
       }
       text += '\n';
     }
-    Run({"lp", "-s", "-d", printer_, "-t", name_, "-"}, text, nullptr);
+    // The spooler takes UTF-8 text, as a copy gives it.
+    const std::string utf8 =
+        ClipboardText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    Run({"lp", "-s", "-d", printer_, "-t", name_, "-"}, utf8, nullptr);
   }
 
  private:
@@ -162,7 +168,36 @@ class PdfDevice : public PageDevice {
   std::string path_;
 };
 
-std::string PdfString(const std::string& bytes) {
+// The row's characters in the font's encoding (Latin-1 where the two agree): valid UTF-8 as its
+// characters, other bytes as the screen shows them (code page 437); what the font lacks as '?'.
+std::string Latin1(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size();) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    char32_t c = b;
+    size_t n = b >= 0xC2 && b < 0xE0   ? 2
+               : b >= 0xE0 && b < 0xF0 ? 3
+               : b >= 0xF0 && b < 0xF5 ? 4
+                                       : 1;
+    bool valid = n > 1 && i + n <= bytes.size();
+    for (size_t k = 1; valid && k < n; ++k)
+      valid = (static_cast<unsigned char>(bytes[i + k]) & 0xC0) == 0x80;
+    if (valid) {
+      c = b & (0xFF >> (n + 1));
+      for (size_t k = 1; k < n; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+    } else {
+      n = 1;
+      if (b >= 0x80 || b < 0x20) c = kCp437[b];
+    }
+    i += n;
+    out.push_back(c < 0x7F || (c >= 0xA0 && c <= 0xFF) ? static_cast<char>(c) : '?');
+  }
+  return out;
+}
+
+std::string PdfString(const std::string& raw) {
+  const std::string bytes = Latin1(raw);
   std::string out = "(";
   for (const char c : bytes) {
     const auto b = static_cast<unsigned char>(c);

@@ -27,11 +27,14 @@ TEST(TerminalClipboard, TextKeepsUtf8AndShowsOtherBytesAsTheScreenDoes) {
 TEST(TerminalPdf, ObjectsAreWhereTheTableSays) {
   using platform::terminal::PageRow;
   const std::string pdf = platform::terminal::PdfDocument(
-      {{PageRow{0, 0, "first (line)"}, PageRow{0, 12, "second \\ line"}}, {PageRow{6, 0, "p2"}}});
+      {{PageRow{0, 0, "first (line)"}, PageRow{0, 12, "second \\ line"}},
+       {PageRow{6, 0, "p2 \x82 \xc3\xa9 \xe2\x82\xac"}}});
   ASSERT_EQ(pdf.rfind("%PDF-1.4\n", 0), 0u);
   EXPECT_NE(pdf.find("/Count 2"), std::string::npos);
   EXPECT_NE(pdf.find("(first \\(line\\)) Tj"), std::string::npos);
   EXPECT_NE(pdf.find("(second \\\\ line) Tj"), std::string::npos);
+  // Code page 437's e acute and UTF-8's as Latin-1; what the font lacks as '?'.
+  EXPECT_NE(pdf.find("(p2 \\351 \\351 ?) Tj"), std::string::npos);
   // Every offset of the cross-reference table points at its object.
   const size_t xref = pdf.find("xref\n");
   ASSERT_NE(xref, std::string::npos);
