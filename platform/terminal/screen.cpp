@@ -171,6 +171,9 @@ void Screen::Invalidate() {
 void Screen::Scroll(int top, int bottom, int rows) {
   if (!valid_ || rows == 0 || top < 0 || bottom > shown_.Rows() || bottom - top <= std::abs(rows))
     return;
+  // A scroll that keeps less than half the rows saves less than it costs: the rows it uncovers
+  // are unknown in every column, the unchanged ones too.
+  if (2 * std::abs(rows) > bottom - top) return;
   scrolls_.push_back(Pending{top, bottom, rows});
 }
 
