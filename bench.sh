@@ -219,6 +219,71 @@ small=$(peak "load small1k" "$(painted "$(line_of "$data/small1k.txt" 0)")" \
 huge=$(peak "load sparse4g" "$blank" "$viewer" --headless --module "$data/quilvane" \
   --script "$scripts/load.qvs" -- "$data/sparse4g.txt")
 
+# The desktop program (a Release tree with Qt in build-bench-qt/): instructions per Page Down
+# under the offscreen platform against the automation mode's for the same pages at the same
+# client size, each the difference of two runs (10 and 30 pages) over 20 pages.
+cmake -S . -B build-bench-qt -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=ON \
+  -DQV_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench-qt -j3 >/dev/null
+desktop=$PWD/build-bench-qt/bench/desktop_pages
+[ -f "$data/lines3200.txt" ] || "$gen" longlines "$data/lines3200.txt" 2000 3200
+[ -f "$data/lines80.txt" ] || "$gen" longlines "$data/lines80.txt" 80000 80
+drows=()
+pages_script() {  # pages, width, height: the script and its name
+  local name=$scripts/pages$1-$2x$3.qvs
+  { echo "resize $2 $3"; for _ in $(seq "$1"); do echo "key PageDown"; done
+    echo "state topLine pageLines"; } >"$name"
+  echo "$name"
+}
+pagelines_at() {  # file, width, height: the page's lines in the automation mode
+  "$viewer" --headless --module "$data/quilvane" --script "$(pages_script 0 "$2" "$3")" -- "$1" |
+    sed -n 's/^pageLines=//p'
+}
+# Both runs must have paged to where they should: topLine = pages × (pageLines − 1).
+desktop_page() {  # file, width, height: desktop instructions per Page Down
+  local p n10 n30
+  p=$(QT_QPA_PLATFORM=offscreen "$desktop" "$1" 0 "$2" "$3" | sed -n 's/^pageLines=//p')
+  [ -n "$p" ] || fail "desktop_pages on $1 at $2x$3 reports no pageLines"
+  n10=$(QT_QPA_PLATFORM=offscreen instructions "desktop 10 pages" 0 "topLine=$((10 * (p - 1)))" \
+    "$desktop" "$1" 10 "$2" "$3")
+  n30=$(QT_QPA_PLATFORM=offscreen instructions "desktop 30 pages" 0 "topLine=$((30 * (p - 1)))" \
+    "$desktop" "$1" 30 "$2" "$3")
+  echo $(((n30 - n10) / 20))
+}
+headless_page() {  # file, width, height: automation instructions per Page Down
+  local p n10 n30
+  p=$(pagelines_at "$1" "$2" "$3")
+  [ -n "$p" ] || fail "the automation mode on $1 at $2x$3 reports no pageLines"
+  n10=$(instructions "automation 10 pages" 0 "topLine=$((10 * (p - 1)))" "$viewer" --headless \
+    --module "$data/quilvane" --script "$(pages_script 10 "$2" "$3")" -- "$1")
+  n30=$(instructions "automation 30 pages" 0 "topLine=$((30 * (p - 1)))" "$viewer" --headless \
+    --module "$data/quilvane" --script "$(pages_script 30 "$2" "$3")" -- "$1")
+  echo $(((n30 - n10) / 20))
+}
+drow() {  # work, instructions, reference instructions, goal
+  drows+=("| $1 | $2 | $3 | $(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') | $4 |")
+}
+for size in "604 375" "1920 1080"; do
+  read -r w h <<<"$size"
+  d=$(desktop_page "$data/text3m.txt" "$w" "$h")
+  a=$(headless_page "$data/text3m.txt" "$w" "$h")
+  drow "text Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
+  d=$(desktop_page "$data/random1m.bin" "$w" "$h")
+  a=$(headless_page "$data/random1m.bin" "$w" "$h")
+  drow "hex Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
+done
+long=$(desktop_page "$data/lines3200.txt" 604 375)
+short=$(desktop_page "$data/lines80.txt" 604 375)
+drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
+# Start-up of --headless on 1 KB: the build with the desktop module against the build without.
+withqt=$(instructions "start-up with the desktop module" 0 \
+  "$(painted "$(line_of "$data/small1k.txt" 0)")" "$PWD/build-bench-qt/quilvane" --headless \
+  --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/small1k.txt")
+noqt=$(instructions "start-up without Qt" 0 "$(painted "$(line_of "$data/small1k.txt" 0)")" \
+  "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- \
+  "$data/small1k.txt")
+drow "--headless start-up on 1 KB, Qt build (vs build without Qt)" "$withqt" "$noqt" "≤ 1.2"
+
 echo
 echo "| Work | viewer instr/byte | reference instr/byte | ratio | goal | viewer ms | reference ms |"
 echo "|---|---|---|---|---|---|---|"
@@ -228,6 +293,10 @@ echo "Thumb jump to the middle of lines98m (98 MB): $((jump - load)) instruction
   "there: $((page - jump)); ratio $jumpratio (goal ≤ 10)."
 echo "Peak memory: 4 GiB sparse file $huge KiB, 1 KB file $small KiB: $((huge - small)) KiB more" \
   "(goal ≤ 1024)."
+echo
+echo "| Desktop work | instructions | reference instructions | ratio | goal |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${drows[@]}"
 
 # The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
 echo

@@ -8,7 +8,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #ifdef QV_HAVE_QT
-#include "platform/qt/desktop.h"
+#include "app/desktop_loader.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   if (!platform::terminal::DisplayNamed() && platform::terminal::TerminalAvailable()) {
     return platform::terminal::RunTerminal(argc - 1, argv + 1, &kProgramResources, QuilvaneMain);
   }
-  return platform::qt::RunDesktop(argc - 1, argv + 1, &kProgramResources, QuilvaneMain);
+  return RunDesktopModule(argc - 1, argv + 1);
 #else
   if (platform::terminal::TerminalAvailable()) {
     return platform::terminal::RunTerminal(argc - 1, argv + 1, &kProgramResources, QuilvaneMain);

@@ -1,5 +1,6 @@
 // The text view: one display line per row in the OEM font, with the ASCII filter, the found
 // line and the marked block in the inverse colours.
+#include <algorithm>
 #include <cstring>
 
 #include "display/display.h"
@@ -40,8 +41,8 @@ void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
 // The line with as much of it as the row can show. A line that runs into the end of the
 // window's data while the file goes on moves the window one block on, whatever the scroll
 // direction, so that the row does not depend on where the window happened to stand.
-const uint8_t* FetchShownLine(int32_t line, int32_t* length, uint16_t bufferSize) {
-  const uint16_t number = static_cast<uint16_t>(line);
+const uint8_t* FetchShownLine(LineNumber line, int32_t* length, uint16_t bufferSize) {
+  const LineNumber number = line;
   const uint8_t* address = FetchLine(number, length, viewer.view.scrollDirection);
   if (address == nullptr || viewer.document.lineBreakText != 1) return address;
   const bool cut = address + *length == fileWindow.dataEnd && *length < bufferSize &&
@@ -76,7 +77,7 @@ uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t 
   return static_cast<uint16_t>(column);
 }
 
-void PaintTextView(HWND window, int32_t targetLine) {
+void PaintTextView(HWND window, LineNumber targetLine) {
   ViewState& view = viewer.view;
   display_rows::RepaintAllAfterFailure(window);
   PAINTSTRUCT paint;
@@ -89,7 +90,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
     view.firstPaintDone = 1;
     FillUpdateRect(window, dc, paint.rcPaint);
 
-    int32_t top;
+    LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(view.targetTopLine);
     } else {
@@ -97,16 +98,16 @@ void PaintTextView(HWND window, int32_t targetLine) {
       top = display_rows::TopForFoundLine(targetLine);
     }
     view.targetTopLine = top;
-    view.topLine = static_cast<uint16_t>(top);
+    view.topLine = top;
 
     const uint16_t bufferSize = LineBufferSize();
     HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bufferSize);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
-      const int32_t lineCount = viewer.document.lineCount;
-      if (lineCount > 0) PositionWindow(static_cast<uint16_t>(top));
-      const int32_t bottom = top + view.pageLines < lineCount ? top + view.pageLines : lineCount;
-      view.bottomLine = static_cast<uint16_t>(bottom);
+      const LineNumber lineCount = viewer.document.lineCount;
+      if (lineCount > LineNumber(0)) PositionWindow(top);
+      const LineNumber bottom = std::min(top + view.pageLines, lineCount);
+      view.bottomLine = bottom;
 
       display_rows::NoteUpdateRect(window, paint);
       const int firstRow = display_rows::FirstRowToPaint(paint);
@@ -114,7 +115,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
       // A binary document's rows are 16 bytes, though the window hands out more.
       const bool rows = fileWindow.rowScheme == RowScheme::hexRows;
       int row = firstRow;
-      for (int32_t line = top + firstRow; line < bottom; ++line, ++row) {
+      for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(line);
         display_rows::SetLineColors(dc, highlighted);
         int32_t length = 0;
@@ -143,7 +144,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
       display_rows::SetPaintFailed(true);
     }
     view.paintedTopLine = view.targetTopLine;
-    view.vScrollPos = view.targetTopLine & 0xFFFF;
+    view.vScrollPos = ThumbPosition(view.targetTopLine);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }

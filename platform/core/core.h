@@ -203,6 +203,7 @@ struct Core {
   std::map<std::string, platform::PrinterDevice*> chosenPrinters;  // from PrintDlg, by name
   int printersChosen = 0;
   std::deque<QueuedMessage> queue;
+  std::deque<QueuedMessage> idleQueue;  // PostIdleMessage: handed out when nothing else waits
   bool quitPosted = false;
   int quitCode = 0;
   DWORD serial = 0;         // time stamp of queued messages
@@ -266,6 +267,7 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueu
 void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey);
 // Where keys go now: the focus, else the innermost modal dialog, else the active window.
 HWND KeyTarget();
+void SetScrollTrackPos(HWND window, int bar, int position);  // for the thumb codes
 HWND PendingPaint();
 
 // Menus.
@@ -299,5 +301,11 @@ void Maximize(HWND window);
 void Restore(HWND window);
 LRESULT DialogWindowProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void Reset();
+
+// A modal piece (a dialog, a message box, a common dialog) takes the activation from its
+// owner's top-level window while it is up: WM_ACTIVATE inactive as it opens, then active
+// (and the active window again) as it closes.
+void ModalOpening(HWND ownerTop);
+void ModalClosed(HWND ownerTop);
 
 }  // namespace platform::core

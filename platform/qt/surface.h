@@ -35,6 +35,7 @@ class ImageSurface : public Surface {
 
  private:
   QImage NewImage(int width, int height) const;
+  void FillPixels(const RECT& rect, uint32_t pixel, const Region& clip);
 
   HWND window_;
   bool transparent_;
