@@ -300,6 +300,25 @@ void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
   }
 }
 
+char32_t TerminalBackend::CellCharacter(const headless::CellSurface& surface,
+                                        const headless::Cell& cell, int column, int row) const {
+  char32_t ch = cell.character;
+  if (ch == headless::kNoCharacter) return Glyph(cell.glyph, unicode_);
+  // A character with marks shows without them; a byte's glyph as the byte's.
+  if (ch >= headless::kFirstCluster) {
+    const std::u32string& cluster = surface.Cluster(ch);
+    ch = cluster.empty() ? U' ' : cluster.front();
+  }
+  if (ch >= kByteAsCharacter && ch <= kByteAsCharacter + 0xFF)
+    return Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
+  // A wide character needs the terminal's two cells kept as one: shown as a stand-in here.
+  if (ch == headless::kWideRight) return U' ';
+  if (column + 1 < surface.Columns() &&
+      surface.At(column + 1, row).character == headless::kWideRight)
+    return U'?';
+  return unicode_ ? ch : AsciiStandIn(ch);
+}
+
 void TerminalBackend::DrawClient(Grid* grid, HWND main) {
   const auto* surface = dynamic_cast<const headless::CellSurface*>(GetSurface(main));
   if (surface == nullptr) return;
@@ -309,7 +328,7 @@ void TerminalBackend::DrawClient(Grid* grid, HWND main) {
   for (int r = 0; r < rows && r + 1 < rows_; ++r) {
     for (int c = 0; c < columns && c < columns_; ++c) {
       const headless::Cell cell = surface->At(c, r);
-      grid->Put(c, r + 1, Glyph(cell.glyph, unicode_), cell.text, cell.back);
+      grid->Put(c, r + 1, CellCharacter(*surface, cell, c, r), cell.text, cell.back);
     }
   }
 }
