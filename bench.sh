@@ -321,3 +321,9 @@ echo
 echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
+
+# The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
+echo
+echo "| Terminal work | bytes | goal |"
+echo "|---|---|---|"
+bash "$top/bench/terminal_bytes.sh" "$viewer" "$data/text3m.txt"

@@ -60,8 +60,10 @@ bool HaveDisplay() {
 
 int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry) {
   if (!HaveDisplay()) {
-    std::fputs("quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --headless\n",
-               stderr);
+    std::fputs(
+        "quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --terminal or "
+        "--headless\n",
+        stderr);
     return 1;
   }
   // The command line is the arguments joined with single blanks, unparsed beyond that.

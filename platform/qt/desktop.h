@@ -7,8 +7,8 @@
 namespace platform::qt {
 
 // argv holds the program's arguments after its name. Answers the exit code; without a display
-// prints "quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --headless" and
-// answers 1.
+// prints "quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --terminal or
+// --headless" and answers 1.
 int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry);
 
 }  // namespace platform::qt

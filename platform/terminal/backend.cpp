@@ -1,0 +1,775 @@
+// The terminal backend's main window, menus, scroll bars and waiting for input.
+#include "platform/terminal/backend.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/headless/cells.h"
+#include "platform/terminal/glyphs.h"
+#include "platform/terminal/printer.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr int kCellWidth = headless::kCellWidth, kCellHeight = headless::kCellHeight;
+constexpr auto kDoubleClick = std::chrono::milliseconds(500);
+constexpr int kEscapeWaitMs = 40;
+
+int FirstCellFrom(int v, int size) {
+  return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
+}
+
+// A menu text's mnemonic: the letter after a single '&', upper case, or 0.
+char Mnemonic(const std::string& text) {
+  for (size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(text[i + 1]);
+    return static_cast<char>(std::toupper(c));
+  }
+  return 0;
+}
+
+// Draws a menu or control text: '&x' shows x underlined; a tab starts the accelerator column.
+int MnemonicText(Grid* grid, int column, int row, const std::string& text, COLORREF fg, COLORREF bg,
+                 int limit, bool showMnemonic = true) {
+  int c = column;
+  for (size_t i = 0; i < text.size() && c - column < limit; ++i) {
+    uint8_t attr = 0;
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != '&' && showMnemonic) attr = kUnderline;
+    }
+    const auto ch = static_cast<unsigned char>(text[i]);
+    grid->Put(c++, row, ch == '\t' ? U' ' : ch, fg, bg, attr);
+  }
+  return c;
+}
+
+int TextWidth(const std::string& text) {
+  int n = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces.
+
+void TermSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
+  CellSurface::Fill(rect, color, clip);
+}
+
+void TermSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
+                       COLORREF bk, bool opaque, const Region& clip) {
+  drawn_ = true;
+  CellSurface::Text(x, y, bytes, count, font, text, bk, opaque, clip);
+}
+
+void TermSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
+  CellSurface::Frame(rect, pen, fill, clip);
+}
+
+void TermSurface::Scroll(int dx, int dy, const RECT& area) {
+  CellSurface::Scroll(dx, dy, area);
+  if (dx == 0 && dy % kCellHeight == 0 && sink_) sink_(dy / kCellHeight, area);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TerminalBackend::TerminalBackend(Tty* tty, const Terminfo* info, bool unicode)
+    : tty_(tty),
+      info_(info),
+      unicode_(unicode),
+      screen_(info, ChooseColorMode(*info, std::getenv("COLORTERM"))),
+      parser_(info->keys, unicode) {
+  if (tty_) tty_->Size(&columns_, &rows_);
+}
+
+TerminalBackend::~TerminalBackend() = default;
+
+Surface* TerminalBackend::CreateSurface(HWND window) {
+  return new TermSurface([this, window](int rows, const RECT& area) {
+    HWND main = MainWindow();
+    if (window != main || !pieces_.empty()) return;
+    const WindowInfo info = GetWindowInfo(main);
+    if (area.left > 0 || area.right < info.clientWidth) return;
+    const int top = std::max(0, FirstCellFrom(area.top, kCellHeight));
+    const int bottom = std::min(FirstCellFrom(area.bottom, kCellHeight),
+                                FirstCellFrom(info.clientHeight, kCellHeight));
+    screen_.Scroll(1 + top, 1 + bottom, rows);
+  });
+}
+
+TEXTMETRIC TerminalBackend::FontMetrics(FontKind font) {
+  if (font == FontKind::Printer) return PagePrinterMetrics();
+  // Every font shows one character in one cell.
+  TEXTMETRIC tm;
+  tm.tmHeight = kCellHeight;
+  tm.tmAscent = 10;
+  tm.tmDescent = 2;
+  tm.tmAveCharWidth = kCellWidth;
+  tm.tmMaxCharWidth = kCellWidth;
+  tm.tmInternalLeading = 0;
+  tm.tmExternalLeading = 0;
+  return tm;
+}
+
+void TerminalBackend::Notify(HWND window, Change change) {
+  // The screen is composed from the core's state each time the program waits.
+  if (change == Change::Destroyed && window == dropDown_) dropDown_ = nullptr;
+  if (change == Change::Destroyed && window == controlDrag_) controlDrag_ = nullptr;
+}
+
+std::string TerminalBackend::ModulePath() {
+  if (!modulePath_.empty()) return modulePath_;
+  char path[4096] = {};
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  modulePath_ = n > 0 ? std::string(path, static_cast<size_t>(n)) : "quilvane";
+  return modulePath_;
+}
+
+int TerminalBackend::SystemMetric(int index) {
+  switch (index) {
+    case SM_CXSCREEN:
+      return columns_ * kCellWidth;
+    case SM_CYSCREEN:
+      return rows_ * kCellHeight;
+    case SM_CXVSCROLL:
+      return kCellWidth;
+    case SM_CYHSCROLL:
+    case SM_CYMENU:
+      return kCellHeight;
+    default:
+      return 0;  // no caption, no frames: the box around a dialog lies outside it
+  }
+}
+
+void TerminalBackend::DialogOpened(HWND, const std::string&) {
+  CloseMenu();
+}
+
+void TerminalBackend::DialogClosed(HWND dialog, const std::string&, int) {
+  if (dropDown_ != nullptr && GetParent(dropDown_) == dialog) dropDown_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The screen.
+
+void TerminalBackend::FitMainWindow() {
+  HWND main = MainWindow();
+  if (main == nullptr) return;
+  const WindowInfo info = GetWindowInfo(main);
+  if (!info.shown) return;
+  const int width = (columns_ - ((info.style & WS_VSCROLL) ? 1 : 0)) * kCellWidth;
+  const int height = (rows_ - 1 - ((info.style & WS_HSCROLL) ? 1 : 0)) * kCellHeight;
+  if (info.state != WindowState::Normal || info.clientWidth != width ||
+      info.clientHeight != height || info.outer.left != 0 || info.outer.top != 0) {
+    if (info.outer.left != 0 || info.outer.top != 0)
+      MoveWindow(main, 0, 0, info.outer.right - info.outer.left, info.outer.bottom - info.outer.top,
+                 FALSE);
+    InputResize(main, std::max(0, width), std::max(0, height));
+  }
+}
+
+void TerminalBackend::ApplyTitle() {
+  HWND main = MainWindow();
+  if (main == nullptr) return;
+  const std::string title = GetWindowInfo(main).text;
+  if (titleWritten_ && title == title_) return;
+  title_ = title;
+  titleWritten_ = true;
+  // The title escape, where the terminal has a title: the text as UTF-8, without controls.
+  if (info_->name.rfind("linux", 0) == 0 || info_->name == "dumb") return;
+  std::string out = "\x1b]2;";
+  for (const char c : title) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F) continue;
+    AppendUtf8(&out, b < 0x80 ? b : Glyph(b, true));
+  }
+  out += "\x07";
+  tty_->Write(out);
+}
+
+void TerminalBackend::Compose(Grid* grid, int* cursorRow, int* cursorColumn) {
+  grid->Resize(columns_, rows_);
+  *cursorRow = *cursorColumn = -1;
+  HWND main = MainWindow();
+  if (main != nullptr && GetWindowInfo(main).shown) {
+    DrawMenuBar(grid, main);
+    DrawClient(grid, main);
+    DrawBars(grid, main);
+  }
+  DrawDialogs(grid, cursorRow, cursorColumn);
+  if (main != nullptr && menu_ >= 0) DrawPopup(grid, main);
+  DrawDropDown(grid);
+  for (const Painter& piece : pieces_) {
+    *cursorRow = *cursorColumn = -1;
+    piece(*grid, cursorRow, cursorColumn);
+  }
+}
+
+void TerminalBackend::Refresh() {
+  if (tty_ == nullptr) return;
+  ApplyTitle();
+  int row = -1, column = -1;
+  Compose(&grid_, &row, &column);
+  tty_->Write(screen_.Render(grid_, row, column));
+}
+
+void TerminalBackend::DrawMenuBar(Grid* grid, HWND main) {
+  grid->Fill(0, 0, columns_, 1, kBlack, kFace);
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  const bool enabled = GetWindowInfo(main).enabled;
+  int column = 1;
+  for (size_t i = 0; i < popups.size(); ++i) {
+    const bool open = static_cast<int>(i) == menu_;
+    const COLORREF fg = open ? kWhite : enabled ? kBlack : kGray;
+    const COLORREF bg = open ? kSelection : kFace;
+    grid->Put(column, 0, U' ', fg, bg);
+    column = MnemonicText(grid, column + 1, 0, popups[i].text, fg, bg, columns_);
+    grid->Put(column++, 0, U' ', fg, bg);
+  }
+}
+
+CellRect TerminalBackend::PopupRect(HWND main) const {
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  CellRect r;
+  if (menu_ < 0 || static_cast<size_t>(menu_) >= popups.size()) return r;
+  int column = 1;
+  for (int i = 0; i < menu_; ++i) column += TextWidth(popups[static_cast<size_t>(i)].text) + 2;
+  int width = 0;
+  for (const MenuItemInfo& item : popups[static_cast<size_t>(menu_)].items)
+    width = std::max(width, TextWidth(item.text));
+  r.width = width + 6;  // frame, check column, blanks
+  r.height = static_cast<int>(popups[static_cast<size_t>(menu_)].items.size()) + 2;
+  r.column = std::max(0, std::min(column, columns_ - r.width));
+  r.row = 1;
+  return r;
+}
+
+namespace {
+void DrawFrame(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode) {
+  const char32_t h = Draw(U'─', unicode), v = Draw(U'│', unicode);
+  for (int c = r.column + 1; c < r.column + r.width - 1; ++c) {
+    grid->Put(c, r.row, h, fg, bg);
+    grid->Put(c, r.row + r.height - 1, h, fg, bg);
+  }
+  for (int row = r.row + 1; row < r.row + r.height - 1; ++row) {
+    grid->Put(r.column, row, v, fg, bg);
+    grid->Put(r.column + r.width - 1, row, v, fg, bg);
+  }
+  grid->Put(r.column, r.row, Draw(U'┌', unicode), fg, bg);
+  grid->Put(r.column + r.width - 1, r.row, Draw(U'┐', unicode), fg, bg);
+  grid->Put(r.column, r.row + r.height - 1, Draw(U'└', unicode), fg, bg);
+  grid->Put(r.column + r.width - 1, r.row + r.height - 1, Draw(U'┘', unicode), fg, bg);
+}
+}  // namespace
+
+void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  if (static_cast<size_t>(menu_) >= popups.size()) return;
+  const CellRect r = PopupRect(main);
+  grid->Fill(r.column, r.row, r.width, r.height, kBlack, kFace);
+  DrawFrame(grid, r, kBlack, kFace, unicode_);
+  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int row = r.row + 1 + static_cast<int>(i);
+    const MenuItemInfo& item = items[i];
+    if (item.separator) {
+      for (int c = r.column + 1; c < r.column + r.width - 1; ++c)
+        grid->Put(c, row, Draw(U'─', unicode_), kBlack, kFace);
+      grid->Put(r.column, row, Draw(U'├', unicode_), kBlack, kFace);
+      grid->Put(r.column + r.width - 1, row, Draw(U'┤', unicode_), kBlack, kFace);
+      continue;
+    }
+    const bool selected = static_cast<int>(i) == menuItem_;
+    const COLORREF fg = selected ? kWhite : item.grayed ? kGray : kBlack;
+    const COLORREF bg = selected ? kSelection : kFace;
+    grid->Fill(r.column + 1, row, r.width - 2, 1, fg, bg);
+    if (item.checked) grid->Put(r.column + 2, row, Draw(U'√', unicode_), fg, bg);
+    MnemonicText(grid, r.column + 4, row, item.text, fg, bg, r.width - 5, !item.grayed);
+  }
+}
+
+char32_t TerminalBackend::CellCharacter(const headless::CellSurface& surface,
+                                        const headless::Cell& cell, int column, int row) const {
+  char32_t ch = cell.character;
+  if (ch == headless::kNoCharacter) return Glyph(cell.glyph, unicode_);
+  // A character with marks shows without them; a byte's glyph as the byte's.
+  if (ch >= headless::kFirstCluster) {
+    const std::u32string& cluster = surface.Cluster(ch);
+    ch = cluster.empty() ? U' ' : cluster.front();
+  }
+  if (ch >= kByteAsCharacter && ch <= kByteAsCharacter + 0xFF)
+    return Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
+  // A wide character needs the terminal's two cells kept as one: shown as a stand-in here.
+  if (ch == headless::kWideRight) return U' ';
+  if (column + 1 < surface.Columns() &&
+      surface.At(column + 1, row).character == headless::kWideRight)
+    return U'?';
+  return unicode_ ? ch : AsciiStandIn(ch);
+}
+
+void TerminalBackend::DrawClient(Grid* grid, HWND main) {
+  const auto* surface = dynamic_cast<const headless::CellSurface*>(GetSurface(main));
+  if (surface == nullptr) return;
+  const WindowInfo info = GetWindowInfo(main);
+  const int columns = std::min(surface->Columns(), FirstCellFrom(info.clientWidth, kCellWidth));
+  const int rows = std::min(surface->Rows(), FirstCellFrom(info.clientHeight, kCellHeight));
+  for (int r = 0; r < rows && r + 1 < rows_; ++r) {
+    for (int c = 0; c < columns && c < columns_; ++c) {
+      const headless::Cell cell = surface->At(c, r);
+      grid->Put(c, r + 1, CellCharacter(*surface, cell, c, r), cell.text, cell.back);
+    }
+  }
+}
+
+namespace {
+// The thumb's cell in a track of length cells, or -1 when the bar has no range.
+int ThumbCell(const ScrollInfo& s, int length) {
+  if (s.maximum <= s.minimum || length <= 0) return -1;
+  const int64_t span = int64_t{s.maximum} - s.minimum;
+  const int64_t at = std::clamp<int64_t>(int64_t{s.position} - s.minimum, 0, span);
+  return static_cast<int>(at * (length - 1) / span);
+}
+// The position a thumb dragged to cell t of the track stands for.
+int PositionAt(const ScrollInfo& s, int t, int length) {
+  if (length <= 1) return s.minimum;
+  const int64_t span = int64_t{s.maximum} - s.minimum;
+  return static_cast<int>(s.minimum + span * std::clamp(t, 0, length - 1) / (length - 1));
+}
+}  // namespace
+
+void TerminalBackend::DrawBars(Grid* grid, HWND main) {
+  const WindowInfo info = GetWindowInfo(main);
+  const bool v = (info.style & WS_VSCROLL) != 0, h = (info.style & WS_HSCROLL) != 0;
+  const COLORREF fg = kBlack, bg = kFace;
+  const char32_t track = Draw(U'░', unicode_), thumb = Draw(U'█', unicode_);
+  if (v) {
+    const int column = columns_ - 1, top = 1, bottom = rows_ - (h ? 1 : 0);  // bottom excluded
+    const ScrollInfo s = GetScrollInfo(main, SB_VERT);
+    const int length = bottom - top - 2;
+    const int t = ThumbCell(s, length);
+    grid->Put(column, top, Draw(U'▲', unicode_), fg, bg);
+    for (int r = 0; r < length; ++r) grid->Put(column, top + 1 + r, r == t ? thumb : track, fg, bg);
+    grid->Put(column, bottom - 1, Draw(U'▼', unicode_), fg, bg);
+  }
+  if (h) {
+    const int row = rows_ - 1, right = columns_ - (v ? 1 : 0);
+    const ScrollInfo s = GetScrollInfo(main, SB_HORZ);
+    const int length = right - 2;
+    const int t = ThumbCell(s, length);
+    grid->Put(0, row, Draw(U'◄', unicode_), fg, bg);
+    for (int c = 0; c < length; ++c) grid->Put(1 + c, row, c == t ? thumb : track, fg, bg);
+    grid->Put(right - 1, row, Draw(U'►', unicode_), fg, bg);
+  }
+  if (v && h) grid->Put(columns_ - 1, rows_ - 1, U' ', fg, bg);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Waiting and input.
+
+bool TerminalBackend::Pump(const Handler& handle) {
+  if (hungUp_ || tty_ == nullptr) return false;
+  for (;;) {
+    InputEvent event;
+    while (parser_.Next(&event, false)) {
+      if (handle(event)) return true;
+    }
+    const Wake wake = tty_->Wait(parser_.Pending() ? kEscapeWaitMs : -1);
+    switch (wake) {
+      case Wake::Input: {
+        const std::string bytes = tty_->Read();
+        if (bytes.empty()) {
+          hungUp_ = true;
+          return false;
+        }
+        parser_.Feed(bytes);
+        break;
+      }
+      case Wake::Timeout:
+        while (parser_.Next(&event, true)) {
+          if (handle(event)) return true;
+        }
+        break;
+      case Wake::Resized:
+        tty_->Size(&columns_, &rows_);
+        screen_.Invalidate();
+        return true;
+      case Wake::Resumed:
+        screen_.Invalidate();
+        titleWritten_ = false;
+        return true;
+      case Wake::Hangup:
+        hungUp_ = true;
+        return false;
+    }
+  }
+}
+
+bool TerminalBackend::WaitForInput() {
+  if (hungUp_) return false;
+  FitMainWindow();
+  if (!IsIdle()) return true;
+  Refresh();
+  return Pump([this](const InputEvent& e) { return HandleEvent(e); });
+}
+
+void TerminalBackend::Poll() {
+  if (hungUp_ || tty_ == nullptr) return;
+  Refresh();
+  while (tty_->Wait(0) == Wake::Input) {
+    const std::string bytes = tty_->Read();
+    if (bytes.empty()) {
+      hungUp_ = true;
+      return;
+    }
+    parser_.Feed(bytes);
+  }
+  InputEvent event;
+  while (parser_.Next(&event, false)) HandleEvent(event);
+}
+
+bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {
+  pieces_.push_back(paint);
+  bool done = false;
+  while (!done) {
+    FitMainWindow();
+    Refresh();
+    if (!Pump([&](const InputEvent& e) {
+          done = handle(e);
+          return true;
+        })) {
+      break;
+    }
+  }
+  pieces_.pop_back();
+  return done;
+}
+
+bool TerminalBackend::DoubleClick(const MouseEvent& press) {
+  const auto now = std::chrono::steady_clock::now();
+  const bool dbl = press.column == lastPressColumn_ && press.row == lastPressRow_ &&
+                   now - lastPress_ <= kDoubleClick;
+  lastPressColumn_ = dbl ? -1 : press.column;
+  lastPressRow_ = press.row;
+  lastPress_ = now;
+  return dbl;
+}
+
+HWND TerminalBackend::TopDialog() const {
+  HWND top = nullptr;
+  if (HWND modal = ActiveModal()) return modal;
+  for (HWND d : Dialogs()) {
+    if (GetWindowInfo(d).shown) top = d;
+  }
+  return top;
+}
+
+bool TerminalBackend::HandleEvent(const InputEvent& event) {
+  HWND main = MainWindow();
+  if (event.type == InputEvent::Type::Key) {
+    const KeyEvent& key = event.key;
+    if (dropDown_ != nullptr || menu_ >= 0) {
+      if (dropDown_ != nullptr) return DialogKey(GetParent(dropDown_), key);
+      return MenuKey(key);
+    }
+    HWND dialog = TopDialog();
+    const bool modal = ActiveModal() != nullptr;
+    if (!modal && main != nullptr && GetWindowInfo(main).enabled) {
+      if (key.virtualKey == VK_F1 + 9 && !key.shift) {
+        OpenMenu(0);
+        return true;
+      }
+      if (key.alt && key.virtualKey != 0) {
+        const int popup = PopupOfMnemonic(static_cast<char>(key.virtualKey));
+        if (popup >= 0) {
+          OpenMenu(popup);
+          return true;
+        }
+      }
+    }
+    if (dialog != nullptr && (modal || GetFocus() == nullptr || GetFocus() == dialog ||
+                              GetParent(GetFocus()) == dialog)) {
+      return DialogKey(dialog, key);
+    }
+    if (key.alt) return false;
+    if (key.virtualKey != 0) {
+      InputKey(key.virtualKey, key.character);
+    } else if (key.character >= 0) {
+      InputChar(key.character);
+    } else {
+      return false;
+    }
+    return true;
+  }
+  const MouseEvent& mouse = event.mouse;
+  if (dropDown_ != nullptr) return DialogMouse(GetParent(dropDown_), mouse);
+  if (menu_ >= 0 || (mouse.row == 0 && mouse.kind == MouseKind::Press && ActiveModal() == nullptr))
+    return MenuMouse(mouse);
+  if (controlDrag_ != nullptr) return DialogMouse(GetParent(controlDrag_), mouse);
+  if (HWND dialog = TopDialog()) {
+    if (DialogBox(dialog).Contains(mouse.column, mouse.row) || ActiveModal() != nullptr)
+      return DialogMouse(dialog, mouse);
+  }
+  return MainMouse(mouse);
+}
+
+// Menus -----------------------------------------------------------------------------------------
+
+int TerminalBackend::PopupOfMnemonic(char letter) const {
+  HWND main = MainWindow();
+  if (main == nullptr) return -1;
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  const char want = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  for (size_t i = 0; i < popups.size(); ++i)
+    if (Mnemonic(popups[i].text) == want) return static_cast<int>(i);
+  return -1;
+}
+
+void TerminalBackend::OpenMenu(int index) {
+  HWND main = MainWindow();
+  if (main == nullptr) return;
+  const int count = static_cast<int>(GetMenuInfo(main).size());
+  if (count == 0) return;
+  menu_ = (index % count + count) % count;
+  InputMenuOpen(main, menu_);  // the window sets the items' states first
+  menuItem_ = -1;
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].separator) {
+      menuItem_ = static_cast<int>(i);
+      break;
+    }
+  }
+}
+
+void TerminalBackend::CloseMenu() {
+  menu_ = menuItem_ = -1;
+}
+
+bool TerminalBackend::ChooseMenuItem(int item) {
+  HWND main = MainWindow();
+  if (main == nullptr || menu_ < 0) return false;
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  if (static_cast<size_t>(menu_) >= popups.size()) return false;
+  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  if (item < 0 || static_cast<size_t>(item) >= items.size()) return false;
+  const MenuItemInfo& chosen = items[static_cast<size_t>(item)];
+  if (chosen.separator || chosen.grayed) return false;  // a grayed item stays open, as it does
+  CloseMenu();
+  InputMenuCommand(main, chosen.id);
+  return true;
+}
+
+bool TerminalBackend::MenuKey(const KeyEvent& key) {
+  HWND main = MainWindow();
+  if (main == nullptr) {
+    CloseMenu();
+    return true;
+  }
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  if (static_cast<size_t>(menu_) >= popups.size()) {
+    CloseMenu();
+    return true;
+  }
+  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  const int count = static_cast<int>(items.size());
+  const auto step = [&](int direction) {
+    for (int k = 1; k <= count; ++k) {
+      const int i =
+          ((menuItem_ < 0 ? (direction > 0 ? -1 : 0) : menuItem_) + direction * k + count * 2) %
+          count;
+      if (!items[static_cast<size_t>(i)].separator) {
+        menuItem_ = i;
+        return;
+      }
+    }
+  };
+  switch (key.virtualKey) {
+    case VK_ESCAPE:
+    case VK_F1 + 9:
+      CloseMenu();
+      return true;
+    case VK_LEFT:
+      OpenMenu(menu_ - 1);
+      return true;
+    case VK_RIGHT:
+      OpenMenu(menu_ + 1);
+      return true;
+    case VK_UP:
+      step(-1);
+      return true;
+    case VK_DOWN:
+      step(1);
+      return true;
+    case VK_HOME:
+      menuItem_ = -1;
+      step(1);
+      return true;
+    case VK_END:
+      menuItem_ = 0;
+      step(-1);
+      return true;
+    case VK_RETURN:
+    case VK_SPACE:
+      ChooseMenuItem(menuItem_);
+      return true;
+    default:
+      break;
+  }
+  const char letter =
+      key.virtualKey >= 'A' && key.virtualKey <= 'Z'   ? static_cast<char>(key.virtualKey)
+      : key.virtualKey >= '0' && key.virtualKey <= '9' ? static_cast<char>(key.virtualKey)
+                                                       : 0;
+  if (letter == 0) return true;
+  if (key.alt) {
+    const int popup = PopupOfMnemonic(letter);
+    if (popup >= 0) OpenMenu(popup);
+    return true;
+  }
+  for (int i = 0; i < count; ++i) {
+    if (!items[static_cast<size_t>(i)].separator &&
+        Mnemonic(items[static_cast<size_t>(i)].text) == letter) {
+      menuItem_ = i;
+      ChooseMenuItem(i);
+      return true;
+    }
+  }
+  return true;
+}
+
+bool TerminalBackend::MenuMouse(const MouseEvent& mouse) {
+  HWND main = MainWindow();
+  if (main == nullptr) return false;
+  if (mouse.kind == MouseKind::Move || mouse.kind == MouseKind::WheelUp ||
+      mouse.kind == MouseKind::WheelDown)
+    return false;
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  if (mouse.row == 0) {
+    if (mouse.kind != MouseKind::Press) return false;
+    int column = 1;
+    for (size_t i = 0; i < popups.size(); ++i) {
+      const int width = TextWidth(popups[i].text) + 2;
+      if (mouse.column >= column && mouse.column < column + width) {
+        if (static_cast<int>(i) == menu_) {
+          CloseMenu();
+        } else if (GetWindowInfo(main).enabled && ActiveModal() == nullptr) {
+          OpenMenu(static_cast<int>(i));
+        }
+        return true;
+      }
+      column += width;
+    }
+    CloseMenu();
+    return true;
+  }
+  const CellRect r = PopupRect(main);
+  if (r.Contains(mouse.column, mouse.row)) {
+    const int item = mouse.row - r.row - 1;
+    if (mouse.kind == MouseKind::Drag) {
+      if (item >= 0 && item < r.height - 2) menuItem_ = item;
+      return true;
+    }
+    if (mouse.kind == MouseKind::Release || mouse.kind == MouseKind::Press) {
+      menuItem_ = item;
+      if (mouse.kind == MouseKind::Release) ChooseMenuItem(item);
+    }
+    return true;
+  }
+  if (mouse.kind == MouseKind::Press) CloseMenu();
+  return true;
+}
+
+// The main window's client area and bars ----------------------------------------------------
+
+bool TerminalBackend::MainMouse(const MouseEvent& mouse) {
+  HWND main = MainWindow();
+  if (main == nullptr) return false;
+  const WindowInfo info = GetWindowInfo(main);
+  const bool v = (info.style & WS_VSCROLL) != 0, h = (info.style & WS_HSCROLL) != 0;
+  if (barDrag_ >= 0) return BarMouse(mouse, barDrag_);
+  const bool onV = v && mouse.column == columns_ - 1 && mouse.row >= 1;
+  const bool onH = h && mouse.row == rows_ - 1 && mouse.column < columns_ - (v ? 1 : 0);
+  if (!clientDrag_ && (onV || onH) && mouse.kind != MouseKind::WheelUp &&
+      mouse.kind != MouseKind::WheelDown) {
+    if (onV && (!h || mouse.row < rows_ - 1)) return BarMouse(mouse, SB_VERT);
+    if (onH) return BarMouse(mouse, SB_HORZ);
+    return false;
+  }
+  if (!info.enabled) return false;
+  const int x = mouse.column * kCellWidth + kCellWidth / 2;
+  const int y = (mouse.row - 1) * kCellHeight + kCellHeight / 2;
+  const MouseButton button = mouse.button == 2 ? MouseButton::Right : MouseButton::Left;
+  switch (mouse.kind) {
+    case MouseKind::WheelUp:
+    case MouseKind::WheelDown:
+      InputWheel(main, mouse.kind == MouseKind::WheelDown ? 1 : -1);
+      return true;
+    case MouseKind::Press:
+      if (mouse.button == 1) return false;
+      clientDrag_ = true;
+      InputMouse(main, DoubleClick(mouse) ? MouseAction::DoubleClick : MouseAction::Down, button, x,
+                 y);
+      return true;
+    case MouseKind::Drag:
+    case MouseKind::Move:
+      InputMouse(main, MouseAction::Move, MouseButton::None, x, y);
+      return true;
+    case MouseKind::Release:
+      clientDrag_ = false;
+      InputMouse(main, MouseAction::Up, button, x, y);
+      return true;
+  }
+  return false;
+}
+
+bool TerminalBackend::BarMouse(const MouseEvent& mouse, int bar) {
+  HWND main = MainWindow();
+  if (main == nullptr) return false;
+  const WindowInfo info = GetWindowInfo(main);
+  if (!info.enabled) {
+    barDrag_ = -1;
+    return false;
+  }
+  const bool v = (info.style & WS_VSCROLL) != 0, h = (info.style & WS_HSCROLL) != 0;
+  const ScrollInfo s = GetScrollInfo(main, bar);
+  // The cell along the bar, counted from its first arrow, and the track's length.
+  const int at = bar == SB_VERT ? mouse.row - 1 : mouse.column;
+  const int cells = bar == SB_VERT ? rows_ - 1 - (h ? 1 : 0) : columns_ - (v ? 1 : 0);
+  const int length = cells - 2;
+  const int thumb = ThumbCell(s, length);
+  if (mouse.kind == MouseKind::Release) {
+    if (barDrag_ >= 0) InputScroll(main, bar, SB_THUMBPOSITION, PositionAt(s, at - 1, length));
+    barDrag_ = -1;
+    InputScroll(main, bar, SB_ENDSCROLL, 0);
+    return true;
+  }
+  if (mouse.kind == MouseKind::Drag) {
+    if (barDrag_ >= 0) InputScroll(main, bar, SB_THUMBTRACK, PositionAt(s, at - 1, length));
+    return barDrag_ >= 0;
+  }
+  if (mouse.kind != MouseKind::Press || mouse.button != 0) return false;
+  if (at == 0) {
+    InputScroll(main, bar, SB_LINEUP, 0);
+  } else if (at == cells - 1) {
+    InputScroll(main, bar, SB_LINEDOWN, 0);
+  } else if (thumb >= 0 && at - 1 == thumb) {
+    barDrag_ = bar;
+  } else if (thumb >= 0) {
+    InputScroll(main, bar, at - 1 < thumb ? SB_PAGEUP : SB_PAGEDOWN, 0);
+  }
+  return true;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,15 @@
+// The text a copy hands to the clipboards, and the terminal's clipboard escape for it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::terminal {
+
+// The bytes up to the first NUL as UTF-8 text.
+std::string ClipboardText(const uint8_t* bytes, size_t size);
+// OSC 52 setting the clipboard to text (base64).
+std::string ClipboardEscape(const std::string& text);
+
+}  // namespace platform::terminal

@@ -1,0 +1,565 @@
+// The program's dialogs as boxes of cells: each control drawn from the core's query at the
+// cells its pixels cover, keys and the mouse handed to the core's entry points.
+#include <algorithm>
+#include <cctype>
+
+#include "platform/terminal/backend.h"
+#include "platform/terminal/glyphs.h"
+
+namespace platform::terminal {
+namespace {
+
+constexpr int kCellWidth = headless::kCellWidth, kCellHeight = headless::kCellHeight;
+
+int FirstCellFrom(int v, int size) {
+  return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
+}
+
+bool IsButtonKind(ControlKind k) {
+  return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
+         k == ControlKind::RadioButton || k == ControlKind::AutoRadioButton ||
+         k == ControlKind::CheckBox || k == ControlKind::AutoCheckBox;
+}
+
+bool IsLabelKind(ControlKind k) {
+  return k == ControlKind::Static || k == ControlKind::StaticCenter ||
+         k == ControlKind::StaticRight || k == ControlKind::GroupBox;
+}
+
+// A control's text without its '&' marks, and the index of its mnemonic (or npos).
+std::string Plain(const std::string& text, size_t* mnemonic) {
+  std::string out;
+  if (mnemonic) *mnemonic = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) {
+      ++i;
+      if (text[i] != '&' && mnemonic && *mnemonic == std::string::npos) *mnemonic = out.size();
+    }
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+char MnemonicOf(const std::string& text) {
+  size_t at = 0;
+  const std::string plain = Plain(text, &at);
+  if (at == std::string::npos) return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(plain[at])));
+}
+
+// Writes text at (column, row) within width cells, its mnemonic underlined.
+void Label(Grid* grid, int column, int row, int width, const std::string& text, COLORREF fg,
+           COLORREF bg, int align = 0) {
+  size_t mnemonic = 0;
+  const std::string plain = Plain(text, &mnemonic);
+  const int n = std::min<int>(width, static_cast<int>(plain.size()));
+  int start = column;
+  if (align == 1) start = column + (width - n) / 2;
+  if (align == 2) start = column + width - n;
+  for (int i = 0; i < n; ++i) {
+    const uint8_t attr = static_cast<size_t>(i) == mnemonic ? kUnderline : 0;
+    grid->Put(start + i, row, static_cast<unsigned char>(plain[static_cast<size_t>(i)]), fg, bg,
+              attr);
+  }
+}
+
+// Splits text into rows of at most width characters at blanks.
+std::vector<std::string> Wrap(const std::string& text, int width) {
+  std::vector<std::string> rows;
+  std::string line;
+  size_t i = 0;
+  while (i <= text.size()) {
+    if (i == text.size() || text[i] == '\n') {
+      rows.push_back(line);
+      line.clear();
+      ++i;
+      if (i > text.size()) break;
+      continue;
+    }
+    line.push_back(text[i++]);
+    // The width counts what shows: a mnemonic's '&' takes no cell.
+    const int shown =
+        static_cast<int>(line.size()) - static_cast<int>(std::count(line.begin(), line.end(), '&'));
+    if (shown > width && width > 0) {
+      const size_t blank = line.find_last_of(' ');
+      if (blank != std::string::npos && blank > 0) {
+        rows.push_back(line.substr(0, blank));
+        line = line.substr(blank + 1);
+      } else {
+        rows.push_back(line.substr(0, static_cast<size_t>(width)));
+        line = line.substr(static_cast<size_t>(width));
+      }
+    }
+  }
+  if (!rows.empty() && rows.back().empty() && !text.empty() && text.back() != '\n') rows.pop_back();
+  return rows;
+}
+
+void Frame(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode) {
+  if (r.width < 2 || r.height < 2) return;
+  for (int c = r.column + 1; c < r.column + r.width - 1; ++c) {
+    grid->Put(c, r.row, Draw(U'─', unicode), fg, bg);
+    grid->Put(c, r.row + r.height - 1, Draw(U'─', unicode), fg, bg);
+  }
+  for (int row = r.row + 1; row < r.row + r.height - 1; ++row) {
+    grid->Put(r.column, row, Draw(U'│', unicode), fg, bg);
+    grid->Put(r.column + r.width - 1, row, Draw(U'│', unicode), fg, bg);
+  }
+  grid->Put(r.column, r.row, Draw(U'┌', unicode), fg, bg);
+  grid->Put(r.column + r.width - 1, r.row, Draw(U'┐', unicode), fg, bg);
+  grid->Put(r.column, r.row + r.height - 1, Draw(U'└', unicode), fg, bg);
+  grid->Put(r.column + r.width - 1, r.row + r.height - 1, Draw(U'┘', unicode), fg, bg);
+}
+
+int ThumbCell(const ControlInfo& c, int length) {
+  if (c.rangeMax <= c.rangeMin || length <= 0) return -1;
+  const int64_t span = int64_t{c.rangeMax} - c.rangeMin;
+  const int64_t at = std::clamp<int64_t>(int64_t{c.position} - c.rangeMin, 0, span);
+  return static_cast<int>(at * (length - 1) / span);
+}
+
+}  // namespace
+
+CellRect TerminalBackend::DialogBox(HWND dialog) const {
+  const WindowInfo info = GetWindowInfo(dialog);
+  CellRect r;
+  r.column = FirstCellFrom(info.outer.left, kCellWidth) - 1;
+  r.row = FirstCellFrom(info.outer.top, kCellHeight) - 1;
+  r.width = FirstCellFrom(info.clientWidth, kCellWidth) + 2;
+  r.height = FirstCellFrom(info.clientHeight, kCellHeight) + 2;
+  // Controls past the client area still show inside the box.
+  for (const ControlInfo& c : GetControls(dialog)) {
+    const CellRect cells = ControlCells(dialog, c);
+    r.width = std::max(r.width, cells.column + cells.width - r.column + 1);
+    r.height = std::max(r.height, cells.row + cells.height - r.row + 1);
+  }
+  // A box wider or taller than the terminal starts at its edge; one taller than the terminal
+  // moves so that the focused control shows.
+  r.column = std::max(0, std::min(r.column, columns_ - r.width));
+  r.row = std::max(0, std::min(r.row, rows_ - r.height));
+  if (r.height > rows_) {
+    const int origin = FirstCellFrom(info.outer.top, kCellHeight) - 1;
+    for (const ControlInfo& c : GetControls(dialog)) {
+      if (!c.focused) continue;
+      const CellRect cells = ControlCells(dialog, c);
+      const int below = cells.row - origin;  // the control's row inside the box
+      r.row = -std::clamp(below - rows_ / 2, 0, r.height - rows_);
+    }
+  }
+  return r;
+}
+
+CellRect TerminalBackend::ControlCells(HWND dialog, const ControlInfo& control) const {
+  const WindowInfo info = GetWindowInfo(dialog);
+  const int originColumn = FirstCellFrom(info.outer.left, kCellWidth);
+  const int originRow = FirstCellFrom(info.outer.top, kCellHeight);
+  CellRect r;
+  const int c0 = FirstCellFrom(control.rect.left, kCellWidth);
+  const int c1 = FirstCellFrom(control.rect.right, kCellWidth);
+  const int r0 = FirstCellFrom(control.rect.top, kCellHeight);
+  const int r1 = FirstCellFrom(control.rect.bottom, kCellHeight);
+  r.column = originColumn + c0;
+  r.row = originRow + r0;
+  r.width = std::max(1, c1 - c0);
+  r.height = std::max(1, r1 - r0);
+  // A control lower than a cell takes the row its top lies in.
+  if (r1 <= r0) r.row = originRow + control.rect.top / kCellHeight;
+  return r;
+}
+
+void TerminalBackend::DrawDialogs(Grid* grid, int* cursorRow, int* cursorColumn) {
+  // Modeless dialogs first, then the modal ones innermost last.
+  std::vector<HWND> order;
+  for (HWND d : Dialogs())
+    if (GetWindowInfo(d).shown) order.push_back(d);
+  HWND modal = ActiveModal();
+  std::stable_partition(order.begin(), order.end(), [modal](HWND d) { return d != modal; });
+  for (HWND d : order) DrawDialog(grid, d, cursorRow, cursorColumn);
+}
+
+void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* cursorColumn) {
+  const WindowInfo info = GetWindowInfo(dialog);
+  CellRect box = DialogBox(dialog);
+  // The box as placed on the terminal; controls move with it.
+  const WindowInfo raw = GetWindowInfo(dialog);
+  const int shiftColumn = box.column - (FirstCellFrom(raw.outer.left, kCellWidth) - 1);
+  const int shiftRow = box.row - (FirstCellFrom(raw.outer.top, kCellHeight) - 1);
+  grid->Fill(box.column, box.row, box.width, box.height, kBlack, kFace);
+  Frame(grid, box, kBlack, kFace, unicode_);
+  std::string caption = info.text;
+  if (!caption.empty()) {
+    caption = " " + caption + " ";
+    Label(grid, box.column + 1, box.row, box.width - 2, caption, kBlack, kFace, 1);
+  }
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  for (const ControlInfo& c : controls) {
+    CellRect r = ControlCells(dialog, c);
+    r.column += shiftColumn;
+    r.row += shiftRow;
+    const COLORREF ink = c.enabled ? kBlack : kGray;
+    const bool focused = c.focused;
+    const COLORREF fg = focused ? kWhite : ink, bg = focused ? kSelection : kFace;
+    if (const auto* surface = dynamic_cast<const TermSurface*>(GetSurface(c.window));
+        surface != nullptr && surface->Drawn()) {
+      // What the program drew on the control shows instead of the control.
+      for (int row = 0; row < surface->Rows(); ++row)
+        for (int col = 0; col < surface->Columns(); ++col) {
+          const headless::Cell cell = surface->At(col, row);
+          grid->Put(r.column + col, r.row + row, Glyph(cell.glyph, unicode_), cell.text, cell.back);
+        }
+      continue;
+    }
+    switch (c.kind) {
+      case ControlKind::Static:
+      case ControlKind::StaticCenter:
+      case ControlKind::StaticRight: {
+        const int align = c.kind == ControlKind::StaticCenter  ? 1
+                          : c.kind == ControlKind::StaticRight ? 2
+                                                               : 0;
+        const std::vector<std::string> lines = Wrap(c.text, r.width);
+        for (size_t i = 0; i < lines.size() && static_cast<int>(i) < r.height; ++i)
+          Label(grid, r.column, r.row + static_cast<int>(i), r.width, lines[i], ink, kFace, align);
+        break;
+      }
+      case ControlKind::GroupBox:
+        Frame(grid, r, ink, kFace, unicode_);
+        Label(grid, r.column + 1, r.row, r.width - 2, c.text, ink, kFace);
+        break;
+      case ControlKind::BlackFrame:
+        // A frame lower than three rows would cover what it frames.
+        if (r.height >= 3) Frame(grid, r, kBlack, kFace, unicode_);
+        break;
+      case ControlKind::Icon:
+        grid->Put(r.column, r.row, Draw(U'≡', unicode_), kSelection, kFace);
+        break;
+      case ControlKind::PushButton:
+      case ControlKind::DefPushButton: {
+        size_t mnemonic = 0;
+        const std::string plain = Plain(c.text, &mnemonic);
+        const int width = std::max<int>(r.width, static_cast<int>(plain.size()) + 4);
+        const bool isDefault = c.kind == ControlKind::DefPushButton;
+        const int row = r.row + (r.height - 1) / 2;
+        grid->Fill(r.column, row, width, 1, fg, bg);
+        grid->Put(r.column, row, isDefault ? U'<' : U'[', fg, bg, isDefault ? kBold : 0);
+        grid->Put(r.column + width - 1, row, isDefault ? U'>' : U']', fg, bg,
+                  isDefault ? kBold : 0);
+        Label(grid, r.column + 1, row, width - 2, c.text, fg, bg, 1);
+        break;
+      }
+      case ControlKind::RadioButton:
+      case ControlKind::AutoRadioButton:
+      case ControlKind::CheckBox:
+      case ControlKind::AutoCheckBox: {
+        const bool radio =
+            c.kind == ControlKind::RadioButton || c.kind == ControlKind::AutoRadioButton;
+        const std::string mark = radio ? (c.checked ? "(*)" : "( )") : (c.checked ? "[x]" : "[ ]");
+        grid->Text(r.column, r.row, mark, ink, kFace);
+        if (radio && c.checked && unicode_) grid->Put(r.column + 1, r.row, U'•', ink, kFace);
+        const int width =
+            std::max<int>(r.width - 4, static_cast<int>(Plain(c.text, nullptr).size()));
+        Label(grid, r.column + 4, r.row, width, c.text, fg, bg);
+        break;
+      }
+      case ControlKind::Edit: {
+        const int width = std::max(1, r.width);
+        grid->Fill(r.column, r.row, width, 1, kBlack, kField);
+        // The end of the text stays in view, where the caret is.
+        const int shown = std::min<int>(static_cast<int>(c.text.size()), width - 1);
+        const std::string tail = c.text.substr(c.text.size() - static_cast<size_t>(shown));
+        for (int i = 0; i < shown; ++i)
+          grid->Put(r.column + i, r.row,
+                    Glyph(static_cast<uint8_t>(tail[static_cast<size_t>(i)]), unicode_),
+                    c.enabled ? kBlack : kGray, kField);
+        if (focused) {
+          *cursorRow = r.row;
+          *cursorColumn = r.column + shown;
+        }
+        break;
+      }
+      case ControlKind::ComboBox: {
+        const int width = std::max(4, r.width);
+        grid->Fill(r.column, r.row, width, 1, focused ? kWhite : kBlack,
+                   focused ? kSelection : kField);
+        Label(grid, r.column + 1, r.row, width - 3, c.text, focused ? kWhite : kBlack,
+              focused ? kSelection : kField);
+        grid->Put(r.column + width - 1, r.row, Draw(U'▼', unicode_), kBlack, kFace);
+        break;
+      }
+      case ControlKind::ScrollBar: {
+        const int width = std::max(3, r.width);
+        const int t = ThumbCell(c, width - 2);
+        grid->Put(r.column, r.row, Draw(U'◄', unicode_), fg, bg);
+        for (int i = 0; i < width - 2; ++i)
+          grid->Put(r.column + 1 + i, r.row, Draw(i == t ? U'█' : U'░', unicode_), fg, bg);
+        grid->Put(r.column + width - 1, r.row, Draw(U'►', unicode_), fg, bg);
+        break;
+      }
+    }
+  }
+}
+
+void TerminalBackend::DrawDropDown(Grid* grid) {
+  if (dropDown_ == nullptr || !IsWindow(dropDown_)) return;
+  HWND dialog = GetParent(dropDown_);
+  const ControlInfo c = GetControl(dropDown_);
+  CellRect r = ControlCells(dialog, c);
+  const CellRect box = DialogBox(dialog);
+  r.column += box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
+  r.row += box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+  int width = std::max(4, r.width);
+  for (const std::string& item : c.items)
+    width = std::max<int>(width, static_cast<int>(item.size()) + 2);
+  const int count = static_cast<int>(c.items.size());
+  CellRect list{r.column, r.row + 1, width, count + 2};
+  if (list.row + list.height > rows_) list.row = std::max(0, r.row - list.height);
+  grid->Fill(list.column, list.row, list.width, list.height, kBlack, kField);
+  Frame(grid, list, kBlack, kField, unicode_);
+  for (int i = 0; i < count; ++i) {
+    const bool at = i == dropItem_;
+    grid->Fill(list.column + 1, list.row + 1 + i, width - 2, 1, at ? kWhite : kBlack,
+               at ? kSelection : kField);
+    Label(grid, list.column + 1, list.row + 1 + i, width - 2, c.items[static_cast<size_t>(i)],
+          at ? kWhite : kBlack, at ? kSelection : kField);
+  }
+}
+
+bool TerminalBackend::DialogKey(HWND dialog, const KeyEvent& key) {
+  if (dropDown_ != nullptr) {
+    const ControlInfo c = GetControl(dropDown_);
+    const int count = static_cast<int>(c.items.size());
+    switch (key.virtualKey) {
+      case VK_UP:
+        dropItem_ = std::max(0, dropItem_ - 1);
+        return true;
+      case VK_DOWN:
+        dropItem_ = std::min(count - 1, dropItem_ + 1);
+        return true;
+      case VK_RETURN:
+      case VK_SPACE:
+        if (dropItem_ >= 0 && dropItem_ < count) InputSelect(dropDown_, dropItem_);
+        dropDown_ = nullptr;
+        return true;
+      case VK_ESCAPE:
+      case VK_TAB:
+        dropDown_ = nullptr;
+        return true;
+      default:
+        return true;
+    }
+  }
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  const ControlInfo* focused = nullptr;
+  for (const ControlInfo& c : controls)
+    if (c.focused) focused = &c;
+  // Shift+Tab: the dialog manager's Tab goes forward only.
+  if (key.virtualKey == VK_TAB && key.shift) {
+    std::vector<HWND> stops;
+    for (const ControlInfo& c : controls) {
+      const WindowInfo w = GetWindowInfo(c.window);
+      if ((w.style & WS_TABSTOP) && c.enabled && w.shown) stops.push_back(c.window);
+    }
+    if (stops.empty()) return true;
+    const auto at = std::find(stops.begin(), stops.end(), focused ? focused->window : nullptr);
+    const size_t index = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
+    InputFocus(stops[(index + stops.size() - 1) % stops.size()]);
+    return true;
+  }
+  // Mnemonics: Alt with the letter anywhere, the letter alone outside an edit field.
+  const bool inEdit = focused != nullptr && focused->kind == ControlKind::Edit;
+  const char letter =
+      key.virtualKey >= 'A' && key.virtualKey <= 'Z'   ? static_cast<char>(key.virtualKey)
+      : key.virtualKey >= '0' && key.virtualKey <= '9' ? static_cast<char>(key.virtualKey)
+                                                       : 0;
+  if (letter != 0 && (key.alt || (!inEdit && !key.control))) {
+    for (size_t i = 0; i < controls.size(); ++i) {
+      const ControlInfo& c = controls[i];
+      if (!c.enabled || MnemonicOf(c.text) != letter) continue;
+      if (IsButtonKind(c.kind)) {
+        InputClick(c.window);
+        return true;
+      }
+      if (IsLabelKind(c.kind)) {
+        // A label's mnemonic focuses the control after it that takes the focus.
+        for (size_t k = i + 1; k < controls.size(); ++k) {
+          const ControlInfo& next = controls[k];
+          if (next.enabled &&
+              (next.kind == ControlKind::Edit || next.kind == ControlKind::ComboBox ||
+               IsButtonKind(next.kind) || next.kind == ControlKind::ScrollBar)) {
+            if (next.kind == ControlKind::AutoRadioButton ||
+                next.kind == ControlKind::RadioButton) {
+              // The checked one of a group, as the dialog manager does.
+              for (size_t g = k; g < controls.size() && IsButtonKind(controls[g].kind); ++g)
+                if (controls[g].checked) {
+                  InputFocus(controls[g].window);
+                  return true;
+                }
+            }
+            InputFocus(next.window);
+            return true;
+          }
+        }
+      }
+    }
+    if (key.alt) return true;
+  }
+  if (focused != nullptr && focused->kind == ControlKind::ScrollBar) {
+    WPARAM code = SB_ENDSCROLL;
+    switch (key.virtualKey) {
+      case VK_LEFT:
+        code = SB_LINEUP;
+        break;
+      case VK_RIGHT:
+        code = SB_LINEDOWN;
+        break;
+      case VK_PRIOR:
+        code = SB_PAGEUP;
+        break;
+      case VK_NEXT:
+        code = SB_PAGEDOWN;
+        break;
+      case VK_HOME:
+        code = SB_TOP;
+        break;
+      case VK_END:
+        code = SB_BOTTOM;
+        break;
+      default:
+        break;
+    }
+    if (code != SB_ENDSCROLL) {
+      InputControlScroll(focused->window, code, 0);
+      InputControlScroll(focused->window, SB_ENDSCROLL, 0);
+      return true;
+    }
+  }
+  if (focused != nullptr && focused->kind == ControlKind::ComboBox && key.alt &&
+      key.virtualKey == VK_DOWN) {
+    dropDown_ = focused->window;
+    dropItem_ = std::max(0, focused->selection);
+    return true;
+  }
+  if (focused != nullptr &&
+      (focused->kind == ControlKind::AutoRadioButton ||
+       focused->kind == ControlKind::RadioButton) &&
+      (key.virtualKey == VK_UP || key.virtualKey == VK_DOWN || key.virtualKey == VK_LEFT ||
+       key.virtualKey == VK_RIGHT)) {
+    // Arrows move through a group of radio buttons and check the one they reach.
+    const bool forward = key.virtualKey == VK_DOWN || key.virtualKey == VK_RIGHT;
+    size_t at = 0;
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (controls[i].window == focused->window) at = i;
+    for (size_t step = 1; step < controls.size(); ++step) {
+      const size_t i = forward ? at + step : at - step;
+      if (i >= controls.size()) break;
+      const ControlKind k = controls[i].kind;
+      if (k != ControlKind::AutoRadioButton && k != ControlKind::RadioButton) break;
+      if (!controls[i].enabled) continue;
+      if ((GetWindowInfo(controls[i].window).style & WS_GROUP) && forward) break;
+      InputClick(controls[i].window);
+      return true;
+    }
+    return true;
+  }
+  if (key.alt || key.control) return false;
+  if (key.virtualKey != 0) {
+    InputKey(key.virtualKey, key.character);
+  } else if (key.character >= 0) {
+    InputChar(key.character);
+  }
+  return true;
+}
+
+bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
+  if (dropDown_ != nullptr) {
+    if (mouse.kind != MouseKind::Press && mouse.kind != MouseKind::Release) return true;
+    const ControlInfo c = GetControl(dropDown_);
+    CellRect r = ControlCells(dialog, c);
+    const CellRect box = DialogBox(dialog);
+    r.column += box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
+    r.row += box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+    int listRow = r.row + 2;
+    const int count = static_cast<int>(c.items.size());
+    if (r.row + 1 + count + 2 > rows_) listRow = std::max(0, r.row - count - 2) + 1;
+    const int item = mouse.row - listRow;
+    if (mouse.kind == MouseKind::Release && mouse.row == r.row) return true;  // the opening click
+    if (item >= 0 && item < count && mouse.column >= r.column - 1) InputSelect(dropDown_, item);
+    if (mouse.kind == MouseKind::Press || (item >= 0 && item < count)) dropDown_ = nullptr;
+    return true;
+  }
+  const CellRect box = DialogBox(dialog);
+  const int shiftColumn =
+      box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
+  const int shiftRow = box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+  if (controlDrag_ != nullptr) {
+    const ControlInfo c = GetControl(controlDrag_);
+    CellRect r = ControlCells(dialog, c);
+    r.column += shiftColumn;
+    const int length = std::max(3, r.width) - 2;
+    const int t = std::clamp(mouse.column - r.column - 1, 0, length - 1);
+    const int64_t span = int64_t{c.rangeMax} - c.rangeMin;
+    const int position =
+        length > 1 ? static_cast<int>(c.rangeMin + span * t / (length - 1)) : c.rangeMin;
+    if (mouse.kind == MouseKind::Release) {
+      InputControlScroll(controlDrag_, SB_THUMBPOSITION, position);
+      InputControlScroll(controlDrag_, SB_ENDSCROLL, 0);
+      controlDrag_ = nullptr;
+    } else if (mouse.kind == MouseKind::Drag) {
+      InputControlScroll(controlDrag_, SB_THUMBTRACK, position);
+    }
+    return true;
+  }
+  if (mouse.kind != MouseKind::Press || mouse.button != 0) return false;
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  // The last control drawn at the cell is the one on top; group boxes only at their frame.
+  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+    const ControlInfo& c = *it;
+    CellRect r = ControlCells(dialog, c);
+    r.column += shiftColumn;
+    r.row += shiftRow;
+    if (c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton) {
+      const int width = std::max<int>(r.width, static_cast<int>(Plain(c.text, nullptr).size()) + 4);
+      r = CellRect{r.column, r.row + (r.height - 1) / 2, width, 1};
+    } else if (c.kind != ControlKind::GroupBox && c.kind != ControlKind::Static &&
+               c.kind != ControlKind::StaticCenter && c.kind != ControlKind::StaticRight) {
+      r.height = 1;
+    }
+    if (!r.Contains(mouse.column, mouse.row) || !c.enabled) continue;
+    switch (c.kind) {
+      case ControlKind::Edit:
+        InputFocus(c.window);
+        return true;
+      case ControlKind::ComboBox:
+        InputFocus(c.window);
+        dropDown_ = c.window;
+        dropItem_ = std::max(0, c.selection);
+        return true;
+      case ControlKind::ScrollBar: {
+        const int length = std::max(3, r.width) - 2;
+        const int at = mouse.column - r.column;
+        const int t = ThumbCell(c, length);
+        InputFocus(c.window);
+        if (at == 0) {
+          InputControlScroll(c.window, SB_LINEUP, 0);
+        } else if (at >= r.width - 1) {
+          InputControlScroll(c.window, SB_LINEDOWN, 0);
+        } else if (at - 1 == t) {
+          controlDrag_ = c.window;
+          return true;
+        } else {
+          InputControlScroll(c.window, at - 1 < t ? SB_PAGEUP : SB_PAGEDOWN, 0);
+        }
+        InputControlScroll(c.window, SB_ENDSCROLL, 0);
+        return true;
+      }
+      default:
+        if (IsButtonKind(c.kind)) {
+          InputClick(c.window);
+          return true;
+        }
+        break;
+    }
+  }
+  return true;
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,482 @@
+// The whole program in a real terminal (tmux): the pane shows what the in-memory display
+// shows for the same input; menus, dialogs, the Open dialog, marking with the mouse and the
+// clipboard escape; the terminal given back after Ctrl+C and around Ctrl+Z and fg.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/terminal/tmux_support.h"
+
+namespace {
+
+using terminal_test::Tmux;
+
+constexpr int kColumns = 80, kRows = 24;
+// The client area of an 80 x 24 terminal: all but the last column and the top and last rows.
+constexpr int kClientColumns = kColumns - 1, kClientRows = kRows - 2;
+
+const std::string kProgram = std::string(QV_BINARY_DIR) + "/quilvane";
+
+class TerminalSystem : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!terminal_test::HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    char pattern[] = "/tmp/qvterm-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    std::ofstream out(dir_ + "/lines.txt", std::ios::binary);
+    for (int i = 0; i < 200; ++i) {
+      out << "line " << (i < 10 ? "00" : i < 100 ? "0" : "") << i << ": the quick brown fox";
+      if (i % 7 == 0) out << " jumps over the lazy dog and keeps running to the far right edge";
+      out << "\n";
+    }
+    std::filesystem::create_directory(dir_ + "/sub");
+    std::ofstream(dir_ + "/sub/second.txt") << "SECOND FILE first line\nits second line\n";
+  }
+  void TearDown() override {
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // The viewer under a shell that says how it ended (the pane's own end is not waited for).
+  std::string Viewer(const std::string& file) const {
+    return "sh -c '" + Bare(file) + "; echo exit=$?; sleep 60'";
+  }
+  std::string Bare(const std::string& file) const {
+    return kProgram + " --terminal " + dir_ + "/" + file;
+  }
+
+  // Runs script on the in-memory display with the terminal's client area; answers the report.
+  std::string Headless(const std::string& script, const std::string& file) const {
+    const std::string path = dir_ + "/script.qvs";
+    std::ofstream(path) << "resize " << kClientColumns * 8 << " " << kClientRows * 12 << "\n"
+                        << script;
+    const std::string command = kProgram + " --headless --module " + dir_ + "/q.exe --script " +
+                                path + " " + dir_ + "/" + file;
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    pclose(pipe);
+    return out;
+  }
+
+  // The rows of a `screen` report, trailing blanks removed.
+  static std::vector<std::string> ScreenRows(const std::string& report) {
+    std::vector<std::string> rows;
+    std::istringstream in(report);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.size() < 4 || line[2] != '|' || line.back() != '|') continue;
+      std::string row = line.substr(3, line.size() - 4);
+      std::string plain;
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == '\\' && i + 1 < row.size() && row[i + 1] == '\\') ++i;
+        plain += row[i];
+      }
+      while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+      rows.push_back(plain);
+    }
+    return rows;
+  }
+
+  // The client area's rows of the pane, without the scroll bar's column.
+  static std::vector<std::string> ClientRows(const std::vector<std::string>& pane) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= kClientRows && r < static_cast<int>(pane.size()); ++r) {
+      std::string row = pane[static_cast<size_t>(r)];
+      // The bar's cell is one character of up to three bytes at the row's end.
+      std::u32string wide;
+      for (size_t i = 0; i < row.size();) {
+        const auto b = static_cast<unsigned char>(row[i]);
+        const size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+        for (size_t k = 1; k < n && i + k < row.size(); ++k)
+          c = (c << 6) | (static_cast<unsigned char>(row[i + k]) & 0x3F);
+        wide.push_back(c);
+        i += n;
+      }
+      std::string plain;
+      for (size_t c = 0; c < wide.size() && c < static_cast<size_t>(kClientColumns); ++c)
+        plain.push_back(wide[c] < 0x80 ? static_cast<char>(wide[c]) : '?');
+      while (!plain.empty() && plain.back() == ' ') plain.pop_back();
+      rows.push_back(plain);
+    }
+    return rows;
+  }
+
+  // The text of a `clipboard` report, unescaped.
+  static std::string Clipboard(const std::string& report) {
+    const size_t at = report.find("clipboard ");
+    if (at == std::string::npos) return "";
+    const size_t quote = report.find('"', at);
+    std::string text;
+    for (size_t i = quote + 1; i < report.size() && report[i] != '"'; ++i) {
+      if (report[i] == '\\' && report[i + 1] == 'x') {
+        text += static_cast<char>(std::stoi(report.substr(i + 2, 2), nullptr, 16));
+        i += 3;
+      } else if (report[i] == '\\') {
+        text += report[++i];
+      } else {
+        text += report[i];
+      }
+    }
+    return text;
+  }
+
+  static bool HasMenuBar(const std::vector<std::string>& lines) {
+    return !lines.empty() && lines[0].find("File  Options  Mark") != std::string::npos;
+  }
+
+  std::string dir_;
+};
+
+TEST_F(TerminalSystem, PaneShowsWhatTheInMemoryDisplayShows) {
+  struct Case {
+    std::vector<std::string> keys;
+    std::string script;
+  };
+  const Case cases[] = {
+      {{}, ""},
+      {{"PageDown", "Down"}, "key PageDown\nkey Down\n"},
+      {{"End", "Up", "Right"}, "key End\nkey Up\nkey Right\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    const std::vector<std::string> expected =
+        ScreenRows(Headless(c.script + "screen\n", "lines.txt"));
+    ASSERT_EQ(expected.size(), static_cast<size_t>(kClientRows));
+    Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    if (!c.keys.empty()) tmux.Keys(c.keys);
+    const bool same = tmux.WaitFor(
+        [&](const std::vector<std::string>& pane) { return ClientRows(pane) == expected; });
+    EXPECT_TRUE(same) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
+TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"F10"});
+  ASSERT_TRUE(tmux.WaitForText("Open...")) << tmux.Screen();
+  tmux.Keys({"Right"});
+  ASSERT_TRUE(tmux.WaitForText("Text Display")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() > 2 && l[1].find(" line 000") == 0 && l[2].find(" line 001") == 0;
+  })) << tmux.Screen();
+  // Alt with the mnemonic, then an item's mnemonic: Help, About.
+  tmux.Keys({"M-h"});
+  ASSERT_TRUE(tmux.WaitForText("About Quilvane...")) << tmux.Screen();
+  tmux.Keys({"a"});
+  ASSERT_TRUE(tmux.WaitForText("Quilvane, ver5.0")) << tmux.Screen();
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    for (const std::string& s : l)
+      if (s.find("ver5.0") != std::string::npos) return false;
+    return true;
+  })) << tmux.Screen();
+  // A grayed item is not chosen: Mark's UnMark before anything is marked.
+  tmux.Keys({"M-m"});
+  ASSERT_TRUE(tmux.WaitForText("UnMark Block")) << tmux.Screen();
+  tmux.Keys({"u"});
+  EXPECT_TRUE(tmux.WaitForText("UnMark Block")) << "the popup stays open\n" << tmux.Screen();
+  tmux.Keys({"Escape", "Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, WheelAndScrollBarClicksScroll) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  const auto topIs = [&](const std::string& line) {
+    return tmux.WaitFor([&](const std::vector<std::string>& l) {
+      return l.size() > 1 && l[1].find(" " + line) == 0;
+    });
+  };
+  tmux.Bytes("\x1b[<65;10;10M");  // a notch toward the end: three lines
+  EXPECT_TRUE(topIs("line 003")) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;80;23M\x1b[<0;80;23m");  // the down arrow: one line
+  EXPECT_TRUE(topIs("line 004")) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;80;2M\x1b[<0;80;2m");  // the up arrow
+  EXPECT_TRUE(topIs("line 003")) << tmux.Screen();
+  tmux.Bytes("\x1b[<64;10;10M");
+  EXPECT_TRUE(topIs("line 000")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, FindDialogTakesTextTabsAndMnemonics) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"F8"});
+  ASSERT_TRUE(tmux.WaitForText("Enter Text to find:")) << tmux.Screen();
+  // The edit field has the focus and shows the cursor; Tab moves on, Shift+Tab comes back.
+  EXPECT_EQ(tmux.Format("#{cursor_flag}"), "1");
+  tmux.Keys({"Tab"});
+  EXPECT_TRUE(tmux.WaitFor(
+      [&](const std::vector<std::string>&) { return tmux.Format("#{cursor_flag}") == "0"; }));
+  tmux.Keys({"BTab"});
+  EXPECT_TRUE(tmux.WaitFor(
+      [&](const std::vector<std::string>&) { return tmux.Format("#{cursor_flag}") == "1"; }));
+  tmux.Type("line 150");
+  ASSERT_TRUE(tmux.WaitForText("line 150")) << tmux.Screen();
+  // Alt with a mnemonic clicks the check box (and focuses it, as the dialog manager does).
+  const bool checked = tmux.WaitForText("[x] Ignore Case", 300);
+  tmux.Keys({"M-i"});
+  EXPECT_TRUE(tmux.WaitForText(checked ? "[ ] Ignore Case" : "[x] Ignore Case")) << tmux.Screen();
+  tmux.Keys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    for (size_t r = 1; r < l.size(); ++r)
+      if (l[r].find(" line 150:") == 0) return true;
+    return false;
+  })) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, OpenDialogEntersFoldersAndOpensTheFile) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-f", "o"});
+  ASSERT_TRUE(tmux.WaitForText("Folder: " + dir_)) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForText("sub/")) << tmux.Screen();
+  tmux.Type("sub");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("Folder: " + dir_ + "/sub")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("second.txt")) << tmux.Screen();
+  tmux.Keys({"Tab", "Down", "Enter"});
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() > 1 && l[1].find(" SECOND FILE first line") == 0;
+  })) << tmux.Screen();
+  // The window's title goes to the terminal's title.
+  EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>&) {
+    return tmux.Format("#{pane_title}").find("second.txt") != std::string::npos;
+  })) << tmux.Format("#{pane_title}");
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, MouseMarksABlockAndCopyReachesTheClipboardEscape) {
+  // Press on the third text row, drag to the fifth, release; Copy Block (F6).
+  const auto pixel = [](int column, int row, char* out) {
+    std::snprintf(out, 32, "%d %d", column * 8 + 4, (row - 1) * 12 + 6);
+  };
+  char from[32], to[32];
+  pixel(4, 3, from);
+  pixel(10, 5, to);
+  const std::string report = Headless(std::string("mouse down left ") + from + "\nmouse move " +
+                                          to + "\nmouse up left " + to + "\nkey F6\nclipboard\n",
+                                      "lines.txt");
+  const std::string expected = Clipboard(report);
+  ASSERT_NE(expected.find("line 002"), std::string::npos) << report;
+
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;5;4M");    // column 4, row 3 (one-based in the report)
+  tmux.Bytes("\x1b[<32;11;6M");  // dragged to column 10, row 5
+  tmux.Bytes("\x1b[<0;11;6m");
+  tmux.Keys({"F6"});
+  std::string buffer;
+  for (int i = 0; i < 200 && buffer != expected; ++i) {
+    buffer = tmux.Buffer();
+    if (buffer != expected) usleep(20000);
+  }
+  EXPECT_EQ(buffer, expected);
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, PrintDialogWritesAPdfFile) {
+  if (std::system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "no pdftotext";
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-p", "f"});
+  ASSERT_TRUE(tmux.WaitForText("PDF file: " + dir_ + "/quilvane.pdf")) << tmux.Screen();
+  // The path field: a name of its own.
+  tmux.Keys({"Tab"});
+  for (int i = 0; i < 12; ++i) tmux.Keys({"BSpace"});
+  tmux.Type("out.pdf");
+  ASSERT_TRUE(tmux.WaitForText("PDF file: " + dir_ + "/out.pdf")) << tmux.Screen();
+  tmux.Keys({"Enter"});
+  const std::string pdf = dir_ + "/out.pdf";
+  std::string text;
+  for (int i = 0; i < 250 && text.find("line 199") == std::string::npos; ++i) {
+    usleep(20000);
+    FILE* pipe = popen(("pdftotext " + pdf + " - 2>/dev/null").c_str(), "r");
+    text.clear();
+    char buffer[4096];
+    size_t n = 0;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    pclose(pipe);
+  }
+  EXPECT_NE(text.find("line 000: the quick brown fox"), std::string::npos) << text;
+  EXPECT_NE(text.find("line 199: the quick brown fox"), std::string::npos) << text;
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, ResizingTheTerminalResizesTheWindow) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Resize(50, 12);
+  // The bars follow: the down arrow in the last column of the eleventh row, the right arrow at
+  // the end of the last row.
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() == 12 && l[10].size() >= 3 && l[10].substr(l[10].size() - 3) == "▼" &&
+           l[11].rfind("◄", 0) == 0 && l[11].substr(l[11].size() - 3) == "►" &&
+           l[10].find(" line 009") == 0;
+  })) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, AsciiStandsInOutsideAUtf8Locale) {
+  Tmux tmux(kColumns, kRows, "env LANG=C LC_ALL=C " + Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() == kRows && l[1].back() == '^' && l[kRows - 2].back() == 'v' &&
+           l[kRows - 1].rfind("<#::", 0) == 0;
+  })) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, WithoutADisplayATerminalIsChosen) {
+  Tmux tmux(kColumns, kRows,
+            "sh -c 'env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram + " " + dir_ +
+                "/lines.txt; echo exit=$?; sleep 60'",
+            dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, WithNeitherADisplayNorATerminalTheProgramSaysSo) {
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram +
+                              " " + dir_ + "/lines.txt </dev/null 2>&1 >/dev/null; echo exit=$?";
+  std::string out;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buffer[1024];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_NE(out.find("--terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("--headless"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  // --terminal without a terminal says why.
+  out.clear();
+  pipe = popen((kProgram + " --terminal x </dev/null 2>&1 >/dev/null; echo exit=$?").c_str(), "r");
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  pclose(pipe);
+  EXPECT_NE(out.find("--terminal needs a terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+}
+
+TEST_F(TerminalSystem, DoubleClicksMarkAsOnTheInMemoryDisplay) {
+  // A left double-click on the third text row, a right one on the eighth, Copy Block.
+  const std::string expected =
+      Clipboard(Headless("mouse down left 36 30\nmouse up left 36 30\nmouse dblclk left 36 30\n"
+                         "mouse up left 36 30\nmouse down right 36 90\nmouse up right 36 90\n"
+                         "mouse dblclk right 36 90\nmouse up right 36 90\nkey F6\nclipboard\n",
+                         "lines.txt"));
+  ASSERT_NE(expected.find("line 002"), std::string::npos) << expected;
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Bytes("\x1b[<0;5;4M\x1b[<0;5;4m\x1b[<0;5;4M\x1b[<0;5;4m");
+  tmux.Bytes("\x1b[<2;5;9M\x1b[<2;5;9m\x1b[<2;5;9M\x1b[<2;5;9m");
+  tmux.Keys({"F6"});
+  std::string buffer;
+  for (int i = 0; i < 200 && buffer != expected; ++i) {
+    buffer = tmux.Buffer();
+    if (buffer != expected) usleep(20000);
+  }
+  EXPECT_EQ(buffer, expected);
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+TEST_F(TerminalSystem, CtrlCGivesTheTerminalBack) {
+  Tmux tmux(kColumns, kRows,
+            "sh -c 'trap : INT; stty -g > before; echo MARKER; " + Bare("lines.txt") +
+                "; echo exit=$?; stty -g > after; echo ENDED; sleep 60'",
+            dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"C-c"});
+  ASSERT_TRUE(tmux.WaitForText("exit=130")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForText("MARKER")) << "the screen from before is back\n" << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForText("ENDED")) << tmux.Screen();
+  std::ifstream before(dir_ + "/before"), after(dir_ + "/after");
+  std::string a, b;
+  std::getline(before, a);
+  std::getline(after, b);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, b) << "the terminal's modes as they were";
+  EXPECT_EQ(tmux.Format("#{cursor_flag} #{alternate_on} #{mouse_any_flag}"), "1 0 0");
+}
+
+TEST_F(TerminalSystem, ACrashGivesTheTerminalBack) {
+  Tmux tmux(kColumns, kRows,
+            "sh -c 'echo MARKER; " + Bare("lines.txt") + "; echo exit=$?; sleep 60'", dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  const std::string shell = tmux.Format("#{pane_pid}");
+  FILE* pipe = popen(("pgrep -P " + shell).c_str(), "r");
+  int viewer = 0;
+  ASSERT_EQ(std::fscanf(pipe, "%d", &viewer), 1);
+  pclose(pipe);
+  ASSERT_EQ(kill(viewer, SIGSEGV), 0);
+  ASSERT_TRUE(tmux.WaitForText("exit=139")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForText("MARKER")) << tmux.Screen();
+  EXPECT_EQ(tmux.Format("#{cursor_flag} #{alternate_on} #{mouse_any_flag}"), "1 0 0");
+}
+
+TEST_F(TerminalSystem, CtrlZAndFgGiveBackAndTakeAgain) {
+  Tmux tmux(kColumns, kRows, "bash --norc --noprofile -i", dir_);
+  ASSERT_TRUE(tmux.WaitForText("$")) << tmux.Screen();
+  tmux.Type("stty -g > before; " + Bare("lines.txt"));
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"PageDown"});
+  std::string top;
+  ASSERT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& l) {
+    if (l.size() < 2 || l[1].find("line 0") == std::string::npos ||
+        l[1].find("line 000") != std::string::npos)
+      return false;
+    top = l[1];
+    return true;
+  })) << tmux.Screen();
+  tmux.Keys({"C-z"});
+  ASSERT_TRUE(tmux.WaitForText("Stopped")) << tmux.Screen();
+  EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag}"), "0 0");
+  tmux.Type("stty -g > stopped; echo STTY-DONE");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("STTY-DONE")) << tmux.Screen();
+  tmux.Type("fg");
+  tmux.Keys({"Enter"});
+  // The whole screen again, as it was.
+  ASSERT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& l) {
+    return HasMenuBar(l) && l.size() > 1 && l[1] == top;
+  })) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  ASSERT_TRUE(tmux.WaitForText("$ ")) << tmux.Screen();
+  tmux.Type("stty -g > after; echo AFTER-DONE");
+  tmux.Keys({"Enter"});
+  ASSERT_TRUE(tmux.WaitForText("AFTER-DONE")) << tmux.Screen();
+  std::string a, s, b;
+  std::getline(std::ifstream(dir_ + "/before") >> std::ws, a);
+  std::getline(std::ifstream(dir_ + "/stopped") >> std::ws, s);
+  std::getline(std::ifstream(dir_ + "/after") >> std::ws, b);
+  EXPECT_FALSE(a.empty());
+  EXPECT_EQ(a, s);
+  EXPECT_EQ(a, b);
+}
+
+}  // namespace
