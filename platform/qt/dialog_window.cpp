@@ -49,7 +49,9 @@ QString Text(const std::string& bytes) {
   return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string Bytes(const QString& text) {
+// Typed text as the field holds it: UTF-8, or the OEM byte of each character that has one.
+std::string Bytes(const QString& text, bool utf8) {
+  if (utf8) return text.toUtf8().toStdString();
   std::string bytes;
   for (char32_t c : text.toUcs4()) {
     const int b = OemByteFor(c);
@@ -171,7 +173,10 @@ DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       backend_(backend),
       dialog_(dialog),
-      units_(DialogBaseUnits(DefaultFont())) {}
+      units_(DialogBaseUnits(DefaultFont())) {
+  // A modal dialog says so to the window manager, which then treats it as part of its owner.
+  if (ActiveModal() == dialog) setWindowModality(Qt::WindowModal);
+}
 
 const DialogTemplate* DialogWindow::Template() const {
   return FindDialogTemplate(GetWindowInfo(dialog_).className);
@@ -249,7 +254,7 @@ QWidget* DialogWindow::MakeWidget(const ControlInfo& info) {
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(this);
       connect(edit, &QLineEdit::textEdited, this, [this, control](const QString& text) {
-        InputSetText(control, Bytes(text));
+        InputSetText(control, Bytes(text, GetControl(control).utf8Text));
         backend_->InputArrived();
       });
       return edit;
@@ -525,6 +530,24 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void DialogWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager that offers to minimize a dialog anyway (its hints say there is no such
+  // button) is refused: the dialog, and the owner the manager minimized with it, come back.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    QTimer::singleShot(0, this, [this] {
+      if (QWidget* owner = parentWidget(); owner && owner->isMinimized()) owner->showNormal();
+      showNormal();
+      raise();
+      activateWindow();
+      if (!IsWindow(dialog_)) return;
+      for (const ControlInfo& ci : GetControls(dialog_)) {
+        if (QWidget* w = ci.focused ? ControlWidget(ci.window) : nullptr) w->setFocus();
+      }
+    });
+  }
 }
 
 bool DialogWindow::event(QEvent* event) {

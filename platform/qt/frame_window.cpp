@@ -11,6 +11,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
@@ -313,6 +314,15 @@ void FrameWindow::ApplyPlacement(const WindowInfo& info) {
       raise();
       activateWindow();
       client_->setFocus();
+      // The window manager's frame comes some time after the window is mapped, without an
+      // event of its own: look for it a few times, then keep what the user does.
+      for (int delay : {50, 200, 600}) {
+        QTimer::singleShot(delay, this, [this] { UserPlacement(); });
+      }
+      QTimer::singleShot(1000, this, [this] {
+        UserPlacement();
+        wantedFrame_ = QRect();
+      });
     }
   }
 }
@@ -450,13 +460,10 @@ void FrameWindow::UserPlacement() {
   if (syncing_ || !isVisible() || !IsWindow(window_)) return;
   if (!wantedFrame_.isNull()) {
     // The frame came after the window was placed: place it again inside its rectangle.
-    if (FrameMargins() != placedMargins_) {
+    if (FrameMargins() != placedMargins_ && (windowState() & ~Qt::WindowActive) == 0) {
       syncing_ = true;
       PlaceFrame();
       syncing_ = false;
-    }
-    if (frameGeometry() == wantedFrame_ || windowState() != Qt::WindowNoState) {
-      wantedFrame_ = QRect();
     }
   }
   const WindowInfo info = GetWindowInfo(window_);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -22,6 +25,7 @@
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 #include <cstring>
 
@@ -306,15 +310,17 @@ int QtBackend::SystemMetric(int index) {
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
       return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The window manager's frame as one width all round plus a caption, so that the frame and
+    // the caption add up to what it really takes on each axis: the window's rectangle is then
+    // its real outer frame.
     case SM_CYCAPTION:
-      return std::max(0, frame.top() - frame.bottom());
+      return std::max(0, frame.top() + frame.bottom() - 2 * ((frame.left() + frame.right()) / 2));
     case SM_CXBORDER:
     case SM_CYBORDER:
       return 1;
     case SM_CXFRAME:
-      return frame.left();
     case SM_CYFRAME:
-      return frame.bottom();
+      return (frame.left() + frame.right()) / 2;
     case SM_CYMENU: {
       if (HWND main = MainWindow()) {
         if (FrameWindow* window = FrameOf(main)) return window->Menus()->sizeHint().height();
@@ -453,12 +459,29 @@ bool QtBackend::OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenF
     dialog.setDirectory(startInfo.absolutePath());
     dialog.selectFile(startInfo.fileName());
   }
-  // Wide enough for the name, size, type and date columns beside the places, on the screen.
-  QSize size(860, 500);
-  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
-    size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  // The size, type and date columns as wide as what they show, the name column the rest, and
+  // the dialog wide enough for them all beside the places (as far as the screen allows).
+  const QFontMetrics fm(dialog.font());
+  const int size = fm.horizontalAdvance(QStringLiteral("1023.9 KiB")) + 24;
+  const int type = fm.horizontalAdvance(QStringLiteral("plain text document")) + 24;
+  const int date = fm.horizontalAdvance(QLocale().toString(
+                       QDateTime(QDate(2026, 12, 30), QTime(23, 59)), QLocale::ShortFormat)) +
+                   32;
+  const int name = fm.horizontalAdvance(QLatin1Char('x')) * 36;
+  if (auto* view = dialog.findChild<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->resizeSection(1, size);
+    header->resizeSection(2, type);
+    header->resizeSection(3, date);
   }
-  dialog.resize(size.expandedTo(dialog.sizeHint()));
+  QSize wanted(name + size + type + date + fm.horizontalAdvance(QLatin1Char('x')) * 24 + 80,
+               fm.height() * 26);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  dialog.resize(wanted.expandedTo(dialog.sizeHint()));
   const bool accepted = dialog.exec() == QDialog::Accepted;
   ReturnFocus(parent);
   const QString chosen =
