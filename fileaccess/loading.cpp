@@ -94,12 +94,13 @@ void FinishCount() {
 }
 
 // Files whose size the system does not know: one that reports 0 bytes but yields some, or
-// one that reports more than it holds (a read of its last byte yields nothing).
+// one that reports more than it holds (a read of its last byte yields nothing). The probe asks
+// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry.
 bool SizeIsUnknown(HFILE file, int64_t size) {
-  uint8_t byte = 0;
+  uint8_t bytes[8] = {};
   const int64_t probe = size == 0 ? 0 : size - 1;
   if (_llseek(file, probe, SEEK_SET_) < 0) return false;
-  const bool gotByte = _lread(file, &byte, 1) == 1;
+  const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
   _llseek(file, 0, SEEK_SET_);
   return size == 0 ? gotByte : !gotByte;
 }

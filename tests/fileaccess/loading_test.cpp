@@ -2,6 +2,7 @@
 // the failures and their message boxes, the cursor messages and the 65535-line limit.
 #include "fileaccess/loading.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -237,6 +238,21 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
   const std::string plain = dir_.Write("plain.txt", kText);
   ASSERT_EQ(LoadDocument(plain.c_str()), 1);
   EXPECT_EQ(fileWindow.snapshot, nullptr);
+}
+
+// A process's page map reports 0 bytes, holds far more than the snapshot takes, and answers
+// only reads of whole 8-byte entries: it is read up to the snapshot's limit.
+TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {
+  const char* path = "/proc/self/pagemap";
+  const int probe = ::open(path, O_RDONLY);
+  if (probe < 0) GTEST_SKIP() << "no page map on this system";
+  uint8_t entry[8];
+  const bool readable = ::read(probe, entry, sizeof entry) == sizeof entry;
+  ::close(probe);
+  if (!readable) GTEST_SKIP() << "the page map cannot be read here";
+  ASSERT_EQ(LoadDocument(path), 1);
+  EXPECT_NE(fileWindow.snapshot, nullptr);
+  EXPECT_EQ(viewer.document.fileSize, int64_t{64} << 20);
 }
 
 // Records the cursor messages the load sends to the main window.
