@@ -5,7 +5,12 @@
 
 #include "platform/api.h"
 
+// The hex row of a document under 16 MiB: 6 offset digits, two blanks, the bytes and the
+// character column. Larger documents widen the offset column (HexOffsetDigits).
 inline constexpr int kHexRowLength = 75;
+inline constexpr int kHexOffsetDigits = 6;
+// Room for the widest row (16 offset digits) and its NUL.
+inline constexpr int kHexRowRoom = kHexRowLength + 16 - kHexOffsetDigits + 1;
 
 // Text view.
 void PaintTextView(HWND window, int32_t targetLine);
@@ -16,9 +21,19 @@ uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t 
 
 // Hex view.
 void PaintHexView(HWND window);
-// The 75-character hex row text and its NUL into out (at least 76 bytes); answers out.
+// The hex row text and its NUL into out (at least HexRowLength(offsetDigits) + 1 bytes);
+// answers out. The offset has at least offsetDigits digits and the row is cut to
+// HexRowLength(offsetDigits), so an offset wider than its column takes the blanks after it.
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
-                   uint32_t offset);
+                   uint64_t offset, int offsetDigits = kHexOffsetDigits);
+// The offset column of a document of size bytes: 6 digits up to 16 MiB, beyond that as many
+// as its last offset needs, so no offset in it loses the blanks after it.
+int HexOffsetDigits(int64_t size);
+// The same for the document shown.
+int DocumentOffsetDigits();
+constexpr int HexRowLength(int offsetDigits) {
+  return kHexRowLength + offsetDigits - kHexOffsetDigits;
+}
 
 // Scrolling.
 void ScrollVertical(HWND window, WPARAM code, uint16_t position);

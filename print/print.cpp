@@ -148,13 +148,13 @@ uint16_t PrintRange(HWND window) {
     int32_t length = 0;
     const uint8_t* bytes = FetchLine(static_cast<uint16_t>(line), &length, 1);
     ++line;
-    char hexRow[kHexRowLength + 1];
+    char hexRow[kHexRowRoom];
     const char* text = reinterpret_cast<const char*>(bytes);
     if (viewer.options.hexDisplay != 0) {
       const uint64_t offset =
           fileWindow.bufferFileOffset + static_cast<uint64_t>(bytes - fileWindow.buffer);
-      text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, 16), 16,
-                          static_cast<uint32_t>(offset));
+      text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, 16), 16, offset,
+                          DocumentOffsetDigits());
       length = static_cast<int32_t>(std::strlen(hexRow));
     }
     TextOut(dc, 0, row * printLineHeight, text, length);

@@ -45,10 +45,12 @@ void ComposeLinesTitle(const char* name) {
 // After Open: two blanks before "Bytes"; after the display commands: two before "[".
 void ComposeBytesTitle(const char* name, bool afterOpen) {
   const char* format =
-      afterOpen ? "%s    %s    %lld  Bytes [%06llx H]" : "%s    %s    %lld Bytes  [%06llx H]";
+      afterOpen ? "%s    %s    %lld  Bytes [%0*llx H]" : "%s    %s    %lld Bytes  [%0*llx H]";
   const long long size = viewer.document.fileSize;
+  // The size in hex as wide as the rows' offsets.
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, format,
-                viewer.shell.windowTitle, name, size, static_cast<unsigned long long>(size));
+                viewer.shell.windowTitle, name, size, DocumentOffsetDigits(),
+                static_cast<unsigned long long>(size));
 }
 
 void RepaintNow(HWND window) {
@@ -78,7 +80,8 @@ void SwitchToHex(HWND window) {
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);
   SetTitle(window);
-  viewer.view.maxLineWidth = 77;  // the hex row, its margin and one more column
+  // The hex row, its margin and one more column.
+  viewer.view.maxLineWidth = static_cast<uint16_t>(HexRowLength(DocumentOffsetDigits()) + 2);
   UpdateScrollRanges(window);
   RepaintNow(window);
 }

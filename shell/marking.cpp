@@ -173,13 +173,15 @@ size_t FillText(uint64_t start, uint64_t end, uint8_t* out) {
 void FillHexRows(uint64_t start, uint64_t end, uint8_t* out) {
   char* place = reinterpret_cast<char*>(out);
   uint64_t position = start;
+  const int digits = DocumentOffsetDigits();
+  const int length = HexRowLength(digits);
   for (uint64_t a = start; a < end; a += 16) {
     uint8_t bytes[16] = {};
     const size_t count = ReadThroughWindow(&position, bytes, sizeof bytes);
-    char row[kHexRowLength + 1];
-    FormatHexRow(row, bytes, static_cast<int32_t>(count), 16, static_cast<uint32_t>(a));
-    std::memcpy(place, row, kHexRowLength);
-    place += kHexRowLength;
+    char row[kHexRowRoom];
+    FormatHexRow(row, bytes, static_cast<int32_t>(count), 16, a, digits);
+    std::memcpy(place, row, static_cast<size_t>(length));
+    place += length;
     *place++ = '\r';
     *place++ = '\n';
   }
@@ -201,7 +203,7 @@ void CopyRange(uint16_t first, uint16_t last) {
   const uint64_t start = std::min(LineFileOffset(first), end);
   const bool hex = viewer.options.hexDisplay == 1;
   const uint64_t rows = (end - start + 15) / 16;
-  const uint64_t size = hex ? rows * (kHexRowLength + 2) + 1 : end - start + 1;
+  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : end - start + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);

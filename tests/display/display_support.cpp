@@ -133,6 +133,24 @@ void DisplayTest::Open(const std::string& name, const std::string& bytes, bool h
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
+  OpenPath(path, hex);
+}
+
+void DisplayTest::OpenSparse(const std::string& name, int64_t size, const std::string& tail,
+                             bool hex) {
+  const std::string path = directory + "/" + name;
+  {
+    std::ofstream out(path, std::ios::binary);
+    out.seekp(static_cast<std::streamoff>(size - static_cast<int64_t>(tail.size())));
+    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  }
+  std::error_code error;
+  std::filesystem::resize_file(path, static_cast<uintmax_t>(size), error);
+  ASSERT_FALSE(error) << error.message();
+  OpenPath(path, hex);
+}
+
+void DisplayTest::OpenPath(const std::string& path, bool hex) {
   // The main window's 628 x 437 less the menu bar this window lacks: a client area of
   // 604 x 375, 32 rows of the OEM font.
   window = CreateWindow(kClassName, " Quilvane ", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 10,
