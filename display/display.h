@@ -19,6 +19,28 @@ void ApplyBackgroundBrush(HDC dc);
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);
 
+// A text line as a row reads it: the bytes the window holds of it from its first byte on, and
+// when it goes on past them, the file offset where it does (the rest is read from the file up
+// to its LF, a CR before that LF left out).
+struct LineBytes {
+  const uint8_t* held = nullptr;
+  size_t heldLength = 0;
+  bool goesOn = false;
+  int64_t next = 0;  // file offset of the byte after the held ones
+};
+// The cells a row shows of a line from cell `first` on: the line's bytes, with the filter
+// tabs expanded to every 8th cell counted from the line's first byte and the filtered bytes
+// blank.
+struct RowCells {
+  uint32_t count = 0;   // cells written
+  int64_t reached = 0;  // cells of the line walked; its width when ended
+  bool ended = false;   // the line ends within what was walked
+};
+// Up to `cells` cells from `first` into out. The bytes before `first` are read once, at
+// memory speed; after the cells, up to measureBytes more are walked to measure the line.
+RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter,
+                   uint8_t* out, int64_t measureBytes);
+
 // Hex view.
 void PaintHexView(HWND window);
 // The hex row text and its NUL into out (at least HexRowLength(offsetDigits) + 1 bytes);
@@ -39,4 +61,6 @@ constexpr int HexRowLength(int offsetDigits) {
 void ScrollVertical(HWND window, WPARAM code, uint16_t position);
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position);
 void UpdateScrollRanges(HWND window);
+// The horizontal range grown to a line of width cells (and the column after them).
+void WidenColumns(HWND window, int64_t width);
 void ResizeView(HWND window, uint16_t width, uint16_t height);

@@ -1,6 +1,8 @@
 // Scrolling: the vertical and horizontal scroll messages, the scroll ranges with pageLines, and
 // the client size. Scrolling never draws text: it sets the top line for the next paint, moves
 // the pixels already on screen when that is safe, and has the paint run at once.
+#include <algorithm>
+
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
@@ -9,6 +11,10 @@
 namespace {
 
 constexpr int kRowBytes = 16;
+
+// Thumb positions reach the window procedure in 16 bits: a range of more columns maps onto
+// this many positions.
+constexpr int64_t kColumnBarRange = 32767;
 
 // The last size message came while no font had been measured, so its height is unrounded.
 bool clientHeightPending = false;
@@ -58,7 +64,48 @@ int32_t HexPageDownTarget() {
   return line > view.paintedTopLine ? line : view.paintedTopLine + 1;
 }
 
+int64_t ClientColumns() {
+  const ViewState& view = viewer.view;
+  return view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+}
+
+int BarPosition(int64_t column) {
+  const int64_t last = viewer.view.maxFirstColumn;
+  if (last <= kColumnBarRange) return static_cast<int>(column);
+  const long double share = static_cast<long double>(column) / static_cast<long double>(last);
+  return static_cast<int>(share * kColumnBarRange);
+}
+
+// The first column whose thumb position is position: ColumnAtBar then BarPosition is the
+// position again.
+int64_t ColumnAtBar(int position) {
+  const int64_t last = viewer.view.maxFirstColumn;
+  if (last <= kColumnBarRange || position <= 0) return position < 0 ? 0 : position;
+  if (position >= kColumnBarRange) return last;
+  // position * last / kColumnBarRange, rounded up, without overflow.
+  const int64_t whole = last / kColumnBarRange;
+  const int64_t part = last % kColumnBarRange;
+  return position * whole + (position * part + kColumnBarRange - 1) / kColumnBarRange;
+}
+
+// The horizontal range from maxLineWidth, the position held inside it.
+void SetColumnRange(HWND window) {
+  ViewState& view = viewer.view;
+  view.maxFirstColumn = view.maxLineWidth - ClientColumns();
+  if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
+  if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
+  SetScrollRange(window, SB_HORZ, 0,
+                 static_cast<int>(std::min(view.maxFirstColumn, kColumnBarRange)), FALSE);
+  SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
+}
+
 }  // namespace
+
+void WidenColumns(HWND window, int64_t width) {
+  if (width <= viewer.view.maxLineWidth) return;
+  viewer.view.maxLineWidth = width;
+  SetColumnRange(window);
+}
 
 void RoundPendingClientHeight(HWND window) {
   ViewState& view = viewer.view;
@@ -76,15 +123,9 @@ void UpdateScrollRanges(HWND window) {
   view.maxVScrollPos = lineCount - 1;
   if (view.vScrollPos > view.maxVScrollPos) view.vScrollPos = view.maxVScrollPos;
 
-  const int32_t columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
-  view.maxFirstColumn = view.maxLineWidth - columns;
-  if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
-  if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
-
   SetScrollRange(window, SB_VERT, 0, view.maxVScrollPos, FALSE);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
-  SetScrollRange(window, SB_HORZ, 0, view.maxFirstColumn, FALSE);
-  SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
+  SetColumnRange(window);
 
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
   view.pageLines = static_cast<uint16_t>(rows < lineCount ? rows : lineCount);
@@ -208,7 +249,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
 
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   ViewState& view = viewer.view;
-  int32_t a = 0;
+  int64_t a = 0;
   switch (code) {
     case SB_LINEUP:
       a = -1;
@@ -224,7 +265,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      a = position - view.firstColumn;
+      a = ColumnAtBar(position) - view.firstColumn;
       break;
     default:
       break;
@@ -233,11 +274,12 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  if (display_rows::foundLineOnScreen) {
+  // A move of a whole window or more leaves no pixels to keep.
+  if (display_rows::foundLineOnScreen || a > ClientColumns() || -a > ClientColumns()) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
-    ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);
+    ScrollWindow(window, static_cast<int>(-a * view.charWidth), 0, nullptr, nullptr);
   }
-  SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
+  SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
   UpdateWindow(window);
 }

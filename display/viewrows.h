@@ -101,7 +101,7 @@ namespace display_rows {
 
 // A document's first paint, with the display font selected: the widest row, the font, the
 // scroll ranges and the class background all follow the document from here on.
-inline void SetUpFirstPaint(HWND window, HDC dc, uint16_t maxLineWidth) {
+inline void SetUpFirstPaint(HWND window, HDC dc, int64_t maxLineWidth) {
   ViewState& view = viewer.view;
   view.maxLineWidth = maxLineWidth;
   MeasureFont(dc);

@@ -49,9 +49,9 @@ struct ViewState {
   uint8_t* topAddress = nullptr;  // a place in the FileWindow buffer
   int32_t vScrollPos = 0;         // wide enough for line numbers up to 65535
   int32_t maxVScrollPos = 0;
-  int32_t firstColumn = 0;  // wide enough for lines up to 65535 characters
-  int32_t maxFirstColumn = 0;
-  uint16_t maxLineWidth = 80;
+  int64_t firstColumn = 0;  // a line may be as long as its file
+  int64_t maxFirstColumn = 0;
+  int64_t maxLineWidth = 80;
   int32_t lineLimit = 0;
   int16_t lineHeight = 0;
   int16_t fontHeight = 0;
