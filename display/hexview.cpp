@@ -190,6 +190,8 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
 void PaintHexView(HWND window) {
   ViewState& view = viewer.view;
   const int32_t targetLine = viewer.search.scrollToLine;
+  display_rows::RepaintAllAfterFailure(window);
+  display_rows::paintFailed = false;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 

@@ -35,10 +35,11 @@ void SetTopPosition(int64_t position) {
   viewer.view.topAddress = fileWindow.buffer + position;
 }
 
-// Whole font heights and one more, so the row the bottom edge cuts is painted too.
+// Up to whole font heights, so the row the bottom edge cuts is painted too; a height that is
+// already a multiple has no such row and stays as it is.
 int16_t RoundedClientHeight(int height) {
   const int16_t font = viewer.view.fontHeight;
-  return static_cast<int16_t>((height / font + 1) * font);
+  return static_cast<int16_t>((height + font - 1) / font * font);
 }
 
 int32_t RowsInClient() {
@@ -236,8 +237,8 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::foundLineOnScreen || moved > view.maxScrollLines ||
-      moved < -view.maxScrollLines) {
+  if (!rowsFollowLines || display_rows::foundLineOnScreen || display_rows::paintFailed ||
+      moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, 0, -moved * view.lineHeight, nullptr, nullptr);
@@ -275,7 +276,8 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a == 0) return;
   view.firstColumn += a;
   // A move of a whole window or more leaves no pixels to keep.
-  if (display_rows::foundLineOnScreen || a > ClientColumns() || -a > ClientColumns()) {
+  if (display_rows::foundLineOnScreen || display_rows::paintFailed || a > ClientColumns() ||
+      -a > ClientColumns()) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, static_cast<int>(-a * view.charWidth), 0, nullptr, nullptr);

@@ -255,6 +255,7 @@ void ApplyBackgroundBrush(HDC dc) {
 
 void PaintTextView(HWND window, int32_t targetLine) {
   ViewState& view = viewer.view;
+  display_rows::RepaintAllAfterFailure(window);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
@@ -318,10 +319,14 @@ void PaintTextView(HWND window, int32_t targetLine) {
       // A line wider than the range measured so far widens it, so every line shown can be
       // scrolled to its end.
       if (widest > view.maxLineWidth) WidenColumns(window, widest);
-      view.paintedTopLine = view.targetTopLine;
-      view.vScrollPos = view.targetTopLine & 0xFFFF;
-      SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+      display_rows::paintFailed = false;
+    } else {
+      // The top line is taken all the same, so that the next move starts from it.
+      display_rows::paintFailed = true;
     }
+    view.paintedTopLine = view.targetTopLine;
+    view.vScrollPos = view.targetTopLine & 0xFFFF;
+    SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }
 

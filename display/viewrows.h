@@ -64,6 +64,15 @@ inline int32_t ClampTop(int32_t top) {
 // inverse for one paint only, so a scroll must not move those pixels: it repaints everything.
 inline bool foundLineOnScreen = false;
 
+// A paint could not draw its rows: what is on screen is not what the top line says, so the next
+// paint draws the whole client area and no scroll moves the pixels before it has.
+inline bool paintFailed = false;
+
+// Called by a paint before BeginPaint: after a failed paint it covers the whole client area.
+inline void RepaintAllAfterFailure(HWND window) {
+  if (paintFailed) InvalidateRect(window, nullptr, TRUE);
+}
+
 // Called by a paint before it draws: a paint of the whole client area leaves no old pixels.
 inline void NoteUpdateRect(HWND window, const PAINTSTRUCT& paint) {
   RECT client;

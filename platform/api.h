@@ -560,6 +560,11 @@ int GetPrivateProfileString(const char* section, const char* key, const char* de
                             char* buffer, int size, const char* profile);
 BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
                                const char* profile);
+// Writes count keys of one section in one replacement of the profile, each as
+// WritePrivateProfileString writes it: another writer's file holds all of them or none. A
+// profile whose mode gives no write permission is not replaced (FALSE).
+BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
+                             const char* const* values, int count, const char* profile);
 
 // ---------------------------------------------------------------------------------------------
 // Resources as data (resources/ defines them; the program hands them to the platform).

@@ -92,8 +92,12 @@ void OpenCommand(HWND window) {
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s",
                   viewer.shell.openPath);
   }
-  // A cancelled dialog reads the current file again.
-  if (LoadDocument(viewer.document.fileName) == 0) return;
+  // A cancelled dialog reads the current file again. A failed load leaves no document: the
+  // old one must not stay on screen.
+  if (LoadDocument(viewer.document.fileName) == 0) {
+    InvalidateRect(window, nullptr, TRUE);
+    return;
+  }
   if (!chosen) {
     InvalidateRect(window, nullptr, TRUE);
     return;
@@ -165,8 +169,10 @@ void DisplayModeCommand(HWND window) {
     SwitchToText(window, wasHex);
   } else if (options.hexDisplay == 1) {
     SwitchToHex(window);
+  } else {
+    // Text display of a binary document: the text view shows its rows as characters.
+    InvalidateRect(window, nullptr, TRUE);
   }
-  // Text display of a binary document: the text view shows its rows as characters.
 }
 
 void HelpIndexCommand(HWND window) {

@@ -54,12 +54,6 @@ int16_t ReadPlacement(const char* key, int16_t defaultValue) {
       GetPrivateProfileInt(kSection, key, defaultValue, viewer.paths.profilePath));
 }
 
-void WriteInt(const char* key, int value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d", value);
-  WritePrivateProfileString(kSection, key, text, viewer.paths.profilePath);
-}
-
 BOOL RegisterMainClass(HINSTANCE instance) {
   WNDCLASS wc;
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
@@ -143,10 +137,18 @@ void LoadSettings(HINSTANCE instance) {
   std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
 
+  const WindowPlacement defaults = place;
   place.x = ReadPlacement("XORG", place.x);
   place.y = ReadPlacement("YORG", place.y);
   place.width = ReadPlacement("XSIZE", place.width);
   place.height = ReadPlacement("YSIZE", place.height);
+  // A placement no window can have is neither used nor, at Exit, written back.
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  if (place.width <= 0 || place.height <= 0 || place.x >= screenWidth || place.y >= screenHeight ||
+      place.x + place.width <= 0 || place.y + place.height <= 0) {
+    place = defaults;
+  }
 
   // Each list's built-in contents are its own default.
   DisplayOptions& options = viewer.options;
@@ -174,20 +176,31 @@ void SaveSettings(HWND window) {
   if (IsIconic(window)) return;
   RECT rect;
   GetWindowRect(window, &rect);
-  WriteInt("XORG", rect.left);
-  WriteInt("YORG", rect.top);
-  WriteInt("XSIZE", rect.right - rect.left);
-  WriteInt("YSIZE", rect.bottom - rect.top);
-  WritePrivateProfileString(kSection, "TEXEXT", viewer.options.textExtensions,
-                            viewer.paths.profilePath);
-  WritePrivateProfileString(kSection, "HEXEXT", viewer.options.hexExtensions,
-                            viewer.paths.profilePath);
+  char numbers[4][16];
+  const int placement[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
+  // All six in one write, so that a profile never holds half of one exit's keys.
+  const char* const keys[] = {"XORG", "YORG", "XSIZE", "YSIZE", "TEXEXT", "HEXEXT"};
+  const char* const values[] = {numbers[0],
+                                numbers[1],
+                                numbers[2],
+                                numbers[3],
+                                viewer.options.textExtensions,
+                                viewer.options.hexExtensions};
+  WritePrivateProfileKeys(kSection, keys, values, 6, viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
-  // The whole command line is the file name, unsplit and untrimmed.
-  CopyField(viewer.document.fileName, sizeof viewer.document.fileName,
-            commandLine != nullptr ? commandLine : "");
+  // The whole command line is the file name, unsplit and untrimmed. A name the path buffer
+  // cannot hold names no file we could open: cut, it would name another one.
+  const char* name = commandLine != nullptr ? commandLine : "";
+  const bool nameFits = std::strlen(name) < sizeof viewer.document.fileName;
+  CopyField(viewer.document.fileName, sizeof viewer.document.fileName, nameFits ? name : "");
+  if (!nameFits) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Cannot open the file\n%.64s...\n\nFile name too long.", name);
+    MessageBox(nullptr, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
+  }
   LoadSettings(instance);
   viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
   if (previous == nullptr && !RegisterMainClass(instance)) return nullptr;

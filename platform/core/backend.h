@@ -122,6 +122,11 @@ void ArmFailure(const std::string& what, int count);
 // Input entry points: each delivers what a real window would get, to the window that would
 // get it (focus, capture, enabled state and modal dialogs respected). They post or send
 // messages; the program's own loop then handles them.
+// What a real screen and wheel give, and what every window and view figure holds: client
+// sizes of 0 to kMaxClientSize pixels each (also once rounded up to whole rows), and turns of
+// the wheel of at most kMaxWheelNotches notches either way. Input beyond them is not delivered.
+inline constexpr int kMaxClientSize = 16384;
+inline constexpr int kMaxWheelNotches = 100;
 enum class MouseAction { Down, Up, DoubleClick, Move };
 enum class MouseButton { None, Left, Right };
 void InputKey(WPARAM virtualKey, int character);  // character < 0: the key makes none

@@ -131,6 +131,8 @@ namespace platform::core {
 struct QueuedMessage {
   MSG msg;
   bool charQueued = false;  // a WM_KEYDOWN whose WM_CHAR the input entry point queued already
+  bool routed = false;      // typed input: its window is chosen when it is taken from the queue
+  bool charOfKey = false;   // the WM_CHAR of the routed WM_KEYDOWN before it: goes where it went
 };
 
 struct Core {
@@ -212,6 +214,12 @@ bool AcceptsInput(HWND window);  // enabled, and so are its ancestors up to its 
 
 // Queue.
 void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueued = false);
+// Queues typed input whose window is chosen only when it is taken: the focus then (see
+// KeyTarget), never a window that does not accept input; charOfKey: the WM_CHAR of the key
+// queued just before, which goes where that key went.
+void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey);
+// Where keys go now: the focus, else the innermost modal dialog, else the active window.
+HWND KeyTarget();
 HWND PendingPaint();
 
 // Menus.

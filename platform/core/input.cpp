@@ -5,9 +5,7 @@
 #include "platform/core/core.h"
 
 namespace platform::core {
-namespace {
 
-// Where keys go: the focus, else the innermost modal dialog, else the active window.
 HWND KeyTarget() {
   Core& g = G();
   if (Alive(g.focus)) return g.focus;
@@ -15,6 +13,8 @@ HWND KeyTarget() {
   if (Alive(g.active)) return g.active;
   return platform::MainWindow();
 }
+
+namespace {
 
 LPARAM Point(int x, int y) {
   return MAKELPARAM(static_cast<WORD>(static_cast<int16_t>(x)),
@@ -78,17 +78,15 @@ HWND GetActiveWindow() {
 
 namespace platform {
 
+// Keys typed ahead wait in the queue; each goes to the window that has the focus when it is
+// handled, as a dialog that an earlier key opened takes the keys after it.
 void InputKey(WPARAM virtualKey, int character) {
-  HWND target = KeyTarget();
-  if (!AcceptsInput(target) || !AcceptsInput(TopLevelOf(target))) return;
-  Post(target, WM_KEYDOWN, virtualKey, 1, character >= 0);
-  if (character >= 0) Post(target, WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1);
+  PostTyped(WM_KEYDOWN, virtualKey, 1, character >= 0, false);
+  if (character >= 0) PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, true);
 }
 
 void InputChar(int character) {
-  HWND target = KeyTarget();
-  if (!AcceptsInput(target) || !AcceptsInput(TopLevelOf(target))) return;
-  Post(target, WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1);
+  PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, false);
 }
 
 void InputType(const std::string& text) {
@@ -101,7 +99,7 @@ void InputType(const std::string& text) {
     }
     return;
   }
-  for (unsigned char ch : text) Post(target, WM_CHAR, ch, 1);
+  for (unsigned char ch : text) PostTyped(WM_CHAR, ch, 1, false, false);
 }
 
 void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y) {
@@ -150,7 +148,7 @@ void InputScroll(HWND window, int bar, WPARAM code, int position) {
 }
 
 void InputWheel(HWND window, int notches) {
-  if (!AcceptsInput(window)) return;
+  if (!AcceptsInput(window) || notches < -kMaxWheelNotches || notches > kMaxWheelNotches) return;
   const WPARAM code = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
   for (int i = 0; i < 3 * std::abs(notches) && AcceptsInput(window); ++i) {
     SendMessage(window, WM_VSCROLL, code, 0);
@@ -158,7 +156,10 @@ void InputWheel(HWND window, int notches) {
 }
 
 void InputResize(HWND window, int clientWidth, int clientHeight) {
-  if (!Alive(window) || clientWidth < 0 || clientHeight < 0) return;
+  if (!Alive(window) || clientWidth < 0 || clientHeight < 0 || clientWidth > kMaxClientSize ||
+      clientHeight > kMaxClientSize) {
+    return;
+  }
   window->state = WindowState::Normal;
   int dx = 0, dy = 0;
   Decorations(window, &dx, &dy);

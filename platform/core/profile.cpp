@@ -1,11 +1,14 @@
 // The private profile: a reader and a writer of its text form ("[section]" lines and
-// "key=value" lines). Sections and keys match without regard to case. A write changes one
-// line (or adds one or two) and keeps every other byte of the file; it builds the new file
-// beside the old one and renames it into place, so a crash leaves the old file or the new one.
+// "key=value" lines). Sections and keys match without regard to case. A write changes the lines
+// of its keys (or adds them, and the section) and keeps every other byte of the file; it builds
+// the new file beside the old one in one pass and renames it into place, so a crash leaves the
+// old file or the new one, and writes in one folder take turns.
 //
 // The file is streamed line by line with a bounded head per line, so a huge or binary profile
 // costs no more memory than a small one.
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/api.h"
 
@@ -144,8 +148,10 @@ Parsed Parse(std::string_view head) {
   std::string_view text = Trim(head);
   if (text.empty() || text.front() == ';') return parsed;
   if (text.front() == '[') {
+    // Only a bracketed name starts a section; a line that never closes it is no line of ours.
     text.remove_prefix(1);
     const size_t close = text.find(']');
+    if (close == std::string_view::npos) return parsed;
     parsed.kind = LineKind::Section;
     parsed.name = Trim(text.substr(0, close));
     return parsed;
@@ -225,35 +231,86 @@ std::string StoredForm(std::string_view value) {
   return quote ? "\"" + std::string(value) + "\"" : std::string(value);
 }
 
-// Copies the old profile (fd, or none when -1) to out with the entry written; false on any
-// failure to read or write.
-bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view key,
-                   const std::string& stored) {
+// The new profile goes out through one buffer, so that a huge profile costs a few large writes
+// and not one per line.
+class Output {
+ public:
+  explicit Output(int fd) : fd_(fd) {}
+  bool Put(std::string_view bytes) {
+    if (failed_) return false;
+    if (bytes.size() > sizeof buffer_ - used_) {
+      if (!Flush()) return false;
+      if (bytes.size() >= sizeof buffer_) {
+        failed_ = !WriteAll(fd_, bytes.data(), bytes.size());
+        return !failed_;
+      }
+    }
+    std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+    return true;
+  }
+  bool Flush() {
+    if (!failed_ && used_ > 0) failed_ = !WriteAll(fd_, buffer_, used_);
+    used_ = 0;
+    return !failed_;
+  }
+
+ private:
+  int fd_;
+  bool failed_ = false;
+  char buffer_[65536];
+  size_t used_ = 0;
+};
+
+// One key to be written and its value as stored.
+struct Entry {
+  std::string_view key;
+  std::string stored;
+  bool done = false;
+};
+
+// Copies the old profile (fd, or none when -1) to out with every entry written, in one pass;
+// false on any failure to read or write.
+bool CopyWithEntries(int fd, int out, std::string_view section, std::vector<Entry>& entries) {
+  Output output(out);
   std::string pending;  // lines held back: blank lines after a section's last entry
   std::string eol;      // the file's line end, from its first ended line
-  bool inSection = false, sectionSeen = false, done = false, lastEnded = true;
+  bool inSection = false, sectionSeen = false, lastEnded = true;
   bool lastCr = false;  // the last line copied ends in a CR without its LF
-  bool failed = false;
-  auto put = [&](std::string_view bytes) {
-    if (!failed && !WriteAll(out, bytes.data(), bytes.size())) failed = true;
-    return !failed;
+  size_t left = entries.size();
+  auto put = [&](std::string_view bytes) { return output.Put(bytes); };
+  // The entries not yet written, after the last line copied.
+  auto putRest = [&](const std::string& end) {
+    if (!lastEnded) put(lastCr ? "\n" : end);
+    lastEnded = true;
+    lastCr = false;
+    for (Entry& entry : entries) {
+      if (entry.done) continue;
+      put(std::string(entry.key) + "=" + entry.stored + end);
+      entry.done = true;
+    }
+    left = 0;
   };
-  auto newEntry = [&]() { return std::string(key) + "=" + stored; };
+  auto match = [&](std::string_view name) -> Entry* {
+    for (Entry& entry : entries) {
+      if (!entry.done && SameName(name, entry.key)) return &entry;
+    }
+    return nullptr;
+  };
 
   if (fd >= 0) {
     Reader reader(fd);
     Line line;
-    while (!failed && NextLine(reader, &line)) {
+    while (NextLine(reader, &line)) {
       if (eol.empty() && line.Ended()) eol = line.EndsCrLf() ? "\r\n" : "\n";
       const Parsed parsed = Parse(line.head);
-      if (!done && inSection && parsed.kind == LineKind::Section) {
-        // Leaving the matching section without the key: it goes after the section's last entry.
-        const std::string end = eol.empty() ? "\n" : eol;
-        if (!lastEnded) put(lastCr ? "\n" : end);
-        put(newEntry() + end);
-        done = true;
+      if (left > 0 && inSection && parsed.kind == LineKind::Section) {
+        // Leaving the matching section: the keys it lacks go after its last entry.
+        putRest(eol.empty() ? "\n" : eol);
       }
-      if (!done && inSection && parsed.kind == LineKind::Entry && SameName(parsed.name, key)) {
+      Entry* const entry =
+          left > 0 && inSection && parsed.kind == LineKind::Entry ? match(parsed.name) : nullptr;
+      if (entry != nullptr) {
         // Replace the value; the key as spelt in the file and the line's own end stay.
         std::string_view ending;
         if (!line.cut) {
@@ -267,7 +324,7 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
         size_t keep = parsed.valueStart;  // through '=' and the blanks after it
         while (keep < line.head.size() && IsBlank(line.head[keep])) ++keep;
         put(std::string_view(line.head).substr(0, keep));
-        put(stored);
+        put(entry->stored);
         if (line.cut) {
           // The old value's tail is dropped; its line end is kept.
           std::string tail;  // the last two bytes of the line
@@ -286,16 +343,17 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
         } else {
           put(ending);
         }
-        done = true;
+        entry->done = true;
+        --left;
         continue;
       }
       if (parsed.kind == LineKind::Section) {
         inSection = !sectionSeen && SameName(parsed.name, section);
         sectionSeen = sectionSeen || inSection;
       }
-      // Blank lines of the matching section are held back, so a new entry goes before them.
+      // Blank lines of the matching section are held back, so new entries go before them.
       const bool hold =
-          !done && inSection && parsed.kind == LineKind::Other && !line.cut && line.Blank();
+          left > 0 && inSection && parsed.kind == LineKind::Other && !line.cut && line.Blank();
       if (hold) {
         pending += line.head;
       } else {
@@ -316,20 +374,84 @@ bool CopyWithEntry(int fd, int out, std::string_view section, std::string_view k
     // A profile that could not be read whole must not be replaced by a part of it.
     if (reader.Failed()) return false;
   }
-  if (failed) return false;
   const std::string end = eol.empty() ? "\n" : eol;
-  if (!done) {
-    // An unended last line gets its line end first; a lone CR there is half of one.
-    if (!lastEnded) put(lastCr ? "\n" : end);
+  if (left > 0) {
     if (!sectionSeen) {
+      // An unended last line gets its line end first; a lone CR there is half of one.
+      if (!lastEnded) put(lastCr ? "\n" : end);
+      lastEnded = true;
       put(pending);
       pending.clear();
       put("[" + std::string(section) + "]" + end);
     }
-    put(newEntry() + end);
+    putRest(end);
   }
   put(pending);
-  return !failed;
+  return output.Flush();
+}
+
+// The temporary files of profile writes are made from this pattern.
+constexpr std::string_view kTemporaryStem = ".qvprofile-";
+constexpr size_t kTemporaryLength = kTemporaryStem.size() + 6;
+
+// Writes of profiles in one folder take turns: each holds the folder's lock from reading the old
+// file until the new one is in place, so that no write builds on a file another one is just
+// replacing, and a temporary file seen meanwhile is the leftover of a write that was killed.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder) {
+    fd_ = ::open(folder.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+    if (fd_ < 0) return;
+    int locked;
+    do {
+      locked = ::flock(fd_, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (locked != 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  bool Held() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+// Removes the temporary files that killed writes of ours left in the locked folder.
+void RemoveLeftovers(const FolderLock& lock) {
+  const int fd = ::openat(lock.Descriptor(), ".", O_RDONLY | O_CLOEXEC | O_DIRECTORY);
+  if (fd < 0) return;
+  DIR* folder = ::fdopendir(fd);
+  if (folder == nullptr) {
+    ::close(fd);
+    return;
+  }
+  while (const dirent* item = ::readdir(folder)) {
+    const std::string_view name = item->d_name;
+    if (name.size() != kTemporaryLength ||
+        name.substr(0, kTemporaryStem.size()) != kTemporaryStem) {
+      continue;
+    }
+    struct stat status {};
+    if (::fstatat(lock.Descriptor(), item->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) && status.st_uid == ::geteuid()) {
+      ::unlinkat(lock.Descriptor(), item->d_name, 0);
+    }
+  }
+  ::closedir(folder);
+}
+
+// A profile the user made read-only is kept as it is: no write permission for us in its mode
+// (none at all for the superuser, who could write anything).
+bool ReadOnly(const std::string& path, const struct stat& status) {
+  if ((status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return true;
+  return ::geteuid() != 0 && ::access(path.c_str(), W_OK) != 0;
 }
 
 // The directory part of path ("." when it has none).
@@ -382,38 +504,59 @@ UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue
   return static_cast<UINT>(number);
 }
 
-BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
-                               const char* profile) {
+namespace {
+
+bool ValidEntry(std::string_view key, const char* value) {
+  const std::string_view wantKey = Trim(key);
+  return value != nullptr && !wantKey.empty() && !HasLineBreak(key) && !HasLineBreak(value) &&
+         wantKey.find('=') == std::string_view::npos && wantKey.front() != '[' &&
+         wantKey.front() != ';';
+}
+
+}  // namespace
+
+BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
+                             const char* const* values, int count, const char* profile) {
   // Removing keys or sections is not offered; names and values that would break the
   // line structure are refused.
-  if (section == nullptr || key == nullptr || value == nullptr || profile == nullptr ||
-      profile[0] == '\0') {
+  if (section == nullptr || keys == nullptr || values == nullptr || count <= 0 ||
+      profile == nullptr || profile[0] == '\0') {
     return FALSE;
   }
   const std::string_view wantSection = Trim(section);
-  const std::string_view wantKey = Trim(key);
-  if (wantSection.empty() || wantKey.empty() || HasLineBreak(section) || HasLineBreak(key) ||
-      HasLineBreak(value) || wantSection.find(']') != std::string_view::npos ||
-      wantKey.find('=') != std::string_view::npos || wantKey.front() == '[' ||
-      wantKey.front() == ';') {
+  if (wantSection.empty() || HasLineBreak(section) ||
+      wantSection.find(']') != std::string_view::npos) {
     return FALSE;
+  }
+  std::vector<Entry> entries;
+  for (int i = 0; i < count; ++i) {
+    if (keys[i] == nullptr || !ValidEntry(keys[i], values[i])) return FALSE;
+    entries.push_back(Entry{Trim(keys[i]), StoredForm(values[i])});
   }
 
   // A profile reached through a symbolic link is replaced where it really lies.
   std::string target = profile;
   struct stat status {};
-  const bool exists = ::stat(profile, &status) == 0;
+  bool exists = ::stat(profile, &status) == 0;
   if (exists) {
     if (!S_ISREG(status.st_mode)) return FALSE;
     char resolved[PATH_MAX];
     if (::realpath(profile, resolved) != nullptr) target = resolved;
+    if (ReadOnly(target, status)) return FALSE;
   } else if (errno != ENOENT) {
     return FALSE;
+  }
+  const FolderLock lock(DirectoryOf(target));
+  if (lock.Held()) {
+    RemoveLeftovers(lock);
+    // Another write may have made or replaced the file while this one waited.
+    exists = ::stat(target.c_str(), &status) == 0;
+    if (exists && (!S_ISREG(status.st_mode) || ReadOnly(target, status))) return FALSE;
   }
   const int in = exists ? OpenProfile(target.c_str()) : -1;
   if (exists && in < 0) return FALSE;
 
-  std::string temporary = DirectoryOf(target) + "/.qvprofile-XXXXXX";
+  std::string temporary = DirectoryOf(target) + "/" + std::string(kTemporaryStem) + "XXXXXX";
   const int out = ::mkstemp(temporary.data());
   if (out < 0) {
     if (in >= 0) ::close(in);
@@ -428,8 +571,8 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     ::umask(mask);
     mode &= ~mask;
   }
-  bool ok = ::fchmod(out, mode) == 0 &&
-            CopyWithEntry(in, out, wantSection, wantKey, StoredForm(value)) && ::fsync(out) == 0;
+  bool ok = ::fchmod(out, mode) == 0 && CopyWithEntries(in, out, wantSection, entries) &&
+            ::fsync(out) == 0;
   if (in >= 0) ::close(in);
   ok = ::close(out) == 0 && ok;
   if (ok && writeHook != nullptr) ok = writeHook(temporary.c_str(), target.c_str());
@@ -445,4 +588,9 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
     ::close(dir);
   }
   return TRUE;
+}
+
+BOOL WritePrivateProfileString(const char* section, const char* key, const char* value,
+                               const char* profile) {
+  return WritePrivateProfileKeys(section, &key, &value, 1, profile);
 }

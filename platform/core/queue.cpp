@@ -20,6 +20,35 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueu
   g.queue.push_back(q);
 }
 
+void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey) {
+  Post(nullptr, message, wParam, lParam, charQueued);
+  QueuedMessage& q = G().queue.back();
+  q.routed = true;
+  q.charOfKey = charOfKey;
+}
+
+// Gives typed input at it its window, with the character of a key; answers false when no
+// window takes it now, and then both are gone from the queue.
+static bool Route(std::deque<QueuedMessage>::iterator* it) {
+  Core& g = G();
+  auto& at = *it;
+  const auto next = std::next(at);
+  const bool withChar =
+      at->msg.message == WM_KEYDOWN && next != g.queue.end() && next->routed && next->charOfKey;
+  HWND target = KeyTarget();
+  if (!AcceptsInput(target) || !AcceptsInput(TopLevelOf(target))) {
+    at = g.queue.erase(at, withChar ? std::next(next) : next);
+    return false;
+  }
+  at->msg.hwnd = target;
+  at->routed = false;
+  if (withChar) {
+    next->msg.hwnd = target;
+    next->routed = false;
+  }
+  return true;
+}
+
 static bool Shown(HWND w) {
   for (HWND at = w; at != nullptr; at = at->isControl ? at->parent : nullptr) {
     if (!Alive(at) || !at->shown) return false;
@@ -54,6 +83,9 @@ static bool InRange(UINT message, UINT low, UINT high) {
 static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
   Core& g = G();
   for (auto it = g.queue.begin(); it != g.queue.end(); ++it) {
+    while (it != g.queue.end() && it->routed && !Route(&it)) {
+    }
+    if (it == g.queue.end()) break;
     if (window != nullptr && !Within(it->msg.hwnd, window)) continue;
     if (!InRange(it->msg.message, low, high)) continue;
     *msg = it->msg;

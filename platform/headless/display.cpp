@@ -480,8 +480,12 @@ bool Display::IsFailureLine(const ScriptLine& line) {
   return command != nullptr && command->kind == Kind::Failure;
 }
 
+// The reason may echo words of the script: escaped as reports are, so no control byte of the
+// script reaches the report.
 bool Display::Fail(const ScriptLine& line, const std::string& why) {
-  ScriptError(line.number, why);
+  std::string escaped;
+  for (const char c : why) escaped += EscapeByte(static_cast<uint8_t>(c));
+  ScriptError(line.number, escaped);
   return false;
 }
 
@@ -637,6 +641,9 @@ bool Display::DoMouse(const ScriptLine& line, Answer*) {
   int x = 0, y = 0;
   if (w.size() != next + 2 || !ParseInt(w[next], &x) || !ParseInt(w[next + 1], &y))
     return Fail(line, "mouse needs X and Y");
+  if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
+    return Fail(line, "mouse X and Y beyond -32768 .. 32767");
+  }
   HWND main = Main(line);
   if (main == nullptr) return false;
   InputMouse(main, action, button, x, y);
@@ -658,6 +665,10 @@ bool Display::DoWheel(const ScriptLine& line, Answer*) {
   int notches = 0;
   if (line.words.size() != 2 || !ParseInt(line.words[1], &notches))
     return Fail(line, "wheel needs a number of notches");
+  if (notches < -kMaxWheelNotches || notches > kMaxWheelNotches) {
+    return Fail(line, "wheel notches beyond " + std::to_string(-kMaxWheelNotches) + " .. " +
+                          std::to_string(kMaxWheelNotches));
+  }
   HWND main = Main(line);
   if (main == nullptr) return false;
   InputWheel(main, notches);
@@ -669,6 +680,9 @@ bool Display::DoResize(const ScriptLine& line, Answer*) {
   if (line.words.size() != 3 || !ParseInt(line.words[1], &width) ||
       !ParseInt(line.words[2], &height) || width < 0 || height < 0)
     return Fail(line, "resize needs W and H");
+  if (width > kMaxClientSize || height > kMaxClientSize) {
+    return Fail(line, "resize beyond " + std::to_string(kMaxClientSize) + " pixels");
+  }
   HWND main = Main(line);
   if (main == nullptr) return false;
   InputResize(main, width, height);

@@ -29,15 +29,15 @@ class ScrollTest : public DisplayTest {
 TEST_F(ScrollTest, PagesThumbTopAndBottomInTextDisplay) {
   Open("lines.txt", NumberedLines(1000));
   Run("resize 604 300");
-  ASSERT_EQ(viewer.view.clientHeight, 312);
-  ASSERT_EQ(viewer.view.pageLines, 26);
+  ASSERT_EQ(viewer.view.clientHeight, 300);
+  ASSERT_EQ(viewer.view.pageLines, 25);
 
   Move("vscroll thumbposition 100");
   EXPECT_EQ(Text(0), " line 100");
   Move("key PageDown");  // the last line of the old page stays on top
-  EXPECT_EQ(viewer.view.topLine, 125);
-  EXPECT_EQ(Text(0), " line 125");
-  EXPECT_EQ(Text(24), " line 149");
+  EXPECT_EQ(viewer.view.topLine, 124);
+  EXPECT_EQ(Text(0), " line 124");
+  EXPECT_EQ(Text(24), " line 148");
   EXPECT_EQ(viewer.view.scrollDirection, 1);
   Move("key PageUp");
   EXPECT_EQ(viewer.view.topLine, 100);
@@ -51,6 +51,58 @@ TEST_F(ScrollTest, PagesThumbTopAndBottomInTextDisplay) {
   EXPECT_EQ(viewer.view.topLine, 0);
   EXPECT_EQ(Text(0), " line 0");
 }
+
+// The client height rounds up to whole rows only when the bottom edge cuts a row, so a page is
+// the rows on screen: Page Down in text keeps the old page's last line in view, on top, and in
+// hex goes on at the row after the last one shown, skipping none.
+struct PageCase {
+  int height;
+  int clientHeight;
+  int pageLines;
+  bool hex;
+};
+
+void PrintTo(const PageCase& c, std::ostream* out) {
+  *out << (c.hex ? "hex" : "text") << " client height " << c.height;
+}
+
+class PageRowsTest : public ScrollTest, public ::testing::WithParamInterface<PageCase> {};
+
+TEST_P(PageRowsTest, APageIsTheRowsOnScreen) {
+  const PageCase& c = GetParam();
+  if (c.hex) {
+    Open("rows.exe", std::string(64 * 1024, 'A'));
+  } else {
+    Open("lines.txt", NumberedLines(1000));
+  }
+  Run("resize 604 " + std::to_string(c.height));
+  EXPECT_EQ(viewer.view.clientHeight, c.clientHeight);
+  ASSERT_EQ(viewer.view.pageLines, c.pageLines);
+  const int rowsShown = (c.height + 11) / 12;
+  ASSERT_EQ(static_cast<int>(Screen().size()), rowsShown);
+
+  Move("vscroll thumbposition 100");
+  if (c.hex) {
+    const unsigned long lastShown = std::stoul(Text(rowsShown - 1).substr(1, 6), nullptr, 16);
+    Move("key PageDown");
+    EXPECT_EQ(std::stoul(Text(0).substr(1, 6), nullptr, 16), lastShown + 16);
+  } else {
+    const std::string lastShown = Text(rowsShown - 1);
+    Move("key PageDown");
+    EXPECT_EQ(Text(0), lastShown);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, PageRowsTest,
+                         ::testing::Values(PageCase{300, 300, 25, false},
+                                           PageCase{301, 312, 26, false},
+                                           PageCase{299, 300, 25, false},
+                                           PageCase{24, 24, 2, false}, PageCase{300, 300, 25, true},
+                                           PageCase{301, 312, 26, true}, PageCase{36, 36, 3, true}),
+                         [](const ::testing::TestParamInfo<PageCase>& param) {
+                           return std::string(param.param.hex ? "Hex" : "Text") +
+                                  std::to_string(param.param.height);
+                         });
 
 TEST_F(ScrollTest, MovesPastEitherEndAreClamped) {
   Open("lines.txt", NumberedLines(1000));
@@ -98,6 +150,49 @@ TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
   EXPECT_EQ(Text(0).substr(0, 7), " 000060");
 }
 
+// A paint that cannot allocate its line buffer draws no rows; whatever comes next (a move of
+// any kind, or a paint of part of the window) brings back the screen a full repaint at the top
+// line draws.
+struct FailedPaintCase {
+  const char* failedMove;
+  const char* next;  // nullptr: a paint of the window's top rows only
+  int topLine;
+};
+
+void PrintTo(const FailedPaintCase& c, std::ostream* out) {
+  *out << c.failedMove << " failing, then " << (c.next != nullptr ? c.next : "a paint");
+}
+
+class FailedPaintTest : public ScrollTest, public ::testing::WithParamInterface<FailedPaintCase> {};
+
+TEST_P(FailedPaintTest, TheNextPaintOrMoveShowsTheTopLine) {
+  const FailedPaintCase& c = GetParam();
+  Open("lines.txt", NumberedLines(1000));
+  Move("vscroll thumbposition 100");
+  Run("fail localalloc");
+  Run(c.failedMove);
+  if (c.next != nullptr) {
+    Move(c.next);
+  } else {
+    const RECT strip{0, 0, 604, 24};
+    InvalidateRect(window, &strip, TRUE);
+    Move("");
+  }
+  EXPECT_EQ(viewer.view.topLine, c.topLine);
+  EXPECT_EQ(Text(0), " line " + std::to_string(c.topLine));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, FailedPaintTest,
+                         ::testing::Values(FailedPaintCase{"key Down", "key Down", 102},
+                                           FailedPaintCase{"key Down", "key Up", 100},
+                                           FailedPaintCase{"key Up", "key Down", 100},
+                                           FailedPaintCase{"key PageDown", "key Down", 132},
+                                           FailedPaintCase{"key Down", "key End", 999},
+                                           FailedPaintCase{"key Down", nullptr, 101}),
+                         [](const ::testing::TestParamInfo<FailedPaintCase>& param) {
+                           return "Case" + std::to_string(param.index);
+                         });
+
 TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
   Open("lines.txt", NumberedLines(100));
   Move("vscroll thumbposition 10");
@@ -137,7 +232,7 @@ TEST_F(ScrollTest, HorizontalRangeFollowsTheClientWidth) {
   EXPECT_EQ(viewer.view.firstColumn, 0);
   Run("minimize");
   EXPECT_EQ(viewer.view.clientWidth, 800);
-  EXPECT_EQ(viewer.view.clientHeight, 312);
+  EXPECT_EQ(viewer.view.clientHeight, 300);
 }
 
 TEST_F(ScrollTest, EmptyDocumentHasNothingToScroll) {

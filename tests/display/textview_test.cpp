@@ -244,8 +244,8 @@ TEST_F(TextViewTest, FoundLineIsInverseForOnePaint) {
 TEST_F(TextViewTest, OneLineDownRepaintsOnlyTheUncoveredStrip) {
   Open("lines.txt", NumberedLines(100));
   Run("resize 604 300");
-  ASSERT_EQ(viewer.view.clientHeight, 312);
-  ASSERT_EQ(viewer.view.pageLines, 26);
+  ASSERT_EQ(viewer.view.clientHeight, 300);
+  ASSERT_EQ(viewer.view.pageLines, 25);
   // Marked without a repaint: only rows the paint draws show the mark.
   viewer.mark.markFirst = 0;
   viewer.mark.markLast = 50;

@@ -108,6 +108,7 @@ TEST_F(HeadlessSession, InputLinesBecomeTheMessagesOfARealWindow) {
       {"vscroll endscroll", {"vscroll 8 0"}},
       {"wheel -1", {"vscroll 0 0", "vscroll 0 0", "vscroll 0 0"}},
       {"resize 300 200", {"size 0 300,200"}},
+      {"resize 16384 16384", {"size 0 16384,16384"}},
       {"activate", {"activate 1"}},
       {"deactivate", {"activate 0"}},
   };
@@ -334,6 +335,18 @@ TEST_F(HeadlessSession, LinesThatCannotBeCarriedOut) {
       {"mouse down middle 1 1", "unknown mouse button middle"},
       {"fail everything", "cannot fail everything"},
       {"type \"open", "unterminated string"},
+      // Numbers beyond what a real screen or wheel gives.
+      {"wheel 2147483647", "wheel notches beyond -100 .. 100"},
+      {"wheel -2147483648", "wheel notches beyond -100 .. 100"},
+      {"wheel 100000000", "wheel notches beyond -100 .. 100"},
+      {"wheel -101", "wheel notches beyond -100 .. 100"},
+      {"resize 2147483647 2147483647", "resize beyond 16384 pixels"},
+      {"resize 100000 100000", "resize beyond 16384 pixels"},
+      {"resize 300 16385", "resize beyond 16384 pixels"},
+      {"mouse move 40000 1", "mouse X and Y beyond -32768 .. 32767"},
+      // The script's own bytes come back escaped.
+      {"bog\x01us\x1b[2J\xff", "unknown command bog\\x01us\\x1b[2J\\xff"},
+      {"key \"\\x07\"", "unknown key \\x07"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

@@ -84,6 +84,14 @@ TEST(ServicesProfile, ReadsStoredTextOrDefault) {
   EXPECT_STREQ(buffer, "keep");
 }
 
+TEST(ServicesProfile, ASectionStartsOnlyAtABracketedName) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path, "[Quilvane\nXORG=5\n[ Other ] tail\nYORG=6\n");
+  EXPECT_EQ(GetPrivateProfileInt("Quilvane", "XORG", -1, path.c_str()), static_cast<UINT>(-1));
+  EXPECT_EQ(GetPrivateProfileInt("Other", "YORG", -1, path.c_str()), 6u);
+}
+
 TEST(ServicesProfile, MissingOrUnreadableFileGivesDefaults) {
   ScratchDir dir;
   char buffer[32];
@@ -161,6 +169,10 @@ TEST(ServicesProfile, WritesOneEntryAndKeepsEveryOtherByte) {
        "just text\x01\xff\nno=section\n[Q]\nno=x\n"},
       {"value that needs quotes", "[Q]\n", "Q", "K", " padded ", "[Q]\nK=\" padded \"\n"},
       {"empty value", "[Q]\nK=old\n", "Q", "K", "", "[Q]\nK=\n"},
+      {"a section line without its bracket is kept and no section", "[Quilvane\nXORG=1\n",
+       "Quilvane", "XORG", "5", "[Quilvane\nXORG=1\n[Quilvane]\nXORG=5\n"},
+      {"nor does it end the section before it", "[Q]\nA=1\n[Q\nB=2\n[R]\n", "Q", "B", "3",
+       "[Q]\nA=1\n[Q\nB=3\n[R]\n"},
   };
   for (const WriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,6 +256,12 @@ bool RecordAndAbandon(const char* temporaryPath, const char* profilePath) {
   seenOld = ReadBytes(profilePath);
   return false;
 }
+int replacements = 0;
+bool RecordAndGoOn(const char* temporaryPath, const char*) {
+  seenNew = ReadBytes(temporaryPath);
+  ++replacements;
+  return true;
+}
 bool CrashHere(const char*, const char*) {
   ::_exit(42);
 }
@@ -272,9 +290,72 @@ TEST(ServicesProfile, ReplacementIsAtomic) {
       testing::ExitedWithCode(42), "");
   EXPECT_EQ(ReadBytes(path), before);
 
-  // And without interruption the new file takes its place.
+  // A write killed there leaves its temporary file beside the profile (the crash above left
+  // one in the scratch folder of its own process): the next write removes such leftovers,
+  // but no file of another name.
+  WriteBytes(dir.Path(".qvprofile-Ab12Z9"), "[Quilvane]\nXORG=3\n");
+  WriteBytes(dir.Path(".qvprofile-notours"), "x");
   ASSERT_EQ(WritePrivateProfileString("Quilvane", "XORG", "4", path.c_str()), TRUE);
   EXPECT_EQ(ReadBytes(path), "; keep\r\n[Quilvane]\r\nXORG=4\r\n");
+  EXPECT_EQ(dir.Names(), (std::vector<std::string>{".qvprofile-notours", "qv.ini"}));
+}
+
+// Several keys go into the section in one replacement of the file: present ones replaced where
+// they stand, missing ones after the section's last entry in the order given.
+TEST(ServicesProfile, SeveralKeysAreWrittenInOneReplacement) {
+  struct Case {
+    const char* name;
+    const char* before;  // null: no file
+    const char* after;
+  };
+  const Case cases[] = {
+      {"new file", nullptr, "[Q]\nA=1\nB=2\nC=3\n"},
+      {"some present, in another order", "[Q]\nC=old\nX=kept\n\n[R]\nA=other\n",
+       "[Q]\nC=3\nX=kept\nA=1\nB=2\n\n[R]\nA=other\n"},
+      {"section last, CR LF lines", "; c\r\n[q]\r\nb=old\r\n",
+       "; c\r\n[q]\r\nb=2\r\nA=1\r\nC=3\r\n"},
+      {"no section yet", "[R]\nA=9", "[R]\nA=9\n[Q]\nA=1\nB=2\nC=3\n"},
+  };
+  const char* const keys[] = {"A", "B", "C"};
+  const char* const values[] = {"1", "2", "3"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    const std::string path = dir.Path("qv.ini");
+    if (c.before != nullptr) WriteBytes(path, c.before);
+    seenNew.clear();
+    auto previous = platform::detail::SetProfileWriteHook(RecordAndGoOn);
+    ASSERT_EQ(WritePrivateProfileKeys("Q", keys, values, 3, path.c_str()), TRUE);
+    platform::detail::SetProfileWriteHook(previous);
+    EXPECT_EQ(ReadBytes(path), c.after);
+    EXPECT_EQ(replacements, 1);
+    replacements = 0;
+  }
+  // One bad key refuses the whole write.
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path, "[Q]\nA=0\n");
+  const char* const bad[] = {"A", "B=", "C"};
+  EXPECT_EQ(WritePrivateProfileKeys("Q", bad, values, 3, path.c_str()), FALSE);
+  EXPECT_EQ(ReadBytes(path), "[Q]\nA=0\n");
+}
+
+// A profile the user made read-only is not replaced, though its folder could be written.
+TEST(ServicesProfile, AReadOnlyProfileIsNotReplaced) {
+  for (const mode_t mode : {0444, 0400, 0000}) {
+    SCOPED_TRACE(mode);
+    ScratchDir dir;
+    const std::string path = dir.Path("qv.ini");
+    WriteBytes(path, "[Q]\nK=1\n");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    EXPECT_EQ(WritePrivateProfileString("Q", "K", "2", path.c_str()), FALSE);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    ::chmod(path.c_str(), 0600);
+    EXPECT_EQ(ReadBytes(path), "[Q]\nK=1\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"qv.ini"});
+  }
 }
 
 }  // namespace

@@ -99,18 +99,18 @@ TEST_F(PrintTest, AnEmptyDocumentPrintsOneEmptyPage) {
 
 TEST_F(PrintTest, PrintPageGivesTheLinesShown) {
   Open(NumberedLines(200));
-  Run("resize 604 288");  // a page of 25 lines from topLine to bottomLine
+  Run("resize 604 288");  // 24 whole rows: a page of 24 lines from topLine to bottomLine
   ScrollTo(30);
   ASSERT_EQ(viewer.view.topLine, 30);
-  ASSERT_EQ(viewer.view.bottomLine - viewer.view.topLine, 25);
+  ASSERT_EQ(viewer.view.bottomLine - viewer.view.topLine, 24);
   Print(IDM_PRINTPAGE);
   const auto jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   ASSERT_EQ(jobs[0].pages.size(), 1u);
   const auto rows = AllRows(jobs[0]);
-  ASSERT_EQ(rows.size(), 25u);
+  ASSERT_EQ(rows.size(), 24u);
   EXPECT_EQ(rows.front(), "line 00030");
-  EXPECT_EQ(rows.back(), "line 00054");
+  EXPECT_EQ(rows.back(), "line 00053");
 }
 
 TEST_F(PrintTest, PrintBlockGivesTheMarkedLinesOnlyWhenABlockIsMarked) {

@@ -224,4 +224,39 @@ TEST_F(ShellReview, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
   }
 }
 
+// A command line is one file name; a name longer than a path can be is a failed open with its
+// message, never the file its first bytes name. The name that just fits opens.
+TEST_F(ShellReview, ACommandLineLongerThanAPathIsAFailedOpen) {
+  const fs::path file = dir_ / "p";
+  std::ofstream(file) << "one line\n";
+  const std::string path = file.string();
+  // Blank path parts make the name as long as the buffer holds; it still names the file.
+  const std::string fits = std::string(kPathSize - 1 - path.size(), '/') + path;
+  struct Case {
+    std::string commandLine;
+    bool opens;
+  };
+  const Case cases[] = {{fits, true}, {fits + ".more", false}, {fits + "x", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine.size());
+    CloseViewer();
+    Reset();
+    NewSession();
+    ASSERT_NE(StartViewer(nullptr, nullptr, c.commandLine.c_str(), SW_SHOWNORMAL), nullptr);
+    const std::string report = session_->Run("");
+    EXPECT_EQ(viewer.document.fileLoaded, c.opens ? 1 : 0);
+    if (c.opens) {
+      EXPECT_EQ(report.find("messagebox"), std::string::npos) << report;
+      EXPECT_EQ(viewer.document.lineCount, 1);
+    } else {
+      EXPECT_NE(report.find("messagebox caption=\"Quilvane\" icon=exclamation buttons=ok "
+                            "text=\"Cannot open the file\\x0a"),
+                std::string::npos)
+          << report;
+      EXPECT_NE(report.find("File name too long."), std::string::npos) << report;
+      EXPECT_EQ(viewer.document.lineCount, 0);
+    }
+  }
+}
+
 }  // namespace
