@@ -38,8 +38,8 @@ struct RowCells {
 };
 // Up to `cells` cells from `first` into out. The bytes before `first` are read once, at
 // memory speed; after the cells, up to measureBytes more are walked to measure the line.
-RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter,
-                   uint8_t* out, int64_t measureBytes);
+RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
+                   int64_t measureBytes);
 
 // Hex view.
 void PaintHexView(HWND window);
