@@ -203,7 +203,8 @@ void CopyRange(uint16_t first, uint16_t last) {
   const uint64_t start = std::min(LineFileOffset(first), end);
   const bool hex = viewer.options.hexDisplay == 1;
   const uint64_t rows = (end - start + 15) / 16;
-  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : end - start + 1;
+  const uint64_t size =
+      hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : end - start + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
