@@ -1,6 +1,6 @@
 // The hex row text: 75 characters with a 6-digit offset column and one more per wider digit,
-// and the offset, column width and bytes read back from it are the input. The expected row is built column by column from the row layout, independently of the
-// table-driven formatter.
+// and the offset, column width and bytes read back from it are the input. The expected row
+// is built column by column from the row layout, independently of the table-driven formatter.
 #include <cstdio>
 #include <cstring>
 #include <memory>
