@@ -28,8 +28,7 @@ class DisplayTest : public ::testing::Test {
   // document is shown in hex display.
   void Open(const std::string& name, const std::string& bytes, bool hex = false);
   // The same for a sparse file of size bytes that ends with tail.
-  void OpenSparse(const std::string& name, int64_t size, const std::string& tail,
-                  bool hex = false);
+  void OpenSparse(const std::string& name, int64_t size, const std::string& tail, bool hex = false);
   // One script line, then every resulting message.
   std::string Run(const std::string& line);
 

@@ -25,8 +25,9 @@ std::string ExpectedRow(const std::string& file, size_t offset, int digits = 6,
                         uint64_t shownOffset = ~uint64_t{0}) {
   const size_t count = file.size() - offset < 16 ? file.size() - offset : 16;
   char text[32];
-  std::snprintf(text, sizeof text, "%0*llx  ", digits,
-                static_cast<unsigned long long>(shownOffset == ~uint64_t{0} ? offset : shownOffset));
+  std::snprintf(
+      text, sizeof text, "%0*llx  ", digits,
+      static_cast<unsigned long long>(shownOffset == ~uint64_t{0} ? offset : shownOffset));
   std::string row = " " + std::string(text);
   std::string shown;
   for (size_t j = 0; j < 16; ++j) {
