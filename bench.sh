@@ -12,7 +12,7 @@ install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd t
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null
-cmake --build build-bench -j2 >/dev/null
+cmake --build build-bench -j3 >/dev/null
 viewer=$top/build-bench/quilvane
 gen=$top/build-bench/bench/gendata
 
@@ -46,39 +46,103 @@ if [ "${BENCH_MICRO:-1}" = 1 ]; then
   done
 fi
 
+# Every measured run must have done its work: a run that stops early (a message box left open, a
+# script error) costs less and would pass for a fast one. Each run's exit code is checked, and
+# its report (standard output) must hold every line it is expected to hold (for the viewer: the
+# first screen row of what it should show, and that it painted); otherwise the benchmark stops.
+shopt -s inherit_errexit
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() {  # why, output file
+  {
+    echo "bench.sh: a measured run failed: $1"
+    if [ -n "${2:-}" ]; then
+      echo "its output ends:"
+      tail -n 4 "$2" | sed 's/^/  /'
+    fi
+    echo "bench.sh: stopped; no figure of a failed run is reported."
+  } >&2
+  exit 1
+}
+check() {  # what, expected exit code, expected lines (one a line), exit code, output file
+  local line
+  [ "$4" = "$2" ] || fail "$1: exit code $4, expected $2" "$5"
+  while IFS= read -r line; do
+    [ -z "$line" ] || grep -qxF -- "$line" "$5" || fail "$1: no line \"$line\"" "$5"
+  done <<<"$3"
+}
 # Instructions a command executes, counted by callgrind.
-instructions() {
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' | tail -n 1
+instructions() {  # what, expected exit code, expected lines, command...
+  local what=$1 code=$2 lines=$3 rc=0
+  shift 3
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >"$tmp/out" 2>"$tmp/log" || rc=$?
+  check "$what (callgrind)" "$code" "$lines" "$rc" "$tmp/out"
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/log" | tail -n 1
 }
 # Median wall-clock milliseconds of five runs.
-millis() {
-  local times=() start end
+millis() {  # what, expected exit code, expected lines, command...
+  local what=$1 code=$2 lines=$3 times=() start end rc
+  shift 3
   for _ in 1 2 3 4 5; do
+    rc=0
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 || true
+    "$@" >"$tmp/out" 2>/dev/null || rc=$?
     end=$(date +%s%N)
+    check "$what (timed)" "$code" "$lines" "$rc" "$tmp/out"
     times+=($(((end - start) / 1000000)))
   done
   printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+}
+# Peak resident kilobytes of one run.
+peak() {  # what, expected lines, command...
+  local what=$1 lines=$2 rc=0
+  shift 2
+  /usr/bin/time -o "$tmp/time" -f %M "$@" >"$tmp/out" 2>/dev/null || rc=$?
+  check "$what (peak memory)" 0 "$lines" "$rc" "$tmp/out"
+  tail -n 1 "$tmp/time"
 }
 run_viewer() {  # script file, file
   "$viewer" --headless --module "$data/quilvane" --script "$1" -- "$2"
 }
 
+# What the viewer's report holds when it has painted: the first screen row (76 cells: the
+# margin, then the row's text) and the paint recorded.
+painted() {  # first row's text (75 characters at most)
+  printf 'firstPaintDone=1\n00| %-75.75s|\nexit 0\n' "$1"
+}
+line_of() {  # file, line number from 0
+  sed -n "$(($2 + 1)){p;q}" "$1"
+}
+hex_row() {  # file, offset of a whole row: the hex view's row text, as the screen report shows it
+  od -An -tu1 -v -j "$2" -N 16 "$1" | tr -s ' \n' '\n\n' | grep . |
+    awk -v offset="$2" '{ hex = hex sprintf("%02x ", $1)
+                          c = ($1 >= 32 && $1 <= 126) ? sprintf("%c", $1) : "."
+                          chars = chars (c == "\\" ? "\\\\" : c) }
+                        END { printf "%06x  %s |%s|", offset, hex, chars }'
+}
+
 scripts=$top/build-bench/scripts
 mkdir -p "$scripts"
-: >"$scripts/load.qvs"
-printf 'command 106\nsettext 401 "ZQXJZQXJQ"\nclick 1\nanswer ok\n' >"$scripts/findfold.qvs"
-printf 'command 106\nsettext 401 "ZQXJZQXJQ"\nclick 134\nclick 1\nanswer ok\n' \
+report='state firstPaintDone\nscreen 0 0\n'
+printf "$report" >"$scripts/load.qvs"
+# lf3m has more lines than are shown, which start-up says in a message box.
+printf "answer ok\n$report" >"$scripts/loadlimit.qvs"
+printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 1\nanswer ok\n$report" >"$scripts/findfold.qvs"
+printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$report" \
   >"$scripts/findexact.qvs"
-for _ in $(seq 2100); do echo "key PageDown"; done >"$scripts/hexpages.qvs"
-printf 'vscroll thumbtrack 32666\n' >"$scripts/jump.qvs"
-printf 'vscroll thumbtrack 32666\nkey PageDown\n' >"$scripts/jumppage.qvs"
-printf 'state lineCount\n' >"$scripts/count.qvs"
-printf 'key End\n' >"$scripts/end.qvs"
-printf 'key End\nkey PageUp\n' >"$scripts/endup.qvs"
-printf 'key End\nkey PageUp\nkey PageDown\n' >"$scripts/endupdown.qvs"
+{
+  for _ in $(seq 2100); do echo "key PageDown"; done
+  printf "$report"
+} >"$scripts/hexpages.qvs"
+printf "vscroll thumbtrack 32666\nstate topLine pageLines\n$report" >"$scripts/jump.qvs"
+printf "vscroll thumbtrack 32666\nkey PageDown\nstate topLine\n$report" >"$scripts/jumppage.qvs"
+printf "state lineCount\n$report" >"$scripts/count.qvs"
+printf "key End\nstate topLine pageLines\n" >"$scripts/end.qvs"
+printf "key End\nkey PageUp\nstate topLine\n" >"$scripts/endup.qvs"
+printf "key End\nkey PageUp\nkey PageDown\nstate topLine\n" >"$scripts/endupdown.qvs"
+
+blank=$(painted "")
+notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'
 
 rows=()
 row() {  # work, viewer instructions, reference instructions, bytes, goal, viewer ms, ref ms
@@ -88,79 +152,82 @@ row() {  # work, viewer instructions, reference instructions, bytes, goal, viewe
   ratio=$(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }')
   rows+=("| $1 | $vib | $rib | $ratio | $5 | $6 | $7 |")
 }
-# The viewer's cost of a script on a file, less the same script on an empty file.
-viewer_cost() {  # script, file, empty file
+# The viewer's cost of a script on a file, less the same work on an empty file.
+viewer_cost() {  # what, script, file, expected lines, script on the empty file, empty file
   local full base
-  full=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$1" -- "$2")
-  base=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$1" -- "$3")
+  full=$(instructions "$1" 0 "$4" "$viewer" --headless --module "$data/quilvane" \
+    --script "$2" -- "$3")
+  base=$(instructions "$1, on an empty file" 0 "${7:-$blank}" "$viewer" --headless \
+    --module "$data/quilvane" --script "$5" -- "$6")
   echo $((full - base))
 }
-reference_cost() {  # file, empty file, command...
-  local file=$1 empty=$2 full base
-  shift 2
-  full=$(instructions "$@" "$file")
-  base=$(instructions "$@" "$empty")
+reference_cost() {  # what, file, empty file, expected exit code, command...
+  local what=$1 file=$2 empty=$3 code=$4 full base
+  shift 4
+  full=$(instructions "$what" "$code" "" "$@" "$file")
+  base=$(instructions "$what, on an empty file" "$code" "" "$@" "$empty")
   echo $((full - base))
 }
 
 for name in text3m lf3m; do
   f=$data/$name.txt
   bytes=$(stat -c %s "$f")
-  v=$(viewer_cost "$scripts/load.qvs" "$f" "$data/empty.txt")
-  r=$(reference_cost "$f" "$data/empty.txt" wc -l)
-  row "load $name (vs wc -l)" "$v" "$r" "$bytes" "≤ 1.0" \
-    "$(millis run_viewer "$scripts/load.qvs" "$f")" "$(millis wc -l "$f")"
+  script=$scripts/load.qvs
+  [ "$name" = lf3m ] && script=$scripts/loadlimit.qvs
+  shown=$(painted "$(line_of "$f" 0)")
+  v=$(viewer_cost "load $name" "$script" "$f" "$shown" "$scripts/load.qvs" "$data/empty.txt")
+  r=$(reference_cost "wc -l on $name" "$f" "$data/empty.txt" 0 wc -l)
+  vms=$(millis "load $name" 0 "$shown" run_viewer "$script" "$f")
+  rms=$(millis "wc -l on $name" 0 "" wc -l "$f")
+  row "load $name (vs wc -l)" "$v" "$r" "$bytes" "≤ 1.0" "$vms" "$rms"
 done
 
 f=$data/text3m.txt
 bytes=$(stat -c %s "$f")
-v=$(viewer_cost "$scripts/findfold.qvs" "$f" "$data/empty.txt")
-r=$(reference_cost "$f" "$data/empty.txt" grep -c -F -i ZQXJZQXJQ)
-row "find, ignoring case (vs grep -c -F -i)" "$v" "$r" "$bytes" "≤ 1.0" \
-  "$(millis run_viewer "$scripts/findfold.qvs" "$f")" "$(millis grep -c -F -i ZQXJZQXJQ "$f")"
-v=$(viewer_cost "$scripts/findexact.qvs" "$f" "$data/empty.txt")
-r=$(reference_cost "$f" "$data/empty.txt" grep -c -F ZQXJZQXJQ)
-row "find, exact case (vs grep -c -F)" "$v" "$r" "$bytes" "≤ 1.0" \
-  "$(millis run_viewer "$scripts/findexact.qvs" "$f")" "$(millis grep -c -F ZQXJZQXJQ "$f")"
+shown=$(printf '%s\n%s' "$notfound" "$(painted "$(line_of "$f" 0)")")
+for kind in fold exact; do
+  options=(-c -F -i)
+  work="find, ignoring case (vs grep -c -F -i)"
+  if [ $kind = exact ]; then
+    options=(-c -F)
+    work="find, exact case (vs grep -c -F)"
+  fi
+  script=$scripts/find$kind.qvs
+  # grep finds nothing: it answers 1 and counts 0.
+  v=$(viewer_cost "find ($kind)" "$script" "$f" "$shown" "$script" "$data/empty.txt" \
+    "$(printf '%s\n%s' "$notfound" "$blank")")
+  r=$(reference_cost "grep ${options[*]}" "$f" "$data/empty.txt" 1 grep "${options[@]}" ZQXJZQXJQ)
+  vms=$(millis "find ($kind)" 0 "$shown" run_viewer "$script" "$f")
+  rms=$(millis "grep ${options[*]}" 1 "0" grep "${options[@]}" ZQXJZQXJQ "$f")
+  row "$work" "$v" "$r" "$bytes" "≤ 1.0" "$vms" "$rms"
+done
 
 f=$data/random1m.bin
 bytes=$(stat -c %s "$f")
-v=$(viewer_cost "$scripts/hexpages.qvs" "$f" "$data/empty.bin")
-r=$(reference_cost "$f" "$data/empty.bin" xxd)
-row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" \
-  "$(millis run_viewer "$scripts/hexpages.qvs" "$f")" "$(millis xxd "$f")"
+shown=$(painted "$(hex_row "$f" $((bytes - 16)))")
+v=$(viewer_cost "hex Page Down" "$scripts/hexpages.qvs" "$f" "$shown" "$scripts/hexpages.qvs" \
+  "$data/empty.bin")
+r=$(reference_cost "xxd" "$f" "$data/empty.bin" 0 xxd)
+vms=$(millis "hex Page Down" 0 "$shown" run_viewer "$scripts/hexpages.qvs" "$f")
+rms=$(millis "xxd" 0 "" xxd "$f")
+row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" "$vms" "$rms"
 
 f=$data/lines98m.txt
-load=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$f")
-jump=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/jump.qvs" -- "$f")
-page=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/jumppage.qvs" -- "$f")
+vrun() {  # what, script, expected lines: instructions of the viewer on lines98m
+  instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"
+}
+load=$(vrun "load lines98m" "$scripts/load.qvs" "$(painted "$(line_of "$f" 0)")")
+pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/jump.qvs" -- "$f" |
+  sed -n 's/^pageLines=//p')
+[ -n "$pagelines" ] || fail "the jump on lines98m reports no pageLines"
+jump=$(vrun "thumb jump on lines98m" "$scripts/jump.qvs" \
+  "$(printf 'topLine=32666\n%s' "$(painted "$(line_of "$f" 32666)")")")
+top=$((32666 + pagelines - 1))
+page=$(vrun "Page Down after the jump on lines98m" "$scripts/jumppage.qvs" \
+  "$(printf 'topLine=%s\n%s' "$top" "$(painted "$(line_of "$f" "$top")")")")
 jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", (p > 0 ? j / p : 0) }')
 
-# Whole files. Every measured script is first run once as it is and its report checked: exit
-# 0, and the lines the run should show (the screen, the "Text not Found" box).
-checked() {  # script, file, pattern...
-  local script=$1 file=$2 report
-  shift 2
-  if ! report=$("$viewer" --headless --module "$data/quilvane" --script "$script" -- "$file"); then
-    echo "bench.sh: $script on $file failed" >&2
-    exit 1
-  fi
-  for pattern in "exit 0" "$@"; do
-    if ! grep -qF -- "$pattern" <<<"$report"; then
-      echo "bench.sh: $script on $file: no \"$pattern\" in its report" >&2
-      exit 1
-    fi
-  done
-}
-# The script with a screen line after it, so the check sees what it painted.
-with_screen() {  # script
-  local out=${1%.qvs}.check.qvs
-  { cat "$1"; echo "screen"; } >"$out"
-  echo "$out"
-}
-first_row() {  # file: the text of its first line as the screen shows it
-  head -n 1 "$1" | cut -c 1-60
-}
+# Whole files.
 whole=()
 wrow() {  # work, viewer instructions, reference instructions, bytes, goal, viewer ms, ref ms
   local vib rib ratio
@@ -169,80 +236,102 @@ wrow() {  # work, viewer instructions, reference instructions, bytes, goal, view
   ratio=$(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }')
   whole+=("| $1 | $vib | $rib | $ratio | $5 | $6 | $7 |")
 }
+wrun() {  # what, script, file, expected lines: instructions of the viewer
+  instructions "$1" 0 "$4" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$3"
+}
 
 # First paint: the whole program on a 1 GiB file against the same on its first MiB.
 firstpaint=()
 for name in text1g.txt binary1g.bin; do
   big=$data/$name
-  small=$data/${name/1g/1m}
-  [ "${name##*.}" = txt ] && want=" $(first_row "$big")" || want="000000  "
-  checked "$(with_screen "$scripts/load.qvs")" "$big" "00|$want"
-  b=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$big")
-  m=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$small")
-  firstpaint+=("$name: $b instructions, its first MiB $m; ratio $(awk -v b="$b" -v m="$m" \
-    'BEGIN { printf "%.2f", b / m }') (goal ≤ 2)")
+  if [ "${name##*.}" = txt ]; then shown=$(painted "$(line_of "$big" 0)"); else
+    shown=$(painted "$(hex_row "$big" 0)")
+  fi
+  b=$(wrun "first paint of $name" "$scripts/load.qvs" "$big" "$shown")
+  m=$(wrun "first paint of ${name/1g/1m}" "$scripts/load.qvs" "$data/${name/1g/1m}" "$shown")
+  firstpaint+=("$name $b instructions, its first MiB $m: ratio $(awk -v b="$b" -v m="$m" \
+    'BEGIN { printf "%.2f", b / m }')")
 done
 
 # Counting every line: instructions per byte on 16 MiB, wall time on 1 GiB.
 for name in text lf; do
   f16=$data/${name}16m.txt
   f1g=$data/${name}1g.txt
-  checked "$scripts/count.qvs" "$f1g" "lineCount=$(wc -l <"$f1g")"
-  v=$(viewer_cost "$scripts/load.qvs" "$f16" "$data/empty.txt")
-  r=$(reference_cost "$f16" "$data/empty.txt" wc -l)
-  wrow "count ${name}1g (vs wc -l)" "$v" "$r" "$(stat -c %s "$f16")" "≤ 1.0" \
-    "$(millis run_viewer "$scripts/load.qvs" "$f1g")" "$(millis wc -l "$f1g")"
+  shown=$(printf 'lineCount=%s\n%s' "$(wc -l <"$f16")" "$(painted "$(line_of "$f16" 0)")")
+  v=$(viewer_cost "count ${name}16m" "$scripts/count.qvs" "$f16" "$shown" "$scripts/count.qvs" \
+    "$data/empty.txt" "$(printf 'lineCount=0\n%s' "$blank")")
+  r=$(reference_cost "wc -l on ${name}16m" "$f16" "$data/empty.txt" 0 wc -l)
+  shown=$(printf 'lineCount=%s\n%s' "$(wc -l <"$f1g")" "$(painted "$(line_of "$f1g" 0)")")
+  vms=$(millis "count ${name}1g" 0 "$shown" run_viewer "$scripts/count.qvs" "$f1g")
+  rms=$(millis "wc -l on ${name}1g" 0 "" wc -l "$f1g")
+  wrow "count ${name}1g (vs wc -l)" "$v" "$r" "$(stat -c %s "$f16")" "≤ 1.0" "$vms" "$rms"
 done
 
 # End once counted, against one Page Down just before the end.
 f=$data/text1g.txt
-checked "$(with_screen "$scripts/end.qvs")" "$f" "| $(tail -n 1 "$f" | cut -c 1-60)"
-base=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$f")
-endcost=$(($(instructions "$viewer" --headless --module "$data/quilvane" --script \
-  "$scripts/end.qvs" -- "$f") - base))
-up=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/endup.qvs" -- "$f")
-down=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/endupdown.qvs" \
-  -- "$f")
-endratio=$(awk -v e="$endcost" -v p=$((down - up)) 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }')
+lines=$(wc -l <"$f")
+pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/end.qvs" -- "$f" |
+  sed -n 's/^pageLines=//p')
+[ -n "$pagelines" ] || fail "End on text1g reports no pageLines"
+last=$((lines - 1))
+up=$((last - (pagelines - 1)))
+endload=$(wrun "load text1g" "$scripts/load.qvs" "$f" "$(painted "$(line_of "$f" 0)")")
+endcost=$(wrun "End on text1g" "$scripts/end.qvs" "$f" "topLine=$last")
+upcost=$(wrun "End, Page Up on text1g" "$scripts/endup.qvs" "$f" "topLine=$up")
+downcost=$(wrun "End, Page Up, Page Down on text1g" "$scripts/endupdown.qvs" "$f" "topLine=$last")
+endcost=$((endcost - endload))
+pagecost=$((downcost - upcost))
+endratio=$(awk -v e="$endcost" -v p="$pagecost" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }')
 
-# Misses through the whole file: the find's instructions beyond the load's, per byte of 16 MiB
-# (the reference: grep on the same file less grep on an empty one); wall time on 1 GiB (the
-# viewer's with its load).
+# Misses through the whole file: the find's instructions beyond the load's, per byte of 16 MiB;
+# the reference grep on the same file less grep on an empty one, comparing bytes (LC_ALL=C) as
+# the viewer does. Wall time on 1 GiB, the viewer's with its load.
 for name in text16m.txt binary16m.bin; do
   f=$data/$name
   big=$data/${name/16m/1g}
   empty=$data/empty.${name##*.}
   bytes=$(stat -c %s "$f")
-  load=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$f")
-  base=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$empty")
+  if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0) topbig=$(line_of "$big" 0); else
+    top=$(hex_row "$f" 0) topbig=$top
+  fi
+  load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(painted "$top")")
+  base=$(wrun "load ${empty##*/}" "$scripts/load.qvs" "$empty" "$blank")
   for needle in "@" "zqxj" "lazy hex jumps x" "brown dogs jump over hex"; do
     for mode in exact fold; do
-      flags=(-c -F)  # grep compares bytes, as the viewer does
+      options=(-c -F)
       click=""
-      [ $mode = fold ] && flags+=(-i) || click="click 134"
-      [ "$(LC_ALL=C grep "${flags[@]}" -- "$needle" "$big" || true)" = 0 ] || {
-        echo "bench.sh: \"$needle\" is not a miss in $big" >&2
-        exit 1
-      }
+      if [ $mode = fold ]; then options+=(-i); else click="click 134\n"; fi
       script=$scripts/miss-$mode-${#needle}.qvs
-      printf 'command 106\nsettext 401 "%s"\n%s\nclick 1\nanswer ok\n' "$needle" "$click" >"$script"
-      checked "$script" "$f" 'text="Text not Found"'
-      emptyfind=$(instructions "$viewer" --headless --module "$data/quilvane" --script "$script" -- "$empty")
-      v=$(($(instructions "$viewer" --headless --module "$data/quilvane" --script "$script" -- "$f") - \
-        load - (emptyfind - base)))
-      r=$(LC_ALL=C reference_cost "$f" "$empty" grep "${flags[@]}" -- "$needle")
-      wrow "miss ${name%%16m*}, ${#needle} bytes, $mode (vs grep ${flags[*]})" "$v" "$r" "$bytes" \
-        "≤ 1.0" "$(millis run_viewer "$script" "$big")" \
-        "$(LC_ALL=C millis grep "${flags[@]}" -- "$needle" "$big")"
+      printf "command 106\nsettext 401 \"%s\"\n${click}click 1\nanswer ok\n$report" "$needle" \
+        >"$script"
+      shown=$(printf '%s\n%s' "$notfound" "$(painted "$top")")
+      missed=$(wrun "miss \"$needle\" ($mode) in $name" "$script" "$f" "$shown")
+      none=$(wrun "miss \"$needle\" ($mode) in ${empty##*/}" "$script" "$empty" \
+        "$(printf '%s\n%s' "$notfound" "$blank")")
+      v=$((missed - load - (none - base)))
+      # grep finds nothing: it answers 1 and counts 0.
+      r=$(LC_ALL=C reference_cost "grep ${options[*]} on $name" "$f" "$empty" 1 grep \
+        "${options[@]}" -- "$needle")
+      vms=$(millis "miss ($mode) in ${big##*/}" 0 \
+        "$(printf '%s\n%s' "$notfound" "$(painted "$topbig")")" run_viewer "$script" "$big")
+      rms=$(LC_ALL=C millis "grep ${options[*]} on ${big##*/}" 1 "0" grep "${options[@]}" -- \
+        "$needle" "$big")
+      wrow "miss in ${name%%16m*}, ${#needle} bytes, $mode (vs grep ${options[*]})" "$v" "$r" \
+        "$bytes" "≤ 1.0" "$vms" "$rms"
     done
   done
 done
 
-peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
-small=$(peak "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/small1k.txt")
-huge=$(peak "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/sparse4g.txt")
-sparse8=$(peak "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/sparse8g.txt")
-lines13=$(peak "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/text1g.txt")
+small=$(peak "load small1k" "$(painted "$(line_of "$data/small1k.txt" 0)")" \
+  "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- \
+  "$data/small1k.txt")
+# Zeros: one line of NULs, which the filter shows as blanks.
+huge=$(peak "load sparse4g" "$blank" "$viewer" --headless --module "$data/quilvane" \
+  --script "$scripts/load.qvs" -- "$data/sparse4g.txt")
+sparse8=$(peak "load sparse8g" "$blank" "$viewer" --headless --module "$data/quilvane" \
+  --script "$scripts/load.qvs" -- "$data/sparse8g.txt")
+lines13=$(peak "load text1g" "$(painted "$(line_of "$data/text1g.txt" 0)")" "$viewer" --headless \
+  --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/text1g.txt")
 
 echo
 echo "| Work | viewer instr/byte | reference instr/byte | ratio | goal | viewer ms | reference ms |"
@@ -254,14 +343,14 @@ echo "Thumb jump to the middle of lines98m (98 MB): $((jump - load)) instruction
 echo "Peak memory: 4 GiB sparse file $huge KiB, 1 KB file $small KiB: $((huge - small)) KiB more" \
   "(goal ≤ 1024)."
 echo
-echo "Whole files (instructions per byte on the 16 MiB beginnings, milliseconds on 1 GiB):"
+echo "Whole files: instructions per byte on the 16 MiB beginnings, milliseconds on the 1 GiB files."
 echo
 echo "| Work | viewer instr/byte | reference instr/byte | ratio | goal | viewer ms | reference ms |"
 echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${whole[@]}"
 echo
-echo "First paint: ${firstpaint[0]}; ${firstpaint[1]}."
-echo "End on text1g (13.4 million lines) once counted: $endcost instructions, one Page Down" \
-  "before the end: $((down - up)); ratio $endratio (goal ≤ 10)."
-echo "Peak memory: 8 GiB sparse file $sparse8 KiB ($((sparse8 - small)) KiB over the 1 KB file)," \
-  "text1g $lines13 KiB ($((lines13 - small)) KiB over); goal ≤ 1024 over."
+echo "First paint: ${firstpaint[0]}; ${firstpaint[1]} (goal ≤ 2 each)."
+echo "End on text1g ($lines lines) once counted: $endcost instructions, one Page Down before the" \
+  "end: $pagecost; ratio $endratio (goal ≤ 10)."
+echo "Peak memory: 8 GiB sparse file $sparse8 KiB, text1g $lines13 KiB: $((sparse8 - small)) and" \
+  "$((lines13 - small)) KiB over the 1 KB file (goal ≤ 1024)."

@@ -11,7 +11,7 @@
 #include "fileaccess/loading.h"
 #include "platform/headless/headless.h"
 #include "search/search.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -6,9 +6,10 @@
 #include <initializer_list>
 
 #include "dialogs/dialogs.h"
-#include "display/display.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/background.h"
+#include "state/profilenames.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -137,9 +138,9 @@ void SaveAsDefault(HWND dialog) {
   char value[16];
   std::snprintf(value, sizeof value, "%lu",
                 static_cast<unsigned long>(viewer.colors.backgroundColor));
-  WritePrivateProfileString("Quilvane", "BkGndColor", value, viewer.paths.profilePath);
+  WritePrivateProfileString(kProfileSection, kKeyBackgroundColor, value, viewer.paths.profilePath);
   std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(viewer.colors.textColor));
-  WritePrivateProfileString("Quilvane", "TextColor", value, viewer.paths.profilePath);
+  WritePrivateProfileString(kProfileSection, kKeyTextColor, value, viewer.paths.profilePath);
   SendMessage(main, QVM_ARROWCURSOR, 0, 0);
 }
 

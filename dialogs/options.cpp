@@ -6,7 +6,7 @@
 
 #include "dialogs/dialogs.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -4,17 +4,16 @@
 #include <cstdint>
 
 #include "platform/api.h"
+#include "state/hexrows.h"
 
-// The hex row of a document under 16 MiB: 6 offset digits, two blanks, the bytes and the
-// character column. Larger documents widen the offset column (HexOffsetDigits).
-inline constexpr int kHexRowLength = 75;
+// kHexRowLength is the row of a document under 16 MiB: 6 offset digits, two blanks, the bytes
+// and the character column. Larger documents widen the offset column (HexOffsetDigits).
 inline constexpr int kHexOffsetDigits = 6;
 // Room for the widest row (16 offset digits) and its NUL.
 inline constexpr int kHexRowRoom = kHexRowLength + 16 - kHexOffsetDigits + 1;
 
 // Text view.
 void PaintTextView(HWND window, int32_t targetLine);
-void ApplyBackgroundBrush(HDC dc);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);

@@ -7,11 +7,12 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr int kRowWidth = 16;
+constexpr int kRowWidth = kHexRowBytes;
 constexpr char kHexDigits[] = "0123456789abcdef";
 
 // For every byte value its two lowercase digits with the blank after them (and one spare byte,
@@ -191,7 +192,7 @@ void PaintHexView(HWND window) {
   ViewState& view = viewer.view;
   const int32_t targetLine = viewer.search.scrollToLine;
   display_rows::RepaintAllAfterFailure(window);
-  display_rows::paintFailed = false;
+  display_rows::SetPaintFailed(false);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
@@ -200,7 +201,8 @@ void PaintHexView(HWND window) {
     int32_t top;
     if (view.firstPaintDone == 0) {
       // The hex row, its margin and one more column.
-      display_rows::SetUpFirstPaint(window, dc, HexRowLength(DocumentOffsetDigits()) + 2);
+      display_rows::SetUpFirstPaint(
+          window, dc, HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength);
       view.firstPaintDone = 1;
       top = 0;
     } else {
@@ -273,7 +275,7 @@ void PaintHexView(HWND window) {
       if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
         display_rows::SetLineColors(dc, false);
         colorsSet = 0;
-        display_rows::foundLineOnScreen = true;
+        display_rows::NoteFoundLineDrawn();
         viewer.search.highlightFound = 0;
       }
       position += kRowWidth;

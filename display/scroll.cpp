@@ -6,11 +6,12 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr int kRowBytes = 16;
+constexpr int kRowBytes = kHexRowBytes;
 
 // Thumb positions reach the window procedure in 16 bits: a range of more columns maps onto
 // this many positions.
@@ -237,7 +238,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::foundLineOnScreen || display_rows::paintFailed ||
+  if (!rowsFollowLines || display_rows::FoundLineOnScreen() || display_rows::PaintFailed() ||
       moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
@@ -276,7 +277,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a == 0) return;
   view.firstColumn += a;
   // A move of a whole window or more leaves no pixels to keep.
-  if (display_rows::foundLineOnScreen || display_rows::paintFailed || a > ClientColumns() ||
+  if (display_rows::FoundLineOnScreen() || display_rows::PaintFailed() || a > ClientColumns() ||
       -a > ClientColumns()) {
     InvalidateRect(window, nullptr, TRUE);
   } else {

@@ -1,7 +1,6 @@
 // The text view: one display line per row in the OEM font, with the ASCII filter, the found
-// line and the marked block in the inverse colours; LineCells, the one answer to which bytes
-// and cells a row shows from a first cell; and ApplyBackgroundBrush, which both views and the
-// colour dialog use to make the class background follow backgroundColor.
+// line and the marked block in the inverse colours; and LineCells, the one answer to which
+// bytes and cells a row shows from a first cell.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -9,11 +8,11 @@
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr int kHexRowBytes = 16;
 // Bytes of the file read at a time past the window.
 constexpr size_t kChunk = 16384;
 // Bytes a paint walks past a row's last cell to measure a line that goes on past the window.
@@ -238,21 +237,6 @@ int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, in
 
 }  // namespace
 
-void ApplyBackgroundBrush(HDC dc) {
-  HWND window = viewer.shell.mainWindow;
-  if (window == nullptr) return;
-  RECT client;
-  GetClientRect(window, &client);
-  HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, viewer.colors.backgroundColor));
-  if (brush != nullptr) {
-    const uintptr_t old =
-        SetClassWord(window, GCW_HBRBACKGROUND, reinterpret_cast<uintptr_t>(brush));
-    if (old != 0) DeleteObject(reinterpret_cast<HGDIOBJ>(old));
-  }
-  SetBrushOrg(dc, 0, 0);
-  InvalidateRect(window, &client, TRUE);
-}
-
 void PaintTextView(HWND window, int32_t targetLine) {
   ViewState& view = viewer.view;
   display_rows::RepaintAllAfterFailure(window);
@@ -311,7 +295,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
         if (textLines) widest = std::max(widest, width);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
-          display_rows::foundLineOnScreen = true;
+          display_rows::NoteFoundLineDrawn();
           viewer.search.highlightFound = 0;
         }
       }
@@ -319,10 +303,10 @@ void PaintTextView(HWND window, int32_t targetLine) {
       // A line wider than the range measured so far widens it, so every line shown can be
       // scrolled to its end.
       if (widest > view.maxLineWidth) WidenColumns(window, widest);
-      display_rows::paintFailed = false;
+      display_rows::SetPaintFailed(false);
     } else {
       // The top line is taken all the same, so that the next move starts from it.
-      display_rows::paintFailed = true;
+      display_rows::SetPaintFailed(true);
     }
     view.paintedTopLine = view.targetTopLine;
     view.vScrollPos = view.targetTopLine & 0xFFFF;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "fileaccess/findbytes.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

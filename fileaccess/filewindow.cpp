@@ -8,7 +8,8 @@
 #include <cstring>
 
 #include "fileaccess/scan.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void IndexWindow() {
     // At most one start per byte: with entry 0 and the marker the table always has room.
     j += static_cast<uint32_t>(ListLineStarts(w.buffer, w.buffer, length, w.LineTable + 1));
   } else {
-    for (uint32_t offset = 16; offset < length + 16; offset += 16) {
+    for (uint32_t offset = kHexRowBytes; offset < length + kHexRowBytes; offset += kHexRowBytes) {
       w.LineTable[j++] = static_cast<uint16_t>(offset);
     }
   }
@@ -327,7 +328,7 @@ uint16_t LineAtAddress(const uint8_t* address) {
 
 uint16_t LongestLineWidth() {
   FileWindow& w = fileWindow;
-  if (viewer.options.hexDisplay == 1) return 77;
+  if (viewer.options.hexDisplay == 1) return kHexLineWidth;
   if (viewer.document.lineBreakText == 0) return 80;
   if (!HaveBuffers() || lineEntries == 0) return 0;
   uint16_t widest = 0;

@@ -11,7 +11,8 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -74,15 +75,15 @@ uint16_t Capped(uint64_t count) {
 uint16_t CountRows() {
   FileWindow& w = fileWindow;
   const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  const uint64_t rowsShown = uint64_t{kMaxLines} * 16;
+  const uint64_t rowsShown = uint64_t{kMaxLines} * kHexRowBytes;
   w.documentSize = std::min(size, rowsShown);
   w.linesCut = size > rowsShown ? 1 : 0;
   w.blockCount = std::min(EntriesFor(w.documentSize), w.blockTableSize);
   for (uint32_t k = 0; k < w.blockCount; ++k) {
     const uint64_t end = std::min<uint64_t>(uint64_t{k + 1} * kBlockSize, w.documentSize);
-    w.BlockTable[k] = Capped((end + 15) / 16);
+    w.BlockTable[k] = Capped((end + kHexRowBytes - 1) / kHexRowBytes);
   }
-  return Capped((w.documentSize + 15) / 16);
+  return Capped((w.documentSize + kHexRowBytes - 1) / kHexRowBytes);
 }
 
 // Counts the LF bytes of one half; when the 65535th falls inside it, answers its offset in
@@ -276,7 +277,7 @@ uint16_t OpenDocument(const char* path) {
     options.hexDisplay = 1;
     fileWindow.rowScheme = RowScheme::hexRows;
     CountLines();
-    doc.hexRowCount = Capped((static_cast<uint64_t>(size) + 15) / 16);
+    doc.hexRowCount = Capped((static_cast<uint64_t>(size) + kHexRowBytes - 1) / kHexRowBytes);
     doc.lineCount = doc.hexRowCount;
   } else {
     options.textDisplayLocked = 0;

@@ -7,7 +7,7 @@
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
 #include "fuzz/fuzz_support.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

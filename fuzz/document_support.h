@@ -10,7 +10,7 @@
 #include "fileaccess/loading.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace fuzz {
 

@@ -633,4 +633,5 @@ struct ResourceSet {
   int dialogCount;
   const IconResource* icons;
   int iconCount;
+  const char* programName;  // the caption of what the platform shows on its own
 };

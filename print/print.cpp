@@ -11,7 +11,8 @@
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -153,8 +154,8 @@ uint16_t PrintRange(HWND window) {
     if (viewer.options.hexDisplay != 0) {
       const uint64_t offset =
           fileWindow.bufferFileOffset + static_cast<uint64_t>(bytes - fileWindow.buffer);
-      text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, 16), 16, offset,
-                          DocumentOffsetDigits());
+      text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, kHexRowBytes), kHexRowBytes,
+                          offset, DocumentOffsetDigits());
       length = static_cast<int32_t>(std::strlen(hexRow));
     }
     TextOut(dc, 0, row * printLineHeight, text, length);

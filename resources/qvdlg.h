@@ -23,9 +23,21 @@ inline constexpr int IDM_DISPLAYMODE = 130;
 inline constexpr int IDM_SETUPPRINTER = 132;
 inline constexpr int IDM_HELPINDEX = 301;
 
+// FILEMENU's popups by position (WM_INITMENUPOPUP's index).
+inline constexpr int IDP_FILE = 0;
+inline constexpr int IDP_OPTIONS = 1;
+inline constexpr int IDP_MARK = 2;
+inline constexpr int IDP_PRINT = 3;
+inline constexpr int IDP_CLIPBOARD = 4;
+inline constexpr int IDP_SEARCH = 5;
+inline constexpr int IDP_HELP = 6;
+
 // Private main-window messages.
 inline constexpr unsigned QVM_WAITCURSOR = 30465;   // 0x7701
 inline constexpr unsigned QVM_ARROWCURSOR = 30475;  // 0x770B
+// Posted by a right double-click, so that it runs after the UnMark its press posted: makes
+// the double-clicked pair of lines the marked block.
+inline constexpr unsigned QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
 
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;

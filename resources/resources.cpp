@@ -64,6 +64,15 @@ constexpr PopupTemplate kFilePopups[] = {
     Popup("&Help", kHelpItems),
 };
 
+// The popups' positions are their IDP_ numbers.
+static_assert(kFilePopups[IDP_FILE].items == kFileItems &&
+              kFilePopups[IDP_OPTIONS].items == kOptionsItems &&
+              kFilePopups[IDP_MARK].items == kMarkItems &&
+              kFilePopups[IDP_PRINT].items == kPrintItems &&
+              kFilePopups[IDP_CLIPBOARD].items == kClipboardItems &&
+              kFilePopups[IDP_SEARCH].items == kSearchItems &&
+              kFilePopups[IDP_HELP].items == kHelpItems);
+
 constexpr MenuTemplate kMenus[] = {
     {"FILEMENU", kFilePopups, static_cast<int>(std::size(kFilePopups))},
 };
@@ -212,6 +221,6 @@ constexpr IconResource kIcons[] = {
 }  // namespace
 
 const ResourceSet kProgramResources = {
-    kMenus, static_cast<int>(std::size(kMenus)), kDialogs, static_cast<int>(std::size(kDialogs)),
-    kIcons, static_cast<int>(std::size(kIcons)),
+    kMenus, static_cast<int>(std::size(kMenus)), kDialogs,   static_cast<int>(std::size(kDialogs)),
+    kIcons, static_cast<int>(std::size(kIcons)), "Quilvane",
 };

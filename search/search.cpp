@@ -9,7 +9,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include "resources/qvdlg.h"
 #include "search/search.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void SwitchToHex(HWND window) {
   ComposeBytesTitle(viewer.document.fileName, false);
   SetTitle(window);
   // The hex row, its margin and one more column.
-  viewer.view.maxLineWidth = static_cast<uint16_t>(HexRowLength(DocumentOffsetDigits()) + 2);
+  viewer.view.maxLineWidth = HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength;
   UpdateScrollRanges(window);
   RepaintNow(window);
 }
@@ -225,28 +226,28 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
   if (menu == nullptr) return;
   const bool block = enabled && viewer.mark.markValid != 0;
   switch (index) {
-    case 1:
+    case IDP_OPTIONS:
       SetChecked(menu, IDM_HEXDISPLAY, viewer.options.hexDisplay == 1);
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
                  viewer.options.hexDisplay == 0 && viewer.options.hexFileType == 0);
       break;
-    case 2:
+    case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
       SetEnabled(menu, IDM_MARKEND, enabled);
       SetEnabled(menu, IDM_UNMARK, block);
       break;
-    case 3:
+    case IDP_PRINT:
       SetEnabled(menu, IDM_PRINTFILE, enabled);
       SetEnabled(menu, IDM_PRINTTOEND, enabled);
       SetEnabled(menu, IDM_PRINTPAGE, enabled);
       SetEnabled(menu, IDM_PRINTBLOCK, block);
       break;
-    case 4:
+    case IDP_CLIPBOARD:
       SetEnabled(menu, IDM_COPYBLOCK, block);
       SetEnabled(menu, IDM_COPYPAGE, enabled);
       break;
-    case 5:
+    case IDP_SEARCH:
       SetEnabled(menu, IDM_FIND, enabled);
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
       break;

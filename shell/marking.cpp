@@ -7,7 +7,8 @@
 #include "fileaccess/filewindow.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/hexrows.h"
+#include "state/viewer.h"
 
 namespace {
 
@@ -115,7 +116,7 @@ uint64_t LineFileOffset(uint16_t line) {
   if (line >= viewer.document.lineCount) return documentEnd;
   FileWindow& w = fileWindow;
   if (w.rowScheme == RowScheme::hexRows) {
-    return std::min<uint64_t>(uint64_t{line} * 16, documentEnd);
+    return std::min<uint64_t>(uint64_t{line} * kHexRowBytes, documentEnd);
   }
   if (line == 0) return 0;
   PositionWindow(line);
@@ -175,11 +176,11 @@ void FillHexRows(uint64_t start, uint64_t end, uint8_t* out) {
   uint64_t position = start;
   const int digits = DocumentOffsetDigits();
   const int length = HexRowLength(digits);
-  for (uint64_t a = start; a < end; a += 16) {
-    uint8_t bytes[16] = {};
+  for (uint64_t a = start; a < end; a += kHexRowBytes) {
+    uint8_t bytes[kHexRowBytes] = {};
     const size_t count = ReadThroughWindow(&position, bytes, sizeof bytes);
     char row[kHexRowRoom];
-    FormatHexRow(row, bytes, static_cast<int32_t>(count), 16, a, digits);
+    FormatHexRow(row, bytes, static_cast<int32_t>(count), kHexRowBytes, a, digits);
     std::memcpy(place, row, static_cast<size_t>(length));
     place += length;
     *place++ = '\r';
@@ -202,7 +203,7 @@ void CopyRange(uint16_t first, uint16_t last) {
   const uint64_t end = LineFileOffset(last);
   const uint64_t start = std::min(LineFileOffset(first), end);
   const bool hex = viewer.options.hexDisplay == 1;
-  const uint64_t rows = (end - start + 15) / 16;
+  const uint64_t rows = (end - start + kHexRowBytes - 1) / kHexRowBytes;
   const uint64_t size =
       hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : end - start + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL

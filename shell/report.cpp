@@ -7,7 +7,7 @@
 
 #include "fileaccess/filewindow.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -39,9 +39,7 @@ void CopyBlockCommand(HWND window);  // 120
 void MarkMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 uint16_t LineAtPoint(int16_t y);
 void CopyLines(int32_t first, int32_t last);
-// Posted by a right double-click, so that it runs after the UnMark its press posted: makes
-// the double-clicked pair of lines the marked block.
-inline constexpr UINT QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
+// Runs QVM_APPLYDOUBLECLICKS (resources/qvdlg.h).
 void ApplyDoubleClickBlock(HWND window);
 // Clipboard texts above this many bytes (the NUL not counted) are refused.
 inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;

@@ -6,11 +6,11 @@
 
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/profilenames.h"
+#include "state/viewer.h"
 
 namespace {
 
-constexpr const char* kSection = "Quilvane";
 constexpr const char* kClassName = "Quilvane";
 
 // The Open dialog's filter: pairs of description and pattern, ended by an extra NUL.
@@ -45,13 +45,14 @@ void ReadColor(const char* key, COLORREF* color) {
   char defaultText[20];
   std::snprintf(defaultText, sizeof defaultText, "%lu", static_cast<unsigned long>(*color));
   char text[20] = {};
-  GetPrivateProfileString(kSection, key, defaultText, text, sizeof text, viewer.paths.profilePath);
+  GetPrivateProfileString(kProfileSection, key, defaultText, text, sizeof text,
+                          viewer.paths.profilePath);
   *color = ParseColor(text);
 }
 
 int16_t ReadPlacement(const char* key, int16_t defaultValue) {
   return static_cast<int16_t>(
-      GetPrivateProfileInt(kSection, key, defaultValue, viewer.paths.profilePath));
+      GetPrivateProfileInt(kProfileSection, key, defaultValue, viewer.paths.profilePath));
 }
 
 BOOL RegisterMainClass(HINSTANCE instance) {
@@ -138,10 +139,10 @@ void LoadSettings(HINSTANCE instance) {
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
 
   const WindowPlacement defaults = place;
-  place.x = ReadPlacement("XORG", place.x);
-  place.y = ReadPlacement("YORG", place.y);
-  place.width = ReadPlacement("XSIZE", place.width);
-  place.height = ReadPlacement("YSIZE", place.height);
+  place.x = ReadPlacement(kKeyXOrigin, place.x);
+  place.y = ReadPlacement(kKeyYOrigin, place.y);
+  place.width = ReadPlacement(kKeyXSize, place.width);
+  place.height = ReadPlacement(kKeyYSize, place.height);
   // A placement no window can have is neither used nor, at Exit, written back.
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -154,15 +155,15 @@ void LoadSettings(HINSTANCE instance) {
   DisplayOptions& options = viewer.options;
   char defaultList[sizeof options.textExtensions];
   CopyField(defaultList, sizeof defaultList, options.textExtensions);
-  GetPrivateProfileString(kSection, "TEXEXT", defaultList, options.textExtensions,
+  GetPrivateProfileString(kProfileSection, kKeyTextExtensions, defaultList, options.textExtensions,
                           sizeof options.textExtensions, paths.profilePath);
   CopyField(defaultList, sizeof defaultList, options.hexExtensions);
-  GetPrivateProfileString(kSection, "HEXEXT", defaultList, options.hexExtensions,
+  GetPrivateProfileString(kProfileSection, kKeyHexExtensions, defaultList, options.hexExtensions,
                           sizeof options.hexExtensions, paths.profilePath);
 
   ColorSettings& colors = viewer.colors;
-  ReadColor("BkGndColor", &colors.backgroundColor);
-  ReadColor("TextColor", &colors.textColor);
+  ReadColor(kKeyBackgroundColor, &colors.backgroundColor);
+  ReadColor(kKeyTextColor, &colors.textColor);
   UpdateHighlightColors();
 }
 
@@ -180,14 +181,15 @@ void SaveSettings(HWND window) {
   const int placement[4] = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
   for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
   // All six in one write, so that a profile never holds half of one exit's keys.
-  const char* const keys[] = {"XORG", "YORG", "XSIZE", "YSIZE", "TEXEXT", "HEXEXT"};
+  const char* const keys[] = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
+                              kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   const char* const values[] = {numbers[0],
                                 numbers[1],
                                 numbers[2],
                                 numbers[3],
                                 viewer.options.textExtensions,
                                 viewer.options.hexExtensions};
-  WritePrivateProfileKeys(kSection, keys, values, 6, viewer.paths.profilePath);
+  WritePrivateProfileKeys(kProfileSection, keys, values, 6, viewer.paths.profilePath);
 }
 
 HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {

@@ -68,6 +68,47 @@ enum class Change {
 
 enum class WindowState { Normal, Minimized, Maximized };
 
+// The buttons a message box can have, with the label a desktop shows and the name the
+// automation mode answers by.
+struct MessageButton {
+  int id;             // IDOK, IDCANCEL, ...
+  const char* name;   // "ok", "cancel", ...
+  const char* label;  // "OK", "&Retry", ...
+};
+inline constexpr MessageButton kMessageButtons[] = {
+    {IDOK, "ok", "OK"},           {IDCANCEL, "cancel", "Cancel"},  {IDRETRY, "retry", "&Retry"},
+    {IDABORT, "abort", "&Abort"}, {IDIGNORE, "ignore", "&Ignore"}, {IDYES, "yes", "&Yes"},
+    {IDNO, "no", "&No"},
+};
+
+enum class MessageIcon { None, Stop, Question, Exclamation, Information };
+
+// A message box as the core decided it from the program's MB_ style.
+struct MessageBoxRequest {
+  std::string caption;
+  std::string text;
+  MessageIcon icon = MessageIcon::None;
+  std::vector<MessageButton> buttons;  // in order; the first is the default
+  int escape = IDCANCEL;               // what Esc (or closing the box) answers, 0: nothing
+};
+
+// The Open dialog as the program's OPENFILENAME asks for it.
+struct OpenFileRequest {
+  std::string title;       // the record's title, or "Open"
+  std::string file;        // the record's file text (the last choice, or a pattern)
+  std::string initialDir;  // the record's initial directory, may be empty
+  struct Filter {
+    std::string name;
+    std::vector<std::string> patterns;  // "*.txt", "*.*", ...
+  };
+  std::vector<Filter> filters;
+  int filter = -1;  // the filter to start with (from 0), -1: none
+};
+struct OpenFileAnswer {
+  std::string path;
+  int filter = -1;  // the filter the user left chosen (from 0), -1: unknown
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -77,10 +118,17 @@ class Backend {
   virtual Surface* CreateSurface(HWND window) = 0;  // owned by the core, deleted on destroy
   virtual TEXTMETRIC FontMetrics(FontKind font) = 0;
   virtual void Notify(HWND window, Change change) = 0;
-  // Native pieces; each blocks until the user answers.
-  virtual int MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                         UINT style) = 0;
-  virtual BOOL GetOpenFileName(OPENFILENAME* record) = 0;
+  // Native pieces; each blocks until the user answers. The core has decided what they show
+  // and fills the program's records from the answers; a backend only presents and asks.
+  //
+  // A message box shows box as it is and answers the id of the button pressed (one of
+  // box.buttons), or 0 when it was closed without one (the core then takes box.escape).
+  virtual int MessageBox(HWND owner, const MessageBoxRequest& box) = 0;
+  // The Open dialog: answers false when cancelled, else true with the chosen path in
+  // answer->path and, when the user picked a filter, its index (from 0) in answer->filter.
+  // The core refuses a path that does not fit the program's record.
+  virtual bool OpenFileDialog(HWND owner, const OpenFileRequest& request,
+                              OpenFileAnswer* answer) = 0;
   // Answers a new printer device chosen by the user, or null when cancelled; setup is true
   // for the printer set-up form.
   virtual PrinterDevice* PrintDialog(bool setup) = 0;
@@ -95,17 +143,17 @@ class Backend {
   // when it closes.
   virtual void DialogOpened(HWND dialog, const std::string& name) = 0;
   virtual void DialogClosed(HWND dialog, const std::string& name, int result) = 0;
-  // Failure injection hooks for the kernel services (the automation mode arms them).
-  virtual bool FailNext(const char* what) {
-    (void)what;
-    return false;
-  }
 };
 
 // Installs the backend and the program's resources before the program starts.
 void Install(Backend* backend, const ResourceSet* resources);
 Backend* CurrentBackend();
 const ResourceSet* Resources();
+// The one lookup of the installed resources by name (null when there is none).
+const DialogTemplate* FindDialogTemplate(const std::string& name);
+const IconResource* FindIcon(const std::string& name);
+// The program's name from its resources (captions of what the platform shows on its own).
+std::string ProgramName();
 
 // The program's entry, as the windowing system calls it: instance, previous instance (always
 // null here), the command-line text and the initial show state; answers the exit code.
@@ -114,9 +162,9 @@ using ProgramMain = int (*)(HINSTANCE instance, HINSTANCE previous, const char* 
 // Runs the program on the installed backend; answers its exit code.
 int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand);
 
-// Failure injection of the core's services: "globalalloc", "localalloc" (the next count
-// allocations fail), "openclipboard", "createdialog" (the next one fails).
-void ArmFailure(const std::string& what, int count);
+// Failure injection of the core's services: the next count calls of that kind fail.
+enum class Failure { GlobalAlloc, LocalAlloc, OpenClipboard, CreateDialog };
+void ArmFailure(Failure what, int count);
 
 // ---------------------------------------------------------------------------------------------
 // Input entry points: each delivers what a real window would get, to the window that would

@@ -155,112 +155,149 @@ void ClickControl(HWND c) {
   if (IsButton(c->kind)) NotifyParent(c, BN_CLICKED);
 }
 
-LRESULT ControlProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+// What every control answers the same: its text, its focus shown, and keys it does not use.
+// Answers false for a message the control leaves to DefWindowProc.
+bool CommonControlMessage(HWND c, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  *result = 0;
   switch (message) {
     case WM_SETTEXT:
       SetControlText(
           c, TextAddress(lParam) != nullptr ? static_cast<const char*>(TextAddress(lParam)) : "",
           false);
-      return TRUE;
+      *result = TRUE;
+      return true;
     case WM_GETTEXT:
-      return CopyOut(c->text, static_cast<char*>(const_cast<void*>(TextAddress(lParam))), wParam);
+      *result =
+          CopyOut(c->text, static_cast<char*>(const_cast<void*>(TextAddress(lParam))), wParam);
+      return true;
     case WM_GETTEXTLENGTH:
-      return static_cast<LRESULT>(c->text.size());
+      *result = static_cast<LRESULT>(c->text.size());
+      return true;
     case WM_SETFOCUS:
-      Notify(c, Change::Control);
-      if (c->kind == ControlKind::Edit) NotifyParent(c, EN_SETFOCUS);
-      return 0;
     case WM_KILLFOCUS:
       Notify(c, Change::Control);
-      if (c->kind == ControlKind::Edit) NotifyParent(c, EN_KILLFOCUS);
-      return 0;
+      return true;
     case WM_CHAR:
-      if (c->kind == ControlKind::Edit) TypeChar(c, wParam);
-      if (c->kind != ControlKind::Edit && IsButton(c->kind) && wParam == ' ') ClickControl(c);
-      return 0;
     case WM_KEYDOWN:
-      if (c->kind == ControlKind::ComboBox && (wParam == VK_DOWN || wParam == VK_UP)) {
-        const int n = static_cast<int>(c->items.size());
-        if (n == 0) return 0;
-        int next = c->selection + (wParam == VK_DOWN ? 1 : -1);
-        next = std::clamp(next, 0, n - 1);
-        if (next != c->selection) SelectItem(c, next, true);
-      }
-      return 0;
+      return true;
     default:
-      break;
+      return false;
   }
-  if (IsButton(c->kind)) {
-    if (message == BM_GETCHECK) return c->checked ? 1 : 0;
-    if (message == BM_SETCHECK) {
+}
+
+LRESULT CommonControlProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = 0;
+  if (CommonControlMessage(c, message, wParam, lParam, &result)) return result;
+  return DefWindowProc(c, message, wParam, lParam);
+}
+
+// Static texts, group boxes, frames, icons and scroll bars.
+LRESULT StaticProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+  return CommonControlProc(c, message, wParam, lParam);
+}
+
+// Push buttons, radio buttons and check boxes: Space clicks, and the check state.
+LRESULT ButtonProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CHAR:
+      if (wParam == ' ') ClickControl(c);
+      return 0;
+    case BM_GETCHECK:
+      return c->checked ? 1 : 0;
+    case BM_SETCHECK:
       c->checked = wParam != 0;
       Notify(c, Change::Control);
       return 0;
-    }
+    default:
+      return CommonControlProc(c, message, wParam, lParam);
   }
-  if (c->kind == ControlKind::Edit) {
-    switch (message) {
-      case EM_GETMODIFY:
-        return c->modified ? 1 : 0;
-      case EM_SETMODIFY:
-        c->modified = wParam != 0;
-        Notify(c, Change::Control);
-        return 0;
-      case EM_LIMITTEXT:
-        c->textLimit = wParam;
-        Notify(c, Change::Control);
-        return 0;
-      default:
-        break;
-    }
+}
+
+// Edit fields: typing, the focus told to the dialog, the changed flag and the text limit.
+LRESULT EditProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      Notify(c, Change::Control);
+      NotifyParent(c, message == WM_SETFOCUS ? EN_SETFOCUS : EN_KILLFOCUS);
+      return 0;
+    case WM_CHAR:
+      TypeChar(c, wParam);
+      return 0;
+    case EM_GETMODIFY:
+      return c->modified ? 1 : 0;
+    case EM_SETMODIFY:
+      c->modified = wParam != 0;
+      Notify(c, Change::Control);
+      return 0;
+    case EM_LIMITTEXT:
+      c->textLimit = wParam;
+      Notify(c, Change::Control);
+      return 0;
+    default:
+      return CommonControlProc(c, message, wParam, lParam);
   }
-  if (c->kind == ControlKind::ComboBox) {
-    const int count = static_cast<int>(c->items.size());
-    switch (message) {
-      case CB_ADDSTRING: {
-        const auto* text = static_cast<const char*>(TextAddress(lParam));
-        if (text == nullptr || count >= 0x7FFF) return CB_ERR;
-        c->items.emplace_back(text);
-        Notify(c, Change::Control);
-        return count;
+}
+
+// Drop-down lists: Up and Down move the selection, and the item calls.
+LRESULT ComboBoxProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+  const int count = static_cast<int>(c->items.size());
+  switch (message) {
+    case WM_KEYDOWN:
+      if ((wParam == VK_DOWN || wParam == VK_UP) && count > 0) {
+        const int next = std::clamp(c->selection + (wParam == VK_DOWN ? 1 : -1), 0, count - 1);
+        if (next != c->selection) SelectItem(c, next, true);
       }
-      case CB_GETCOUNT:
-        return count;
-      case CB_GETCURSEL:
-        return c->selection >= 0 ? c->selection : CB_ERR;
-      case CB_GETLBTEXT: {
-        auto* buffer = static_cast<char*>(const_cast<void*>(TextAddress(lParam)));
-        if (wParam >= count || buffer == nullptr) return CB_ERR;
-        const std::string& item = c->items[wParam];
-        std::memcpy(buffer, item.c_str(), item.size() + 1);
-        return static_cast<LRESULT>(item.size());
-      }
-      case CB_SELECTSTRING: {
-        const auto* text = static_cast<const char*>(TextAddress(lParam));
-        if (text == nullptr || count == 0) return CB_ERR;
-        // Searches after the start item, wrapping; 0xFFFF starts from the top.
-        const int start = wParam == 0xFFFF || wParam >= count ? -1 : wParam;
-        for (int k = 1; k <= count; ++k) {
-          const int i = (start + k) % count;
-          if (StartsWithNoCase(c->items[static_cast<size_t>(i)], text)) {
-            SelectItem(c, i, false);
-            return i;
-          }
+      return 0;
+    case CB_ADDSTRING: {
+      const auto* text = static_cast<const char*>(TextAddress(lParam));
+      if (text == nullptr || count >= 0x7FFF) return CB_ERR;
+      c->items.emplace_back(text);
+      Notify(c, Change::Control);
+      return count;
+    }
+    case CB_GETCOUNT:
+      return count;
+    case CB_GETCURSEL:
+      return c->selection >= 0 ? c->selection : CB_ERR;
+    case CB_GETLBTEXT: {
+      auto* buffer = static_cast<char*>(const_cast<void*>(TextAddress(lParam)));
+      if (wParam >= count || buffer == nullptr) return CB_ERR;
+      const std::string& item = c->items[wParam];
+      std::memcpy(buffer, item.c_str(), item.size() + 1);
+      return static_cast<LRESULT>(item.size());
+    }
+    case CB_SELECTSTRING: {
+      const auto* text = static_cast<const char*>(TextAddress(lParam));
+      if (text == nullptr || count == 0) return CB_ERR;
+      // Searches after the start item, wrapping; 0xFFFF starts from the top.
+      const int start = wParam == 0xFFFF || wParam >= count ? -1 : wParam;
+      for (int k = 1; k <= count; ++k) {
+        const int i = (start + k) % count;
+        if (StartsWithNoCase(c->items[static_cast<size_t>(i)], text)) {
+          SelectItem(c, i, false);
+          return i;
         }
+      }
+      return CB_ERR;
+    }
+    case CB_SETCURSEL:
+      if (wParam >= count) {
+        SelectItem(c, -1, false);
         return CB_ERR;
       }
-      case CB_SETCURSEL:
-        if (wParam >= count) {
-          SelectItem(c, -1, false);
-          return CB_ERR;
-        }
-        SelectItem(c, wParam, false);
-        return wParam;
-      default:
-        break;
-    }
+      SelectItem(c, wParam, false);
+      return wParam;
+    default:
+      return CommonControlProc(c, message, wParam, lParam);
   }
-  return DefWindowProc(c, message, wParam, lParam);
+}
+
+WNDPROC ControlProcOf(ControlKind kind) {
+  if (IsButton(kind)) return ButtonProc;
+  if (kind == ControlKind::Edit) return EditProc;
+  if (kind == ControlKind::ComboBox) return ComboBoxProc;
+  return StaticProc;
 }
 
 }  // namespace platform::core

@@ -15,6 +15,51 @@
 
 namespace platform::core {
 
+// The records of one kind behind their handles: a handle is its record's address, valid while
+// the record is held here. This is the one owner that frees them.
+template <typename Rec>
+class Records {
+ public:
+  class Iterator {
+   public:
+    using Inner = typename std::map<const Rec*, std::unique_ptr<Rec>>::const_iterator;
+    explicit Iterator(Inner inner) : inner_(inner) {}
+    Rec* operator*() const { return inner_->second.get(); }
+    Iterator& operator++() {
+      ++inner_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return inner_ == other.inner_; }
+
+   private:
+    Inner inner_;
+  };
+
+  // Takes rec over and answers its handle.
+  Rec* insert(std::unique_ptr<Rec> rec) {
+    Rec* handle = rec.get();
+    records_[handle] = std::move(rec);
+    return handle;
+  }
+  size_t count(const Rec* rec) const { return records_.count(rec); }
+  // Frees the record (nothing when it is not held).
+  void erase(const Rec* rec) { records_.erase(rec); }
+  // Hands the record back to the caller, who frees it when done with it.
+  std::unique_ptr<Rec> Take(const Rec* rec) {
+    auto found = records_.find(rec);
+    if (found == records_.end()) return nullptr;
+    std::unique_ptr<Rec> owned = std::move(found->second);
+    records_.erase(found);
+    return owned;
+  }
+  void clear() { records_.clear(); }
+  Iterator begin() const { return Iterator(records_.begin()); }
+  Iterator end() const { return Iterator(records_.end()); }
+
+ private:
+  std::map<const Rec*, std::unique_ptr<Rec>> records_;
+};
+
 // One dialog unit in pixels, both directions. The Qt backend converts on its own when it
 // builds its widgets.
 inline constexpr int kDialogUnitPixels = 2;
@@ -139,19 +184,20 @@ struct Core {
   Core() = default;
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
-  ~Core();  // frees what is left at the process's end, so nothing shows as leaked
+  // What is left at the process's end is freed with the records, so nothing shows as leaked;
+  // the backend may already be gone, so printer devices stay with it.
   Backend* backend = nullptr;
   const ResourceSet* resources = nullptr;
   std::map<std::string, std::unique_ptr<ClassRec>> classes;
   std::vector<HWND> windows;  // every live window in creation order
-  std::set<HWND> live;
-  std::set<HDC> dcs;
+  Records<WindowRec> live;
+  Records<DeviceContextRec> dcs;
   // The last window and DC found live: drawing asks about the same ones over and over. Each
   // is cleared when it leaves its set.
   HWND lastLive = nullptr;
   HDC lastDc = nullptr;
-  std::set<HGDIOBJ> objects;
-  std::set<HMENU> menus;
+  Records<GdiObjectRec> objects;
+  Records<MenuRec> menus;
   std::map<WORD, HMENU> menuTokens;
   WORD nextMenuToken = 0;
   std::map<std::string, platform::PrinterDevice*> chosenPrinters;  // from PrintDlg, by name
@@ -230,7 +276,8 @@ HMENU ResolveMenu(HMENU menu);
 MenuItem* FindItem(HMENU menu, UINT id, UINT flags, HMENU* owner = nullptr, int* index = nullptr);
 
 // Controls.
-LRESULT ControlProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam);
+// The window procedure of a control of that kind.
+WNDPROC ControlProcOf(ControlKind kind);
 bool TakesFocus(HWND control);
 void NotifyParent(HWND control, WORD code);
 void ClickControl(HWND control);

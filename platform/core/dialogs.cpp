@@ -11,14 +11,7 @@ namespace platform::core {
 namespace {
 
 const DialogTemplate* FindTemplate(const char* name) {
-  const ResourceSet* res = Resources();
-  if (res == nullptr || name == nullptr) return nullptr;
-  for (int i = 0; i < res->dialogCount; ++i) {
-    if (res->dialogs[i].name != nullptr && std::strcmp(res->dialogs[i].name, name) == 0) {
-      return &res->dialogs[i];
-    }
-  }
-  return nullptr;
+  return name != nullptr ? FindDialogTemplate(name) : nullptr;
 }
 
 ControlKind KindOf(const ControlTemplate& t) {
@@ -81,7 +74,7 @@ HWND Build(const DialogTemplate* t, HWND owner, DLGPROC proc, bool modal) {
     const RECT r{ct.x * u, ct.y * u, (ct.x + ct.cx) * u, (ct.y + ct.cy) * u};
     const ControlKind kind = KindOf(ct);
     const char* text = kind == ControlKind::Icon ? "" : ct.text;
-    HWND c = MakeWindow(nullptr, ControlProc, text, ct.style | WS_CHILD, r, d);
+    HWND c = MakeWindow(nullptr, ControlProcOf(kind), text, ct.style | WS_CHILD, r, d);
     c->isControl = true;
     c->kind = kind;
     c->id = ct.id;
@@ -230,7 +223,7 @@ HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGP
   (void)instance;
   const DialogTemplate* t = FindTemplate(templateName);
   if (t == nullptr) return nullptr;
-  if (platform::TakeFailure("createdialog")) return nullptr;
+  if (platform::TakeFailure(platform::Failure::CreateDialog)) return nullptr;
   HWND d = Build(t, owner, procedure, false);
   Open(d, (t->style & WS_VISIBLE) != 0);
   return Alive(d) ? d : nullptr;

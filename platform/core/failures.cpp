@@ -1,51 +1,33 @@
-// Armed failures of the kernel services, by kind ("globalalloc", "localalloc",
-// "openclipboard", "createdialog", ...): each TakeFailure of an armed kind uses up one.
+// Armed failures of the kernel services, by kind: each TakeFailure of an armed kind uses up
+// one. Only the main thread arms and takes them.
 #include "platform/core/failures.h"
 
-#include <map>
-#include <mutex>
-#include <string>
+#include <array>
 
 #include "platform/core/backend.h"
 
 namespace platform {
 namespace {
 
-std::mutex& FailureLock() {
-  static std::mutex lock;
-  return lock;
-}
+constexpr size_t kKinds = static_cast<size_t>(Failure::CreateDialog) + 1;
 
-std::map<std::string, int>& Armed() {
-  static std::map<std::string, int> armed;
+std::array<int, kKinds>& Armed() {
+  static std::array<int, kKinds> armed{};
   return armed;
 }
 
 }  // namespace
 
 // Arming replaces what was armed for that kind; a count of 0 or less disarms it.
-void ArmFailure(const std::string& what, int count) {
-  std::lock_guard<std::mutex> guard(FailureLock());
-  if (count > 0) {
-    Armed()[what] = count;
-  } else {
-    Armed().erase(what);
-  }
+void ArmFailure(Failure what, int count) {
+  Armed()[static_cast<size_t>(what)] = count > 0 ? count : 0;
 }
 
-bool TakeFailure(const char* what) {
-  if (what == nullptr) return false;
-  {
-    std::lock_guard<std::mutex> guard(FailureLock());
-    auto found = Armed().find(what);
-    if (found != Armed().end()) {
-      if (--found->second <= 0) Armed().erase(found);
-      return true;
-    }
-  }
-  // A backend may arm failures of its own (outside the lock: it may call back into us).
-  Backend* backend = CurrentBackend();
-  return backend != nullptr && backend->FailNext(what);
+bool TakeFailure(Failure what) {
+  int& left = Armed()[static_cast<size_t>(what)];
+  if (left <= 0) return false;
+  --left;
+  return true;
 }
 
 }  // namespace platform

@@ -2,6 +2,8 @@
 // with platform::ArmFailure (platform/core/backend.h); the service that can fail asks here.
 #pragma once
 
+#include "platform/core/backend.h"
+
 namespace platform {
-bool TakeFailure(const char* what);
+bool TakeFailure(Failure what);
 }

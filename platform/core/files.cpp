@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/api.h"
+#include "platform/core/backend.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ HFILE OpenFile(const char* path, OFSTRUCT* info, UINT style) {
     if ((style & OF_PROMPT) == 0) return HFILE_ERROR;
     const std::string text =
         "Cannot open the file\n" + std::string(name) + "\n\n" + refusal.reason + ".";
-    const int answer = MessageBox(GetActiveWindow(), text.c_str(), "Quilvane",
+    const std::string caption = platform::ProgramName();
+    const int answer = MessageBox(GetActiveWindow(), text.c_str(), caption.c_str(),
                                   MB_RETRYCANCEL | MB_ICONEXCLAMATION);
     if (answer != IDRETRY) return HFILE_ERROR;
   }

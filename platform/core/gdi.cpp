@@ -61,13 +61,12 @@ HBRUSH BackgroundOf(HWND w) {
 }
 
 HDC MakeDC(HWND window, const Region& clip) {
-  auto* dc = new DeviceContextRec;
+  HDC dc = G().dcs.insert(std::make_unique<DeviceContextRec>());
   dc->window = window;
   dc->clip = clip;
   dc->font = Stock(SYSTEM_FONT);
   dc->brush = Stock(WHITE_BRUSH);
   dc->pen = Stock(BLACK_PEN);
-  G().dcs.insert(dc);
   return dc;
 }
 
@@ -81,8 +80,8 @@ static bool DcAlive(HDC dc) {
 }
 
 void ForgetDc(HDC dc) {
-  G().dcs.erase(dc);
   if (G().lastDc == dc) G().lastDc = nullptr;
+  G().dcs.erase(dc);
 }
 
 static FontKind FontOf(HDC dc) {
@@ -121,7 +120,6 @@ int ReleaseDC(HWND w, HDC dc) {
   (void)w;
   if (!DcAlive(dc) || dc->printer != nullptr || dc->paint) return 0;
   ForgetDc(dc);
-  delete dc;
   return 1;
 }
 
@@ -142,7 +140,6 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ o) {
 BOOL DeleteObject(HGDIOBJ o) {
   if (o == nullptr || G().objects.count(o) == 0) return FALSE;  // stock or unknown
   G().objects.erase(o);
-  delete o;
   return TRUE;
 }
 
@@ -151,9 +148,8 @@ BOOL UnrealizeObject(HGDIOBJ o) {
 }
 
 HBRUSH CreateSolidBrush(COLORREF color) {
-  auto* o = new GdiObjectRec{GdiKind::Brush, FontKind::Default, color & 0x00FFFFFF, false};
-  G().objects.insert(o);
-  return o;
+  return G().objects.insert(std::make_unique<GdiObjectRec>(
+      GdiObjectRec{GdiKind::Brush, FontKind::Default, color & 0x00FFFFFF, false}));
 }
 
 COLORREF GetNearestColor(HDC dc, COLORREF color) {
@@ -199,7 +195,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
   if (!DcAlive(dc) || (text == nullptr && count > 0) || count < 0) return FALSE;
   const auto* bytes = reinterpret_cast<const uint8_t*>(text);
   if (dc->printer != nullptr) {
-    if (count > 0) dc->printer->TextOut(x, y, bytes, count);
+    // An empty row is still a row of the page.
+    dc->printer->TextOut(x, y, bytes, count);
     return TRUE;
   }
   platform::Surface* s = SurfaceOf(dc);
@@ -258,9 +255,8 @@ HDC CreateDC(const char* driver, const char* device, const char* port, const voi
 BOOL DeleteDC(HDC dc) {
   if (!DcAlive(dc)) return FALSE;
   if (dc->printer != nullptr && dc->docStarted) dc->printer->AbortDoc();
-  ForgetDc(dc);
   delete dc->printer;
-  delete dc;
+  ForgetDc(dc);
   return TRUE;
 }
 

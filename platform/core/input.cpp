@@ -95,7 +95,7 @@ void InputType(const std::string& text) {
   if (target->isControl && target->kind == ControlKind::Edit) {
     for (unsigned char ch : text) {
       if (!Alive(target)) return;
-      ControlProc(target, WM_CHAR, ch, 1);
+      target->proc(target, WM_CHAR, ch, 1);
     }
     return;
   }

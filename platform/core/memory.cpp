@@ -3,7 +3,6 @@
 // checked against the live set, so a stale or foreign handle is refused instead of followed.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <unordered_set>
 
@@ -26,11 +25,6 @@ namespace {
 // Larger requests cannot be had: they would only ever come from a size computed wrong.
 constexpr size_t kMaxBlockSize = size_t{1} << 32;
 
-std::mutex& HeapLock() {
-  static std::mutex lock;
-  return lock;
-}
-
 template <typename Rec>
 std::unordered_set<Rec*>& LiveBlocks() {
   static std::unordered_set<Rec*> live;
@@ -38,7 +32,7 @@ std::unordered_set<Rec*>& LiveBlocks() {
 }
 
 template <typename Rec>
-Rec* Allocate(const char* failureKind, UINT flags, size_t size, UINT zeroFlag) {
+Rec* Allocate(platform::Failure failureKind, UINT flags, size_t size, UINT zeroFlag) {
   if (platform::TakeFailure(failureKind)) return nullptr;
   if (size > kMaxBlockSize) return nullptr;
   // At least one byte, so that even an empty block locks to a real address.
@@ -52,7 +46,6 @@ Rec* Allocate(const char* failureKind, UINT flags, size_t size, UINT zeroFlag) {
   }
   block->size = size;
   block->data = static_cast<unsigned char*>(data);
-  std::lock_guard<std::mutex> guard(HeapLock());
   try {
     LiveBlocks<Rec>().insert(block);
   } catch (...) {
@@ -70,7 +63,6 @@ bool IsLive(Rec* block) {
 
 template <typename Rec>
 void* Lock(Rec* block) {
-  std::lock_guard<std::mutex> guard(HeapLock());
   if (!IsLive(block)) return nullptr;
   ++block->lockCount;
   return block->data;
@@ -79,7 +71,6 @@ void* Lock(Rec* block) {
 // Answers TRUE while the block stays locked, FALSE once it is unlocked (or was not locked).
 template <typename Rec>
 BOOL Unlock(Rec* block) {
-  std::lock_guard<std::mutex> guard(HeapLock());
   if (!IsLive(block) || block->lockCount == 0) return FALSE;
   --block->lockCount;
   return block->lockCount != 0 ? TRUE : FALSE;
@@ -88,7 +79,6 @@ BOOL Unlock(Rec* block) {
 // Frees whatever its lock count; answers null on success, the handle when it is not a block.
 template <typename Rec>
 Rec* Free(Rec* block) {
-  std::lock_guard<std::mutex> guard(HeapLock());
   if (!IsLive(block)) return block;
   LiveBlocks<Rec>().erase(block);
   std::free(block->data);
@@ -99,7 +89,7 @@ Rec* Free(Rec* block) {
 }  // namespace
 
 HGLOBAL GlobalAlloc(UINT flags, size_t size) {
-  return Allocate<GlobalBlockRec>("globalalloc", flags, size, GMEM_ZEROINIT);
+  return Allocate<GlobalBlockRec>(platform::Failure::GlobalAlloc, flags, size, GMEM_ZEROINIT);
 }
 void* GlobalLock(HGLOBAL block) {
   return Lock(block);
@@ -111,12 +101,11 @@ HGLOBAL GlobalFree(HGLOBAL block) {
   return Free(block);
 }
 size_t GlobalSize(HGLOBAL block) {
-  std::lock_guard<std::mutex> guard(HeapLock());
   return IsLive(block) ? block->size : 0;
 }
 
 HLOCAL LocalAlloc(UINT flags, size_t size) {
-  return Allocate<LocalBlockRec>("localalloc", flags, size, LMEM_ZEROINIT);
+  return Allocate<LocalBlockRec>(platform::Failure::LocalAlloc, flags, size, LMEM_ZEROINIT);
 }
 void* LocalLock(HLOCAL block) {
   return Lock(block);

@@ -4,14 +4,15 @@
 
 namespace platform::core {
 
-static void Register(HMENU menu) {
+static HMENU NewMenu() {
   Core& g = G();
-  g.menus.insert(menu);
+  HMENU menu = g.menus.insert(std::make_unique<MenuRec>());
   do {
     ++g.nextMenuToken;
   } while (g.nextMenuToken == 0 || g.menuTokens.count(g.nextMenuToken) != 0);
   menu->token = g.nextMenuToken;
   g.menuTokens[menu->token] = menu;
+  return menu;
 }
 
 HMENU ResolveMenu(HMENU menu) {
@@ -24,13 +25,11 @@ HMENU ResolveMenu(HMENU menu) {
 }
 
 HMENU BuildMenu(const MenuTemplate* tmpl) {
-  auto* bar = new MenuRec;
+  HMENU bar = NewMenu();
   bar->isBar = true;
-  Register(bar);
   for (int p = 0; p < tmpl->popupCount; ++p) {
     const PopupTemplate& pt = tmpl->popups[p];
-    auto* popup = new MenuRec;
-    Register(popup);
+    HMENU popup = NewMenu();
     for (int i = 0; i < pt.itemCount; ++i) {
       const MenuItemTemplate& it = pt.items[i];
       MenuItem item;
@@ -54,9 +53,8 @@ void FreeMenu(HMENU menu) {
   for (MenuItem& item : menu->items) {
     if (item.popup != nullptr) FreeMenu(item.popup);
   }
-  G().menus.erase(menu);
   G().menuTokens.erase(menu->token);
-  delete menu;
+  G().menus.erase(menu);
 }
 
 MenuItem* FindItem(HMENU menu, UINT id, UINT flags, HMENU* owner, int* index) {

@@ -136,10 +136,7 @@ void EndPaint(HWND w, const PAINTSTRUCT* paint) {
   (void)w;
   if (paint == nullptr) return;
   HDC dc = paint->hdc;
-  if (dc != nullptr && G().dcs.count(dc) != 0) {
-    ForgetDc(dc);
-    delete dc;
-  }
+  if (dc != nullptr && G().dcs.count(dc) != 0) ForgetDc(dc);
 }
 
 void ScrollWindow(HWND w, int dx, int dy, const RECT* scrollRect, const RECT* clipRect) {

@@ -1,6 +1,9 @@
 // Installation and the program's run, cursors, icons, system metrics, help, message boxes,
 // the common dialogs and the clipboard.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <string>
 
 #include "platform/core/core.h"
 #include "platform/core/failures.h"
@@ -33,6 +36,108 @@ auto WithOwnerDisabled(HWND owner, Call call) {
   return result;
 }
 
+// The buttons and the icon of a message box are decided here, once, from its MB_ style.
+platform::MessageBoxRequest MessageBoxFor(const char* text, const char* caption, UINT style) {
+  struct ButtonSet {
+    UINT type;
+    std::array<int, 3> ids;  // in order; 0 ends
+  };
+  static constexpr ButtonSet kSets[] = {
+      {MB_OK, {IDOK, 0, 0}},
+      {MB_OKCANCEL, {IDOK, IDCANCEL, 0}},
+      {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}},
+      {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}},
+      {MB_YESNO, {IDYES, IDNO, 0}},
+      {MB_RETRYCANCEL, {IDRETRY, IDCANCEL, 0}},
+  };
+  const ButtonSet* set = &kSets[0];
+  for (const ButtonSet& s : kSets)
+    if (s.type == (style & 0x0F)) set = &s;
+  platform::MessageBoxRequest box;
+  box.text = text != nullptr ? text : "";
+  box.caption = caption != nullptr ? caption : "Error";
+  switch (style & 0xF0) {
+    case MB_ICONSTOP:
+      box.icon = platform::MessageIcon::Stop;
+      break;
+    case MB_ICONQUESTION:
+      box.icon = platform::MessageIcon::Question;
+      break;
+    case MB_ICONEXCLAMATION:
+      box.icon = platform::MessageIcon::Exclamation;
+      break;
+    case MB_ICONINFORMATION:
+      box.icon = platform::MessageIcon::Information;
+      break;
+    default:
+      box.icon = platform::MessageIcon::None;
+      break;
+  }
+  for (const int id : set->ids) {
+    for (const platform::MessageButton& button : platform::kMessageButtons)
+      if (id != 0 && button.id == id) box.buttons.push_back(button);
+  }
+  // Esc answers Cancel where there is one, the only button of a box with one.
+  box.escape = 0;
+  for (const platform::MessageButton& button : box.buttons)
+    if (button.id == IDCANCEL) box.escape = IDCANCEL;
+  if (box.buttons.size() == 1) box.escape = box.buttons.front().id;
+  if (box.escape == 0) box.escape = IDCANCEL;
+  return box;
+}
+
+// A text of the record up to its NUL, never past size bytes.
+std::string RecordText(const char* text, size_t size) {
+  return text != nullptr ? std::string(text, strnlen(text, size)) : std::string();
+}
+
+platform::OpenFileRequest OpenRequestFor(const OPENFILENAME& record) {
+  platform::OpenFileRequest request;
+  request.title = record.lpstrTitle != nullptr ? record.lpstrTitle : "Open";
+  request.file = RecordText(record.lpstrFile, record.nMaxFile);
+  request.initialDir = record.lpstrInitialDir != nullptr ? record.lpstrInitialDir : "";
+  // Pairs of NUL-ended texts, ended by an empty one: "Text\0*.txt;*.doc\0All\0*.*\0\0".
+  for (const char* p = record.lpstrFilter; p != nullptr && *p != '\0';) {
+    platform::OpenFileRequest::Filter filter;
+    filter.name = p;
+    p += std::strlen(p) + 1;
+    std::string patterns = p;
+    p += std::strlen(p) + (*p != '\0' ? 1 : 0);
+    size_t start = 0;
+    while (start <= patterns.size()) {
+      size_t end = patterns.find_first_of("; ", start);
+      if (end == std::string::npos) end = patterns.size();
+      if (end > start) filter.patterns.push_back(patterns.substr(start, end - start));
+      start = end + 1;
+    }
+    request.filters.push_back(std::move(filter));
+  }
+  if (record.nFilterIndex >= 1 && record.nFilterIndex <= request.filters.size())
+    request.filter = static_cast<int>(record.nFilterIndex) - 1;
+  return request;
+}
+
+// The chosen path into the record: its name's offset, its extension's (after the name's last
+// dot, or the path's end), and the name alone. A path that does not fit is refused.
+bool FillOpenRecord(const platform::OpenFileAnswer& answer, OPENFILENAME* record) {
+  const std::string& path = answer.path;
+  if (path.size() + 1 > record->nMaxFile || path.size() > 0xFFFF) return false;
+  std::memcpy(record->lpstrFile, path.c_str(), path.size() + 1);
+  const size_t slash = path.rfind('/');
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  const size_t dot = path.rfind('.');
+  record->nFileOffset = static_cast<WORD>(name);
+  record->nFileExtension =
+      static_cast<WORD>(dot != std::string::npos && dot >= name ? dot + 1 : path.size());
+  if (record->lpstrFileTitle != nullptr && record->nMaxFileTitle > 0) {
+    const size_t n = std::min<size_t>(path.size() - name, record->nMaxFileTitle - 1);
+    std::memcpy(record->lpstrFileTitle, path.data() + name, n);
+    record->lpstrFileTitle[n] = '\0';
+  }
+  if (answer.filter >= 0) record->nFilterIndex = static_cast<DWORD>(answer.filter + 1);
+  return true;
+}
+
 }  // namespace
 }  // namespace platform::core
 
@@ -56,6 +161,27 @@ const ResourceSet* Resources() {
   return G().resources;
 }
 
+const DialogTemplate* FindDialogTemplate(const std::string& name) {
+  const ResourceSet* res = G().resources;
+  if (res == nullptr) return nullptr;
+  for (int i = 0; i < res->dialogCount; ++i)
+    if (res->dialogs[i].name != nullptr && name == res->dialogs[i].name) return &res->dialogs[i];
+  return nullptr;
+}
+
+const IconResource* FindIcon(const std::string& name) {
+  const ResourceSet* res = G().resources;
+  if (res == nullptr) return nullptr;
+  for (int i = 0; i < res->iconCount; ++i)
+    if (res->icons[i].name != nullptr && name == res->icons[i].name) return &res->icons[i];
+  return nullptr;
+}
+
+std::string ProgramName() {
+  const ResourceSet* res = G().resources;
+  return res != nullptr && res->programName != nullptr ? res->programName : "";
+}
+
 int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand) {
   static InstanceRec instance;
   Core& g = G();
@@ -69,7 +195,6 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   // As the system does when a program ends, take back the drawing objects it left behind,
   // its classes' background brushes among them.
   for (auto& named : g.classes) named.second->background = nullptr;
-  for (HGDIOBJ object : g.objects) delete object;
   g.objects.clear();
   g.programEnded = true;
   g.exitCode = code;
@@ -101,16 +226,11 @@ HCURSOR SetCursor(HCURSOR cursor) {
 HICON LoadIcon(HINSTANCE instance, const char* name) {
   (void)instance;
   static std::map<const IconResource*, IconRec> icons;
-  const ResourceSet* res = platform::Resources();
-  if (res == nullptr || name == nullptr) return nullptr;
-  for (int i = 0; i < res->iconCount; ++i) {
-    if (SameName(res->icons[i].name, name)) {
-      IconRec& rec = icons[&res->icons[i]];
-      rec.resource = &res->icons[i];
-      return &rec;
-    }
-  }
-  return nullptr;
+  const IconResource* icon = name != nullptr ? platform::FindIcon(name) : nullptr;
+  if (icon == nullptr) return nullptr;
+  IconRec& rec = icons[icon];
+  rec.resource = icon;
+  return &rec;
 }
 
 int GetSystemMetrics(int index) {
@@ -126,14 +246,21 @@ BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data) {
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT style) {
   if (B() == nullptr) return 0;
-  const std::string t = text != nullptr ? text : "";
-  const std::string c = caption != nullptr ? caption : "Error";
-  return WithOwnerDisabled(owner, [&] { return B()->MessageBox(owner, t, c, style); });
+  const platform::MessageBoxRequest box = MessageBoxFor(text, caption, style);
+  const int pressed = WithOwnerDisabled(owner, [&] { return B()->MessageBox(owner, box); });
+  for (const platform::MessageButton& button : box.buttons)
+    if (button.id == pressed) return pressed;
+  return box.escape;
 }
 
 BOOL GetOpenFileName(OPENFILENAME* record) {
-  if (B() == nullptr || record == nullptr) return FALSE;
-  return WithOwnerDisabled(record->hwndOwner, [&] { return B()->GetOpenFileName(record); });
+  if (B() == nullptr || record == nullptr || record->lpstrFile == nullptr || record->nMaxFile == 0)
+    return FALSE;
+  const platform::OpenFileRequest request = OpenRequestFor(*record);
+  platform::OpenFileAnswer answer;
+  const bool chosen = WithOwnerDisabled(
+      record->hwndOwner, [&] { return B()->OpenFileDialog(record->hwndOwner, request, &answer); });
+  return chosen && FillOpenRecord(answer, record) ? TRUE : FALSE;
 }
 
 // The chosen printer is kept under a name of our own; DEVNAMES carries that name and CreateDC
@@ -181,7 +308,7 @@ BOOL PrintDlg(PRINTDLG* record) {
 
 BOOL OpenClipboard(HWND window) {
   Core& g = G();
-  if (platform::TakeFailure("openclipboard")) return FALSE;
+  if (platform::TakeFailure(platform::Failure::OpenClipboard)) return FALSE;
   if (g.clipboardOpen && g.clipboardOwner != window) return FALSE;
   g.clipboardOpen = true;
   g.clipboardOwner = window;

@@ -141,7 +141,7 @@ void Restore(HWND w) {
 
 HWND MakeWindow(ClassRec* cls, WNDPROC proc, const char* text, DWORD style, const RECT& outer,
                 HWND parent) {
-  auto* w = new WindowRec;
+  HWND w = G().live.insert(std::make_unique<WindowRec>());
   w->cls = cls;
   w->proc = proc;
   w->text = text != nullptr ? text : "";
@@ -150,42 +150,20 @@ HWND MakeWindow(ClassRec* cls, WNDPROC proc, const char* text, DWORD style, cons
   w->parent = parent;
   w->outer = outer;
   w->restoreOuter = outer;
-  G().live.insert(w);
   G().windows.push_back(w);
   if (Alive(parent) && (style & WS_CHILD) != 0) parent->children.push_back(w);
   return w;
 }
 
-Core::~Core() {
-  // The backend may already be gone: free only the records, not what a backend made for them
-  // beyond their surfaces (printer devices stay with the backend).
-  for (HWND w : windows) {
-    if (w->menu != nullptr) FreeMenu(w->menu);
-    delete w;
-  }
-  for (HDC dc : dcs) delete dc;
-  for (HGDIOBJ o : objects) delete o;
-  for (HMENU m : menus) delete m;
-}
-
 void Reset() {
   Core& g = G();
-  for (HWND w : g.windows) {
-    if (w->menu != nullptr) FreeMenu(w->menu);
-    delete w;
-  }
   g.windows.clear();
   g.live.clear();
   g.lastLive = nullptr;
-  for (HDC dc : g.dcs) {
-    delete dc->printer;
-    delete dc;
-  }
+  for (HDC dc : g.dcs) delete dc->printer;
   g.dcs.clear();
   g.lastDc = nullptr;
-  for (HGDIOBJ o : g.objects) delete o;
   g.objects.clear();
-  for (HMENU m : g.menus) delete m;
   g.menus.clear();
   g.menuTokens.clear();
   g.nextMenuToken = 0;
@@ -308,14 +286,13 @@ BOOL DestroyWindow(HWND w) {
   Notify(w, Change::Destroyed);
   if (Alive(w->parent)) std::erase(w->parent->children, w);
   std::erase(g.windows, w);
-  g.live.erase(w);
+  const std::unique_ptr<WindowRec> record = g.live.Take(w);  // freed on return
   if (g.lastLive == w) g.lastLive = nullptr;
   std::erase(g.modalStack, w);
   for (HDC dc : g.dcs) {
     if (dc->window == w) dc->window = nullptr;  // its drawing now goes nowhere
   }
   if (w->menu != nullptr) FreeMenu(w->menu);
-  delete w;
   return TRUE;
 }
 

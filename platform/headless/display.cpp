@@ -103,52 +103,21 @@ WPARAM PunctuationKey(char c) {
   return 0;
 }
 
-const char* IconName(UINT style) {
-  switch (style & 0xF0) {
-    case MB_ICONSTOP:
+const char* IconName(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Stop:
       return "stop";
-    case MB_ICONQUESTION:
+    case MessageIcon::Question:
       return "question";
-    case MB_ICONEXCLAMATION:
+    case MessageIcon::Exclamation:
       return "exclamation";
-    case MB_ICONINFORMATION:
+    case MessageIcon::Information:
       return "information";
-    default:
-      return "none";
+    case MessageIcon::None:
+      break;
   }
+  return "none";
 }
-
-struct ButtonSet {
-  UINT type;
-  const char* name;
-  std::array<int, 3> buttons;  // in order; 0 ends
-};
-constexpr std::array<ButtonSet, 6> kButtonSets = {{
-    {MB_OK, "ok", {IDOK, 0, 0}},
-    {MB_OKCANCEL, "okcancel", {IDOK, IDCANCEL, 0}},
-    {MB_ABORTRETRYIGNORE, "abortretryignore", {IDABORT, IDRETRY, IDIGNORE}},
-    {MB_YESNOCANCEL, "yesnocancel", {IDYES, IDNO, IDCANCEL}},
-    {MB_YESNO, "yesno", {IDYES, IDNO, 0}},
-    {MB_RETRYCANCEL, "retrycancel", {IDRETRY, IDCANCEL, 0}},
-}};
-
-const ButtonSet& ButtonsOf(UINT style) {
-  for (const ButtonSet& set : kButtonSets)
-    if (set.type == (style & 0x0F)) return set;
-  return kButtonSets[0];
-}
-
-struct ButtonName {
-  const char* name;
-  int id;
-};
-constexpr std::array<ButtonName, 7> kButtonNames = {{{"ok", IDOK},
-                                                     {"cancel", IDCANCEL},
-                                                     {"retry", IDRETRY},
-                                                     {"abort", IDABORT},
-                                                     {"ignore", IDIGNORE},
-                                                     {"yes", IDYES},
-                                                     {"no", IDNO}}};
 
 const char* KindName(ControlKind kind) {
   switch (kind) {
@@ -285,21 +254,21 @@ void Display::Notify(HWND window, Change change) {
   (void)change;
 }
 
-int Display::MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                        UINT style) {
+int Display::MessageBox(HWND owner, const MessageBoxRequest& box) {
   (void)owner;
-  const ButtonSet& buttons = ButtonsOf(style);
-  Emit(std::string("messagebox caption=") + Quote(caption) + " icon=" + IconName(style) +
-       " buttons=" + buttons.name + " text=" + Quote(text));
+  std::string buttons;  // the set by its buttons' names: "okcancel", "yesnocancel" ...
+  for (const MessageButton& button : box.buttons) buttons += button.name;
+  Emit(std::string("messagebox caption=") + Quote(box.caption) + " icon=" + IconName(box.icon) +
+       " buttons=" + buttons + " text=" + Quote(box.text));
   for (;;) {
     std::optional<ScriptLine> line = NextLine();
     if (!line) break;
     Answer answer;
     if (!Carry(*line, Place::MessageBox, &answer) || !answer.given) continue;
-    for (const int id : buttons.buttons)
-      if (id != 0 && id == answer.button) {
+    for (const MessageButton& button : box.buttons)
+      if (button.id == answer.button) {
         defaultedBoxes_ = 0;
-        return id;
+        return button.id;
       }
     ScriptError(line->number, "the message box has no such button");
   }
@@ -307,46 +276,28 @@ int Display::MessageBox(HWND owner, const std::string& text, const std::string& 
   // No line will come: the first button, unless the same question keeps coming back (a Retry
   // that fails again), which then takes the box's last button.
   if (++defaultedBoxes_ > 20) {
-    int last = buttons.buttons[0];
-    for (const int id : buttons.buttons)
-      if (id != 0) last = id;
     Emit("script error 0: message box answered " + std::to_string(defaultedBoxes_) +
          " times by default");
     defaultedBoxes_ = 0;
-    return last;
+    return box.buttons.back().id;
   }
-  return buttons.buttons[0];
+  return box.buttons.front().id;
 }
 
-BOOL Display::GetOpenFileName(OPENFILENAME* record) {
-  const std::string initial =
-      record != nullptr && record->lpstrFile != nullptr
-          ? std::string(record->lpstrFile, strnlen(record->lpstrFile, record->nMaxFile))
-          : std::string();
-  Emit("opendialog " + Quote(initial));
+bool Display::OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenFileAnswer* answer) {
+  (void)owner;
+  Emit("opendialog " + Quote(request.file));
   for (;;) {
     std::optional<ScriptLine> line = NextLine();
     if (!line) break;
-    Answer answer;
-    if (!Carry(*line, Place::OpenDialog, &answer) || !answer.given) continue;
-    if (!answer.ok || record == nullptr || record->lpstrFile == nullptr) return FALSE;
-    const std::string& path = answer.path;
-    // A path that does not fit the caller's buffer is refused, as the real dialog does.
-    if (path.size() + 1 > record->nMaxFile || path.size() > 0xFFFF) return FALSE;
-    std::memcpy(record->lpstrFile, path.c_str(), path.size() + 1);
-    const size_t slash = path.find_last_of('/');
-    const size_t name = slash == std::string::npos ? 0 : slash + 1;
-    const size_t dot = path.find('.', name);
-    record->nFileOffset = static_cast<WORD>(name);
-    record->nFileExtension = static_cast<WORD>(dot == std::string::npos ? path.size() : dot + 1);
-    if (record->lpstrFileTitle != nullptr && record->nMaxFileTitle > 0) {
-      const std::string title = path.substr(name).substr(0, record->nMaxFileTitle - 1);
-      std::memcpy(record->lpstrFileTitle, title.c_str(), title.size() + 1);
-    }
-    return TRUE;
+    Answer given;
+    if (!Carry(*line, Place::OpenDialog, &given) || !given.given) continue;
+    if (!given.ok) return false;
+    answer->path = given.path;
+    return true;
   }
   NoLineFor("Open dialog");
-  return FALSE;
+  return false;
 }
 
 PrinterDevice* Display::PrintDialog(bool setup) {
@@ -795,7 +746,7 @@ bool Display::DoDump(const ScriptLine& line, Answer*) {
 
 bool Display::DoAnswer(const ScriptLine& line, Answer* answer) {
   if (line.words.size() != 2) return Fail(line, "answer needs a button");
-  for (const ButtonName& b : kButtonNames) {
+  for (const MessageButton& b : kMessageButtons) {
     if (line.words[1] == b.name) {
       answer->given = true;
       answer->button = b.id;
@@ -989,10 +940,10 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
   if (what == "globalalloc" || what == "localalloc") {
     if (w.size() > 3 || (w.size() == 3 && (!ParseInt(w[2], &n) || n < 1)))
       return Fail(line, "bad count");
-    ArmFailure(what, n);
+    ArmFailure(what == "globalalloc" ? Failure::GlobalAlloc : Failure::LocalAlloc, n);
   } else if (what == "openclipboard" || what == "createdialog") {
     if (w.size() != 2) return Fail(line, "too many words");
-    ArmFailure(what, 1);
+    ArmFailure(what == "openclipboard" ? Failure::OpenClipboard : Failure::CreateDialog, 1);
   } else if (what == "startdoc") {
     if (w.size() != 2) return Fail(line, "too many words");
     printer_->failStartDoc = true;

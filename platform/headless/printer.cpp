@@ -34,9 +34,10 @@ class RecordingPrinter : public PrinterDevice {
   void TextOut(int x, int y, const uint8_t* bytes, int count) override {
     (void)x;
     PrintJob* job = recorder_->Current();
-    if (job == nullptr || bytes == nullptr || count < 0) return;
-    job->pending.push_back(
-        {y, std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count))});
+    if (job == nullptr || count < 0 || (bytes == nullptr && count > 0)) return;
+    job->pending.push_back({y, count == 0 ? std::string()
+                                          : std::string(reinterpret_cast<const char*>(bytes),
+                                                        static_cast<size_t>(count))});
   }
 
   void Spooling(int pageNumber) override {

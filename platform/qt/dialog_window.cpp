@@ -68,17 +68,11 @@ QString WithoutMnemonics(const QString& text) {
 }
 
 QPixmap IconPixmap(const std::string& name) {
-  const ResourceSet* resources = Resources();
-  if (!resources) return {};
-  for (int i = 0; i < resources->iconCount; ++i) {
-    const IconResource& icon = resources->icons[i];
-    if (name == icon.name) {
-      QImage image(reinterpret_cast<const uchar*>(icon.pixels), icon.width, icon.height,
-                   icon.width * 4, QImage::Format_ARGB32);
-      return QPixmap::fromImage(image.copy());
-    }
-  }
-  return {};
+  const IconResource* icon = FindIcon(name);
+  if (!icon) return {};
+  QImage image(reinterpret_cast<const uchar*>(icon->pixels), icon->width, icon->height,
+               icon->width * 4, QImage::Format_ARGB32);
+  return QPixmap::fromImage(image.copy());
 }
 
 // What the program draws on a control (GetDC on it), over the native control.
@@ -136,13 +130,7 @@ DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
       units_(DialogBaseUnits(DefaultFont())) {}
 
 const DialogTemplate* DialogWindow::Template() const {
-  const ResourceSet* resources = Resources();
-  if (!resources) return nullptr;
-  const std::string name = GetWindowInfo(dialog_).className;
-  for (int i = 0; i < resources->dialogCount; ++i) {
-    if (name == resources->dialogs[i].name) return &resources->dialogs[i];
-  }
-  return nullptr;
+  return FindDialogTemplate(GetWindowInfo(dialog_).className);
 }
 
 QRect DialogWindow::PlaceOf(size_t index, const ControlInfo& info) const {
@@ -390,7 +378,7 @@ void DialogWindow::Sync() {
   // A template without a caption still gets a title bar from the window manager: it names
   // the program rather than showing the executable's name.
   QString title = Text(info.text);
-  if (title.trimmed().isEmpty()) title = QStringLiteral("Quilvane");
+  if (title.trimmed().isEmpty()) title = Text(ProgramName());
   if (windowTitle() != title) setWindowTitle(title);
   const std::vector<ControlInfo> infos = GetControls(dialog_);
   for (const ControlInfo& ci : infos) {

@@ -323,136 +323,66 @@ void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
 // ---------------------------------------------------------------------------------------------
 // Native pieces.
 
-int QtBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                          UINT style) {
+int QtBackend::MessageBox(HWND owner, const MessageBoxRequest& request) {
   SyncAll();
   QMessageBox box(ParentFor(owner));
-  box.setWindowTitle(Text(caption));
-  box.setText(Text(text));
-  switch (style & 0xF0) {
-    case MB_ICONSTOP:
+  box.setWindowTitle(Text(request.caption));
+  box.setText(Text(request.text));
+  switch (request.icon) {
+    case MessageIcon::Stop:
       box.setIcon(QMessageBox::Critical);
       break;
-    case MB_ICONQUESTION:
+    case MessageIcon::Question:
       box.setIcon(QMessageBox::Question);
       break;
-    case MB_ICONEXCLAMATION:
+    case MessageIcon::Exclamation:
       box.setIcon(QMessageBox::Warning);
       break;
-    case MB_ICONINFORMATION:
+    case MessageIcon::Information:
       box.setIcon(QMessageBox::Information);
       break;
-    default:
+    case MessageIcon::None:
       box.setIcon(QMessageBox::NoIcon);
       break;
   }
-  struct Choice {
-    const char* text;
-    int answer;
-  };
-  std::vector<Choice> choices;
-  switch (style & 0x0F) {
-    case MB_OKCANCEL:
-      choices = {{"OK", IDOK}, {"Cancel", IDCANCEL}};
-      break;
-    case MB_ABORTRETRYIGNORE:
-      choices = {{"&Abort", IDABORT}, {"&Retry", IDRETRY}, {"&Ignore", IDIGNORE}};
-      break;
-    case MB_YESNOCANCEL:
-      choices = {{"&Yes", IDYES}, {"&No", IDNO}, {"Cancel", IDCANCEL}};
-      break;
-    case MB_YESNO:
-      choices = {{"&Yes", IDYES}, {"&No", IDNO}};
-      break;
-    case MB_RETRYCANCEL:
-      choices = {{"&Retry", IDRETRY}, {"Cancel", IDCANCEL}};
-      break;
-    default:
-      choices = {{"OK", IDOK}};
-      break;
-  }
   std::vector<QPushButton*> buttons;
-  for (const Choice& choice : choices) {
+  for (const MessageButton& choice : request.buttons) {
     const QMessageBox::ButtonRole role =
-        choice.answer == IDCANCEL ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-    buttons.push_back(box.addButton(QString::fromLatin1(choice.text), role));
+        choice.id == IDCANCEL ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+    buttons.push_back(box.addButton(QString::fromLatin1(choice.label), role));
+    if (choice.id == request.escape) box.setEscapeButton(buttons.back());
   }
-  box.setDefaultButton(buttons.front());
-  // Esc answers Cancel where there is one, else the only button.
-  for (size_t i = 0; i < choices.size(); ++i) {
-    if (choices[i].answer == IDCANCEL) box.setEscapeButton(buttons[i]);
-  }
-  if (choices.size() == 1) box.setEscapeButton(buttons.front());
+  if (!buttons.empty()) box.setDefaultButton(buttons.front());
   box.exec();
   for (size_t i = 0; i < buttons.size(); ++i) {
-    if (box.clickedButton() == buttons[i]) return choices[i].answer;
+    if (box.clickedButton() == buttons[i]) return request.buttons[i].id;
   }
-  return choices.size() == 1 ? choices.front().answer : IDCANCEL;
+  return 0;
 }
 
-static QString OpenFilterList(const char* filter, DWORD* count) {
-  // Pairs of NUL-terminated texts ended by an empty one: "Text\0*.txt;*.doc\0All\0*.*\0\0".
-  QStringList filters;
-  if (filter) {
-    const char* p = filter;
-    while (*p) {
-      const QString name = QString::fromLatin1(p);
-      p += std::strlen(p) + 1;
-      QString patterns = QString::fromLatin1(p);
-      p += std::strlen(p) + (*p ? 1 : 0);
-      patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-      QStringList list = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-      for (QString& pattern : list) {
-        if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
-      }
-      filters.append(QStringLiteral("%1 (%2)").arg(name, list.join(QLatin1Char(' '))));
-      if (!*p) break;
-    }
-  }
-  if (count) *count = static_cast<DWORD>(filters.size());
-  return filters.join(QStringLiteral(";;"));
-}
-
-BOOL QtBackend::GetOpenFileName(OPENFILENAME* record) {
-  if (!record || !record->lpstrFile || record->nMaxFile == 0) return FALSE;
+bool QtBackend::OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenFileAnswer* answer) {
   SyncAll();
-  DWORD filterCount = 0;
-  const QString filters = OpenFilterList(record->lpstrFilter, &filterCount);
-  const QStringList filterList = filters.split(QStringLiteral(";;"));
-  QString selected;
-  if (record->nFilterIndex >= 1 && record->nFilterIndex <= filterCount) {
-    selected = filterList.value(static_cast<int>(record->nFilterIndex) - 1);
+  QStringList filterList;
+  for (const OpenFileRequest::Filter& filter : request.filters) {
+    QStringList patterns;
+    for (const std::string& pattern : filter.patterns)
+      patterns.append(pattern == "*.*" ? QStringLiteral("*") : QString::fromLatin1(pattern));
+    filterList.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.name),
+                                                    patterns.join(QLatin1Char(' '))));
   }
+  QString selected = filterList.value(request.filter);
   // Start where the last chosen file was.
-  QString start = QString::fromLocal8Bit(record->lpstrFile);
-  if (start.isEmpty() && record->lpstrInitialDir) {
-    start = QString::fromLocal8Bit(record->lpstrInitialDir);
-  }
+  QString start = QString::fromLocal8Bit(request.file);
+  if (start.isEmpty()) start = QString::fromLocal8Bit(request.initialDir);
   if (start.isEmpty()) start = QString::fromStdString(lastOpenDir_);
-  const QString title =
-      record->lpstrTitle ? QString::fromLocal8Bit(record->lpstrTitle) : QStringLiteral("Open");
   const QString chosen =
-      QFileDialog::getOpenFileName(ParentFor(record->hwndOwner), title, start, filters, &selected);
-  if (chosen.isEmpty()) return FALSE;
-  const std::string path = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
-  if (path.size() + 1 > record->nMaxFile) return FALSE;
-  std::memcpy(record->lpstrFile, path.c_str(), path.size() + 1);
-  const size_t slash = path.rfind('/');
-  const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-  record->nFileOffset = static_cast<WORD>(nameStart);
-  const size_t dot = path.rfind('.');
-  record->nFileExtension =
-      static_cast<WORD>(dot != std::string::npos && dot > nameStart ? dot + 1 : path.size());
-  if (record->lpstrFileTitle && record->nMaxFileTitle > 0) {
-    const std::string name = path.substr(nameStart);
-    const size_t n = std::min<size_t>(name.size(), record->nMaxFileTitle - 1);
-    std::memcpy(record->lpstrFileTitle, name.data(), n);
-    record->lpstrFileTitle[n] = '\0';
-  }
-  const int index = filterList.indexOf(selected);
-  if (index >= 0) record->nFilterIndex = static_cast<DWORD>(index + 1);
-  lastOpenDir_ = path.substr(0, nameStart);
-  return TRUE;
+      QFileDialog::getOpenFileName(ParentFor(owner), QString::fromLocal8Bit(request.title), start,
+                                   filterList.join(QStringLiteral(";;")), &selected);
+  if (chosen.isEmpty()) return false;
+  answer->path = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
+  answer->filter = static_cast<int>(filterList.indexOf(selected));
+  lastOpenDir_ = answer->path.substr(0, answer->path.rfind('/') + 1);
+  return true;
 }
 
 PrinterDevice* QtBackend::PrintDialog(bool setup) {
@@ -521,7 +451,7 @@ void QtBackend::Help(HWND window, const std::string& path, UINT command) {
   } else {
     return;
   }
-  ::MessageBox(window, text.c_str(), "Quilvane", MB_OK | MB_ICONEXCLAMATION);
+  ::MessageBox(window, text.c_str(), ProgramName().c_str(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform::qt

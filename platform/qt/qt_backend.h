@@ -36,9 +36,8 @@ class QtBackend : public Backend {
   Surface* CreateSurface(HWND window) override;
   TEXTMETRIC FontMetrics(FontKind font) override;
   void Notify(HWND window, Change change) override;
-  int MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                 UINT style) override;
-  BOOL GetOpenFileName(OPENFILENAME* record) override;
+  int MessageBox(HWND owner, const MessageBoxRequest& box) override;
+  bool OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenFileAnswer* answer) override;
   PrinterDevice* PrintDialog(bool setup) override;
   PrinterDevice* OpenPrinter(const std::string& device) override;
   void SetClipboardText(const uint8_t* bytes, size_t size) override;

@@ -11,7 +11,7 @@
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/display/display_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "fileaccess/findbytes.h"
 #include "fileaccess/loading.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
 namespace {

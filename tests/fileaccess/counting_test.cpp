@@ -8,7 +8,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fileaccess/loading.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
 namespace {

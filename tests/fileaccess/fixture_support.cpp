@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "fileaccess/loading.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace fixture {
 

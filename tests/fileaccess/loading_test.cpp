@@ -10,7 +10,7 @@
 
 #include "fileaccess/filewindow.h"
 #include "platform/headless/headless.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
 namespace {

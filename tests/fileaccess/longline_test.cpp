@@ -3,7 +3,7 @@
 #include <string>
 
 #include "fileaccess/filewindow.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 
 namespace {

@@ -226,7 +226,7 @@ TEST_F(CoreDialog, ScrollBarControl) {
 }
 
 TEST_F(CoreDialog, ModelessDialogsAndTheirFailure) {
-  platform::ArmFailure("createdialog", 1);
+  platform::ArmFailure(platform::Failure::CreateDialog, 1);
   EXPECT_EQ(CreateDialog(nullptr, "TESTDLG", main, TestDlg), nullptr);
   HWND d = Modeless();
   EXPECT_EQ(platform::Dialogs(), std::vector<HWND>{d});
@@ -245,11 +245,37 @@ TEST_F(CoreDialog, ModelessDialogsAndTheirFailure) {
 
 TEST_F(CoreDialog, MessageBoxDisablesItsOwnerAndHasADefaultCaption) {
   core.backend.boxAnswers = {IDRETRY};
-  EXPECT_EQ(MessageBox(main, "Cannot print", nullptr, MB_ICONSTOP), IDRETRY);
-  EXPECT_EQ(core.backend.events.back(), "box Error: Cannot print 16 owner disabled");
+  EXPECT_EQ(MessageBox(main, "Cannot print", nullptr, MB_RETRYCANCEL | MB_ICONSTOP), IDRETRY);
+  EXPECT_EQ(core.backend.events.back(),
+            "box Error: Cannot print retrycancel icon 1 owner disabled");
   EXPECT_EQ(IsWindowEnabled(main), TRUE);
   MessageBox(main, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
-  EXPECT_EQ(core.backend.events.back(), "box Quilvane: Text not Found 48 owner disabled");
+  EXPECT_EQ(core.backend.events.back(), "box Quilvane: Text not Found ok icon 3 owner disabled");
+}
+
+// The core chooses the buttons; a box closed without one, or answering one it does not have,
+// answers what Esc would.
+TEST_F(CoreDialog, MessageBoxAnswersOnlyItsOwnButtons) {
+  const struct {
+    UINT style;
+    int pressed;
+    int answer;
+    const char* buttons;
+  } cases[] = {
+      {MB_YESNOCANCEL, IDNO, IDNO, "yesnocancel"},
+      {MB_YESNOCANCEL, 0, IDCANCEL, "yesnocancel"},
+      {MB_OK, IDRETRY, IDOK, "ok"},
+      {MB_ABORTRETRYIGNORE, IDOK, IDCANCEL, "abortretryignore"},
+      {MB_YESNO | MB_ICONQUESTION, IDYES, IDYES, "yesno"},
+      {MB_OKCANCEL, 0, IDCANCEL, "okcancel"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    core.backend.boxAnswers = {c.pressed};
+    EXPECT_EQ(MessageBox(main, "t", "c", c.style), c.answer);
+    EXPECT_NE(core.backend.events.back().find(std::string(" ") + c.buttons + " icon"),
+              std::string::npos);
+  }
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ TEST_F(CorePrinter, ClipboardTakesTheWholeBlock) {
 }
 
 TEST_F(CorePrinter, ClipboardRefusals) {
-  platform::ArmFailure("openclipboard", 1);
+  platform::ArmFailure(platform::Failure::OpenClipboard, 1);
   EXPECT_EQ(OpenClipboard(nullptr), FALSE);
   EXPECT_EQ(OpenClipboard(nullptr), TRUE);     // only the next one failed
   HWND other = reinterpret_cast<HWND>(&core);  // any other owner

@@ -44,7 +44,7 @@ const ControlTemplate kControls[] = {
 const DialogTemplate kDialogs[] = {{"TESTDLG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 190,
                                     90, "Test", nullptr, 0, kControls,
                                     static_cast<int>(std::size(kControls))}};
-const ResourceSet kResources{kMenus, 1, kDialogs, 1, nullptr, 0};
+const ResourceSet kResources{kMenus, 1, kDialogs, 1, nullptr, 0, "Quilvane"};
 
 std::string Escaped(const uint8_t* bytes, int count) {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
@@ -172,9 +172,11 @@ TEXTMETRIC CoreBackend::FontMetrics(platform::FontKind font) {
   return tm;
 }
 
-int CoreBackend::MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                            UINT style) {
-  events.push_back("box " + caption + ": " + text + " " + std::to_string(style) +
+int CoreBackend::MessageBox(HWND owner, const platform::MessageBoxRequest& box) {
+  std::string buttons;
+  for (const platform::MessageButton& button : box.buttons) buttons += button.name;
+  events.push_back("box " + box.caption + ": " + box.text + " " + buttons + " icon " +
+                   std::to_string(static_cast<int>(box.icon)) +
                    (IsWindowEnabled(owner) ? " owner enabled" : " owner disabled"));
   if (boxAnswers.empty()) return IDOK;
   const int answer = boxAnswers.front();

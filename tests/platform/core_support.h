@@ -73,9 +73,10 @@ class CoreBackend : public platform::Backend {
   platform::Surface* CreateSurface(HWND window) override;
   TEXTMETRIC FontMetrics(platform::FontKind font) override;
   void Notify(HWND, platform::Change) override {}
-  int MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                 UINT style) override;
-  BOOL GetOpenFileName(OPENFILENAME*) override { return FALSE; }
+  int MessageBox(HWND owner, const platform::MessageBoxRequest& box) override;
+  bool OpenFileDialog(HWND, const platform::OpenFileRequest&, platform::OpenFileAnswer*) override {
+    return false;
+  }
   platform::PrinterDevice* PrintDialog(bool setup) override;
   platform::PrinterDevice* OpenPrinter(const std::string& device) override;
   void SetClipboardText(const uint8_t* bytes, size_t size) override;

@@ -233,11 +233,18 @@ TEST_F(HeadlessSession, OpenDialogFillsTheRecord) {
   session_.Run("command 203");
   session_.Queue("open noext");
   session_.Run("command 203");
+  // The extension follows the name's last dot; a dot in a directory is no extension.
+  session_.Queue("open \"d.x/a.b.c\"");
+  session_.Run("command 203");
+  session_.Queue("open \"d.x/n\"");
+  session_.Run("command 203");
   EXPECT_EQ(Notes(),
             "open 1 dir/name.txt name.tx 4 9\n"
             "open 0 *.txt  0 0\n"
             "open 0 *.txt  0 0\n"
-            "open 1 noext noext 0 5\n");
+            "open 1 noext noext 0 5\n"
+            "open 1 d.x/a.b.c a.b.c 4 8\n"
+            "open 1 d.x/n n 4 5\n");
 }
 
 TEST_F(HeadlessSession, PrintDialogAndTheRecordedJobs) {

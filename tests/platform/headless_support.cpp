@@ -301,7 +301,7 @@ LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
 
 }  // namespace
 
-const ResourceSet kTestResources = {kMenus, 1, kDialogs, 2, nullptr, 0};
+const ResourceSet kTestResources = {kMenus, 1, kDialogs, 2, nullptr, 0, "Quilvane"};
 
 Log& TheLog() {
   static Log log;

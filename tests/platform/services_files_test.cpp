@@ -103,7 +103,8 @@ TEST(ServicesFiles, RefusesWhatIsNotARegularFile) {
     ASSERT_EQ(installed.backend.boxes.size(), 1u);
     const services_test::ShownBox& box = installed.backend.boxes[0];
     EXPECT_EQ(box.caption, "Quilvane");
-    EXPECT_EQ(box.style, MB_RETRYCANCEL | MB_ICONEXCLAMATION);
+    EXPECT_EQ(box.icon, platform::MessageIcon::Exclamation);
+    EXPECT_EQ(box.buttons, (std::vector<int>{IDRETRY, IDCANCEL}));
     EXPECT_NE(box.text.find(c.path), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(c.reason), std::string::npos) << box.text;
     installed.backend.boxes.clear();

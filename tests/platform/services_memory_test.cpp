@@ -70,14 +70,15 @@ TEST(ServicesMemory, FreedOrForeignHandlesAreRefused) {
 // Arming makes exactly the next count allocations of that kind fail, and no other kind.
 TEST(ServicesMemory, ArmedAllocationFailures) {
   struct Case {
-    const char* what;
+    platform::Failure what;
     int count;
     bool global;
   };
-  const Case cases[] = {
-      {"globalalloc", 1, true}, {"globalalloc", 3, true}, {"localalloc", 2, false}};
+  const Case cases[] = {{platform::Failure::GlobalAlloc, 1, true},
+                        {platform::Failure::GlobalAlloc, 3, true},
+                        {platform::Failure::LocalAlloc, 2, false}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + " x" + std::to_string(c.count));
+    SCOPED_TRACE(std::string(c.global ? "global" : "local") + " x" + std::to_string(c.count));
     platform::ArmFailure(c.what, c.count);
     // The other kind is untouched.
     if (c.global) {
@@ -106,20 +107,20 @@ TEST(ServicesMemory, ArmedAllocationFailures) {
 }
 
 TEST(ServicesMemory, ArmedFailuresOfOtherServices) {
-  platform::ArmFailure("openclipboard", 2);
-  platform::ArmFailure("createdialog", 1);
-  EXPECT_TRUE(platform::TakeFailure("openclipboard"));
-  EXPECT_TRUE(platform::TakeFailure("createdialog"));
-  EXPECT_FALSE(platform::TakeFailure("createdialog"));
-  EXPECT_TRUE(platform::TakeFailure("openclipboard"));
-  EXPECT_FALSE(platform::TakeFailure("openclipboard"));
-  EXPECT_FALSE(platform::TakeFailure("never-armed"));
-  EXPECT_FALSE(platform::TakeFailure(nullptr));
+  using platform::Failure;
+  platform::ArmFailure(Failure::OpenClipboard, 2);
+  platform::ArmFailure(Failure::CreateDialog, 1);
+  EXPECT_TRUE(platform::TakeFailure(Failure::OpenClipboard));
+  EXPECT_TRUE(platform::TakeFailure(Failure::CreateDialog));
+  EXPECT_FALSE(platform::TakeFailure(Failure::CreateDialog));
+  EXPECT_TRUE(platform::TakeFailure(Failure::OpenClipboard));
+  EXPECT_FALSE(platform::TakeFailure(Failure::OpenClipboard));
+  EXPECT_FALSE(platform::TakeFailure(Failure::GlobalAlloc));  // never armed
 
   // Arming again replaces the count; zero disarms.
-  platform::ArmFailure("openclipboard", 5);
-  platform::ArmFailure("openclipboard", 0);
-  EXPECT_FALSE(platform::TakeFailure("openclipboard"));
+  platform::ArmFailure(Failure::OpenClipboard, 5);
+  platform::ArmFailure(Failure::OpenClipboard, 0);
+  EXPECT_FALSE(platform::TakeFailure(Failure::OpenClipboard));
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 
 namespace services_test {
 
-int ServicesBackend::MessageBox(HWND, const std::string& text, const std::string& caption,
-                                UINT style) {
-  boxes.push_back({text, caption, style});
+int ServicesBackend::MessageBox(HWND, const platform::MessageBoxRequest& box) {
+  ShownBox shown{box.text, box.caption, box.icon, {}};
+  for (const platform::MessageButton& button : box.buttons) shown.buttons.push_back(button.id);
+  boxes.push_back(shown);
   if (onBox) onBox(boxes.back());
   if (answers.empty()) return IDCANCEL;
   const int answer = answers.front();
@@ -19,9 +20,14 @@ int ServicesBackend::MessageBox(HWND, const std::string& text, const std::string
   return answer;
 }
 
+namespace {
+// No menus, dialogs or icons: only the name the platform's own prompts carry.
+const ResourceSet kNamedOnly{nullptr, 0, nullptr, 0, nullptr, 0, "Quilvane"};
+}  // namespace
+
 InstalledBackend::InstalledBackend()
     : previous_(platform::CurrentBackend()), previousResources_(platform::Resources()) {
-  platform::Install(&backend, previousResources_);
+  platform::Install(&backend, &kNamedOnly);
 }
 
 InstalledBackend::~InstalledBackend() {

@@ -12,7 +12,8 @@ namespace services_test {
 
 struct ShownBox {
   std::string text, caption;
-  UINT style = 0;
+  platform::MessageIcon icon = platform::MessageIcon::None;
+  std::vector<int> buttons;
 };
 
 class ServicesBackend : public platform::Backend {
@@ -28,9 +29,10 @@ class ServicesBackend : public platform::Backend {
   platform::Surface* CreateSurface(HWND) override { return nullptr; }
   TEXTMETRIC FontMetrics(platform::FontKind) override { return TEXTMETRIC{}; }
   void Notify(HWND, platform::Change) override {}
-  int MessageBox(HWND owner, const std::string& text, const std::string& caption,
-                 UINT style) override;
-  BOOL GetOpenFileName(OPENFILENAME*) override { return FALSE; }
+  int MessageBox(HWND owner, const platform::MessageBoxRequest& box) override;
+  bool OpenFileDialog(HWND, const platform::OpenFileRequest&, platform::OpenFileAnswer*) override {
+    return false;
+  }
   platform::PrinterDevice* PrintDialog(bool) override { return nullptr; }
   platform::PrinterDevice* OpenPrinter(const std::string&) override { return nullptr; }
   void SetClipboardText(const uint8_t*, size_t) override {}

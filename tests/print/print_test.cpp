@@ -97,6 +97,22 @@ TEST_F(PrintTest, AnEmptyDocumentPrintsOneEmptyPage) {
   EXPECT_TRUE(jobs[0].pages[0].empty());
 }
 
+// Each TextOut on the printer is one row of the report, an empty line's too.
+TEST_F(PrintTest, EmptyLinesArePrintedAsEmptyRows) {
+  Open("first\n\n\nfourth\n\n", "gaps.txt");
+  Print(IDM_PRINTFILE);
+  const auto jobs = Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  ASSERT_EQ(jobs[0].pages.size(), 1u);
+  const auto& rows = jobs[0].pages[0];
+  ASSERT_EQ(rows.size(), 5u);
+  const std::vector<std::string> texts = {"first", "", "", "fourth", ""};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(rows[i].text, texts[i]) << i;
+    EXPECT_EQ(rows[i].y, 12 * static_cast<int>(i + 1)) << i;
+  }
+}
+
 TEST_F(PrintTest, PrintPageGivesTheLinesShown) {
   Open(NumberedLines(200));
   Run("resize 604 288");  // 24 whole rows: a page of 24 lines from topLine to bottomLine

@@ -27,7 +27,7 @@
 #include "platform/qt/qt_backend.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace platform::qt {
 namespace {

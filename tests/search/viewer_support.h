@@ -23,7 +23,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "search/search.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace qvtest {
 

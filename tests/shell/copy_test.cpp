@@ -12,7 +12,7 @@
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "shell/viewer.h"
+#include "state/viewer.h"
 
 namespace {
 

@@ -1,0 +1,20 @@
+#include "state/background.h"
+
+#include <cstdint>
+
+#include "state/viewer.h"
+
+void ApplyBackgroundBrush(HDC dc) {
+  HWND window = viewer.shell.mainWindow;
+  if (window == nullptr) return;
+  RECT client;
+  GetClientRect(window, &client);
+  HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, viewer.colors.backgroundColor));
+  if (brush != nullptr) {
+    const uintptr_t old =
+        SetClassWord(window, GCW_HBRBACKGROUND, reinterpret_cast<uintptr_t>(brush));
+    if (old != 0) DeleteObject(reinterpret_cast<HGDIOBJ>(old));
+  }
+  SetBrushOrg(dc, 0, 0);
+  InvalidateRect(window, &client, TRUE);
+}

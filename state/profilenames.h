@@ -1,0 +1,14 @@
+// The names the viewer keeps its settings under in its profile: one section, one key per
+// setting. Start-up reads them all; closing and the colours dialog write them.
+#pragma once
+
+inline constexpr const char* kProfileSection = "Quilvane";
+
+inline constexpr const char* kKeyXOrigin = "XORG";
+inline constexpr const char* kKeyYOrigin = "YORG";
+inline constexpr const char* kKeyXSize = "XSIZE";
+inline constexpr const char* kKeyYSize = "YSIZE";
+inline constexpr const char* kKeyTextExtensions = "TEXEXT";
+inline constexpr const char* kKeyHexExtensions = "HEXEXT";
+inline constexpr const char* kKeyBackgroundColor = "BkGndColor";
+inline constexpr const char* kKeyTextColor = "TextColor";
