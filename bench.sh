@@ -257,11 +257,14 @@ done
 for name in text lf; do
   f16=$data/${name}16m.txt
   f1g=$data/${name}1g.txt
-  shown=$(printf 'lineCount=%s\n%s' "$(wc -l <"$f16")" "$(painted "$(line_of "$f16" 0)")")
+  # Lines as the viewer counts them: a last line without its LF is one too.
+  shown=$(printf 'lineCount=%s\n%s' "$(awk 'END { print NR }' "$f16")" \
+    "$(painted "$(line_of "$f16" 0)")")
   v=$(viewer_cost "count ${name}16m" "$scripts/count.qvs" "$f16" "$shown" "$scripts/count.qvs" \
     "$data/empty.txt" "$(printf 'lineCount=0\n%s' "$blank")")
   r=$(reference_cost "wc -l on ${name}16m" "$f16" "$data/empty.txt" 0 wc -l)
-  shown=$(printf 'lineCount=%s\n%s' "$(wc -l <"$f1g")" "$(painted "$(line_of "$f1g" 0)")")
+  shown=$(printf 'lineCount=%s\n%s' "$(awk 'END { print NR }' "$f1g")" \
+    "$(painted "$(line_of "$f1g" 0)")")
   vms=$(millis "count ${name}1g" 0 "$shown" run_viewer "$scripts/count.qvs" "$f1g")
   rms=$(millis "wc -l on ${name}1g" 0 "" wc -l "$f1g")
   wrow "count ${name}1g (vs wc -l)" "$v" "$r" "$(stat -c %s "$f16")" "≤ 1.0" "$vms" "$rms"
@@ -269,7 +272,7 @@ done
 
 # End once counted, against one Page Down just before the end.
 f=$data/text1g.txt
-lines=$(wc -l <"$f")
+lines=$(awk 'END { print NR }' "$f")
 pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/end.qvs" -- "$f" |
   sed -n 's/^pageLines=//p')
 [ -n "$pagelines" ] || fail "End on text1g reports no pageLines"
