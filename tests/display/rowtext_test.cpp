@@ -201,4 +201,48 @@ TEST(FilterLine, ExpansionStopsAtTheBufferSize) {
   EXPECT_EQ(Filter(std::string(200, 'a'), 128).size(), 128u);
 }
 
+// The cells a row shows from any first cell, against the line expanded cell by cell from its
+// first byte: tabs to every 8th cell with the filter, the filtered bytes blank.
+TEST(LineCells, AgreeWithThePlainExpansionFromAnyFirstCell) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const char alphabet[] = {'a', 'b', '\t', '\t', '\r', '\0', '\x0c', '\x01', 'z', ' '};
+  for (int round = 0; round < 400; ++round) {
+    std::string line;
+    const int length = static_cast<int>(next() % 90);
+    for (int i = 0; i < length; ++i) line += alphabet[next() % sizeof alphabet];
+    const bool filter = round % 2 == 0;
+    std::string cells;
+    for (const char c : line) {
+      const auto b = static_cast<uint8_t>(c);
+      if (filter && b == 0x09) {
+        do cells += ' ';
+        while (cells.size() % 8 != 0);
+      } else {
+        const bool blank = b == 0x00 || b == 0x08 || b == 0x0B || b == 0x0C || b == 0x0D;
+        cells += static_cast<char>(filter && blank ? ' ' : b);
+      }
+    }
+    const int64_t first = static_cast<int64_t>(next() % (cells.size() + 10));
+    const uint32_t count = next() % 40;
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << " first " << first << " cells " << count);
+    LineBytes bytes;
+    bytes.held = reinterpret_cast<const uint8_t*>(line.data());
+    bytes.heldLength = line.size();
+    std::string out(count + 1, 'X');
+    const RowCells shown =
+        LineCells(bytes, first, count, filter, reinterpret_cast<uint8_t*>(out.data()), 0);
+    const std::string want =
+        first < static_cast<int64_t>(cells.size()) ? cells.substr(first, count) : "";
+    ASSERT_EQ(out.substr(0, shown.count), want);
+    ASSERT_EQ(out[count], 'X') << "wrote past the cells asked for";
+    EXPECT_TRUE(shown.ended);
+    EXPECT_EQ(shown.reached, static_cast<int64_t>(cells.size()));
+  }
+}
+
 }  // namespace
