@@ -18,7 +18,9 @@ namespace {
 bool Load(const char* path) {
   FreeFileBuffers();
   viewer = ViewerState{};
-  return LoadDocument(path) == 1;
+  if (LoadDocument(path) != 1) return false;
+  CountRest();
+  return true;
 }
 
 void BM_CountLines(benchmark::State& state, const char* path) {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 #include "state/hexrows.h"
 
@@ -13,7 +14,7 @@ inline constexpr int kHexOffsetDigits = 6;
 inline constexpr int kHexRowRoom = kHexRowLength + 16 - kHexOffsetDigits + 1;
 
 // Text view.
-void PaintTextView(HWND window, int32_t targetLine);
+void PaintTextView(HWND window, LineNumber targetLine);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);
@@ -62,4 +63,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position);
 void UpdateScrollRanges(HWND window);
 // The horizontal range grown to a line of width cells (and the column after them).
 void WidenColumns(HWND window, int64_t width);
+// The vertical thumb position of a top line: the line itself while the document's lines fit
+// the scroll range, else in proportion to it.
+int32_t ThumbPosition(LineNumber line);
 void ResizeView(HWND window, uint16_t width, uint16_t height);

@@ -2,6 +2,7 @@
 // and as characters; and FormatHexRow, the row text that copying and printing reuse too.
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "display/display.h"
@@ -190,7 +191,7 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
 
 void PaintHexView(HWND window) {
   ViewState& view = viewer.view;
-  const int32_t targetLine = viewer.search.scrollToLine;
+  const LineNumber targetLine = viewer.search.scrollToLine;
   display_rows::RepaintAllAfterFailure(window);
   display_rows::SetPaintFailed(false);
   PAINTSTRUCT paint;
@@ -198,13 +199,13 @@ void PaintHexView(HWND window) {
 
   if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
     SelectObject(dc, viewer.shell.displayFont);
-    int32_t top;
+    LineNumber top;
     if (view.firstPaintDone == 0) {
       // The hex row, its margin and one more column.
       display_rows::SetUpFirstPaint(
           window, dc, HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength);
       view.firstPaintDone = 1;
-      top = 0;
+      top = LineNumber(0);
     } else {
       top = display_rows::ClampTop(view.targetTopLine);
     }
@@ -212,26 +213,26 @@ void PaintHexView(HWND window) {
       viewer.search.scrollToLine = kNoLine;
       top = display_rows::TopForFoundLine(targetLine);
     }
-    const int32_t lineCount = viewer.document.lineCount;
-    const int32_t bottom = top + view.pageLines < lineCount ? top + view.pageLines : lineCount;
-    view.bottomLine = static_cast<uint16_t>(bottom);
+    const LineNumber lineCount = viewer.document.lineCount;
+    const LineNumber bottom = std::min(top + view.pageLines, lineCount);
+    view.bottomLine = bottom;
 
     // Positions are kept as distances from the buffer's first byte: a row may lie beyond the
     // data until the window has moved on.
     int64_t topPosition = 0;
-    if (fileWindow.dataEnd > fileWindow.buffer && lineCount > 0) {
-      PositionWindow(static_cast<uint16_t>(top));
-      topPosition = (LineStart(static_cast<uint16_t>(top)) - fileWindow.buffer) & ~int64_t{15};
+    if (fileWindow.dataEnd > fileWindow.buffer && lineCount > LineNumber(0)) {
+      PositionWindow(top);
+      topPosition = (LineStart(top) - fileWindow.buffer) & ~int64_t{15};
     } else {
       fileWindow.lineBufferOffset = 0;
     }
     view.topAddress = fileWindow.buffer + topPosition;
-    view.topLine = static_cast<uint16_t>(top);
+    view.topLine = top;
     view.targetTopLine = view.paintedTopLine = top;
 
     display_rows::NoteUpdateRect(window, paint);
     const int firstRow = display_rows::FirstRowToPaint(paint);
-    int32_t line = top + firstRow;
+    LineNumber line = top + firstRow;
     int row = firstRow;
     const uint64_t topOffset =
         fileWindow.bufferFileOffset + (fileWindow.lineBufferOffset & ~uint32_t{15});
@@ -285,13 +286,13 @@ void PaintHexView(HWND window) {
 
     if (topRowLost) {
       // The window moved past the top row: bring it back so topAddress stays a place in it.
-      PositionWindow(static_cast<uint16_t>(top));
-      topPosition = (LineStart(static_cast<uint16_t>(top)) - fileWindow.buffer) & ~int64_t{15};
+      PositionWindow(top);
+      topPosition = (LineStart(top) - fileWindow.buffer) & ~int64_t{15};
     }
     view.topAddress = fileWindow.buffer + topPosition;
     view.targetTopLine = view.paintedTopLine = top;
-    view.topLine = static_cast<uint16_t>(top);
-    view.vScrollPos = top;
+    view.topLine = top;
+    view.vScrollPos = ThumbPosition(top);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   }
 

@@ -52,7 +52,7 @@ int32_t RowsInClient() {
 // Page down in hex display: the row 16 × pageLines bytes on. At the file's end the move stops
 // at the row holding the last 16 bytes; in the middle of the file it goes on past the window,
 // which the paint then moves.
-int32_t HexPageDownTarget() {
+LineNumber HexPageDownTarget() {
   const ViewState& view = viewer.view;
   const int64_t position = TopPosition() + int64_t{kRowBytes} * view.pageLines;
   if (fileWindow.buffer == nullptr || DataLength() == 0) return view.paintedTopLine;
@@ -62,7 +62,7 @@ int32_t HexPageDownTarget() {
   }
   SetTopPosition(DataLength() - kRowBytes);
   if (fileWindow.rowScheme == RowScheme::hexRows) return view.paintedTopLine + view.pageLines;
-  const int32_t line = LineAtAddress(view.topAddress);
+  const LineNumber line = LineAtAddress(view.topAddress);
   return line > view.paintedTopLine ? line : view.paintedTopLine + 1;
 }
 
@@ -101,12 +101,45 @@ void SetColumnRange(HWND window) {
   SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
 }
 
+// Products of a line and a thumb position need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+// The thumb's range: the last line while it fits the platform's 32-bit range, else this much.
+constexpr int64_t kThumbRange = INT32_MAX;
+
+int64_t LastLine() {
+  return viewer.document.lineCount.get() - 1;
+}
+
+bool ThumbIsExact() {
+  return LastLine() <= kThumbRange;
+}
+
+// The line a thumb position stands for: the inverse of ThumbPosition.
+LineNumber LineOfThumb(int64_t position) {
+  if (ThumbIsExact()) return LineNumber(position);
+  const auto line = static_cast<Wide>(position) * LastLine() / kThumbRange;
+  return LineNumber(static_cast<int64_t>(line));
+}
+
+// The thumb position of a thumb action: the message holds its low 16 bits, the bar the rest.
+int64_t ThumbActionPosition(HWND window, uint16_t position) {
+  const int whole = GetScrollTrackPos(window, SB_VERT);
+  return (whole & 0xFFFF) == position ? whole : position;
+}
+
 }  // namespace
 
 void WidenColumns(HWND window, int64_t width) {
   if (width <= viewer.view.maxLineWidth) return;
   viewer.view.maxLineWidth = width;
   SetColumnRange(window);
+}
+
+int32_t ThumbPosition(LineNumber line) {
+  const int64_t at = std::clamp<int64_t>(line.get(), 0, std::max<int64_t>(LastLine(), 0));
+  if (ThumbIsExact()) return static_cast<int32_t>(at);
+  return static_cast<int32_t>(static_cast<Wide>(at) * kThumbRange / LastLine());
 }
 
 void RoundPendingClientHeight(HWND window) {
@@ -121,8 +154,8 @@ void RoundPendingClientHeight(HWND window) {
 
 void UpdateScrollRanges(HWND window) {
   ViewState& view = viewer.view;
-  const int32_t lineCount = viewer.document.lineCount;
-  view.maxVScrollPos = lineCount - 1;
+  const LineNumber lineCount = viewer.document.lineCount;
+  view.maxVScrollPos = lineCount > LineNumber(0) ? ThumbPosition(lineCount - 1) : -1;
   if (view.vScrollPos > view.maxVScrollPos) view.vScrollPos = view.maxVScrollPos;
 
   SetScrollRange(window, SB_VERT, 0, view.maxVScrollPos, FALSE);
@@ -130,7 +163,7 @@ void UpdateScrollRanges(HWND window) {
   SetColumnRange(window);
 
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
-  view.pageLines = static_cast<uint16_t>(rows < lineCount ? rows : lineCount);
+  view.pageLines = static_cast<uint16_t>(std::min<int64_t>(rows, lineCount.get()));
 }
 
 void ResizeView(HWND window, uint16_t width, uint16_t height) {
@@ -152,12 +185,16 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   ViewState& view = viewer.view;
   const bool hex = viewer.options.hexDisplay == 1;
   uint8_t* const paintedTopAddress = view.topAddress;
-  int32_t d = 0;
+  // Where the thumb stands and its end, in lines: past the 32-bit range the thumb only
+  // follows the top line.
+  const LineNumber at = ThumbIsExact() ? LineNumber(view.vScrollPos) : view.paintedTopLine;
+  const LineNumber end = ThumbIsExact() ? LineNumber(view.maxVScrollPos) : LineNumber(LastLine());
+  int64_t d = 0;
   bool towardEnd = false;
 
   switch (code) {
     case SB_LINEUP:
-      if (view.vScrollPos <= 0) break;
+      if (at <= LineNumber(0)) break;
       d = -1;
       if (hex) SetTopPosition(TopPosition() - kRowBytes);
       view.targetTopLine = view.paintedTopLine - 1;
@@ -165,7 +202,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
       view.scrollDirection = 0;
       break;
     case SB_LINEDOWN:
-      if (view.vScrollPos >= view.maxVScrollPos) break;
+      if (at >= end) break;
       if (viewer.mark.marking == 1) {
         // Keyboard marking: Down grows the block instead of moving the view.
         ++viewer.mark.markLast;
@@ -185,7 +222,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
       break;
     case SB_PAGEUP:
       d = -RowsInClient();
-      if (hex && view.vScrollPos > 0) {
+      if (hex && at > LineNumber(0)) {
         SetTopPosition(TopPosition() - int64_t{kRowBytes} * (view.pageLines - 1));
       }
       view.targetTopLine = view.paintedTopLine - (view.pageLines - 1);
@@ -199,16 +236,16 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      d = position - view.vScrollPos;
-      view.targetTopLine = position;
+      view.targetTopLine = LineOfThumb(ThumbActionPosition(window, position));
+      d = view.targetTopLine - at;
       break;
     case SB_TOP:
-      d = -view.vScrollPos;
+      d = -at.get();
       if (hex) SetTopPosition(0);
-      view.targetTopLine = 0;
+      view.targetTopLine = LineNumber(0);
       break;
     case SB_BOTTOM:
-      d = view.maxVScrollPos - view.vScrollPos;
+      d = end - at;
       view.targetTopLine = view.lineLimit - 1;
       break;
     default:
@@ -218,19 +255,19 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   view.lineScrollPending = (code == SB_LINEUP || code == SB_LINEDOWN) ? 1 : 0;
 
   // Never past the document's last line, and a move toward the end never moves up.
-  const int32_t lastTop = view.lineLimit > 0 ? view.lineLimit - 1 : 0;
+  const LineNumber lastTop = view.lineLimit > LineNumber(0) ? view.lineLimit - 1 : LineNumber(0);
   if (view.targetTopLine > lastTop) view.targetTopLine = lastTop;
-  if (view.targetTopLine < 0) view.targetTopLine = 0;
+  if (view.targetTopLine < LineNumber(0)) view.targetTopLine = LineNumber(0);
   if (towardEnd && view.targetTopLine < view.paintedTopLine) {
     view.targetTopLine = view.paintedTopLine;
   }
 
-  if (d > view.maxVScrollPos - view.vScrollPos) d = view.maxVScrollPos - view.vScrollPos;
-  if (d < -view.vScrollPos) d = -view.vScrollPos;
+  if (d > end - at) d = end - at;
+  if (d < -at.get()) d = -at.get();
 
   // The pixels move by the top line's real change, which differs from d for pages and at the
   // ends; a move that changes nothing leaves nothing pending for a later repaint.
-  const int32_t moved = view.targetTopLine - view.paintedTopLine;
+  const int64_t moved = view.targetTopLine - view.paintedTopLine;
   if (d == 0 || moved == 0) {
     view.targetTopLine = view.paintedTopLine;
     view.topAddress = paintedTopAddress;
@@ -242,9 +279,9 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
       moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
-    ScrollWindow(window, 0, -moved * view.lineHeight, nullptr, nullptr);
+    ScrollWindow(window, 0, static_cast<int>(-moved * view.lineHeight), nullptr, nullptr);
   }
-  view.vScrollPos = view.targetTopLine;
+  view.vScrollPos = ThumbPosition(view.targetTopLine);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   UpdateWindow(window);
 }

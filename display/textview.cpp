@@ -237,7 +237,7 @@ int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, in
 
 }  // namespace
 
-void PaintTextView(HWND window, int32_t targetLine) {
+void PaintTextView(HWND window, LineNumber targetLine) {
   ViewState& view = viewer.view;
   display_rows::RepaintAllAfterFailure(window);
   PAINTSTRUCT paint;
@@ -253,7 +253,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
     view.firstPaintDone = 1;
     FillUpdateRect(window, dc, paint.rcPaint);
 
-    int32_t top;
+    LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(view.targetTopLine);
     } else {
@@ -261,7 +261,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
       top = display_rows::TopForFoundLine(targetLine);
     }
     view.targetTopLine = top;
-    view.topLine = static_cast<uint16_t>(top);
+    view.topLine = top;
 
     // The row's cells from the first one the window shows: a row costs what it shows and the
     // bytes before that, however long its line is.
@@ -270,10 +270,10 @@ void PaintTextView(HWND window, int32_t targetLine) {
     HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
-      const int32_t lineCount = viewer.document.lineCount;
-      if (lineCount > 0) PositionWindow(static_cast<uint16_t>(top));
-      const int32_t bottom = top + view.pageLines < lineCount ? top + view.pageLines : lineCount;
-      view.bottomLine = static_cast<uint16_t>(bottom);
+      const LineNumber lineCount = viewer.document.lineCount;
+      if (lineCount > LineNumber(0)) PositionWindow(top);
+      const LineNumber bottom = std::min(top + view.pageLines, lineCount);
+      view.bottomLine = bottom;
 
       display_rows::NoteUpdateRect(window, paint);
       const int firstRow = display_rows::FirstRowToPaint(paint);
@@ -283,12 +283,11 @@ void PaintTextView(HWND window, int32_t targetLine) {
       const bool textLines = viewer.document.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
       int row = firstRow;
-      for (int32_t line = top + firstRow; line < bottom; ++line, ++row) {
+      for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(line);
         display_rows::SetLineColors(dc, highlighted);
         int32_t length = 0;
-        const uint8_t* address =
-            FetchLine(static_cast<uint16_t>(line), &length, view.scrollDirection);
+        const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         const int64_t width =
             DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells);
@@ -309,7 +308,7 @@ void PaintTextView(HWND window, int32_t targetLine) {
       display_rows::SetPaintFailed(true);
     }
     view.paintedTopLine = view.targetTopLine;
-    view.vScrollPos = view.targetTopLine & 0xFFFF;
+    view.vScrollPos = ThumbPosition(view.targetTopLine);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }

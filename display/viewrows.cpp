@@ -12,7 +12,7 @@ namespace display_rows {
 
 // The found line (while it is to be highlighted) and the lines of the marked block are drawn in
 // the inverse colours.
-bool Highlighted(int32_t line) {
+bool Highlighted(LineNumber line) {
   if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) return true;
   const MarkState& mark = viewer.mark;
   return mark.markFirst != kNoLine && mark.markLast != kNoLine && mark.markFirst <= line &&
@@ -38,24 +38,24 @@ int FirstRowToPaint(const PAINTSTRUCT& paint) {
 
 // The top line a search hands over: kept when the found line is already on the page below its
 // first line, never so low that the page would run past the document's end.
-int32_t TopForFoundLine(int32_t targetLine) {
+LineNumber TopForFoundLine(LineNumber targetLine) {
   ViewState& view = viewer.view;
-  int32_t top = targetLine;
+  LineNumber top = targetLine;
   if (view.topLine < viewer.search.foundLine && viewer.search.foundLine < view.bottomLine) {
     top = view.topLine;
   }
   viewer.search.highlightFound = 1;
-  const int32_t lowest = static_cast<int32_t>(viewer.document.lineCount) - view.pageLines;
+  const LineNumber lowest = viewer.document.lineCount - view.pageLines;
   if (top > lowest) top = lowest;
-  if (top < 0) top = 0;
+  if (top < LineNumber(0)) top = LineNumber(0);
   return top;
 }
 
 // A top line the document has (0 for an empty one).
-int32_t ClampTop(int32_t top) {
-  const int32_t last = static_cast<int32_t>(viewer.document.lineCount) - 1;
+LineNumber ClampTop(LineNumber top) {
+  const LineNumber last = viewer.document.lineCount - 1;
   if (top > last) top = last;
-  if (top < 0) top = 0;
+  if (top < LineNumber(0)) top = LineNumber(0);
   return top;
 }
 

@@ -4,13 +4,14 @@
 
 #include <cstdint>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
 namespace display_rows {
 
 // The found line (while it is to be highlighted) and the lines of the marked block are drawn in
 // the inverse colours.
-bool Highlighted(int32_t line);
+bool Highlighted(LineNumber line);
 void SetLineColors(HDC dc, bool highlighted);
 
 // After a one-line move down the pixels above the uncovered strip are already right, so the
@@ -19,10 +20,10 @@ int FirstRowToPaint(const PAINTSTRUCT& paint);
 
 // The top line a search hands over: kept when the found line is already on the page below its
 // first line, never so low that the page would run past the document's end.
-int32_t TopForFoundLine(int32_t targetLine);
+LineNumber TopForFoundLine(LineNumber targetLine);
 
 // A top line the document has (0 for an empty one).
-int32_t ClampTop(int32_t top);
+LineNumber ClampTop(LineNumber top);
 
 // The found line was drawn inverse by a paint and its pixels may still be on screen. It is
 // inverse for one paint only, so a scroll must not move those pixels: it repaints everything.

@@ -7,24 +7,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
 
 namespace {
 
-// Index of the end marker in LineTable: the number of line starts the window holds.
-uint32_t lineEntries = 0;
-
 bool HaveBuffers() {
-  return fileWindow.buffer != nullptr && fileWindow.LineTable != nullptr &&
-         fileWindow.BlockTable != nullptr;
-}
-
-// BlockTable entry k, bounded by the entries CountLines wrote.
-uint16_t BlockEntry(uint32_t k) {
-  if (fileWindow.blockCount == 0) return 0;
-  return fileWindow.BlockTable[std::min(k, fileWindow.blockCount - 1)];
+  return fileWindow.buffer != nullptr && fileWindow.LineTable != nullptr;
 }
 
 uint32_t DataLength() {
@@ -32,34 +23,59 @@ uint32_t DataLength() {
 }
 
 // The last block that holds bytes of the document.
-uint32_t LastDataBlock() {
+uint64_t LastDataBlock() {
   const uint64_t size = fileWindow.documentSize;
-  return size == 0 ? 0 : static_cast<uint32_t>((size - 1) / kBlockSize);
+  return size == 0 ? 0 : (size - 1) / kBlockSize;
+}
+
+// The highest upper block a window may have: while the count runs, the blocks before its
+// lower half must be counted, so that its firstLine is known.
+uint64_t HighestUpperBlock() {
+  if (fileWindow.rowScheme == RowScheme::hexRows || fileWindow.countDone == 1) return UINT64_MAX;
+  return lineIndex.blocks + 1;
+}
+
+// Up to count bytes of the file from at on, never past the document; the reads of the window
+// itself and ReadDocumentBytes' reads of what the window does not hold.
+size_t ReadFromFile(uint64_t at, uint8_t* dest, size_t count) {
+  const uint64_t size = fileWindow.documentSize;
+  if (at >= size || count == 0) return 0;
+  const size_t want = static_cast<size_t>(std::min<uint64_t>(count, size - at));
+  if (fileWindow.snapshot != nullptr) {
+    if (at >= fileWindow.snapshotSize) return 0;
+    const auto got = static_cast<size_t>(std::min<uint64_t>(want, fileWindow.snapshotSize - at));
+    std::memcpy(dest, fileWindow.snapshot + at, got);
+    return got;
+  }
+  const HFILE file = viewer.document.fileHandle;
+  if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(at), SEEK_SET_) < 0) return 0;
+  size_t done = 0;
+  while (done < want) {
+    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(want - done, 1u << 30));
+    const uint32_t got = std::min(_lread(file, dest + done, piece), piece);
+    done += got;
+    if (got < piece) break;  // the file ended early: it shrank while shown
+  }
+  return done;
 }
 
 // Reads block k of the file into dest, at most 16384 bytes and never past the document.
-uint32_t ReadBlock(uint32_t k, uint8_t* dest) {
-  const uint64_t offset = static_cast<uint64_t>(k) * kBlockSize;
-  if (offset >= fileWindow.documentSize) return 0;
-  const uint64_t left = fileWindow.documentSize - offset;
-  const uint32_t want = left < kBlockSize ? static_cast<uint32_t>(left) : kBlockSize;
-  const HFILE file = viewer.document.fileHandle;
-  if (file == HFILE_ERROR) return 0;
-  if (_llseek(file, static_cast<int64_t>(offset), SEEK_SET_) < 0) return 0;
-  const uint32_t got = _lread(file, dest, want);
-  return got < want ? got : want;
+uint32_t ReadBlock(uint64_t k, uint8_t* dest) {
+  return static_cast<uint32_t>(ReadFromFile(k * kBlockSize, dest, kBlockSize));
 }
 
-void SetPlace(uint32_t upper) {
+void SetPlace(uint64_t upper) {
   fileWindow.upperBlock = upper;
-  fileWindow.bufferFileOffset = upper >= 1 ? static_cast<uint64_t>(upper - 1) * kBlockSize : 0;
-  fileWindow.firstLine = upper >= 2 ? BlockEntry(upper - 2) : 0;
+  fileWindow.bufferFileOffset = upper >= 1 ? (upper - 1) * kBlockSize : 0;
+  fileWindow.firstLine =
+      LineNumber(upper >= 2 ? static_cast<int64_t>(LinesThroughBlock(upper - 2)) : 0);
 }
 
 // Loads blocks upper - 1 and upper directly (upper >= 1). A short lower block ends the data
 // there, so the bytes in the buffer are always one run of the file.
-void LoadPair(uint32_t upper) {
+void LoadPair(uint64_t upper) {
   FileWindow& w = fileWindow;
+  upper = std::min(upper, HighestUpperBlock());
   w.upperHalf = w.buffer + kBlockSize;
   const uint32_t lower = ReadBlock(upper - 1, w.buffer);
   if (lower < kBlockSize) {
@@ -71,23 +87,24 @@ void LoadPair(uint32_t upper) {
   IndexWindow();
 }
 
-bool InWindow(uint16_t line) {
-  return line >= fileWindow.firstLine &&
-         static_cast<uint32_t>(line - fileWindow.firstLine) < lineEntries;
+bool InWindow(LineNumber line) {
+  return line >= fileWindow.firstLine && line - fileWindow.firstLine < fileWindow.lineEntries;
+}
+
+uint32_t EntryOf(LineNumber line) {
+  return static_cast<uint32_t>(line - fileWindow.firstLine);
 }
 
 // Whether text line `line`, the window's first line, began before the window: its first byte
 // lies in an earlier block, so the window shows it only from the block boundary on.
-bool StartsBeforeWindow(uint16_t line) {
+bool StartsBeforeWindow(LineNumber line) {
   const FileWindow& w = fileWindow;
   if (w.rowScheme != RowScheme::lines || line != w.firstLine || w.bufferFileOffset == 0) {
     return false;
   }
-  const HFILE file = viewer.document.fileHandle;
   uint8_t before = '\n';
-  if (file == HFILE_ERROR ||
-      _llseek(file, static_cast<int64_t>(w.bufferFileOffset - 1), SEEK_SET_) < 0 ||
-      _lread(file, &before, 1) != 1) {
+  if (ReadDocumentBytes(FileOffset(static_cast<int64_t>(w.bufferFileOffset) - 1), &before, 1) !=
+      1) {
     return false;
   }
   return before != '\n';
@@ -95,10 +112,10 @@ bool StartsBeforeWindow(uint16_t line) {
 
 // Whether a forward slide would push the start of text line `line` out of the window: it lies
 // in the lower half, which the slide drops.
-bool SlideWouldCut(uint16_t line) {
+bool SlideWouldCut(LineNumber line) {
   const FileWindow& w = fileWindow;
   return w.rowScheme == RowScheme::lines && w.upperBlock >= 1 && InWindow(line) &&
-         w.buffer + w.LineTable[line - w.firstLine] < w.upperHalf;
+         w.buffer + w.LineTable[EntryOf(line)] < w.upperHalf;
 }
 
 }  // namespace
@@ -107,18 +124,17 @@ void ResetFileWindow() {
   FileWindow& w = fileWindow;
   w.upperBlock = 0;
   w.blockCount = 0;
-  w.firstLine = 0;
+  w.firstLine = LineNumber(0);
   w.bufferFileOffset = 0;
   w.lineBufferOffset = 0;
   w.documentSize = 0;
-  w.linesCut = 0;
+  w.countDone = 1;
   if (w.buffer != nullptr) {
     w.upperHalf = w.buffer + kBlockSize;
     w.dataEnd = w.buffer;
   }
-  if (w.BlockTable != nullptr) std::fill_n(w.BlockTable, w.blockTableSize, uint16_t{0});
   if (w.LineTable != nullptr) std::fill_n(w.LineTable, kLineTableEntries, kLineTableEnd);
-  lineEntries = 0;
+  w.lineEntries = 0;
   viewer.view.scrollDirection = 1;
 }
 
@@ -137,7 +153,7 @@ void IndexWindow() {
     }
   }
   w.LineTable[j] = kLineTableEnd;
-  lineEntries = j;
+  w.lineEntries = j;
 }
 
 uint16_t LoadFirstWindow() {
@@ -149,7 +165,7 @@ uint16_t LoadFirstWindow() {
   if (lower == 0) {
     w.dataEnd = w.buffer;
     w.LineTable[0] = kLineTableEnd;
-    lineEntries = 0;
+    w.lineEntries = 0;
     return 0;
   }
   w.dataEnd = w.buffer + lower;
@@ -164,11 +180,11 @@ uint16_t LoadFirstWindow() {
   return 1;
 }
 
-int32_t SlideForward() {
+int64_t SlideForward() {
   FileWindow& w = fileWindow;
   if (!HaveBuffers()) return -1;
-  const uint32_t next = w.upperBlock + 1;
-  if (static_cast<uint64_t>(next) * kBlockSize >= w.documentSize) return -1;
+  const uint64_t next = w.upperBlock + 1;
+  if (next * kBlockSize >= w.documentSize || next > HighestUpperBlock()) return -1;
   // The new lower half is block next - 1: the old upper half, or with upperBlock 0 the lower
   // half already in place. Read it again whenever it is not whole in the buffer.
   const bool full = w.upperBlock == 0 ? DataLength() >= kBlockSize : DataLength() == kWindowSize;
@@ -189,13 +205,13 @@ int32_t SlideForward() {
   }
   SetPlace(next);
   IndexWindow();
-  return upper == 0 ? -1 : static_cast<int32_t>(next);
+  return upper == 0 ? -1 : static_cast<int64_t>(next);
 }
 
 void SlideBackward() {
   FileWindow& w = fileWindow;
   if (!HaveBuffers() || w.upperBlock < 2) return;
-  const uint32_t upperBlock = w.upperBlock - 1;
+  const uint64_t upperBlock = w.upperBlock - 1;
   // The old lower half becomes the upper half; it is whole unless the file changed.
   uint32_t upper = kBlockSize;
   if (DataLength() >= kBlockSize) {
@@ -209,34 +225,53 @@ void SlideBackward() {
   IndexWindow();
 }
 
-void LoadWindowAt(uint32_t upperBlock) {
+void LoadWindowAt(uint64_t upperBlock) {
   if (!HaveBuffers() || upperBlock == 0) return;
   LoadPair(upperBlock);
 }
 
-uint32_t BlockOfLineStart(uint16_t line) {
-  const uint16_t* table = fileWindow.BlockTable;
-  const uint16_t* end = table + fileWindow.blockCount;
-  const uint16_t* at = std::lower_bound(table, end, line);
-  return at == end ? fileWindow.blockCount - 1 : static_cast<uint32_t>(at - table);
+uint64_t LinesThroughBlock(uint64_t k) {
+  const FileWindow& w = fileWindow;
+  if (w.blockCount == 0) return 0;
+  k = std::min(k, w.blockCount - 1);
+  if (w.rowScheme == RowScheme::hexRows) {
+    return (std::min((k + 1) * kBlockSize, w.documentSize) + 15) / 16;
+  }
+  return LineFeedsBefore(k + 1);
 }
 
-uint16_t PositionWindow(uint16_t line) {
+uint64_t BlockOfLineStart(LineNumber line) {
+  const FileWindow& w = fileWindow;
+  if (w.blockCount == 0) return 0;
+  const uint64_t last = w.blockCount - 1;
+  if (line <= LineNumber(0)) return 0;
+  const auto n = static_cast<uint64_t>(line.get());
+  if (n > LinesThroughBlock(last)) return last;
+  if (w.rowScheme == RowScheme::hexRows) {
+    // The first block through which n rows have begun.
+    const uint64_t rowsPerBlock = kBlockSize / 16;
+    return std::min((n + rowsPerBlock - 1) / rowsPerBlock - 1, last);
+  }
+  return std::min(BlockOfLineFeed(n), last);
+}
+
+uint16_t PositionWindow(LineNumber line) {
   FileWindow& w = fileWindow;
   if (!HaveBuffers() || w.blockCount == 0) return 1;
-  if (line == 0 && w.upperBlock > 2) {
+  if (line == LineNumber(0) && w.upperBlock > 2) {
     LoadFirstWindow();
     viewer.view.scrollDirection = 1;
     return 1;
   }
-  if (w.blockCount > 2 && line > w.BlockTable[w.blockCount - 2]) {
+  if (w.countDone == 1 && w.blockCount > 2 &&
+      line > LineNumber(static_cast<int64_t>(LinesThroughBlock(w.blockCount - 2)))) {
     if (w.upperBlock != w.blockCount - 1) LoadPair(w.blockCount - 1);
     return 1;
   }
-  const uint32_t target = BlockOfLineStart(line);
+  const uint64_t target = BlockOfLineStart(line);
   if (target > w.upperBlock && target > 1) {
     // Slides would stop at the last block that has data.
-    const uint32_t reach = std::max(std::min(target, LastDataBlock()), w.upperBlock);
+    const uint64_t reach = std::max(std::min(target, LastDataBlock()), w.upperBlock);
     if (reach == w.upperBlock + 1) {
       SlideForward();
     } else if (reach > w.upperBlock) {
@@ -244,7 +279,7 @@ uint16_t PositionWindow(uint16_t line) {
     }
   } else if (w.upperBlock > 1 && (line < w.firstLine || StartsBeforeWindow(line))) {
     // Back to the block where the line begins, so it is shown from its first byte.
-    const uint32_t reach = target + 1;
+    const uint64_t reach = target + 1;
     if (reach == w.upperBlock - 1) {
       SlideBackward();
     } else {
@@ -254,19 +289,18 @@ uint16_t PositionWindow(uint16_t line) {
   return 1;
 }
 
-uint8_t* FetchLine(uint16_t line, int32_t* length, int direction) {
+uint8_t* FetchLine(LineNumber line, int32_t* length, int direction) {
   FileWindow& w = fileWindow;
   int32_t ignored = 0;
   if (length == nullptr) length = &ignored;
   *length = 0;
   if (!HaveBuffers()) return w.dataEnd;
-  const uint16_t lineCount = viewer.document.lineCount;
-  if (line >= lineCount) return w.dataEnd;
+  const LineNumber lineCount = viewer.document.lineCount;
+  if (line >= lineCount || line < LineNumber(0)) return w.dataEnd;
 
   if (direction == 1) {
-    const uint16_t reached = BlockEntry(w.upperBlock);
-    if (static_cast<uint32_t>(line) + viewer.view.pageLines > reached && reached < lineCount &&
-        !SlideWouldCut(line)) {
+    const LineNumber reached(static_cast<int64_t>(LinesThroughBlock(w.upperBlock)));
+    if (line + viewer.view.pageLines > reached && reached < lineCount && !SlideWouldCut(line)) {
       SlideForward();
     }
   } else if (w.upperBlock > 1 && line < w.firstLine) {
@@ -275,11 +309,11 @@ uint8_t* FetchLine(uint16_t line, int32_t* length, int direction) {
   if (!InWindow(line)) PositionWindow(line);
   if (!InWindow(line)) return w.dataEnd;
 
-  uint8_t* start = w.buffer + w.LineTable[line - w.firstLine];
+  uint8_t* start = w.buffer + w.LineTable[EntryOf(line)];
   // A line that begins exactly at the window's end would show empty: bring its block in.
   if (start >= w.dataEnd && w.bufferFileOffset + DataLength() < w.documentSize &&
       SlideForward() >= 0 && InWindow(line)) {
-    start = w.buffer + w.LineTable[line - w.firstLine];
+    start = w.buffer + w.LineTable[EntryOf(line)];
   }
   if (start >= w.dataEnd) return w.dataEnd;
 
@@ -299,48 +333,69 @@ uint8_t* FetchLine(uint16_t line, int32_t* length, int direction) {
   return start;
 }
 
-uint8_t* LineStart(uint16_t line) {
+uint8_t* LineStart(LineNumber line) {
   FileWindow& w = fileWindow;
   if (!HaveBuffers()) return w.dataEnd;
   uint16_t offset;
-  if (line < w.firstLine || lineEntries == 0) {
+  if (line < w.firstLine || w.lineEntries == 0) {
     offset = 0;
-  } else if (static_cast<uint32_t>(line - w.firstLine) >= lineEntries) {
+  } else if (line - w.firstLine >= w.lineEntries) {
     // No entry: a line past the window (or the document) starts at the window's end.
     offset = static_cast<uint16_t>(DataLength());
   } else {
-    offset = w.LineTable[line - w.firstLine];
+    offset = w.LineTable[EntryOf(line)];
   }
   w.lineBufferOffset = offset;
   return w.buffer + offset;
 }
 
-uint16_t LineAtAddress(const uint8_t* address) {
+LineNumber LineAtAddress(const uint8_t* address) {
   FileWindow& w = fileWindow;
-  if (!HaveBuffers() || lineEntries == 0 || address < w.buffer) return w.firstLine;
+  if (!HaveBuffers() || w.lineEntries == 0 || address < w.buffer) return w.firstLine;
   const auto offset = static_cast<size_t>(address - w.buffer);
   const uint16_t* table = w.LineTable;
-  const uint16_t* after = std::upper_bound(table, table + lineEntries, offset,
+  const uint16_t* after = std::upper_bound(table, table + w.lineEntries, offset,
                                            [](size_t v, uint16_t entry) { return v < entry; });
-  const uint32_t line = w.firstLine + static_cast<uint32_t>(after - table) - 1;
-  return static_cast<uint16_t>(std::min<uint32_t>(line, kMaxLines));
+  return w.firstLine + (after - table) - 1;
 }
 
 uint16_t LongestLineWidth() {
   FileWindow& w = fileWindow;
   if (viewer.options.hexDisplay == 1) return kHexLineWidth;
   if (viewer.document.lineBreakText == 0) return 80;
-  if (!HaveBuffers() || lineEntries == 0) return 0;
+  if (!HaveBuffers() || w.lineEntries == 0) return 0;
   uint16_t widest = 0;
-  for (uint32_t j = 1; j < lineEntries; ++j) {
+  for (uint32_t j = 1; j < w.lineEntries; ++j) {
     widest = std::max<uint16_t>(widest, static_cast<uint16_t>(w.LineTable[j] - w.LineTable[j - 1]));
   }
   // The line in progress at the window's end is at least as wide as what the window holds of
   // it, whether or not it goes on past the window: a window holding nothing but the start of
   // one long line must still scroll sideways.
-  const uint32_t last = w.LineTable[lineEntries - 1];
+  const uint32_t last = w.LineTable[w.lineEntries - 1];
   if (DataLength() > last) widest = std::max<uint16_t>(widest, DataLength() - last);
   return widest;
+}
+
+FileOffset LineFileOffset(LineNumber line) {
+  FileWindow& w = fileWindow;
+  const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+  const auto documentEnd = static_cast<int64_t>(std::min(fileSize, w.documentSize));
+  if (line >= viewer.document.lineCount) return FileOffset(documentEnd);
+  if (line <= LineNumber(0) || !HaveBuffers()) return FileOffset(0);
+  if (w.rowScheme == RowScheme::hexRows) {
+    return FileOffset(std::min<int64_t>(line.get() * 16, documentEnd));
+  }
+  PositionWindow(line);
+  if (w.upperBlock >= 2 && line <= w.firstLine) {
+    // The line began before the window (a line longer than a block): load the window
+    // whose lower block holds the LF before it, however far back that lies.
+    LoadWindowAt(BlockOfLineStart(line) + 1);
+  }
+  if (line < w.firstLine) return FileOffset(static_cast<int64_t>(w.bufferFileOffset));
+  if (line - w.firstLine >= w.lineEntries) {
+    return FileOffset(static_cast<int64_t>(w.bufferFileOffset + DataLength()));
+  }
+  return FileOffset(static_cast<int64_t>(w.bufferFileOffset + w.LineTable[EntryOf(line)]));
 }
 
 size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count) {
@@ -359,14 +414,5 @@ size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count) {
       return want;
     }
   }
-  const HFILE file = viewer.document.fileHandle;
-  if (file == HFILE_ERROR || _llseek(file, at, SEEK_SET_) < 0) return 0;
-  size_t done = 0;
-  while (done < want) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(want - done, 1u << 30));
-    const uint32_t got = std::min(_lread(file, dest + done, piece), piece);
-    done += got;
-    if (got < piece) break;  // the file ended early: it shrank while shown
-  }
-  return done;
+  return ReadFromFile(static_cast<uint64_t>(at), dest, want);
 }

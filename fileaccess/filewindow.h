@@ -1,6 +1,6 @@
 // The sliding file window: one 32768-byte buffer holding two consecutive 16 KB blocks of the
-// file, the BlockTable of cumulative line counts per block for the whole file, and the
-// LineTable of line starts for the bytes now in the buffer.
+// file, and the LineTable of line starts for the bytes now in the buffer. The lines of the
+// whole file come from the line index (lineindex.h) for text and from the size for rows.
 #pragma once
 
 #include <cstddef>
@@ -22,21 +22,29 @@ struct FileWindow {
   uint8_t* buffer = nullptr;
   uint8_t* upperHalf = nullptr;
   uint8_t* dataEnd = nullptr;
-  uint32_t upperBlock = 0;  // block index; a file of any size has more than 65535 blocks
-  uint16_t firstLine = 0;
-  uint32_t blockCount = 0;
-  uint64_t bufferFileOffset = 0;  // file offset of buffer[0], true for a file of any size
+  uint64_t upperBlock = 0;  // block index
+  LineNumber firstLine;
+  // Entries of the cumulative block table a full count leaves: two per 32 KB read, the second
+  // only when that read passed 16 KB, and one for the final (possibly empty) read.
+  uint64_t blockCount = 0;
+  uint64_t bufferFileOffset = 0;  // file offset of buffer[0]
   uint32_t lineBufferOffset = 0;
   RowScheme rowScheme = RowScheme::lines;
   HGLOBAL lineTableHandle = nullptr;
-  HGLOBAL blockTableHandle = nullptr;
-  uint16_t* LineTable = nullptr;   // kLineTableEntries entries
-  uint16_t* BlockTable = nullptr;  // blockTableSize entries, counts held at 65535
-  uint32_t blockTableSize = 0;
-  // Set by CountLines: the bytes of the file the document shows (the file's size, less when it
-  // was cut at its 65535th line or read short), and 1 when lines past 65535 were left out.
+  uint16_t* LineTable = nullptr;  // kLineTableEntries entries
+  uint32_t lineEntries = 0;       // line starts the window holds: the end marker's index
+  // The bytes of the file the document shows: its size at load, less when it was read short
+  // or its count was stopped.
   uint64_t documentSize = 0;
-  uint16_t linesCut = 0;
+  // 0 while a text document's lines are still being counted: the line index then covers only
+  // its first blocks, and lineCount grows.
+  uint16_t countDone = 1;
+  uint16_t countStopped = 0;  // 1 when Esc ended the count: the document is the lines counted
+  // A file whose size the system does not know (under /proc or /sys) is read once at load;
+  // the document is then this copy of its bytes.
+  HGLOBAL snapshotHandle = nullptr;
+  const uint8_t* snapshot = nullptr;
+  uint64_t snapshotSize = 0;
 };
 
 inline FileWindow fileWindow;
@@ -44,22 +52,28 @@ inline FileWindow fileWindow;
 void ResetFileWindow();
 void IndexWindow();
 uint16_t LoadFirstWindow();
-int32_t SlideForward();  // the new upperBlock, or -1 when no block follows
+int64_t SlideForward();  // the new upperBlock, or -1 when no block follows
 void SlideBackward();
-uint16_t PositionWindow(uint16_t line);
+uint16_t PositionWindow(LineNumber line);
 // Blocks upperBlock - 1 and upperBlock read straight in (upperBlock >= 1): the window the
 // slides that reach upperBlock leave.
-void LoadWindowAt(uint32_t upperBlock);
+void LoadWindowAt(uint64_t upperBlock);
+// Entry k of the cumulative block table: the display lines that end in blocks 0 to k (text),
+// or the rows that start in them; entries past blockCount repeat the last.
+uint64_t LinesThroughBlock(uint64_t k);
 // The first block whose cumulative line count reaches line: the block holding the LF that ends
 // line - 1, so the window whose lower half it is holds the line's first byte; the last block
 // when none reaches it. Only for blockCount > 0.
-uint32_t BlockOfLineStart(uint16_t line);
+uint64_t BlockOfLineStart(LineNumber line);
 // The line's first byte in the buffer and its display length. A line that is not in the
 // window is first positioned on.
-uint8_t* FetchLine(uint16_t line, int32_t* length, int direction);
-uint8_t* LineStart(uint16_t line);
-uint16_t LineAtAddress(const uint8_t* address);
+uint8_t* FetchLine(LineNumber line, int32_t* length, int direction);
+uint8_t* LineStart(LineNumber line);
+LineNumber LineAtAddress(const uint8_t* address);
 uint16_t LongestLineWidth();
+// The file offset of the line's first byte, moving the window so that it holds it; the end of
+// the document's bytes for a line at or past lineCount.
+FileOffset LineFileOffset(LineNumber line);
 
 // Up to count bytes of the document from offset into dest, taken from the window where it
 // holds them and read from the file otherwise; never past the document's end (the bytes the

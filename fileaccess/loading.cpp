@@ -1,14 +1,16 @@
 // Loading a document: the file buffers, opening and classifying the file, choosing text or
-// rows, counting the display lines into BlockTable, and the warning box of this path.
+// rows, counting the display lines into the line index, and the warning box of this path.
 #include "fileaccess/loading.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
@@ -16,8 +18,8 @@
 
 namespace {
 
-constexpr uint32_t kInitialBlockEntries = 200;
 constexpr size_t kWarningSize = 250;
+constexpr size_t kMaxSnapshot = size_t{64} << 20;
 constexpr const char* kCaption = "Quilvane";
 constexpr const char* kBuffersFailed = "Fatal Error Initializing File Buffers!";
 
@@ -42,123 +44,108 @@ void Release(HGLOBAL* handle) {
   *handle = nullptr;
 }
 
-// BlockTable entries CountLines writes for a document of size bytes: two per 32 KB read, the
+// Block table entries a full count of a document of size bytes leaves: two per 32 KB read, the
 // second only when that read passed 16 KB, and one for the final (possibly empty) read.
-uint32_t EntriesFor(uint64_t size) {
+uint64_t EntriesFor(uint64_t size) {
   const uint64_t reads = size / kWindowSize;
   const uint64_t rest = size % kWindowSize;
-  return static_cast<uint32_t>(2 * reads + (rest <= kBlockSize ? 1 : 2));
+  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
 }
 
-// Room in BlockTable for a file of size bytes: one entry per block and one more.
-bool EnsureBlockTable(uint64_t size) {
-  FileWindow& w = fileWindow;
-  const uint64_t needed = (size + kBlockSize - 1) / kBlockSize + 1;
-  if (needed > UINT32_MAX / 2) return false;
-  if (w.BlockTable != nullptr && w.blockTableSize >= needed) return true;
-  HGLOBAL handle = nullptr;
-  void* memory = nullptr;
-  if (!AllocLocked(static_cast<size_t>(needed) * sizeof(uint16_t), &handle, &memory)) return false;
-  Release(&w.blockTableHandle);
-  w.blockTableHandle = handle;
-  w.BlockTable = static_cast<uint16_t*>(memory);
-  w.blockTableSize = static_cast<uint32_t>(needed);
-  std::fill_n(w.BlockTable, w.blockTableSize, uint16_t{0});
-  return true;
-}
-
-uint16_t Capped(uint64_t count) {
-  return static_cast<uint16_t>(std::min<uint64_t>(count, kMaxLines));
-}
+// The count's own buffer: the window keeps showing the page while the count reads on.
+constexpr uint64_t kCountReadBlocks = 8;
+uint8_t countBuffer[kCountReadBlocks * kBlockSize];
+uint64_t countedBytes = 0;   // bytes of the document counted so far
+WPARAM countGeneration = 0;  // one more for every count begun
+int lastCountedByte = -1;
 
 // Rows depend on lengths alone: no read is needed.
-uint16_t CountRows() {
+LineNumber CountRows() {
   FileWindow& w = fileWindow;
-  const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  const uint64_t rowsShown = uint64_t{kMaxLines} * kHexRowBytes;
-  w.documentSize = std::min(size, rowsShown);
-  w.linesCut = size > rowsShown ? 1 : 0;
-  w.blockCount = std::min(EntriesFor(w.documentSize), w.blockTableSize);
-  for (uint32_t k = 0; k < w.blockCount; ++k) {
-    const uint64_t end = std::min<uint64_t>(uint64_t{k + 1} * kBlockSize, w.documentSize);
-    w.BlockTable[k] = Capped((end + kHexRowBytes - 1) / kHexRowBytes);
-  }
-  return Capped((w.documentSize + kHexRowBytes - 1) / kHexRowBytes);
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+  w.blockCount = EntriesFor(w.documentSize);
+  w.countDone = 1;
+  return LineNumber(static_cast<int64_t>((w.documentSize + kHexRowBytes - 1) / kHexRowBytes));
 }
 
-// Counts the LF bytes of one half; when the 65535th falls inside it, answers its offset in
-// *cut (counted from bytes) and stops there.
-uint32_t CountHalf(const uint8_t* bytes, uint32_t length, uint32_t total, int64_t* cut) {
-  const uint32_t found = static_cast<uint32_t>(CountLineFeeds(bytes, length));
-  if (total + found < kMaxLines) return total + found;
-  uint32_t wanted = kMaxLines - total;
-  const uint8_t* p = bytes;
-  const uint8_t* end = bytes + length;
-  // Whole pieces by the vector count first: one memchr per LF is slow where lines are short.
-  constexpr ptrdiff_t kPiece = 256;
-  while (end - p > kPiece) {
-    const auto inPiece = static_cast<uint32_t>(CountLineFeeds(p, kPiece));
-    if (inPiece >= wanted) break;
-    wanted -= inPiece;
-    p += kPiece;
-  }
+// The lines of the document as far as it is counted: while the count runs, the line in
+// progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
+LineNumber CountedLines() {
+  uint64_t lines = lineIndex.total;
+  if (fileWindow.countDone == 0 || (countedBytes > 0 && lastCountedByte != '\n')) ++lines;
+  return LineNumber(static_cast<int64_t>(lines));
+}
+
+void PublishCount() {
+  DocumentState& doc = viewer.document;
+  doc.textLineCount = CountedLines();
+  doc.lineCount = doc.textLineCount;
+}
+
+// The count has reached its end (the document's end, or a read that came short because the
+// file shrank): the document is the bytes counted.
+void FinishCount() {
+  FileWindow& w = fileWindow;
+  w.documentSize = countedBytes;
+  w.blockCount = EntriesFor(countedBytes);
+  w.countDone = 1;
+  PublishCount();
+}
+
+// Files whose size the system does not know: one that reports 0 bytes but yields some, or
+// one that reports more than it holds (a read of its last byte yields nothing).
+bool SizeIsUnknown(HFILE file, int64_t size) {
+  uint8_t byte = 0;
+  const int64_t probe = size == 0 ? 0 : size - 1;
+  if (_llseek(file, probe, SEEK_SET_) < 0) return false;
+  const bool gotByte = _lread(file, &byte, 1) == 1;
+  _llseek(file, 0, SEEK_SET_);
+  return size == 0 ? gotByte : !gotByte;
+}
+
+void FreeSnapshot() {
+  FileWindow& w = fileWindow;
+  Release(&w.snapshotHandle);
+  w.snapshot = nullptr;
+  w.snapshotSize = 0;
+}
+
+// Reads such a file to its end once, up to kMaxSnapshot bytes, into a block that grows by
+// doubling; false when no memory could be had.
+bool TakeSnapshot(HFILE file) {
+  FileWindow& w = fileWindow;
+  FreeSnapshot();
+  if (_llseek(file, 0, SEEK_SET_) < 0) return false;
+  HGLOBAL handle = nullptr;
+  void* memory = nullptr;
+  size_t room = 64 * 1024;
+  if (!AllocLocked(room, &handle, &memory)) return false;
+  size_t used = 0;
   for (;;) {
-    p = static_cast<const uint8_t*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (p == nullptr) return kMaxLines;  // cannot happen: the count saw them
-    if (--wanted == 0) break;
-    ++p;
-  }
-  *cut = p - bytes;
-  return kMaxLines;
-}
-
-uint16_t CountTextLines() {
-  FileWindow& w = fileWindow;
-  const HFILE file = viewer.document.fileHandle;
-  const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  uint64_t offset = 0;
-  uint32_t total = 0;
-  uint32_t k = 0;
-  int lastByte = -1;
-  int64_t cut = -1;
-  bool readable = _llseek(file, 0, SEEK_SET_) == 0;
-  auto put = [&](uint32_t count) {
-    if (k < w.blockTableSize) w.BlockTable[k++] = static_cast<uint16_t>(count);
-  };
-  uint32_t n;
-  do {
-    // Never past the size taken at open: a file that grows meanwhile keeps its table.
-    const uint64_t left = size - offset;
-    const uint32_t want = left < kWindowSize ? static_cast<uint32_t>(left) : kWindowSize;
-    n = readable && want > 0 ? std::min(_lread(file, w.buffer, want), want) : 0;
-    if (n > 0) lastByte = w.buffer[n - 1];
-    int64_t at = -1;
-    total = CountHalf(w.buffer, std::min(n, kBlockSize), total, &at);
-    if (at >= 0) cut = static_cast<int64_t>(offset) + at;
-    put(total);
-    if (cut < 0 && n > kBlockSize) {
-      total = CountHalf(w.buffer + kBlockSize, n - kBlockSize, total, &at);
-      if (at >= 0) cut = static_cast<int64_t>(offset + kBlockSize) + at;
-      put(total);
+    if (used == room) {
+      if (room >= kMaxSnapshot) break;
+      HGLOBAL larger = nullptr;
+      void* moved = nullptr;
+      if (!AllocLocked(std::min(room * 2, kMaxSnapshot), &larger, &moved)) {
+        Release(&handle);
+        return false;
+      }
+      std::memcpy(moved, memory, used);
+      Release(&handle);
+      handle = larger;
+      memory = moved;
+      room = std::min(room * 2, kMaxSnapshot);
     }
-    offset += n;
-  } while (n == kWindowSize && cut < 0);
-
-  if (cut >= 0) {
-    // The document ends with the 65535th LF; whatever follows is left out.
-    w.documentSize = static_cast<uint64_t>(cut) + 1;
-    w.linesCut = w.documentSize < size ? 1 : 0;
-    const uint32_t entries = std::min(EntriesFor(w.documentSize), w.blockTableSize);
-    for (; k < entries; ++k) w.BlockTable[k] = kMaxLines;
-    w.blockCount = k;
-    return kMaxLines;
+    const auto want = static_cast<uint32_t>(std::min<size_t>(room - used, 1u << 20));
+    const uint32_t got = std::min(_lread(file, static_cast<uint8_t*>(memory) + used, want), want);
+    if (got == 0) break;
+    used += got;
   }
-  w.documentSize = offset;
-  w.linesCut = 0;
-  w.blockCount = k;
-  // The bytes after the last LF form a last line.
-  if (offset > 0 && lastByte != '\n') ++total;
-  return static_cast<uint16_t>(total);
+  _llseek(file, 0, SEEK_SET_);
+  w.snapshotHandle = handle;
+  w.snapshot = static_cast<const uint8_t*>(memory);
+  w.snapshotSize = used;
+  return true;
 }
 
 }  // namespace
@@ -182,13 +169,6 @@ uint16_t InitFileBuffers() {
     if (!AllocLocked(kLineTableEntries * sizeof(uint16_t), &w.lineTableHandle, &memory)) return 0;
     w.LineTable = static_cast<uint16_t*>(memory);
   }
-  if (w.blockTableHandle == nullptr) {
-    if (!AllocLocked(kInitialBlockEntries * sizeof(uint16_t), &w.blockTableHandle, &memory)) {
-      return 0;
-    }
-    w.BlockTable = static_cast<uint16_t*>(memory);
-    w.blockTableSize = kInitialBlockEntries;
-  }
   if (w.bufferHandle == nullptr) {
     if (!AllocLocked(kWindowSize, &w.bufferHandle, &memory)) return 0;
     w.buffer = static_cast<uint8_t*>(memory);
@@ -202,25 +182,168 @@ uint16_t InitFileBuffers() {
 void FreeFileBuffers() {
   FileWindow& w = fileWindow;
   Release(&w.lineTableHandle);
-  Release(&w.blockTableHandle);
   Release(&w.bufferHandle);
+  FreeLineIndex();
+  FreeSnapshot();
   w.LineTable = nullptr;
-  w.BlockTable = nullptr;
-  w.blockTableSize = 0;
   w.buffer = nullptr;
   w.upperHalf = nullptr;
   w.dataEnd = nullptr;
   w.blockCount = 0;
+  w.lineEntries = 0;
   if (viewer.document.fileHandle != HFILE_ERROR) {
     _lclose(viewer.document.fileHandle);
     viewer.document.fileHandle = HFILE_ERROR;
   }
 }
 
-uint16_t CountLines() {
+void StartCount() {
   FileWindow& w = fileWindow;
-  if (w.buffer == nullptr || w.BlockTable == nullptr) return 0;
-  return w.rowScheme == RowScheme::hexRows ? CountRows() : CountTextLines();
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+  w.blockCount = 0;
+  w.countDone = 0;
+  w.countStopped = 0;
+  ++countGeneration;
+  countedBytes = 0;
+  lastCountedByte = -1;
+  lineIndex.blocks = 0;
+  lineIndex.total = 0;
+  if (w.documentSize == 0) FinishCount();
+}
+
+bool CountStep(uint64_t blocks) {
+  FileWindow& w = fileWindow;
+  if (w.countDone == 1) return false;
+  for (uint64_t i = 0; i < blocks; i += kCountReadBlocks) {
+    // Several blocks a read, each counted on its own.
+    const uint64_t most = std::min<uint64_t>(blocks - i, kCountReadBlocks) * kBlockSize;
+    const size_t want =
+        static_cast<size_t>(std::min<uint64_t>(most, w.documentSize - countedBytes));
+    const size_t got = want == 0 ? 0
+                                 : ReadDocumentBytes(FileOffset(static_cast<int64_t>(countedBytes)),
+                                                     countBuffer, want);
+    for (size_t at = 0; at < got; at += kBlockSize) {
+      const size_t length = std::min<size_t>(kBlockSize, got - at);
+      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer + at, length)));
+    }
+    if (got > 0) {
+      lastCountedByte = countBuffer[got - 1];
+      countedBytes += got;
+      w.blockCount = lineIndex.blocks;
+    }
+    // A read that ends inside a block, or short of what was asked, ends the document there.
+    if (got < want || got % kBlockSize != 0 || countedBytes >= w.documentSize) {
+      FinishCount();
+      return false;
+    }
+  }
+  PublishCount();
+  return true;
+}
+
+void StopCount() {
+  FileWindow& w = fileWindow;
+  if (w.countDone == 1) return;
+  // The document ends with the last whole line counted (a line longer than all that was
+  // counted stays as far as it was counted).
+  uint64_t end = countedBytes;
+  while (end > 0) {
+    const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
+    const size_t got = ReadDocumentBytes(FileOffset(static_cast<int64_t>(from)), countBuffer,
+                                         static_cast<size_t>(end - from));
+    const void* lf = got > 0 ? memrchr(countBuffer, '\n', got) : nullptr;
+    if (lf != nullptr) {
+      countedBytes =
+          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - countBuffer) + 1;
+      lastCountedByte = '\n';
+      break;
+    }
+    end = from;
+  }
+  FinishCount();
+  // The window holds nothing past the document's new end.
+  const uint64_t held = w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
+  if (w.buffer != nullptr && held > w.documentSize) {
+    if (w.bufferFileOffset >= w.documentSize) {
+      LoadFirstWindow();
+    } else {
+      w.dataEnd = w.buffer + (w.documentSize - w.bufferFileOffset);
+      IndexWindow();
+    }
+  }
+}
+
+void CountRest() {
+  while (CountStep(UINT64_MAX)) {
+  }
+}
+
+int CountPercent() {
+  const uint64_t size = fileWindow.documentSize;
+  if (fileWindow.countDone == 1 || size == 0) return 100;
+  return static_cast<int>(countedBytes * 100 / size);
+}
+
+void CountInBackground(HWND window) {
+  if (window == nullptr) return;
+  if (fileWindow.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, countGeneration, 0);
+  // The title shows the count's progress, and that a snapshot is shown.
+  if (fileWindow.countDone == 0 || fileWindow.snapshot != nullptr) {
+    PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
+  }
+}
+
+void CountStepMessage(HWND window, WPARAM generation) {
+  // A step queued for the count of an earlier load ends its chain.
+  if (fileWindow.countDone == 1 || generation != countGeneration) return;
+  if (CountStep(kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
+  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+}
+
+bool EscapePressed(HWND window, std::vector<MSG>* kept) {
+  MSG msg;
+  while (PeekMessage(&msg, window, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
+    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == VK_ESCAPE) {
+      // Its character, queued with the key, goes too.
+      if (msg.message == WM_KEYDOWN) PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE);
+      return true;
+    }
+    kept->push_back(msg);
+  }
+  return false;
+}
+
+uint16_t CountToEnd(HWND window) {
+  if (fileWindow.countDone == 1) return 1;
+  if (window == nullptr) {
+    CountRest();
+    return 1;
+  }
+  SendMessage(window, QVM_WAITCURSOR, 0, 0);
+  std::vector<MSG> kept;
+  bool stopped = false;
+  while (CountStep(kCountStepBlocks)) {
+    SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+    if (EscapePressed(window, &kept)) {
+      stopped = true;
+      StopCount();
+      break;
+    }
+  }
+  if (stopped) fileWindow.countStopped = 1;
+  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+  SendMessage(window, QVM_ARROWCURSOR, 0, 0);
+  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  return stopped ? 0 : 1;
+}
+
+LineNumber CountLines() {
+  FileWindow& w = fileWindow;
+  if (w.buffer == nullptr) return LineNumber(0);
+  if (w.rowScheme == RowScheme::hexRows) return CountRows();
+  StartCount();
+  CountRest();
+  return viewer.document.textLineCount;
 }
 
 uint16_t OpenDocument(const char* path) {
@@ -231,20 +354,29 @@ uint16_t OpenDocument(const char* path) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
   }
-  doc.lineCount = 0;
+  doc.lineCount = LineNumber(0);
+  FreeSnapshot();
   OFSTRUCT info;
   doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
   if (doc.fileHandle == HFILE_ERROR) {
     doc.fileLoaded = 0;
     return 0;
   }
-  const int64_t size = _filelengthi64(doc.fileHandle);
+  int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) {
     doc.fileLoaded = 0;
     return 0;
   }
+  if (SizeIsUnknown(doc.fileHandle, size)) {
+    if (!TakeSnapshot(doc.fileHandle)) {
+      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+      doc.fileLoaded = 0;
+      return 0;
+    }
+    size = static_cast<int64_t>(fileWindow.snapshotSize);
+  }
   doc.fileSize = size;
-  if (fileWindow.buffer == nullptr || !EnsureBlockTable(static_cast<uint64_t>(size))) {
+  if (fileWindow.buffer == nullptr) {
     ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
     doc.fileLoaded = 0;
     return 0;
@@ -276,14 +408,21 @@ uint16_t OpenDocument(const char* path) {
     options.textDisplayLocked = 1;
     options.hexDisplay = 1;
     fileWindow.rowScheme = RowScheme::hexRows;
-    CountLines();
-    doc.hexRowCount = Capped((static_cast<uint64_t>(size) + kHexRowBytes - 1) / kHexRowBytes);
+    doc.hexRowCount = CountLines();
     doc.lineCount = doc.hexRowCount;
   } else {
+    // Rows need no index; text needs two bytes a block of it.
+    const uint64_t blocks = (static_cast<uint64_t>(size) + kBlockSize - 1) / kBlockSize;
+    if (!ReserveLineIndex(blocks)) {
+      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+      doc.fileLoaded = 0;
+      return 0;
+    }
     options.textDisplayLocked = 0;
     fileWindow.rowScheme = RowScheme::lines;
-    doc.textLineCount = CountLines();
-    doc.lineCount = doc.textLineCount;
+    // The first window now, the rest in the background.
+    StartCount();
+    CountStep(2);
   }
   LoadFirstWindow();
   doc.fileLoaded = 1;
@@ -300,9 +439,5 @@ uint16_t LoadDocument(const char* path) {
   }
   const uint16_t result = OpenDocument(path);
   if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-  if (result == 1 && fileWindow.linesCut == 1) {
-    MessageBox(main, "Only the first 65535 lines of this file are shown.", kCaption,
-               MB_OK | MB_ICONEXCLAMATION);
-  }
   return result;
 }

@@ -33,6 +33,7 @@ inline bool LoadBytes(const std::string& bytes, RowScheme scheme) {
   viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
   if (LoadDocument(path.c_str()) != 1) return false;
+  CountRest();
   return fileWindow.rowScheme == scheme;
 }
 
@@ -42,24 +43,22 @@ struct Lines {
   std::vector<uint64_t> start;
   std::vector<uint64_t> end;
   // The line that holds the byte at offset.
-  uint16_t LineOf(uint64_t offset) const {
+  LineNumber LineOf(uint64_t offset) const {
     size_t lo = 0, hi = start.size();
     while (hi - lo > 1) {
       const size_t mid = (lo + hi) / 2;
       (start[mid] <= offset ? lo : hi) = mid;
     }
-    return static_cast<uint16_t>(lo);
+    return LineNumber(static_cast<int64_t>(lo));
   }
+  uint64_t StartOf(LineNumber line) const { return start[static_cast<size_t>(line.get())]; }
 };
 
-// The bytes a document shows: a text document ends after its 65535th line.
-inline std::string DocumentBytes(const std::string& bytes, RowScheme scheme) {
-  if (scheme == RowScheme::hexRows) return bytes;
-  size_t lines = 0;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\n' && ++lines == kMaxLines) return bytes.substr(0, i + 1);
-  }
-  return bytes;
+// A line number from the input, below bound: three bytes, so that lines past 65535 are met.
+inline LineNumber LineBelow(Input& in, int64_t bound) {
+  const uint32_t low = in.Word();
+  const uint32_t value = low | (uint32_t{in.Byte()} << 16);
+  return LineNumber(bound <= 0 ? 0 : static_cast<int64_t>(value % static_cast<uint64_t>(bound)));
 }
 
 inline Lines CutLines(const std::string& bytes, RowScheme scheme) {

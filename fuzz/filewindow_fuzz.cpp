@@ -68,14 +68,14 @@ void CheckWindow(const Model& m) {
 // What FetchLine shows of a line: from its start (or the window's first byte, for the line in
 // progress there) up to its LF with a CR before it dropped, or the window's end; at most 80
 // bytes when the document has no line breaks.
-void CheckFetched(const Model& m, uint16_t line, const uint8_t* start, int32_t length) {
-  const uint16_t count = viewer.document.lineCount;
+void CheckFetched(const Model& m, LineNumber line, const uint8_t* start, int32_t length) {
+  const LineNumber count = viewer.document.lineCount;
   if (line >= count) {
     Check(start == fileWindow.dataEnd && length == 0);
     return;
   }
   const uint64_t begin = WindowBegin(), end = WindowEnd();
-  const uint64_t lineStart = m.lines.start[line];
+  const uint64_t lineStart = m.lines.StartOf(line);
   const uint64_t shown = std::max(lineStart, begin);
   Check(start >= fileWindow.buffer && start < fileWindow.dataEnd);
   Check(begin + static_cast<uint64_t>(start - fileWindow.buffer) == shown);
@@ -103,44 +103,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   m.scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
   const std::string file = fuzz::BuildFile(in, 300000);
   if (!fuzz::LoadBytes(file, m.scheme)) __builtin_trap();
-  m.bytes = fuzz::DocumentBytes(file, m.scheme);
+  m.bytes = file;
   Check(fileWindow.documentSize == m.bytes.size());
   m.lines = fuzz::CutLines(m.bytes, m.scheme);
-  Check(viewer.document.lineCount == m.lines.start.size());
-  const uint32_t count = viewer.document.lineCount;
+  Check(viewer.document.lineCount == LineNumber(static_cast<int64_t>(m.lines.start.size())));
+  const int64_t count = viewer.document.lineCount.get();
   viewer.view.pageLines = static_cast<uint16_t>(in.Byte() % 64);
   CheckWindow(m);
 
   for (int step = 0; step < 200 && !in.empty(); ++step) {
     const int op = in.Byte() % 8;
-    const uint16_t line = static_cast<uint16_t>(in.Word() % (count + 2));
+    const LineNumber line = fuzz::LineBelow(in, count + 2);
     if (op == 0) {
       const int64_t before = fileWindow.upperBlock;
-      const int32_t r = SlideForward();
+      const int64_t r = SlideForward();
       Check(r == -1 || r == before + 1);
     } else if (op == 1) {
       SlideBackward();
     } else if (op == 2) {
       Check(PositionWindow(line) == 1);
       // The line's start is in the window (or the window holds its part from the first byte).
-      if (line < count) {
-        Check(m.lines.start[line] <= WindowEnd());
+      if (line.get() < count) {
+        Check(m.lines.StartOf(line) <= WindowEnd());
         Check(line >= fileWindow.firstLine);
       }
     } else if (op == 3) {
       Check(LoadFirstWindow() == (m.bytes.empty() ? 0 : 1));
     } else if (op == 4) {
-      viewer.view.pageLines = static_cast<uint16_t>(line % 64);
+      viewer.view.pageLines = static_cast<uint16_t>(line.get() % 64);
     } else if (op == 5) {
       // An address inside the window belongs to the line that holds its byte.
       const size_t length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
       if (length > 0) {
         const size_t at = in.Word() % length;
-        const uint16_t got = LineAtAddress(fileWindow.buffer + at);
+        const LineNumber got = LineAtAddress(fileWindow.buffer + at);
         Check(got == m.lines.LineOf(WindowBegin() + at));
         // LineStart of that line gives its first byte in the window, never moving it.
         const uint8_t* start = LineStart(got);
-        const uint64_t want = std::max(m.lines.start[got], WindowBegin());
+        const uint64_t want = std::max(m.lines.StartOf(got), WindowBegin());
         Check(WindowBegin() + static_cast<uint64_t>(start - fileWindow.buffer) == want);
         Check(fileWindow.lineBufferOffset == static_cast<uint32_t>(start - fileWindow.buffer));
       }
@@ -148,10 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // Runs of consecutive lines, as a paint or a print fetches them.
       const int direction = op == 6 ? 1 : static_cast<int>(in.Byte() % 3);
       const int run = 1 + in.Byte() % 8;
-      for (uint32_t l = line; l < uint32_t{line} + run && l <= count; ++l) {
+      for (LineNumber l = line; l < line + run && l.get() <= count; ++l) {
         int32_t length = -7;
-        const uint8_t* start = FetchLine(static_cast<uint16_t>(l), &length, direction);
-        CheckFetched(m, static_cast<uint16_t>(l), start, length);
+        const uint8_t* start = FetchLine(l, &length, direction);
+        CheckFetched(m, l, start, length);
       }
     }
     CheckWindow(m);

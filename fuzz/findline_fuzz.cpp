@@ -20,18 +20,20 @@ char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
 }
 
-int32_t Reference(const std::string& folded, const fuzz::Lines& lines, const std::string& text,
-                  uint16_t startLine, bool forward) {
-  if (text.empty()) return -1;
-  const uint64_t s = startLine < lines.start.size() ? lines.start[startLine] : folded.size();
+LineNumber Reference(const std::string& folded, const fuzz::Lines& lines, const std::string& text,
+                     LineNumber startLine, bool forward) {
+  if (text.empty()) return kNoLine;
+  const uint64_t s = startLine.get() < static_cast<int64_t>(lines.start.size())
+                         ? lines.StartOf(startLine)
+                         : folded.size();
   size_t p;
   if (forward) {
     p = folded.find(text, s);
   } else {
-    if (s < text.size()) return -1;
+    if (s < text.size()) return kNoLine;
     p = folded.rfind(text, s - text.size());
   }
-  return p == std::string::npos ? -1 : lines.LineOf(p);
+  return p == std::string::npos ? kNoLine : lines.LineOf(p);
 }
 
 }  // namespace
@@ -41,11 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const RowScheme scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
   const std::string file = fuzz::BuildFile(in, 300000);
   if (!fuzz::LoadBytes(file, scheme)) __builtin_trap();
-  // Nothing past a text document's 65535th line is searched.
-  const std::string bytes = fuzz::DocumentBytes(file, scheme);
+  const std::string& bytes = file;
   const fuzz::Lines lines = fuzz::CutLines(bytes, scheme);
-  const uint32_t count = viewer.document.lineCount;
-  Check(count == lines.start.size());
+  const int64_t count = viewer.document.lineCount.get();
+  Check(count == static_cast<int64_t>(lines.start.size()));
   std::string folded = bytes;
   for (char& c : folded) c = Fold(c);
 
@@ -54,14 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     viewer.search.ignoreCase = flags & 1;
     viewer.search.searchForward = (flags >> 1) & 1;
     // Where a paint left the window.
-    if ((flags & 4) != 0) PositionWindow(static_cast<uint16_t>(in.Word() % (count + 1)));
+    if ((flags & 4) != 0) PositionWindow(fuzz::LineBelow(in, count + 1));
     // Slides as a paint's look-ahead or a scroll back makes them.
     if ((flags & 32) != 0) {
       const uint8_t slides = in.Byte();
       for (int k = 0; k < (slides & 7); ++k)
         (slides & 8) != 0 ? SlideBackward() : (void)SlideForward();
     }
-    const uint16_t start = static_cast<uint16_t>(in.Word() % (count + 1));
+    const LineNumber start = fuzz::LineBelow(in, count + 1);
     // The text: a piece of the file (so that it is found), folded or not, or bytes of the input.
     std::string text;
     const size_t n = 1 + in.Byte() % 24;
@@ -73,18 +74,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     text = text.substr(0, text.find('\0'));  // a NUL ends the text
     const bool forward = viewer.search.searchForward == 1;
-    const int32_t want =
+    const LineNumber want =
         Reference(viewer.search.ignoreCase == 1 ? folded : bytes, lines, text, start, forward);
-    const int32_t got = FindLine(text.c_str(), start);
+    const LineNumber got = FindLine(text.c_str(), start);
     if (got != want) {
       // Set QV_FUZZ_EXPLAIN to see the failing search when reproducing a crash input.
       if (std::getenv("QV_FUZZ_EXPLAIN") != nullptr) {
-        std::fprintf(stderr,
-                     "size %zu rows %d lines %u start %u (offset %llu) text \"%s\" forward %d "
-                     "fold %d: want %d got %d\n",
-                     bytes.size(), scheme == RowScheme::hexRows, count, start,
-                     static_cast<unsigned long long>(start < count ? lines.start[start] : 0),
-                     text.c_str(), forward, viewer.search.ignoreCase, want, got);
+        std::fprintf(
+            stderr,
+            "size %zu rows %d lines %lld start %lld (offset %llu) text \"%s\" "
+            "forward %d fold %d: want %lld got %lld\n",
+            bytes.size(), scheme == RowScheme::hexRows, static_cast<long long>(count),
+            static_cast<long long>(start.get()),
+            static_cast<unsigned long long>(start.get() < count ? lines.StartOf(start) : 0),
+            text.c_str(), forward, viewer.search.ignoreCase, static_cast<long long>(want.get()),
+            static_cast<long long>(got.get()));
       }
       __builtin_trap();
     }

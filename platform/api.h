@@ -289,6 +289,11 @@ inline constexpr UINT PM_REMOVE = 1;
 
 LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a message that GetMessage and PeekMessage hand out only when nothing else waits: no
+// posted message, no paint, and no input the backend has ready. Background work posts its
+// next step this way, so that input and paints always come first; while such a message is
+// queued the program is not idle.
+BOOL PostIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* msg);
@@ -323,6 +328,9 @@ int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int GetScrollPos(HWND window, int bar);
 void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
 void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+// The whole position of the bar's last thumb action: WM_VSCROLL and WM_HSCROLL carry only
+// its low 16 bits.
+int GetScrollTrackPos(HWND window, int bar);
 
 // Menus.
 inline constexpr UINT MF_BYCOMMAND = 0x0000;

@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
@@ -136,18 +137,18 @@ uint16_t PrintRange(HWND window) {
       static_cast<int16_t>(std::max(1, GetDeviceCaps(dc, VERTRES) / printLineHeight - 1));
 
   const MarkState& mark = viewer.mark;
-  uint32_t line = static_cast<uint16_t>(mark.rangeFirst);
-  const uint32_t count = static_cast<uint16_t>(mark.rangeLast - mark.rangeFirst);
-  uint32_t printed = 0;
+  LineNumber line = std::max(mark.rangeFirst, LineNumber(0));
+  const int64_t count = mark.rangeLast - mark.rangeFirst;
+  int64_t printed = 0;
   int row = 1;
   int status = 0;
   int pagesSent = 0;
-  PositionWindow(static_cast<uint16_t>(line));
+  PositionWindow(line);
   while (printed < count && line < viewer.document.lineCount) {
     // A repaint during spooling may have moved the window: position it again on every line.
-    PositionWindow(static_cast<uint16_t>(line));
+    PositionWindow(line);
     int32_t length = 0;
-    const uint8_t* bytes = FetchLine(static_cast<uint16_t>(line), &length, 1);
+    const uint8_t* bytes = FetchLine(line, &length, 1);
     ++line;
     char hexRow[kHexRowRoom];
     const char* text = reinterpret_cast<const char*>(bytes);
@@ -183,9 +184,11 @@ uint16_t PrintRange(HWND window) {
 void PrintCommand(HWND window, int command) {
   MarkState& mark = viewer.mark;
   const ViewState& view = viewer.view;
+  // Printing to the end needs the document's end.
+  if (command == IDM_PRINTFILE || command == IDM_PRINTTOEND) CountToEnd(window);
   switch (command) {
     case IDM_PRINTFILE:
-      mark.rangeFirst = 0;
+      mark.rangeFirst = LineNumber(0);
       mark.rangeLast = viewer.document.lineCount;
       break;
     case IDM_PRINTPAGE:

@@ -38,6 +38,9 @@ inline constexpr unsigned QVM_ARROWCURSOR = 30475;  // 0x770B
 // Posted by a right double-click, so that it runs after the UnMark its press posted: makes
 // the double-clicked pair of lines the marked block.
 inline constexpr unsigned QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
+// The next step of the line count, and its progress (the title, the scroll range).
+inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
+inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
 
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;

@@ -3,10 +3,14 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "state/viewer.h"
@@ -24,27 +28,23 @@ uint8_t streamBuffer[kBlockSize + kWindowSize];
 // Where the search for startLine begins in the window: the line's first byte, or dataEnd when
 // the line has no LineTable entry (it lies past the last line start of the window). A line
 // that began before the window is seen from the buffer's first byte.
-uint8_t* StartPoint(uint16_t startLine) {
+uint8_t* StartPoint(LineNumber startLine) {
   FileWindow& w = fileWindow;
   if (startLine < w.firstLine) return w.buffer;
-  const uint32_t index = static_cast<uint32_t>(startLine - w.firstLine);
-  if (index >= kLineTableEntries) return w.dataEnd;
-  for (uint32_t j = 0; j <= index; ++j) {
-    if (w.LineTable[j] == kLineTableEnd) return w.dataEnd;
-  }
+  if (startLine - w.firstLine >= w.lineEntries) return w.dataEnd;
   // A row start may lie past the data (the last hex row's rounded-up start).
-  return std::min(w.buffer + w.LineTable[index], w.dataEnd);
+  return std::min(w.buffer + w.LineTable[startLine - w.firstLine], w.dataEnd);
 }
 
 // PositionWindow leaves a line that began in an earlier block as the window's firstLine, seen
 // from the window's first byte. The search must start at the line's real first byte, so the
 // window goes back until the block holding the LF before the line (block 0 for line 0) is its
 // lower half. Rows always begin inside the window.
-void BringLineStartIn(uint16_t startLine) {
+void BringLineStartIn(LineNumber startLine) {
   FileWindow& w = fileWindow;
   if (w.rowScheme != RowScheme::lines || startLine != w.firstLine || w.upperBlock < 2) return;
   if (startLine >= viewer.document.lineCount || w.blockCount == 0) return;
-  const uint32_t holder = BlockOfLineStart(startLine);
+  const uint64_t holder = BlockOfLineStart(startLine);
   // Straight there: the window the slides back would leave.
   if (w.upperBlock - 1 > holder) LoadWindowAt(holder + 1);
 }
@@ -53,22 +53,68 @@ uint64_t FileOffsetOf(const uint8_t* address) {
   return fileWindow.bufferFileOffset + static_cast<uint64_t>(address - fileWindow.buffer);
 }
 
-// Blocks k and on into dest, as the window reads them: at most blocks * 16384 bytes, never
-// past the document.
-uint32_t ReadDocumentBlocks(uint32_t k, uint32_t blocks, uint8_t* dest) {
-  const uint64_t offset = static_cast<uint64_t>(k) * kBlockSize;
-  if (offset >= fileWindow.documentSize) return 0;
-  const uint64_t left = fileWindow.documentSize - offset;
-  const uint32_t most = blocks * kBlockSize;
-  const uint32_t want = left < most ? static_cast<uint32_t>(left) : most;
-  const HFILE file = viewer.document.fileHandle;
-  if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(offset), SEEK_SET_) < 0) return 0;
-  const uint32_t got = _lread(file, dest, want);
-  return got < want ? got : want;
+// Blocks k and on into dest: at most blocks * 16384 bytes, never past the document.
+uint32_t ReadDocumentBlocks(uint64_t k, uint32_t blocks, uint8_t* dest) {
+  return static_cast<uint32_t>(ReadDocumentBytes(FileOffset(static_cast<int64_t>(k * kBlockSize)),
+                                                 dest, size_t{blocks} * kBlockSize));
 }
 
-uint32_t ReadDocumentBlock(uint32_t k, uint8_t* dest) {
+uint32_t ReadDocumentBlock(uint64_t k, uint8_t* dest) {
   return ReadDocumentBlocks(k, 1, dest);
+}
+
+// A search past the window looks for an Esc every kPollBlocks blocks, and from about half a
+// second on shows how far it is in the title.
+constexpr uint64_t kPollBlocks = 32;
+constexpr auto kProgressAfter = std::chrono::milliseconds(500);
+
+struct SearchRun {
+  std::chrono::steady_clock::time_point start;
+  uint64_t blocksSincePoll = 0;
+  bool titleChanged = false;
+  bool stopped = false;
+  int stoppedAt = 0;  // percent of the way through the part to search
+  std::vector<MSG> kept;
+};
+SearchRun run;
+
+// Answers false once the user has stopped the search. done and total measure the way in
+// bytes, in the search's direction.
+bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
+  const HWND window = viewer.shell.mainWindow;
+  if (window == nullptr) return true;
+  run.blocksSincePoll += blocks;
+  if (run.blocksSincePoll < kPollBlocks) return true;
+  run.blocksSincePoll = 0;
+  const int percent =
+      total == 0 ? 100 : static_cast<int>(std::min<uint64_t>(done * 100 / total, 100));
+  if (EscapePressed(window, &run.kept)) {
+    run.stopped = true;
+    run.stoppedAt = percent;
+    return false;
+  }
+  if (std::chrono::steady_clock::now() - run.start >= kProgressAfter) {
+    char title[kTitleSize + 32];
+    std::snprintf(title, sizeof title, "%s searching %d%%", viewer.shell.titleText, percent);
+    SetWindowText(window, title);
+    run.titleChanged = true;
+  }
+  return true;
+}
+
+void BeginSearchRun() {
+  run.start = std::chrono::steady_clock::now();
+  run.blocksSincePoll = 0;
+  run.titleChanged = false;
+  run.stopped = false;
+  run.kept.clear();
+}
+
+void EndSearchRun() {
+  const HWND window = viewer.shell.mainWindow;
+  if (run.titleChanged && window != nullptr) SetWindowText(window, viewer.shell.titleText);
+  for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  run.kept.clear();
 }
 
 const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
@@ -79,23 +125,24 @@ const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, ui
 
 // The line of the hit at file offset hit, found in block upper - 1 or upper: the window goes
 // there as the slides would have left it.
-uint16_t LineOfHit(uint32_t upper, uint64_t hit) {
+LineNumber LineOfHit(uint64_t upper, uint64_t hit) {
   LoadWindowAt(upper);
   return LineAtAddress(fileWindow.buffer + (hit - fileWindow.bufferFileOffset));
 }
 
-int32_t FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* start) {
+LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* start) {
   FileWindow& w = fileWindow;
-  const uint32_t first = w.upperBlock;
+  const uint64_t first = w.upperBlock;
   // The bytes of the window that an occurrence reaching into the next block could start in.
   const uint64_t searched = static_cast<uint64_t>(w.dataEnd - start);
   uint32_t carry =
       static_cast<uint32_t>(std::min<uint64_t>({n > 0 ? n - 1 : 0, kBlockSize, searched}));
   std::memcpy(streamBuffer, w.dataEnd - carry, carry);
-  uint32_t block = first;
+  uint64_t block = first;
   for (;;) {
-    const uint32_t next = block + 1;
-    if (static_cast<uint64_t>(next) * kBlockSize >= w.documentSize) break;
+    const uint64_t next = block + 1;
+    if (next * kBlockSize >= w.documentSize) break;
+    if (!SearchGoesOn(next * kBlockSize, w.documentSize, 2)) break;
     const uint32_t got = ReadDocumentBlocks(next, 2, streamBuffer + carry);
     // A short first block (the file changed) ends the read there, as one block alone would.
     block = got > kBlockSize ? next + 1 : next;
@@ -105,25 +152,25 @@ int32_t FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* start
     if (hit != nullptr) {
       // The window goes to the block of the hit's last byte, where a search block by block
       // would have found it.
-      const uint64_t origin = static_cast<uint64_t>(next) * kBlockSize - carry;
+      const uint64_t origin = next * kBlockSize - carry;
       const uint64_t at = origin + static_cast<uint64_t>(hit - streamBuffer);
-      return LineOfHit(static_cast<uint32_t>((at + n - 1) / kBlockSize), at);
+      return LineOfHit((at + n - 1) / kBlockSize, at);
     }
     const uint32_t kept = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, length});
     std::memmove(streamBuffer, streamBuffer + length - kept, kept);
     carry = kept;
   }
   if (block != first) LoadWindowAt(block);
-  return -1;
+  return kNoLine;
 }
 
-int32_t FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwardLimit) {
+LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwardLimit) {
   FileWindow& w = fileWindow;
-  const uint32_t first = w.upperBlock;
-  if (first < 2) return -1;
+  const uint64_t first = w.upperBlock;
+  if (first < 2) return kNoLine;
   // The first bytes of the window's lower block: an occurrence starting in the block before
   // may end in them, but not at or past the start line.
-  const uint64_t lowerStart = static_cast<uint64_t>(first - 1) * kBlockSize;
+  const uint64_t lowerStart = (first - 1) * kBlockSize;
   const uint64_t carryEnd = std::min<uint64_t>(
       {lowerStart + (n > 0 ? n - 1 : 0), backwardLimit, FileOffsetOf(w.dataEnd)});
   uint32_t carry =
@@ -131,20 +178,20 @@ int32_t FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwardLi
           ? static_cast<uint32_t>(std::min<uint64_t>(carryEnd - lowerStart, kBlockSize))
           : 0;
   std::memcpy(streamBuffer + kBlockSize, w.buffer, carry);
-  for (uint32_t block = first - 1; block-- > 0;) {
+  for (uint64_t block = first - 1; block-- > 0;) {
+    if (!SearchGoesOn((first - 1 - block) * kBlockSize, (first - 1) * kBlockSize, 1)) break;
     const uint32_t got = ReadDocumentBlock(block, streamBuffer);
     // A short block (the file changed) is searched alone, as the window would hold it.
     const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
     const uint8_t* hit = Search(streamBuffer, length, text, n, true);
     if (hit != nullptr) {
-      return LineOfHit(block + 1, static_cast<uint64_t>(block) * kBlockSize +
-                                      static_cast<uint64_t>(hit - streamBuffer));
+      return LineOfHit(block + 1, block * kBlockSize + static_cast<uint64_t>(hit - streamBuffer));
     }
     carry = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, got});
     std::memmove(streamBuffer + kBlockSize, streamBuffer, carry);
   }
   LoadWindowAt(1);
-  return -1;
+  return kNoLine;
 }
 
 }  // namespace
@@ -162,11 +209,12 @@ int32_t SearchRegion(const uint8_t* region, const char* text, uint16_t length) {
   return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
-int32_t FindLine(const char* text, uint16_t startLine) {
+LineNumber FindLine(const char* text, LineNumber startLine) {
   FileWindow& w = fileWindow;
-  if (w.buffer == nullptr || viewer.document.fileLoaded == 0) return -1;
+  if (w.buffer == nullptr || viewer.document.fileLoaded == 0) return kNoLine;
   const bool forward = viewer.search.searchForward != 0;
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  run.stopped = false;
 
   PositionWindow(startLine);
   BringLineStartIn(startLine);
@@ -177,8 +225,11 @@ int32_t FindLine(const char* text, uint16_t startLine) {
       forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
               : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
   if (hit != nullptr) return LineAtAddress(hit);
-  return forward ? FindForwardPastWindow(text, n, start)
-                 : FindBackwardPastWindow(text, n, FileOffsetOf(start));
+  BeginSearchRun();
+  const LineNumber found = forward ? FindForwardPastWindow(text, n, start)
+                                   : FindBackwardPastWindow(text, n, FileOffsetOf(start));
+  EndSearchRun();
+  return found;
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -229,15 +280,16 @@ void FindNextCommand(HWND window) {
     search.foundLine = kNoLine;
     return;
   }
+  // A hit is told by its line: the lines must be counted as far as the search goes.
+  CountToEnd(window);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
   // on after the hit's line, and backward above it, so neither reports the same line again.
-  uint16_t start = view.topLine;
+  LineNumber start = view.topLine;
   if (search.foundLine != kNoLine &&
       !(search.foundLine > view.topLine && search.foundLine >= view.bottomLine)) {
-    start =
-        static_cast<uint16_t>(search.searchForward == 1 ? search.foundLine + 1 : search.foundLine);
+    start = search.searchForward == 1 ? search.foundLine + 1 : search.foundLine;
   }
-  const int32_t found = FindLine(search.searchText, start);
+  const LineNumber found = FindLine(search.searchText, start);
   search.scrollToLine = found;
   if (found != kNoLine) {
     search.foundLine = found;
@@ -246,7 +298,17 @@ void FindNextCommand(HWND window) {
     SendMessage(window, WM_PAINT, 0, 0);
     return;
   }
-  MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
+  if (run.stopped) {
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "Search stopped at %d%% of the way: the text was not found "
+                  "before that point.",
+                  run.stoppedAt);
+    run.stopped = false;
+    MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
+  } else {
+    MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
+  }
   search.highlightFound = 0;
   // The search may have slid the window anywhere: bring back the page the user sees.
   if (fileWindow.buffer != nullptr && viewer.document.fileLoaded != 0) {

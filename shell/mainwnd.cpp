@@ -1,6 +1,8 @@
 // The main window procedure: message routing, the key table, menu enabling, the shell's own
 // commands (Open, Exit, About, the display switches, Help Index) and the title they compose.
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "dialogs/dialogs.h"
 #include "display/display.h"
@@ -37,14 +39,53 @@ void SetTitle(HWND window) {
   SetWindowText(window, viewer.shell.titleText);
 }
 
+// The title last composed, so that the count's progress can compose it again.
+std::string titleName;
+bool titleBytes = false;
+bool titleAfterOpen = false;
+
+// While the lines are counted the title says how far; after Esc stopped the count, that the
+// document is the lines counted.
+void AppendCountState() {
+  char* title = viewer.shell.titleText;
+  size_t used = std::strlen(title);
+  if (fileWindow.snapshot != nullptr && used + 1 < sizeof viewer.shell.titleText) {
+    // A file whose size the system does not know: the title gives the bytes read.
+    if (titleBytes) {
+      std::snprintf(title + used, sizeof viewer.shell.titleText - used, " (snapshot)");
+    } else {
+      std::snprintf(title + used, sizeof viewer.shell.titleText - used, " (snapshot, %lld bytes)",
+                    static_cast<long long>(viewer.document.fileSize));
+    }
+    used = std::strlen(title);
+  }
+  if (fileWindow.rowScheme != RowScheme::lines || used + 1 >= sizeof viewer.shell.titleText) {
+    return;
+  }
+  if (fileWindow.countDone == 0) {
+    std::snprintf(title + used, sizeof viewer.shell.titleText - used, " counting lines %d%%",
+                  CountPercent());
+  } else if (fileWindow.countStopped == 1) {
+    std::snprintf(title + used, sizeof viewer.shell.titleText - used,
+                  " (count stopped: %lld lines shown)",
+                  static_cast<long long>(viewer.document.textLineCount.get()));
+  }
+}
+
 void ComposeLinesTitle(const char* name) {
-  std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %u  Lines ",
+  titleName = name;
+  titleBytes = false;
+  std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %lld  Lines ",
                 viewer.shell.windowTitle, name,
-                static_cast<unsigned>(viewer.document.textLineCount));
+                static_cast<long long>(viewer.document.textLineCount.get()));
+  AppendCountState();
 }
 
 // After Open: two blanks before "Bytes"; after the display commands: two before "[".
 void ComposeBytesTitle(const char* name, bool afterOpen) {
+  titleName = name;
+  titleBytes = true;
+  titleAfterOpen = afterOpen;
   const char* format =
       afterOpen ? "%s    %s    %lld  Bytes [%0*llx H]" : "%s    %s    %lld Bytes  [%0*llx H]";
   const long long size = viewer.document.fileSize;
@@ -52,6 +93,44 @@ void ComposeBytesTitle(const char* name, bool afterOpen) {
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, format,
                 viewer.shell.windowTitle, name, size, DocumentOffsetDigits(),
                 static_cast<unsigned long long>(size));
+  AppendCountState();
+}
+
+// A step of the count: the title, the scroll range and the page follow the lines counted.
+void OnCountProgress(HWND window) {
+  if (viewer.document.fileLoaded != 1) return;
+  if (!titleName.empty()) {
+    if (titleBytes) {
+      ComposeBytesTitle(titleName.c_str(), titleAfterOpen);
+    } else {
+      ComposeLinesTitle(titleName.c_str());
+    }
+  } else {
+    // The command-line file's caption is the plain one; the count's state follows it.
+    std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s",
+                  viewer.shell.windowTitle);
+    AppendCountState();
+  }
+  SetTitle(window);
+  ViewState& view = viewer.view;
+  if (view.firstPaintDone == 1) view.lineLimit = viewer.document.lineCount;
+  const uint16_t pageLines = view.pageLines;
+  UpdateScrollRanges(window);
+  // A page that ended with the lines counted so far shows more of them now.
+  if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
+    InvalidateRect(window, nullptr, TRUE);
+  }
+}
+
+// Esc stops a count in progress; otherwise it closes the window.
+void OnEscape(HWND window) {
+  if (fileWindow.countDone == 0) {
+    StopCount();
+    fileWindow.countStopped = 1;
+    OnCountProgress(window);
+    return;
+  }
+  PostMessage(window, WM_CLOSE, 0, 0);
 }
 
 void RepaintNow(HWND window) {
@@ -76,7 +155,7 @@ void SwitchToText(HWND window, bool wasHex) {
 }
 
 void SwitchToHex(HWND window) {
-  const uint16_t line = static_cast<uint16_t>(viewer.view.targetTopLine & 0xFFFF);
+  const LineNumber line = viewer.view.targetTopLine;
   PositionWindow(line);
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);
@@ -99,6 +178,7 @@ void OpenCommand(HWND window) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
+  CountInBackground(window);
   if (!chosen) {
     InvalidateRect(window, nullptr, TRUE);
     return;
@@ -118,10 +198,10 @@ void OpenCommand(HWND window) {
   UpdateScrollRanges(window);
   ViewState& view = viewer.view;
   view.firstPaintDone = 0;
-  view.topLine = 0;
-  view.paintedTopLine = 0;
-  view.targetTopLine = 0;
-  view.topAddress = LineStart(0);
+  view.topLine = LineNumber(0);
+  view.paintedTopLine = LineNumber(0);
+  view.targetTopLine = LineNumber(0);
+  view.topAddress = LineStart(LineNumber(0));
   view.vScrollPos = 0;
   view.firstColumn = 0;
   InvalidateRect(window, nullptr, TRUE);
@@ -306,6 +386,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       LoadDocument(viewer.document.fileName);
+      CountInBackground(window);
       return 0;
     case WM_DESTROY:
       OnDestroy();
@@ -328,7 +409,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnKeyDown(window, wParam);
       return 0;
     case WM_CHAR:
-      if (wParam == VK_ESCAPE) PostMessage(window, WM_CLOSE, 0, 0);
+      if (wParam == VK_ESCAPE) OnEscape(window);
       return 0;
     case WM_COMMAND:
       OnCommand(window, wParam);
@@ -337,6 +418,8 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       ScrollHorizontal(window, wParam, LOWORD(bits));
       return 0;
     case WM_VSCROLL:
+      // The end of a document still being counted is where the count ends.
+      if (wParam == SB_BOTTOM) CountToEnd(window);
       ScrollVertical(window, wParam, LOWORD(bits));
       // A block grown with Down never reaches past the document.
       if (viewer.mark.marking == 1 && viewer.mark.markLast > viewer.document.lineCount) {
@@ -362,6 +445,12 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case QVM_ARROWCURSOR:
       SetCursor(viewer.shell.arrowCursor);
+      return 0;
+    case QVM_COUNTSTEP:
+      CountStepMessage(window, wParam);
+      return 0;
+    case QVM_COUNTPROGRESS:
+      OnCountProgress(window);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);

@@ -5,6 +5,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "state/hexrows.h"
@@ -51,7 +52,7 @@ void Move(HWND window, int16_t y) {
   MarkState& mark = viewer.mark;
   if (mark.dragging != 1) return;
   viewer.view.lineScrollPending = 0;
-  const uint16_t line = LineAtPoint(y);
+  const LineNumber line = LineAtPoint(y);
   if (line < mark.markFirst) return;  // the block never grows above its first line
   mark.markLast = line;
   const int pointerY = std::max<int>(y, 0);
@@ -74,7 +75,7 @@ void LeftUp(HWND window, int16_t y) {
     ReleaseDC(window, dragDC);
     dragDC = nullptr;
   }
-  const uint16_t line = LineAtPoint(y);
+  const LineNumber line = LineAtPoint(y);
   mark.markLast = line;
   if (line < mark.markFirst) {  // dragged upward: release line up to the press line
     mark.markLast = mark.markFirst;
@@ -101,90 +102,40 @@ void RightDoubleClick(HWND window, int16_t y) {
   if (viewer.options.forcedText == 1) return;
   MarkState& mark = viewer.mark;
   viewer.view.lineScrollPending = 0;
-  const uint16_t line = LineAtPoint(y);
+  const LineNumber line = LineAtPoint(y);
   mark.copyLast = mark.rangeLast = line;
   mark.markValid = mark.copyFirst != kNoLine && line > mark.copyFirst ? 1 : 0;
   PostMessage(window, QVM_APPLYDOUBLECLICKS, 0, 0);
 }
 
-// Offset in the file of the first byte of line, moving the window so that it holds it. One
-// past the last line gives the end of the document's bytes, which is short of the file's end
-// when the document was cut at its 65535th line.
-uint64_t LineFileOffset(uint16_t line) {
-  const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  const uint64_t documentEnd = std::min(fileSize, fileWindow.documentSize);
-  if (line >= viewer.document.lineCount) return documentEnd;
-  FileWindow& w = fileWindow;
-  if (w.rowScheme == RowScheme::hexRows) {
-    return std::min<uint64_t>(uint64_t{line} * kHexRowBytes, documentEnd);
-  }
-  if (line == 0) return 0;
-  PositionWindow(line);
-  if (w.upperBlock >= 2 && line <= w.firstLine) {
-    // The line began before the window (a line longer than a block): load the window
-    // whose lower block holds the LF before it, however far back that lies.
-    LoadWindowAt(BlockOfLineStart(line) + 1);
-  }
-  const uint32_t index = static_cast<uint32_t>(line - w.firstLine);
-  for (uint32_t j = 0; j <= index && j < kLineTableEntries; ++j) {
-    if (w.LineTable[j] == kLineTableEnd) {
-      return w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
-    }
-  }
-  return w.bufferFileOffset + w.LineTable[index];
-}
-
-// Copies bytes of the file from *position on through the window, moving it as needed (a
-// slide forward when the bytes follow on); answers how many arrived (fewer only at the end
-// of the document).
-size_t ReadThroughWindow(uint64_t* position, uint8_t* out, size_t count) {
-  FileWindow& w = fileWindow;
-  size_t done = 0;
-  bool moved = false;
-  while (done < count) {
-    const uint64_t start = w.bufferFileOffset;
-    const uint64_t end = start + static_cast<uint64_t>(w.dataEnd - w.buffer);
-    if (*position < start || *position >= end) {
-      if (moved) break;  // the window cannot hold it: past the document's end
-      const uint64_t upper = *position / kBlockSize + 1;
-      if (*position >= end && upper == uint64_t{w.upperBlock} + 1) {
-        SlideForward();
-      } else {
-        LoadWindowAt(static_cast<uint32_t>(upper));
-      }
-      moved = true;
-      continue;
-    }
-    moved = false;
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(count - done, end - *position));
-    std::memcpy(out + done, w.buffer + (*position - start), take);
-    done += take;
-    *position += take;
-  }
-  return done;
-}
-
-size_t FillText(uint64_t start, uint64_t end, uint8_t* out) {
-  uint64_t position = start;
-  const size_t got = ReadThroughWindow(&position, out, static_cast<size_t>(end - start));
+size_t FillText(FileOffset start, FileOffset end, uint8_t* out) {
+  const size_t got = ReadDocumentBytes(start, out, static_cast<size_t>(end - start));
   out[got] = '\0';
   return got;
 }
 
-void FillHexRows(uint64_t start, uint64_t end, uint8_t* out) {
+void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
   char* place = reinterpret_cast<char*>(out);
-  uint64_t position = start;
+  // Read a stretch of rows at a time: one read per row would cost a call per 16 bytes.
+  static uint8_t stretch[1024 * kHexRowBytes];
   const int digits = DocumentOffsetDigits();
   const int length = HexRowLength(digits);
-  for (uint64_t a = start; a < end; a += kHexRowBytes) {
-    uint8_t bytes[kHexRowBytes] = {};
-    const size_t count = ReadThroughWindow(&position, bytes, sizeof bytes);
-    char row[kHexRowRoom];
-    FormatHexRow(row, bytes, static_cast<int32_t>(count), kHexRowBytes, a, digits);
-    std::memcpy(place, row, static_cast<size_t>(length));
-    place += length;
-    *place++ = '\r';
-    *place++ = '\n';
+  for (FileOffset at = start; at < end;) {
+    // Whole rows: the last one shows its 16 bytes even where the range ends inside it.
+    const int64_t rowsSpan = (end - at + kHexRowBytes - 1) / kHexRowBytes * kHexRowBytes;
+    const auto want = static_cast<size_t>(std::min<int64_t>(rowsSpan, sizeof stretch));
+    const size_t got = ReadDocumentBytes(at, stretch, want);
+    for (size_t i = 0; i < want; i += kHexRowBytes) {
+      const size_t count = got > i ? std::min<size_t>(got - i, kHexRowBytes) : 0;
+      char row[kHexRowRoom];
+      FormatHexRow(row, stretch + i, static_cast<int32_t>(count), kHexRowBytes,
+                   static_cast<uint64_t>((at + static_cast<int64_t>(i)).get()), digits);
+      std::memcpy(place, row, static_cast<size_t>(length));
+      place += length;
+      *place++ = '\r';
+      *place++ = '\n';
+    }
+    at += static_cast<int64_t>(want);
   }
   *place = '\0';
 }
@@ -199,13 +150,13 @@ void HandToClipboard(HGLOBAL block) {
   }
 }
 
-void CopyRange(uint16_t first, uint16_t last) {
-  const uint64_t end = LineFileOffset(last);
-  const uint64_t start = std::min(LineFileOffset(first), end);
+void CopyRange(LineNumber first, LineNumber last) {
+  const FileOffset end = LineFileOffset(last);
+  const FileOffset start = std::min(LineFileOffset(first), end);
   const bool hex = viewer.options.hexDisplay == 1;
-  const uint64_t rows = (end - start + kHexRowBytes - 1) / kHexRowBytes;
-  const uint64_t size =
-      hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : end - start + 1;
+  const auto length = static_cast<uint64_t>(end - start);
+  const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
+  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : length + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
@@ -229,11 +180,11 @@ void CopyRange(uint16_t first, uint16_t last) {
 
 }  // namespace
 
-uint16_t LineAtPoint(int16_t y) {
+LineNumber LineAtPoint(int16_t y) {
   // A pointer above the client area counts as on the top row.
   const int32_t height = viewer.view.lineHeight > 0 ? viewer.view.lineHeight : 1;
-  const int32_t line = std::max<int32_t>(y, 0) / height + viewer.view.topLine;
-  return static_cast<uint16_t>(std::min<int32_t>(line, viewer.document.lineCount));
+  const LineNumber line = viewer.view.topLine + std::max<int32_t>(y, 0) / height;
+  return std::min(line, viewer.document.lineCount);
 }
 
 void BeginMarkCommand(HWND window) {
@@ -278,7 +229,7 @@ void ApplyDoubleClickBlock(HWND window) {
     return;
   }
   mark.markFirst = mark.copyFirst;
-  mark.markLast = std::min<int32_t>(mark.copyLast, viewer.document.lineCount);
+  mark.markLast = std::min(mark.copyLast, viewer.document.lineCount);
   mark.markValid = BlockComplete() ? 1 : 0;
   mark.marking = 0;
   RepaintAll(window);
@@ -311,16 +262,19 @@ void MarkMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CopyLines(int32_t first, int32_t last) {
+void CopyLines(LineNumber first, LineNumber last) {
   MarkState& mark = viewer.mark;
   mark.copyFirst = first;
   mark.copyLast = last;
-  const int32_t count = viewer.document.lineCount;
-  if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr || first < 0 || last < 0) {
+  const LineNumber count = viewer.document.lineCount;
+  if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr || first < LineNumber(0) ||
+      last < LineNumber(0)) {
     return;  // no document: nothing to copy
   }
-  const uint16_t end = static_cast<uint16_t>(std::min(last, count));
-  const uint16_t begin = static_cast<uint16_t>(std::min(first, static_cast<int32_t>(end)));
+  // The line in progress at the end of a count still running ends where the count does.
+  if (last >= count && fileWindow.countDone == 0) CountToEnd(viewer.shell.mainWindow);
+  const LineNumber end = std::min(last, viewer.document.lineCount);
+  const LineNumber begin = std::min(first, end);
   CopyRange(begin, end);
   PositionWindow(viewer.view.topLine);  // the window holds the page on screen again
 }

@@ -15,6 +15,10 @@ std::string Number(int64_t value) {
   return std::to_string(value);
 }
 
+std::string Number(LineNumber line) {
+  return std::to_string(line.get());
+}
+
 std::string Escaped(const char* bytes, size_t count) {
   std::string out = "\"";
   for (size_t i = 0; i < count; ++i) {
@@ -65,10 +69,9 @@ std::string FilterList(const char* list) {
 std::string BlockTableEntries() {
   std::string out;
   const FileWindow& w = fileWindow;
-  if (w.BlockTable == nullptr) return out;
-  for (uint32_t k = 0; k < w.blockCount && k < w.blockTableSize; ++k) {
+  for (uint64_t k = 0; k < w.blockCount; ++k) {
     if (k > 0) out += ',';
-    out += Number(w.BlockTable[k]);
+    out += std::to_string(LinesThroughBlock(k));
   }
   return out;
 }
@@ -214,16 +217,17 @@ const FieldRow kFields[] = {
     {"buffer", [] { return Address(fileWindow.buffer); }},
     {"upperHalf", [] { return Address(fileWindow.upperHalf); }},
     {"dataEnd", [] { return Address(fileWindow.dataEnd); }},
-    QV_NUMBER("upperBlock", fileWindow.upperBlock),
+    {"upperBlock", [] { return std::to_string(fileWindow.upperBlock); }},
     QV_NUMBER("firstLine", fileWindow.firstLine),
-    QV_NUMBER("blockCount", fileWindow.blockCount),
+    {"blockCount", [] { return std::to_string(fileWindow.blockCount); }},
     {"bufferFileOffset", [] { return std::to_string(fileWindow.bufferFileOffset); }},
     QV_NUMBER("lineBufferOffset", fileWindow.lineBufferOffset),
     {"rowScheme",
      [] { return std::string(fileWindow.rowScheme == RowScheme::hexRows ? "hexRows" : "lines"); }},
-    QV_NUMBER("blockTableSize", fileWindow.blockTableSize),
     {"documentSize", [] { return std::to_string(fileWindow.documentSize); }},
-    QV_NUMBER("linesCut", fileWindow.linesCut),
+    QV_NUMBER("countDone", fileWindow.countDone),
+    QV_NUMBER("countStopped", fileWindow.countStopped),
+    QV_NUMBER("lineEntries", fileWindow.lineEntries),
     {"BlockTable", BlockTableEntries},
     {"LineTable", LineTableEntries},
 };

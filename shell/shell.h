@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
 // Program entry.
@@ -37,8 +38,8 @@ void UnMarkCommand(HWND window);     // 125
 void CopyPageCommand(HWND window);   // 126
 void CopyBlockCommand(HWND window);  // 120
 void MarkMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-uint16_t LineAtPoint(int16_t y);
-void CopyLines(int32_t first, int32_t last);
+LineNumber LineAtPoint(int16_t y);
+void CopyLines(LineNumber first, LineNumber last);
 // Runs QVM_APPLYDOUBLECLICKS (resources/qvdlg.h).
 void ApplyDoubleClickBlock(HWND window);
 // Clipboard texts above this many bytes (the NUL not counted) are refused.

@@ -1,17 +1,17 @@
 // The one ViewerState: every piece of working state that more than one part of the viewer
-// touches, with its initial values. Fields keep their documented widths, except where a
-// line number or count up to 65535 needs more room than a signed 16-bit field gives, and
-// where a path or title must hold any length the system allows.
+// touches, with its initial values. Fields keep their documented widths, except line numbers,
+// line counts and ranges, which hold any line of any file (LineNumber), and paths and titles,
+// which hold any length the system allows.
 #pragma once
 
 #include <cstdint>
 
+#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
-inline constexpr int kPathSize = 4096;        // any path the system allows, with its NUL
-inline constexpr int kTitleSize = 4400;       // any composed title
-inline constexpr int32_t kNoLine = -1;        // "none" in the line fields that allow it
-inline constexpr uint16_t kMaxLines = 65535;  // display lines a document can have
+inline constexpr int kPathSize = 4096;    // any path the system allows, with its NUL
+inline constexpr int kTitleSize = 4400;   // any composed title
+inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
 
 struct DocumentState {
   char fileName[kPathSize] = {};
@@ -20,9 +20,9 @@ struct DocumentState {
   int64_t fileSize = 0;  // true size of any file
   uint16_t fileLoaded = 0;
   uint16_t lineBreakText = 0;
-  uint16_t lineCount = 0;
-  uint16_t textLineCount = 0;
-  uint16_t hexRowCount = 0;
+  LineNumber lineCount;
+  LineNumber textLineCount;
+  LineNumber hexRowCount;
   uint16_t warningCancelled = 0;
 };
 
@@ -41,18 +41,19 @@ struct DisplayOptions {
 };
 
 struct ViewState {
-  uint16_t topLine = 0;
-  uint16_t bottomLine = 0;
+  LineNumber topLine;
+  LineNumber bottomLine;
   uint16_t pageLines = 0;
-  int32_t targetTopLine = 0;
-  int32_t paintedTopLine = 0;
+  LineNumber targetTopLine;
+  LineNumber paintedTopLine;
   uint8_t* topAddress = nullptr;  // a place in the FileWindow buffer
-  int32_t vScrollPos = 0;         // wide enough for line numbers up to 65535
+  // The thumb: the top line while the line count fits the scroll range, else in proportion.
+  int32_t vScrollPos = 0;
   int32_t maxVScrollPos = 0;
   int64_t firstColumn = 0;  // a line may be as long as its file
   int64_t maxFirstColumn = 0;
   int64_t maxLineWidth = 80;
-  int32_t lineLimit = 0;
+  LineNumber lineLimit;
   int16_t lineHeight = 0;
   int16_t fontHeight = 0;
   int16_t charWidth = 0;
@@ -65,27 +66,26 @@ struct ViewState {
   uint16_t scrollDirection = 1;
 };
 
-// Line fields that allow "none" are 32-bit so that -1 never collides with line 65535.
 struct MarkState {
-  int32_t markFirst = kNoLine;
-  int32_t markLast = kNoLine;
+  LineNumber markFirst = kNoLine;
+  LineNumber markLast = kNoLine;
   uint16_t markValid = 0;
   uint16_t marking = 0;
   uint16_t dragging = 0;
   uint16_t rightClickUnmarks = 1;
-  int32_t rangeFirst = kNoLine;
-  int32_t rangeLast = kNoLine;
-  int32_t copyFirst = kNoLine;
-  int32_t copyLast = kNoLine;
+  LineNumber rangeFirst = kNoLine;
+  LineNumber rangeLast = kNoLine;
+  LineNumber copyFirst = kNoLine;
+  LineNumber copyLast = kNoLine;
 };
 
 struct SearchState {
   char searchText[80] = {};
   uint16_t ignoreCase = 1;
   uint16_t searchForward = 1;
-  int32_t foundLine = kNoLine;
+  LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
-  int32_t scrollToLine = kNoLine;
+  LineNumber scrollToLine = kNoLine;
 };
 
 struct ColorSettings {

@@ -115,6 +115,10 @@ class Backend {
   // Blocks until input may have arrived (the core then looks at its queue again). Answers
   // false when no more input will ever come (the backend is shutting down).
   virtual bool WaitForInput() = 0;
+  // Hands the core input that has arrived, without waiting; true when it delivered any (the
+  // core looks at its queue again). Called whenever GetMessage or PeekMessage finds nothing
+  // ready, before a PostIdleMessage message is handed out.
+  virtual bool PollInput() { return false; }
   virtual Surface* CreateSurface(HWND window) = 0;  // owned by the core, deleted on destroy
   virtual TEXTMETRIC FontMetrics(FontKind font) = 0;
   virtual void Notify(HWND window, Change change) = 0;
@@ -221,6 +225,7 @@ WindowInfo GetWindowInfo(HWND window);
 
 struct ScrollInfo {
   int minimum = 0, maximum = 0, position = 0;
+  int trackPosition = 0;  // of the last thumb action
 };
 ScrollInfo GetScrollInfo(HWND window, int bar);
 

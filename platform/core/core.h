@@ -203,6 +203,7 @@ struct Core {
   std::map<std::string, platform::PrinterDevice*> chosenPrinters;  // from PrintDlg, by name
   int printersChosen = 0;
   std::deque<QueuedMessage> queue;
+  std::deque<QueuedMessage> idleQueue;  // PostIdleMessage: handed out when nothing else waits
   bool quitPosted = false;
   int quitCode = 0;
   DWORD serial = 0;         // time stamp of queued messages
@@ -266,6 +267,7 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueu
 void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey);
 // Where keys go now: the focus, else the innermost modal dialog, else the active window.
 HWND KeyTarget();
+void SetScrollTrackPos(HWND window, int bar, int position);  // for the thumb codes
 HWND PendingPaint();
 
 // Menus.

@@ -143,6 +143,7 @@ void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int 
 
 void InputScroll(HWND window, int bar, WPARAM code, int position) {
   if (!AcceptsInput(window)) return;
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) SetScrollTrackPos(window, bar, position);
   SendMessage(window, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, code,
               MAKELPARAM(static_cast<WORD>(position), 0));
 }

@@ -29,7 +29,7 @@ std::vector<HWND> Dialogs() {
 }
 
 bool IsIdle() {
-  return G().queue.empty() && !G().quitPosted && PendingPaint() == nullptr;
+  return G().queue.empty() && G().idleQueue.empty() && !G().quitPosted && PendingPaint() == nullptr;
 }
 
 bool ProgramEnded() {

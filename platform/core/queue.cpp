@@ -1,7 +1,8 @@
 // The message queue: sent messages call the procedure at once; posted ones wait in one queue
 // for the whole program. GetMessage hands out posted messages first, then the quit message,
-// then a WM_PAINT for a shown window with something to paint, and only when there is nothing
-// at all does it wait for the backend's input.
+// then a WM_PAINT for a shown window with something to paint, then input the backend has
+// ready, then the messages of background work (PostIdleMessage), and only when there is
+// nothing at all does it wait for the backend's input.
 #include <algorithm>
 
 #include "platform/core/core.h"
@@ -113,6 +114,15 @@ static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
       return true;
     }
   }
+  // Nothing is ready: input that has arrived may make some, and comes before background work.
+  if (B() != nullptr && B()->PollInput()) return Take(msg, window, low, high, remove);
+  for (auto it = g.idleQueue.begin(); it != g.idleQueue.end(); ++it) {
+    if (window != nullptr && !Within(it->msg.hwnd, window)) continue;
+    if (!InRange(it->msg.message, low, high)) continue;
+    *msg = it->msg;
+    if (remove) g.idleQueue.erase(it);
+    return true;
+  }
   return false;
 }
 
@@ -127,6 +137,19 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window != nullptr && !Alive(window)) return FALSE;
   Post(window, message, wParam, lParam);
+  return TRUE;
+}
+
+BOOL PostIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (window != nullptr && !Alive(window)) return FALSE;
+  Core& g = G();
+  QueuedMessage q;
+  q.msg.hwnd = window;
+  q.msg.message = message;
+  q.msg.wParam = wParam;
+  q.msg.lParam = lParam;
+  q.msg.time = ++g.serial;
+  g.idleQueue.push_back(q);
   return TRUE;
 }
 

@@ -54,3 +54,16 @@ void GetScrollRange(HWND w, int bar, int* minimum, int* maximum) {
   if (minimum != nullptr) *minimum = s != nullptr ? s->minimum : 0;
   if (maximum != nullptr) *maximum = s != nullptr ? s->maximum : 0;
 }
+
+int GetScrollTrackPos(HWND w, int bar) {
+  platform::ScrollInfo* s = BarOf(w, bar);
+  return s != nullptr ? s->trackPosition : 0;
+}
+
+namespace platform::core {
+
+void SetScrollTrackPos(HWND w, int bar, int position) {
+  if (platform::ScrollInfo* s = BarOf(w, bar)) s->trackPosition = position;
+}
+
+}  // namespace platform::core

@@ -172,6 +172,7 @@ void Reset() {
   g.printersChosen = 0;
   g.classes.clear();
   g.queue.clear();
+  g.idleQueue.clear();
   g.quitPosted = false;
   g.quitCode = 0;
   g.focus = g.capture = g.active = nullptr;
@@ -283,6 +284,7 @@ BOOL DestroyWindow(HWND w) {
     w->result = 0;
   }
   std::erase_if(g.queue, [w](const QueuedMessage& q) { return q.msg.hwnd == w; });
+  std::erase_if(g.idleQueue, [w](const QueuedMessage& q) { return q.msg.hwnd == w; });
   Notify(w, Change::Destroyed);
   if (Alive(w->parent)) std::erase(w->parent->children, w);
   std::erase(g.windows, w);

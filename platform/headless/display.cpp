@@ -419,6 +419,7 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"scrollbars", Kind::Report, &Display::DoScrollBars},
       {"fail", Kind::Failure, &Display::DoFail},
       {"printcancel", Kind::Failure, &Display::DoPrintCancel},
+      {"hold", Kind::Failure, &Display::DoHold},
   };
   for (const Command& c : kCommands)
     if (name == c.name) return &c;
@@ -445,6 +446,7 @@ bool Display::Carry(const ScriptLine& line, Place place, Answer* answer) {
   if (line.words.empty()) return true;
   const Command* command = FindCommand(line.words[0]);
   if (command == nullptr) return Fail(line, "unknown command " + line.words[0]);
+  if (heldLines_ > 0) --heldLines_;
   static const char* const kOpen[] = {"", "a message box is open", "the Open dialog is open",
                                       "the print dialog is open"};
   switch (command->kind) {
@@ -953,6 +955,25 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
   } else {
     return Fail(line, "cannot fail " + what);
   }
+  return true;
+}
+
+bool Display::DoHold(const ScriptLine& line, Answer*) {
+  int n = 0;
+  if (line.words.size() != 2 || !ParseInt(line.words[1], &n) || n < 0)
+    return Fail(line, "hold needs N");
+  heldLines_ = n;
+  return true;
+}
+
+bool Display::PollInput() {
+  if (heldLines_ <= 0) return false;
+  std::optional<ScriptLine> line = NextLine();
+  if (!line) {
+    heldLines_ = 0;
+    return false;
+  }
+  Carry(*line, Place::Program, nullptr);
   return true;
 }
 

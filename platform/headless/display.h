@@ -60,6 +60,9 @@ class Display : public Backend {
   // Answers false after a script error.
   bool Carry(const ScriptLine& line, Place place, Answer* answer);
   static bool IsFailureLine(const ScriptLine& line);
+  // While a `hold` line's count lasts, the program's look for input before background work
+  // carries out the next line: the work waits while those lines run.
+  bool PollInput() override;
 
  protected:
   // The next line for a message box or common dialog, or none when no more will come.
@@ -110,6 +113,7 @@ class Display : public Backend {
   // Failure injection.
   bool DoFail(const ScriptLine& line, Answer* answer);
   bool DoPrintCancel(const ScriptLine& line, Answer* answer);
+  bool DoHold(const ScriptLine& line, Answer* answer);
 
   HWND Main(const ScriptLine& line);
   HWND TargetDialog(const ScriptLine& line);
@@ -122,6 +126,7 @@ class Display : public Backend {
   std::shared_ptr<PrintRecorder> printer_;
   std::optional<std::string> clipboard_;
   int defaultedBoxes_ = 0;  // message boxes answered by default in a row
+  int heldLines_ = 0;       // lines left of the last `hold`
 };
 
 // Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).

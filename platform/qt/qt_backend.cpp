@@ -236,6 +236,16 @@ bool QtBackend::WaitForInput() {
   return !quitting_ || inputArrived_;
 }
 
+bool QtBackend::PollInput() {
+  // Background work runs between these calls: the screen and the cursor follow it, and the
+  // events that came meanwhile are delivered.
+  inputArrived_ = false;
+  SyncAll();
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  if (!dirty_.empty()) SyncAll();
+  return inputArrived_ && !quitting_;
+}
+
 TEXTMETRIC QtBackend::FontMetrics(FontKind font) {
   switch (font) {
     case FontKind::OemFixed:

@@ -33,6 +33,7 @@ class QtBackend : public Backend {
   ~QtBackend() override;
 
   bool WaitForInput() override;
+  bool PollInput() override;
   Surface* CreateSurface(HWND window) override;
   TEXTMETRIC FontMetrics(FontKind font) override;
   void Notify(HWND window, Change change) override;

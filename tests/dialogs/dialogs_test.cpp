@@ -8,6 +8,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/headless/cells.h"
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {
@@ -323,8 +324,8 @@ TEST_F(DialogTest, SaveAsDefaultWritesTheProfileAndCancelRestoresTheLiveColours)
 
 TEST_F(DialogTest, OKRepaintsTheMainWindowWithTheFoundLineAndBlockInTheNewInverse) {
   Open(qvtest::NumberedLines(40));
-  viewer.mark.markFirst = 2;
-  viewer.mark.markLast = 4;
+  viewer.mark.markFirst = LineNumber(2);
+  viewer.mark.markLast = LineNumber(4);
   viewer.mark.markValid = 1;
   // Background 0x000080 (dark red), text yellow 0x00FFFF.
   Colors({"click 517", "scroll 500 thumbposition 128", "scroll 502 thumbposition 0",

@@ -12,6 +12,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -127,30 +128,18 @@ void DisplayTest::TearDown() {
   std::filesystem::remove_all(directory, ignored);
 }
 
-void DisplayTest::Open(const std::string& name, const std::string& bytes, bool hex) {
+void DisplayTest::Open(const std::string& name, const std::string& bytes, bool hex, int64_t size) {
   const std::string path = directory + "/" + name;
   {
     std::ofstream out(path, std::ios::binary);
+    if (size > static_cast<int64_t>(bytes.size())) {
+      out.seekp(static_cast<std::streamoff>(size - static_cast<int64_t>(bytes.size())));
+    }
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
-  OpenPath(path, hex);
-}
-
-void DisplayTest::OpenSparse(const std::string& name, int64_t size, const std::string& tail,
-                             bool hex) {
-  const std::string path = directory + "/" + name;
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.seekp(static_cast<std::streamoff>(size - static_cast<int64_t>(tail.size())));
-    out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  if (size > static_cast<int64_t>(bytes.size()) && bytes.empty()) {
+    std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
   }
-  std::error_code error;
-  std::filesystem::resize_file(path, static_cast<uintmax_t>(size), error);
-  ASSERT_FALSE(error) << error.message();
-  OpenPath(path, hex);
-}
-
-void DisplayTest::OpenPath(const std::string& path, bool hex) {
   // The main window's 628 x 437 less the menu bar this window lacks: a client area of
   // 604 x 375, 32 rows of the OEM font.
   window = CreateWindow(kClassName, " Quilvane ", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 10,
@@ -169,6 +158,7 @@ void DisplayTest::OpenPath(const std::string& path, bool hex) {
   viewer.view.maxScrollLines = static_cast<int16_t>(32767 / viewer.view.lineHeight);
 
   ASSERT_EQ(LoadDocument(path.c_str()), 1) << path;
+  CountRest();
   if (hex) viewer.options.hexDisplay = 1;
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

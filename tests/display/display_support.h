@@ -25,10 +25,8 @@ class DisplayTest : public ::testing::Test {
 
   // Writes bytes to a fixture file (the name's extension picks text or binary under "Auto
   // detect"), loads it, shows the window and lets its first paint run. With hex, a text
-  // document is shown in hex display.
-  void Open(const std::string& name, const std::string& bytes, bool hex = false);
-  // The same for a sparse file of size bytes that ends with tail.
-  void OpenSparse(const std::string& name, int64_t size, const std::string& tail, bool hex = false);
+  // document is shown in hex display. A size makes the file that long, holes and then bytes.
+  void Open(const std::string& name, const std::string& bytes, bool hex = false, int64_t size = -1);
   // One script line, then every resulting message.
   std::string Run(const std::string& line);
 
@@ -43,8 +41,6 @@ class DisplayTest : public ::testing::Test {
   std::string Snapshot();
   // What a full repaint at the current top line draws.
   std::string FullRepaint();
-
-  void OpenPath(const std::string& path, bool hex);
 
   std::unique_ptr<platform::headless::Session> session;
   HWND window = nullptr;

@@ -7,6 +7,7 @@
 #include "fileaccess/filewindow.h"
 #include "state/viewer.h"
 #include "tests/display/display_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -123,8 +124,8 @@ TEST_F(HexViewTest, TextDocumentRowsKeepTheirTrueOffsetsPastTheWindow) {
 }
 
 TEST_F(HexViewTest, MarkedBlockAndFoundRowAreInverse) {
-  viewer.mark.markFirst = 3;
-  viewer.mark.markLast = 6;
+  viewer.mark.markFirst = LineNumber(3);
+  viewer.mark.markLast = LineNumber(6);
   Open("rows.exe", Pattern(320));
   for (int r = 0; r < 8; ++r) {
     const bool marked = r >= 3 && r <= 5;
@@ -132,9 +133,9 @@ TEST_F(HexViewTest, MarkedBlockAndFoundRowAreInverse) {
     EXPECT_EQ(CellColors(r, 75), marked ? kInverse : kNormal) << r;
   }
   viewer.mark.markFirst = viewer.mark.markLast = kNoLine;
-  viewer.search.foundLine = 12;
+  viewer.search.foundLine = LineNumber(12);
   viewer.search.highlightFound = 1;
-  viewer.search.scrollToLine = 12;
+  viewer.search.scrollToLine = LineNumber(12);
   FullRepaint();
   EXPECT_EQ(viewer.search.scrollToLine, kNoLine);
   EXPECT_EQ(CellColors(12, 1), kInverse);
@@ -146,8 +147,8 @@ TEST_F(HexViewTest, MarkedBlockAndFoundRowAreInverse) {
 TEST_F(HexViewTest, OneRowDownDrawsOnlyTheNewRowsInTheirOwnColours) {
   const std::string file = Pattern(4000);
   Open("rows.exe", file);
-  viewer.mark.markFirst = 30;
-  viewer.mark.markLast = 33;
+  viewer.mark.markFirst = LineNumber(30);
+  viewer.mark.markLast = LineNumber(33);
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, 1);
   for (int r = 0; r < 32; ++r) ASSERT_EQ(Text(r), ExpectedRow(file, 16 * (r + 1))) << r;
@@ -173,7 +174,7 @@ TEST_F(HexViewTest, LargeFilesWidenTheOffsetColumn) {
   const std::string zeros(64, '\0');
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    OpenSparse("sparse.exe", c.size, "tail");
+    Open("sparse.exe", "tail", false, c.size);
     ASSERT_EQ(viewer.options.hexDisplay, 1);
     const int length = HexRowLength(c.digits);
     EXPECT_EQ(viewer.view.maxLineWidth, length + 2);

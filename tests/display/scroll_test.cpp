@@ -8,6 +8,7 @@
 #include "fileaccess/filewindow.h"
 #include "state/viewer.h"
 #include "tests/display/display_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -196,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Moves, FailedPaintTest,
 TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
   Open("lines.txt", NumberedLines(100));
   Move("vscroll thumbposition 10");
-  viewer.mark.markFirst = 10;
-  viewer.mark.markLast = 11;
+  viewer.mark.markFirst = LineNumber(10);
+  viewer.mark.markLast = LineNumber(11);
   viewer.mark.marking = 1;
   Run("key Down");
   Run("key Down");
@@ -314,7 +315,7 @@ TEST_F(ScrollTest, RandomMovesOverALargeBinaryDocument) {
   std::string bytes(200000 + 9, '\0');
   for (char& b : bytes) b = static_cast<char>(random());
   Open("large.exe", bytes);
-  RandomMoves(&random, 150, viewer.document.lineCount);
+  RandomMoves(&random, 150, static_cast<int>(viewer.document.lineCount.get()));
 }
 
 TEST_F(ScrollTest, RandomMovesOverATextDocumentInHexDisplay) {
@@ -324,6 +325,52 @@ TEST_F(ScrollTest, RandomMovesOverATextDocumentInHexDisplay) {
   Open("large.txt", text, /*hex=*/true);
   std::mt19937 random(13);
   RandomMoves(&random, 120, 6000);
+}
+
+// Past 2^31 - 1 lines the thumb maps in proportion: its ends are the document's ends, a
+// position between goes to the line as far through, and the keys still reach every line.
+TEST_F(ScrollTest, ThumbIsProportionalPast32Bits) {
+  const int64_t size = int64_t{40} << 30;  // 2684354560 rows of holes
+  Open("huge.exe", "", false, size);
+  const int64_t rows = size / 16;
+  const int32_t most = 2147483647;
+  ASSERT_EQ(viewer.document.lineCount, rows);
+  EXPECT_EQ(viewer.view.maxVScrollPos, most);
+  EXPECT_NE(Run("scrollbars").find("vscroll range=0..2147483647 pos=0"), std::string::npos);
+  Run("key End");
+  EXPECT_EQ(viewer.view.topLine, rows - 1);
+  EXPECT_EQ(viewer.view.vScrollPos, most);
+  Run("key Up");
+  EXPECT_EQ(viewer.view.topLine, rows - 2);
+  EXPECT_EQ(viewer.view.vScrollPos, most - 1);
+  Run("key PageUp");
+  EXPECT_EQ(viewer.view.topLine, rows - 2 - (viewer.view.pageLines - 1));
+  // Halfway along the thumb is halfway through the rows; the position needs all 32 bits.
+  Run("vscroll thumbposition 1073741824");
+  EXPECT_GE(viewer.view.topLine, rows / 2 - 2);
+  EXPECT_LE(viewer.view.topLine, rows / 2 + 2);
+  const LineNumber half = viewer.view.topLine;
+  Run("key Down");
+  EXPECT_EQ(viewer.view.topLine, half + 1);
+  EXPECT_EQ(viewer.view.vScrollPos, ThumbPosition(half + 1));
+  Run("vscroll thumbtrack 2147483647");
+  EXPECT_EQ(viewer.view.topLine, rows - 1);
+  Run("key Home");
+  EXPECT_EQ(viewer.view.topLine, 0);
+  EXPECT_EQ(viewer.view.vScrollPos, 0);
+}
+
+// A 5 GiB text file of holes with a line at its end: End shows that line, and the line of
+// holes before it starts at the file's first byte.
+TEST_F(ScrollTest, EndOfAFiveGigabyteTextFile) {
+  const int64_t size = int64_t{5} << 30;
+  Open("huge.txt", "\nlast line\n", false, size);
+  ASSERT_EQ(viewer.document.lineCount, 2);
+  Run("key End");
+  EXPECT_EQ(viewer.view.topLine, 1);
+  EXPECT_EQ(Text(0), " last line");
+  EXPECT_EQ(LineFileOffset(LineNumber(1)), FileOffset(size - 10));
+  EXPECT_EQ(LineFileOffset(LineNumber(0)), FileOffset(0));
 }
 
 }  // namespace

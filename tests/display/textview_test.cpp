@@ -6,6 +6,7 @@
 #include "fileaccess/filewindow.h"
 #include "state/viewer.h"
 #include "tests/display/display_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -195,8 +196,8 @@ TEST_F(TextViewTest, ShortLinesKeepTheirMeasure) {
 }
 
 TEST_F(TextViewTest, LeftMarginIsBackgroundAndMarkedBlockIsInverse) {
-  viewer.mark.markFirst = 5;
-  viewer.mark.markLast = 8;
+  viewer.mark.markFirst = LineNumber(5);
+  viewer.mark.markLast = LineNumber(8);
   Open("lines.txt", NumberedLines(20));
   for (int r = 3; r <= 9; ++r) {
     SCOPED_TRACE(r);
@@ -218,9 +219,9 @@ TEST_F(TextViewTest, FoundLineIsInverseForOnePaint) {
   ASSERT_EQ(page, 32);
 
   // Found below the page: the page moves so that it ends with the document.
-  viewer.search.foundLine = 95;
+  viewer.search.foundLine = LineNumber(95);
   viewer.search.highlightFound = 1;
-  viewer.search.scrollToLine = 95;
+  viewer.search.scrollToLine = LineNumber(95);
   FullRepaint();
   EXPECT_EQ(viewer.view.topLine, 100 - page);
   const int foundRow = 95 - (100 - page);
@@ -233,9 +234,9 @@ TEST_F(TextViewTest, FoundLineIsInverseForOnePaint) {
 
   // Found on the page below its top line: the page stays.
   Run("vscroll thumbposition 10");
-  viewer.search.foundLine = 15;
+  viewer.search.foundLine = LineNumber(15);
   viewer.search.highlightFound = 1;
-  viewer.search.scrollToLine = 15;
+  viewer.search.scrollToLine = LineNumber(15);
   FullRepaint();
   EXPECT_EQ(viewer.view.topLine, 10);
   EXPECT_EQ(CellColors(5, 1), kInverse);
@@ -247,8 +248,8 @@ TEST_F(TextViewTest, OneLineDownRepaintsOnlyTheUncoveredStrip) {
   ASSERT_EQ(viewer.view.clientHeight, 300);
   ASSERT_EQ(viewer.view.pageLines, 25);
   // Marked without a repaint: only rows the paint draws show the mark.
-  viewer.mark.markFirst = 0;
-  viewer.mark.markLast = 50;
+  viewer.mark.markFirst = LineNumber(0);
+  viewer.mark.markLast = LineNumber(50);
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, 1);
   for (int r = 0; r <= 23; ++r) {

@@ -12,6 +12,7 @@
 #include "fileaccess/loading.h"
 #include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Counting a document's display lines into BlockTable, and the 65535-line limit.
+// Counting a document's display lines into the line index: per block, across the 16-bit
+// boundary, and in steps that can be stopped.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -10,14 +11,17 @@
 #include "fileaccess/scan.h"
 #include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
 using fixture::FileAccessTest;
 
-std::vector<uint16_t> Blocks() {
-  return std::vector<uint16_t>(fileWindow.BlockTable,
-                               fileWindow.BlockTable + fileWindow.blockCount);
+// The cumulative block table the index answers, entry by entry.
+std::vector<uint64_t> Blocks() {
+  std::vector<uint64_t> out;
+  for (uint64_t k = 0; k < fileWindow.blockCount; ++k) out.push_back(LinesThroughBlock(k));
+  return out;
 }
 
 struct CountCase {
@@ -25,7 +29,7 @@ struct CountCase {
   std::string bytes;
   RowScheme scheme;
   uint16_t lines;
-  std::vector<uint16_t> blocks;
+  std::vector<uint64_t> blocks;
 };
 
 class CountLinesTest : public FileAccessTest {};
@@ -63,7 +67,7 @@ TEST_F(CountLinesTest, LinesAndRowsPerBlock) {
     Load(c.bytes, c.scheme);
     EXPECT_EQ(viewer.document.lineCount, c.lines);
     EXPECT_EQ(Blocks(), c.blocks);
-    EXPECT_EQ(fileWindow.linesCut, 0);
+    EXPECT_EQ(fileWindow.documentSize, c.bytes.size());
     // Counting again from wherever the file was left gives the same table.
     EXPECT_EQ(CountLines(), c.lines);
     EXPECT_EQ(Blocks(), c.blocks);
@@ -76,49 +80,78 @@ TEST_F(CountLinesTest, ManyBlocksGrowTheTable) {
   Load(bytes, RowScheme::lines);
   EXPECT_EQ(viewer.document.lineCount, 4096);
   ASSERT_EQ(fileWindow.blockCount, 257u);  // 128 reads of two halves, then an empty read
-  EXPECT_EQ(fileWindow.BlockTable[0], 16);
-  EXPECT_EQ(fileWindow.BlockTable[255], 4096);
-  EXPECT_EQ(fileWindow.BlockTable[256], 4096);
+  EXPECT_EQ(LinesThroughBlock(0), 16u);
+  EXPECT_EQ(LinesThroughBlock(255), 4096u);
+  EXPECT_EQ(LinesThroughBlock(256), 4096u);
   EXPECT_EQ(viewer.document.fileSize, int64_t{4} << 20);
 }
 
-TEST_F(CountLinesTest, DocumentsBeyond65535LinesShowTheirFirst65535) {
+TEST_F(CountLinesTest, DocumentsBeyond65535LinesAreWhole) {
   struct Case {
     const char* what;
     std::string bytes;
     RowScheme scheme;
-    uint16_t cut;
-    uint64_t documentSize;
+    int64_t lines;
   };
   const Case cases[] = {
-      {"65535 LFs", std::string(65535, '\n'), RowScheme::lines, 0, 65535},
-      {"65534 LFs and a last line", std::string(65534, '\n') + "abc", RowScheme::lines, 0, 65537},
-      {"65535 LFs and a last line", std::string(65535, '\n') + "abc", RowScheme::lines, 1, 65535},
-      {"70000 short lines", fixture::Pattern(140000, 1), RowScheme::lines, 1, 131070},
-      {"65535 rows", std::string(65535 * 16, 'r'), RowScheme::hexRows, 0, 65535 * 16},
-      {"one byte more", std::string(65535 * 16 + 1, 'r'), RowScheme::hexRows, 1, 65535 * 16},
+      {"65535 LFs", std::string(65535, '\n'), RowScheme::lines, 65535},
+      {"65535 LFs and a last line", std::string(65535, '\n') + "abc", RowScheme::lines, 65536},
+      {"70000 short lines", fixture::Pattern(140000, 1), RowScheme::lines, 70000},
+      {"200000 LFs", std::string(200000, '\n'), RowScheme::lines, 200000},
+      {"65535 rows", std::string(65535 * 16, 'r'), RowScheme::hexRows, 65535},
+      {"one byte more", std::string(65535 * 16 + 1, 'r'), RowScheme::hexRows, 65536},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Load(c.bytes, c.scheme);
-    EXPECT_EQ(viewer.document.lineCount, 65535);
-    EXPECT_EQ(fileWindow.linesCut, c.cut);
-    EXPECT_EQ(fileWindow.documentSize, c.documentSize);
-    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(c.bytes.size()));
-    for (uint32_t k = 1; k < fileWindow.blockCount; ++k) {
-      EXPECT_LE(fileWindow.BlockTable[k - 1], fileWindow.BlockTable[k]);
+    EXPECT_EQ(viewer.document.lineCount, c.lines);
+    EXPECT_EQ(fileWindow.documentSize, c.bytes.size());
+    for (uint64_t k = 1; k < fileWindow.blockCount; ++k) {
+      EXPECT_LE(LinesThroughBlock(k - 1), LinesThroughBlock(k));
     }
-    // The last line is reachable, nothing past it is.
+    // The last line is reachable and starts where the bytes say.
+    const LineNumber last = viewer.document.lineCount - 1;
     int32_t length = -1;
-    PositionWindow(65534);
-    const uint8_t* last = FetchLine(65534, &length, 1);
-    EXPECT_NE(last, fileWindow.dataEnd);
+    const uint8_t* at = FetchLine(last, &length, 1);
+    ASSERT_NE(at, nullptr);
+    const uint64_t offset =
+        fileWindow.bufferFileOffset + static_cast<uint64_t>(at - fileWindow.buffer);
+    uint64_t expected = 0;
+    if (c.scheme == RowScheme::hexRows) {
+      expected = static_cast<uint64_t>(last.get()) * 16;
+    } else {
+      const size_t lf = c.bytes.rfind('\n', c.bytes.size() - 2);
+      expected =
+          c.bytes.back() == '\n' ? (lf == std::string::npos ? 0 : lf + 1) : c.bytes.rfind('\n') + 1;
+    }
+    EXPECT_EQ(offset, expected);
+    EXPECT_EQ(LineFileOffset(last), FileOffset(static_cast<int64_t>(expected)));
     while (SlideForward() >= 0) {
     }
-    EXPECT_LE(fileWindow.bufferFileOffset + (fileWindow.dataEnd - fileWindow.buffer),
-              c.documentSize);
-    EXPECT_LE(LineAtAddress(fileWindow.dataEnd), 65535);
+    EXPECT_EQ(fileWindow.bufferFileOffset + (fileWindow.dataEnd - fileWindow.buffer),
+              c.bytes.size());
   }
+}
+
+TEST_F(CountLinesTest, StepsGrowTheCountAndStopWhereTheyStand) {
+  // 64 blocks of 16 lines of 1024 bytes.
+  const std::string bytes = fixture::Pattern(1 << 20, 1023);
+  Load(bytes, RowScheme::lines);
+  ASSERT_EQ(viewer.document.lineCount, 1024);
+  StartCount();
+  EXPECT_EQ(fileWindow.countDone, 0);
+  EXPECT_TRUE(CountStep(2));
+  // Two blocks counted: their 32 LFs and the line in progress after them.
+  EXPECT_EQ(viewer.document.lineCount, 33);
+  EXPECT_TRUE(CountStep(10));
+  EXPECT_EQ(viewer.document.lineCount, 193);
+  StopCount();
+  EXPECT_EQ(fileWindow.countDone, 1);
+  EXPECT_EQ(viewer.document.lineCount, 192);  // the counted bytes end with an LF
+  EXPECT_EQ(fileWindow.documentSize, 12u * 16384);
+  EXPECT_FALSE(CountStep(1));
+  // A whole count again reaches the end.
+  EXPECT_EQ(CountLines(), LineNumber(1024));
 }
 
 }  // namespace

@@ -11,13 +11,15 @@
 #include "fileaccess/loading.h"
 #include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
 using fixture::FileAccessTest;
 
-// Lines of mixed lengths (empty, short, CR LF, some longer than the window), or random bytes.
-std::string RandomFile(std::mt19937& random, size_t size, bool lines) {
+// Lines of mixed lengths (empty, short, CR LF, some longer than the window), or random bytes;
+// dense: lines of at most 4 bytes, so that a file of a few hundred KB has more than 65535.
+std::string RandomFile(std::mt19937& random, size_t size, bool lines, bool dense = false) {
   std::string bytes;
   bytes.reserve(size);
   std::uniform_int_distribution<int> byte(0, 255);
@@ -29,6 +31,7 @@ std::string RandomFile(std::mt19937& random, size_t size, bool lines) {
     }
     const int k = kind(random);
     size_t length = k < 10 ? 0 : k < 80 ? static_cast<size_t>(k) : k < 98 ? 300 + 37 * k : 40000;
+    if (dense) length = k % 5;
     for (size_t i = 0; i < length && bytes.size() < size; ++i) {
       bytes.push_back(static_cast<char>('a' + (bytes.size() % 26)));
     }
@@ -53,8 +56,7 @@ class DifferentialTest : public FileAccessTest {
 
   // What FetchLine must show of a line in the window: from its start (or the window's first
   // byte, for the line in progress there) up to its LF, CR dropped, or the window's end.
-  void ExpectLine(const fixture::Lines& lines, uint16_t line, const uint8_t* start,
-                  int32_t length) {
+  void ExpectLine(const fixture::Lines& lines, int64_t line, const uint8_t* start, int32_t length) {
     const uint64_t begin = fileWindow.bufferFileOffset;
     const uint64_t end = begin + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
     const uint64_t lineStart = lines.start[line];
@@ -75,20 +77,25 @@ class DifferentialTest : public FileAccessTest {
               bytes_.substr(shown, static_cast<size_t>(length)));
   }
 
-  void Run(uint32_t seed, bool textLines) {
+  void Run(uint32_t seed, bool textLines, bool dense = false) {
     std::mt19937 random(seed);
     const size_t sizes[] = {0, 1, 100, 16384, 16385, 32768, 40000, 100000, 250000};
+    // Dense files and rows past 65535 need more bytes.
+    const size_t denseSizes[2][2] = {{1048576 + 16, 1200000}, {300000, 400000}};
     const size_t size =
-        sizes[random() % std::size(sizes)] + (random() % 3 == 0 ? random() % 50 : 0);
-    Load(RandomFile(random, size, textLines), textLines ? RowScheme::lines : RowScheme::hexRows);
+        (dense ? denseSizes[textLines ? 1 : 0][random() % 2] : sizes[random() % std::size(sizes)]) +
+        (random() % 3 == 0 ? random() % 50 : 0);
+    Load(RandomFile(random, size, textLines, dense),
+         textLines ? RowScheme::lines : RowScheme::hexRows);
     if (!textLines) viewer.document.lineBreakText = 0;
     const fixture::Lines lines = textLines ? fixture::TextLines(bytes_) : fixture::Rows(bytes_);
     ASSERT_EQ(viewer.document.lineCount, lines.start.size());
-    const uint16_t count = viewer.document.lineCount;
+    const LineNumber count = viewer.document.lineCount;
     viewer.view.pageLines = static_cast<uint16_t>(random() % 40);
     for (int step = 0; step < 300; ++step) {
       const int op = static_cast<int>(random() % 10);
-      const uint16_t line = count == 0 ? 0 : static_cast<uint16_t>(random() % (count + 2));
+      const int64_t line =
+          count == 0 ? 0 : static_cast<int64_t>(random() % static_cast<uint64_t>(count.get() + 2));
       SCOPED_TRACE(testing::Message()
                    << "seed " << seed << " step " << step << " op " << op << " line " << line);
       if (op == 0) {
@@ -96,16 +103,16 @@ class DifferentialTest : public FileAccessTest {
       } else if (op == 1) {
         SlideBackward();
       } else if (op == 2) {
-        PositionWindow(line);
+        PositionWindow(LineNumber(line));
       } else if (op == 3) {
         LoadFirstWindow();
       } else {
         // Runs of consecutive lines, as a paint or a print makes them.
         const int direction = static_cast<int>(random() % 2);
-        const uint16_t first = line;
-        for (uint16_t l = first; l < first + 5 && l < count + 1; ++l) {
+        const int64_t first = line;
+        for (int64_t l = first; l < first + 5 && l < count.get() + 1; ++l) {
           int32_t length = -1;
-          const uint8_t* start = FetchLine(l, &length, direction);
+          const uint8_t* start = FetchLine(LineNumber(l), &length, direction);
           if (l >= count) {
             ASSERT_EQ(start, fileWindow.dataEnd);
             ASSERT_EQ(length, 0);
@@ -130,6 +137,14 @@ TEST_F(DifferentialTest, HexRows) {
   for (uint32_t seed = 100; seed <= 120; ++seed) {
     Run(seed, false);
     if (HasFatalFailure()) return;
+  }
+}
+
+TEST_F(DifferentialTest, PastLine65535) {
+  for (uint32_t seed = 200; seed <= 207; ++seed) {
+    Run(seed, seed % 4 != 3, true);
+    if (HasFatalFailure()) return;
+    EXPECT_GT(viewer.document.lineCount, 65535);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "fileaccess/loading.h"
 #include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ class FileWindowTest : public FileAccessTest {
  protected:
   std::string Fetch(uint16_t line, int direction = 1) {
     int32_t length = -1;
-    const uint8_t* start = FetchLine(line, &length, direction);
+    const uint8_t* start = FetchLine(LineNumber(line), &length, direction);
     EXPECT_GE(length, 0);
     EXPECT_LE(start + length, fileWindow.dataEnd);
     return std::string(reinterpret_cast<const char*>(start), static_cast<size_t>(length));
@@ -45,7 +46,7 @@ TEST_F(FileWindowTest, EmptyFileHasNoLines) {
   EXPECT_EQ(fileWindow.LineTable[0], kLineTableEnd);
   EXPECT_EQ(SlideForward(), -1);
   int32_t length = -1;
-  EXPECT_EQ(FetchLine(0, &length, 1), fileWindow.dataEnd);
+  EXPECT_EQ(FetchLine(LineNumber(0), &length, 1), fileWindow.dataEnd);
   EXPECT_EQ(length, 0);
   EXPECT_EQ(LineAtAddress(fileWindow.buffer), 0);
 }
@@ -84,7 +85,7 @@ TEST_F(FileWindowTest, LineLengthsDropOnlyTheCrBeforeTheLf) {
   }
   // Past the last line: the end of the data, nothing to show.
   int32_t length = -1;
-  EXPECT_EQ(FetchLine(6, &length, 1), fileWindow.dataEnd);
+  EXPECT_EQ(FetchLine(LineNumber(6), &length, 1), fileWindow.dataEnd);
   EXPECT_EQ(length, 0);
 }
 
@@ -99,7 +100,7 @@ TEST_F(FileWindowTest, LineInProgressIsShownFromTheBlockBoundary) {
   // Lines of 300 bytes do not divide 16384: block 5 begins in the middle of a line.
   Load(fixture::Pattern(16384 * 8, 299), RowScheme::lines);
   const uint16_t inBlock6 = static_cast<uint16_t>((16384 * 6 + 100) / 300);
-  PositionWindow(inBlock6);
+  PositionWindow(LineNumber(inBlock6));
   ASSERT_EQ(fileWindow.upperBlock, 6u);
   const uint16_t inProgress = static_cast<uint16_t>(16384 * 5 / 300);
   EXPECT_EQ(fileWindow.firstLine, inProgress);
@@ -120,7 +121,7 @@ TEST_F(FileWindowTest, PositionBackToTheStart) {
     LoadFirstWindow();
     while (fileWindow.upperBlock < c.from) ASSERT_GT(SlideForward(), 0);
     viewer.view.scrollDirection = 0;
-    PositionWindow(0);
+    PositionWindow(LineNumber(0));
     EXPECT_EQ(fileWindow.upperBlock, c.after);
     EXPECT_EQ(fileWindow.firstLine, 0);
     EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
@@ -133,18 +134,20 @@ TEST_F(FileWindowTest, PositionBackToTheStart) {
 
 TEST_F(FileWindowTest, PositionOnTheLastBlockLoadsItDirectly) {
   Load(fixture::Pattern(16384 * 7 + 5000, 99), RowScheme::lines);
-  const uint16_t last = static_cast<uint16_t>(viewer.document.lineCount - 1);
-  PositionWindow(last);
+  const LineNumber last = viewer.document.lineCount - 1;
+  PositionWindow(LineNumber(last));
   EXPECT_EQ(fileWindow.upperBlock, fileWindow.blockCount - 1);
   EXPECT_EQ(fileWindow.bufferFileOffset, uint64_t{kBlockSize} * (fileWindow.blockCount - 2));
-  EXPECT_EQ(fileWindow.firstLine, fileWindow.BlockTable[fileWindow.blockCount - 3]);
+  EXPECT_EQ(fileWindow.firstLine,
+            static_cast<int64_t>(LinesThroughBlock(fileWindow.blockCount - 3)));
   ExpectWindowMatchesFile();
   // Again while the last block is in the upper half: nothing is read.
   fileWindow.buffer[0] ^= 0xFF;
-  PositionWindow(last);
+  PositionWindow(LineNumber(last));
   EXPECT_NE(fileWindow.buffer[0], static_cast<uint8_t>(bytes_[fileWindow.bufferFileOffset]));
   fileWindow.buffer[0] ^= 0xFF;
-  EXPECT_EQ(Fetch(last), bytes_.substr(uint64_t{last} * 100));
+  EXPECT_EQ(Fetch(static_cast<uint16_t>(last.get())),
+            bytes_.substr(static_cast<uint64_t>(last.get()) * 100));
 }
 
 TEST_F(FileWindowTest, LineThatBeginsANewBlockIsNotShownEmpty) {
@@ -153,7 +156,7 @@ TEST_F(FileWindowTest, LineThatBeginsANewBlockIsNotShownEmpty) {
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction);
     LoadFirstWindow();
-    PositionWindow(384);  // the first line of block 3: at the end of blocks 1 and 2
+    PositionWindow(LineNumber(384));  // the first line of block 3: at the end of blocks 1 and 2
     EXPECT_EQ(Fetch(384, direction), bytes_.substr(384 * 128, 127));
   }
 }
@@ -176,10 +179,10 @@ TEST_F(FileWindowTest, LineAtAddressAndLineStart) {
   for (size_t offset = 0; offset < std::size(expected); ++offset) {
     EXPECT_EQ(LineAtAddress(fileWindow.buffer + offset), expected[offset]) << offset;
   }
-  EXPECT_EQ(LineStart(2), fileWindow.buffer + 6);
+  EXPECT_EQ(LineStart(LineNumber(2)), fileWindow.buffer + 6);
   EXPECT_EQ(fileWindow.lineBufferOffset, 6u);
   // No entry for a line past the last: the end of the data, never beyond.
-  EXPECT_EQ(LineStart(3), fileWindow.dataEnd);
+  EXPECT_EQ(LineStart(LineNumber(3)), fileWindow.dataEnd);
 }
 
 TEST_F(FileWindowTest, LongestLineWidth) {
@@ -205,7 +208,7 @@ TEST_F(FileWindowTest, LongestLineWidth) {
 
 TEST_F(FileWindowTest, FileThatChangesWhileOpenNeverReadsOutside) {
   Load(fixture::Pattern(16384 * 10, 50), RowScheme::lines);
-  const uint16_t lines = viewer.document.lineCount;
+  const LineNumber lines = viewer.document.lineCount;
   struct Change {
     const char* what;
     void (*apply)(const std::string& path);
@@ -219,13 +222,12 @@ TEST_F(FileWindowTest, FileThatChangesWhileOpenNeverReadsOutside) {
   for (const Change& c : changes) {
     SCOPED_TRACE(c.what);
     c.apply(path_);
-    const uint16_t starts[] = {static_cast<uint16_t>(lines - 1), 0,
-                               static_cast<uint16_t>(lines / 2), 3000};
-    for (uint16_t line : starts) {
-      PositionWindow(line);
-      for (uint16_t l = line; l < line + 40 && l < lines; ++l) {
+    const int64_t starts[] = {lines.get() - 1, 0, lines.get() / 2, 3000};
+    for (int64_t line : starts) {
+      PositionWindow(LineNumber(line));
+      for (int64_t l = line; l < line + 40 && l < lines.get(); ++l) {
         int32_t length = -1;
-        const uint8_t* start = FetchLine(l, &length, l % 2);
+        const uint8_t* start = FetchLine(LineNumber(l), &length, l % 2);
         ASSERT_GE(start, fileWindow.buffer);
         ASSERT_GE(length, 0);
         ASSERT_LE(start + length, fileWindow.dataEnd);
@@ -233,7 +235,7 @@ TEST_F(FileWindowTest, FileThatChangesWhileOpenNeverReadsOutside) {
       }
       while (SlideForward() >= 0) ASSERT_LE(DataLength(), kWindowSize);
       while (fileWindow.upperBlock >= 2) SlideBackward();
-      const uint16_t at = LineAtAddress(fileWindow.dataEnd);
+      const LineNumber at = LineAtAddress(fileWindow.dataEnd);
       EXPECT_GE(at, fileWindow.firstLine);
     }
     Load(fixture::Pattern(16384 * 10, 50), RowScheme::lines);

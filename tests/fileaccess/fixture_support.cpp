@@ -8,6 +8,7 @@
 
 #include "fileaccess/loading.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace fixture {
 
@@ -48,6 +49,7 @@ void FileAccessTest::Load(const std::string& bytes, RowScheme scheme, const std:
   viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
   ASSERT_EQ(LoadDocument(path_.c_str()), 1);
+  CountRest();  // no main window counts in the background here
   // Forcing text on a file found not to be text sets lineBreakText as text does.
   ASSERT_EQ(fileWindow.rowScheme, scheme);
 }

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "platform/headless/headless.h"
 #include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -22,9 +26,6 @@ constexpr const char* kForcedTextBox =
 constexpr const char* kBuffersBox =
     "messagebox caption=\"Quilvane\" icon=exclamation buttons=okcancel "
     "text=\"Fatal Error Initializing File Buffers!\"\n";
-constexpr const char* kCutBox =
-    "messagebox caption=\"Quilvane\" icon=exclamation buttons=ok "
-    "text=\"Only the first 65535 lines of this file are shown.\"\n";
 
 const std::string kBinary = "\x01\xFF\xE0 not text\n";
 const std::string kText = "one\ntwo\nthree";
@@ -148,6 +149,7 @@ TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   EXPECT_EQ(Events(), kBuffersBox);
   EXPECT_EQ(viewer.document.fileLoaded, 0);
   EXPECT_EQ(LoadDocument(big.c_str()), 1);
+  CountRest();
   EXPECT_EQ(viewer.document.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
   // A missing file: the system's own prompt, cancelled.
@@ -159,44 +161,82 @@ TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   EXPECT_EQ(viewer.document.lineCount, 0);
 }
 
-TEST_F(LoadingTest, OnlyTheFirst65535LinesAreShown) {
+TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
   struct Case {
     const char* what;
     std::string bytes;
-    const char* events;
+    int64_t lines;
   };
   const Case cases[] = {
-      {"65535 lines", std::string(65535, '\n'), ""},
-      {"65536 lines", std::string(65535, '\n') + "x", kCutBox},
+      {"65535 lines", std::string(65535, '\n'), 65535},
+      {"65536 lines", std::string(65535, '\n') + "x", 65536},
+      {"300000 lines", std::string(300000, '\n'), 300000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_.Write("many.txt", c.bytes);
     ASSERT_EQ(LoadDocument(path.c_str()), 1);
-    EXPECT_EQ(Events(), c.events);
-    EXPECT_EQ(viewer.document.lineCount, 65535);
+    EXPECT_EQ(Events(), "");
+    // The load counts the first window only: its 32768 LFs and the line in progress after
+    // them; the rest is left to the background.
+    EXPECT_EQ(fileWindow.countDone, 0);
+    EXPECT_EQ(viewer.document.lineCount, 32769);
+    EXPECT_EQ(fileWindow.upperBlock, 1u);
+    CountRest();
+    EXPECT_EQ(fileWindow.countDone, 1);
+    EXPECT_EQ(viewer.document.lineCount, c.lines);
+    EXPECT_EQ(viewer.document.textLineCount, c.lines);
   }
 }
 
-TEST_F(LoadingTest, HugeSparseFileKeepsItsTrueSize) {
-  // 5 GiB of holes, shown as rows: the size does not wrap, the rows stop at 65535.
+TEST_F(LoadingTest, HugeSparseFileHasAllItsRows) {
+  // 5 GiB of holes, shown as rows: the size does not wrap, every row is there.
   const std::string path = dir_.Write("huge.bin", "");
-  const int64_t size = int64_t{5} << 30;
+  const int64_t size = (int64_t{5} << 30) + 5;
   if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse files here";
   viewer.options.autoDetect = 0;
   viewer.options.textFileType = 0;
   viewer.options.hexFileType = 1;
   ASSERT_EQ(LoadDocument(path.c_str()), 1);
-  EXPECT_EQ(Events(), kCutBox);
+  EXPECT_EQ(Events(), "");
   EXPECT_EQ(viewer.document.fileSize, size);
-  EXPECT_EQ(viewer.document.hexRowCount, 65535);
-  EXPECT_EQ(viewer.document.lineCount, 65535);
+  const int64_t rows = (size + 15) / 16;
+  EXPECT_EQ(viewer.document.hexRowCount, rows);
+  EXPECT_EQ(viewer.document.lineCount, rows);
   int32_t length = -1;
-  PositionWindow(65534);
-  EXPECT_EQ(fileWindow.bufferFileOffset + (FetchLine(65534, &length, 1) - fileWindow.buffer),
-            uint64_t{65534} * 16);
-  EXPECT_EQ(length, 16);
+  const LineNumber last(rows - 1);
+  PositionWindow(last);
+  const uint8_t* start = FetchLine(last, &length, 1);
+  EXPECT_EQ(fileWindow.bufferFileOffset + (start - fileWindow.buffer),
+            static_cast<uint64_t>(size - 5));
+  EXPECT_EQ(length, 5);
   EXPECT_EQ(SlideForward(), -1);
+  EXPECT_EQ(LineFileOffset(last), FileOffset(size - 5));
+}
+
+// Files whose size the system does not know (0 under /proc, 4096 under /sys) are read once at
+// load and shown as that copy, with their true length; a plain file is read as it goes.
+TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
+  for (const char* path : {"/proc/version", "/sys/devices/system/cpu/online"}) {
+    SCOPED_TRACE(path);
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty()) continue;  // not on this system
+    ASSERT_EQ(LoadDocument(path), 1);
+    CountRest();
+    EXPECT_NE(fileWindow.snapshot, nullptr);
+    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(fileWindow.documentSize, bytes.size());
+    std::string shown(bytes.size() + 8, '?');
+    const size_t got =
+        ReadDocumentBytes(FileOffset(0), reinterpret_cast<uint8_t*>(shown.data()), shown.size());
+    EXPECT_EQ(shown.substr(0, got), bytes);
+    const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + (bytes.back() != '\n');
+    EXPECT_EQ(viewer.document.lineCount, lines);
+  }
+  const std::string plain = dir_.Write("plain.txt", kText);
+  ASSERT_EQ(LoadDocument(plain.c_str()), 1);
+  EXPECT_EQ(fileWindow.snapshot, nullptr);
 }
 
 // Records the cursor messages the load sends to the main window.

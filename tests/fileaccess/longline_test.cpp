@@ -5,6 +5,7 @@
 #include "fileaccess/filewindow.h"
 #include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ class LongLineTest : public fixture::FileAccessTest {
 
   std::string Fetch(uint16_t line, int direction) {
     int32_t length = 0;
-    const uint8_t* at = FetchLine(line, &length, direction);
+    const uint8_t* at = FetchLine(LineNumber(line), &length, direction);
     return std::string(reinterpret_cast<const char*>(at), static_cast<size_t>(length));
   }
 };
 
 TEST_F(LongLineTest, ThePagesFirstLineKeepsItsStartThroughTheLookAhead) {
-  PositionWindow(0);
+  PositionWindow(LineNumber(0));
   EXPECT_EQ(Fetch(0, 1).substr(0, 6), "STARTx");
   // The next lines are still fetched whole, the window moving on for them.
   for (uint16_t line = 1; line < 32; ++line) {
@@ -43,7 +44,7 @@ TEST_F(LongLineTest, PositioningOnTheLineFromFurtherOnBringsBackItsStart) {
   ASSERT_GE(SlideForward(), 0);
   ASSERT_EQ(fileWindow.upperBlock, 2u);
   ASSERT_EQ(fileWindow.firstLine, 0);
-  PositionWindow(0);
+  PositionWindow(LineNumber(0));
   EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
   EXPECT_EQ(Fetch(0, 0).substr(0, 6), "STARTx");
   ExpectWindowMatchesFile();

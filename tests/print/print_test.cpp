@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {
@@ -54,8 +55,8 @@ class PrintTest : public qvtest::ViewerTest {
     return rows;
   }
   void MarkBlock(int first, int last) {
-    viewer.mark.markFirst = first;
-    viewer.mark.markLast = last;
+    viewer.mark.markFirst = LineNumber(first);
+    viewer.mark.markLast = LineNumber(last);
     viewer.mark.markValid = 1;
   }
   std::string Line(int n) { return NumberedLines(n + 1).substr(static_cast<size_t>(n) * 11, 10); }
@@ -183,10 +184,10 @@ TEST_F(PrintTest, PrintingAfterScrollingUpPrintsEveryLineWhole) {
   const auto jobs = Jobs();
   ASSERT_EQ(jobs.size(), 1u);
   const auto rows = AllRows(jobs[0]);
-  ASSERT_EQ(rows.size(), static_cast<size_t>(viewer.document.lineCount - 700));
+  ASSERT_EQ(rows.size(), static_cast<size_t>((viewer.document.lineCount - 700).get()));
   for (size_t i = 0; i < 1800; ++i) ASSERT_EQ(rows[i], lines[700 + i]) << "line " << 700 + i;
   // The window holds the page on screen again.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LineStart(700)), 4), "700:");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LineStart(LineNumber(700))), 4), "700:");
 }
 
 TEST_F(PrintTest, HexRowsBeyondTheFirst32KBShowTheirTrueOffsets) {

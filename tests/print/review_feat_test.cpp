@@ -3,6 +3,7 @@
 // itself stays until the job takes it down.
 #include <string>
 
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {

@@ -28,6 +28,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace platform::qt {
 namespace {

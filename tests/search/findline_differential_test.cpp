@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {
@@ -19,11 +20,12 @@ class FindLineDifferential : public qvtest::ViewerTest {
  protected:
   // Lines of "ab" noise, with the needle in mixed case dropped near block boundaries and at
   // random places; now and then a line longer than a block.
-  static std::string Document(std::mt19937& random, const std::string& needle) {
+  // dense: lines of at most 3 bytes and about 300 KB, past line 65535.
+  static std::string Document(std::mt19937& random, const std::string& needle, bool dense = false) {
     std::string bytes;
-    const size_t size = 1000 + random() % 90000;
+    const size_t size = dense ? 250000 + random() % 100000 : 1000 + random() % 90000;
     while (bytes.size() < size) {
-      const size_t length = random() % 10 == 0 ? 17000 : random() % 80;
+      const size_t length = dense ? random() % 4 : random() % 10 == 0 ? 17000 : random() % 80;
       for (size_t i = 0; i < length; ++i) bytes.push_back("abAB "[random() % 5]);
       bytes.push_back('\n');
     }
@@ -41,7 +43,7 @@ class FindLineDifferential : public qvtest::ViewerTest {
     return bytes;
   }
 
-  static int32_t Expected(const std::string& bytes, const std::string& needle, bool fold,
+  static int64_t Expected(const std::string& bytes, const std::string& needle, bool fold,
                           bool forward, uint64_t start, const std::vector<uint64_t>& starts) {
     const size_t n = needle.size();
     long found = -1;
@@ -58,23 +60,28 @@ class FindLineDifferential : public qvtest::ViewerTest {
       }
     }
     if (found < 0) return -1;
-    return static_cast<int32_t>(std::upper_bound(starts.begin(), starts.end(), found) -
+    return static_cast<int64_t>(std::upper_bound(starts.begin(), starts.end(), found) -
                                 starts.begin() - 1);
   }
 };
 
 TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
   std::mt19937 random(5);
-  for (int document = 0; document < 16; ++document) {
+  // The last four documents have more than 65535 lines.
+  for (int document = 0; document < 20; ++document) {
     const std::string needle = document % 3 == 0 ? "AB\nBA" : "ZQXJZQXJQ";
-    const std::string bytes = Document(random, needle);
+    const bool dense = document >= 16;
+    const std::string bytes = Document(random, needle, dense);
     Open(bytes);
     std::vector<uint64_t> starts{0};
     for (size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i] == '\n' && i + 1 < bytes.size()) starts.push_back(i + 1);
     }
     ASSERT_EQ(viewer.document.lineCount, starts.size());
-    for (int query = 0; query < 48; ++query) {
+    if (dense) {
+      ASSERT_GT(viewer.document.lineCount, 65535);
+    }
+    for (int query = 0; query < (dense ? 16 : 48); ++query) {
       const bool forward = query % 2 == 0;
       const bool fold = query % 4 < 2;
       // Exact searches look for the text as typed, which may be in either case.
@@ -83,13 +90,13 @@ TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
         for (char& c : text) c = static_cast<char>(std::tolower(c));
       }
       // A start line moved to first, so the window is anywhere when the search begins.
-      const auto line = static_cast<uint16_t>(random() % starts.size());
-      PositionWindow(static_cast<uint16_t>(random() % starts.size()));
+      const auto line = static_cast<size_t>(random() % starts.size());
+      PositionWindow(LineNumber(static_cast<int64_t>(random() % starts.size())));
       viewer.search.searchForward = forward ? 1 : 0;
       viewer.search.ignoreCase = fold ? 1 : 0;
       SCOPED_TRACE(testing::Message() << "document " << document << " line " << line << " forward "
                                       << forward << " fold " << fold);
-      EXPECT_EQ(FindLine(text.c_str(), line),
+      EXPECT_EQ(FindLine(text.c_str(), LineNumber(line)),
                 Expected(bytes, text, fold, forward, starts[line], starts));
       const uint64_t offset = fileWindow.bufferFileOffset;
       const auto length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {
@@ -84,8 +85,8 @@ class FindTest : public qvtest::ViewerTest {
     return Run("key F8");
   }
   std::string FindNext() { return Run("key F9"); }
-  int32_t found() const { return viewer.search.foundLine; }
-  int top() const { return viewer.view.topLine; }
+  int64_t found() const { return viewer.search.foundLine.get(); }
+  int64_t top() const { return viewer.view.topLine.get(); }
 };
 
 constexpr const char* kNotFound =
@@ -142,7 +143,7 @@ TEST_F(FindTest, CancelEmptiesTheTextAndFindNextOnlyClearsTheHit) {
   const std::string report = Run("key F8");
   EXPECT_EQ(viewer.search.searchText[0], '\0');
   EXPECT_EQ(report.find("messagebox"), std::string::npos) << report;
-  viewer.search.foundLine = 4;
+  viewer.search.foundLine = LineNumber(4);
   EXPECT_EQ(FindNext().find("messagebox"), std::string::npos);
   EXPECT_EQ(found(), kNoLine);
 }
@@ -184,8 +185,9 @@ TEST_P(FindPageTest, TheHitOnThePageKeepsItAndOneBelowBecomesTheTopLine) {
   ASSERT_EQ(top(), c.scrollTo);
   Find("xyz");
   EXPECT_EQ(found(), c.mark);
-  const int expected =
-      c.expectedTop >= 0 ? c.expectedTop : viewer.document.lineCount - viewer.view.pageLines;
+  const int64_t expected = c.expectedTop >= 0
+                               ? c.expectedTop
+                               : (viewer.document.lineCount - viewer.view.pageLines).get();
   EXPECT_EQ(top(), expected);
   EXPECT_GE(viewer.view.bottomLine, c.mark + 1);
 }
@@ -247,7 +249,8 @@ TEST_F(FindTest, ForwardNeverAnswersALineAboveTheStartLineAfterSliding) {
   EXPECT_EQ(top(), 2010);
   // The window holds the page again.
   EXPECT_LE(fileWindow.firstLine, 2010);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LineStart(2010)), 10), "line 02010");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LineStart(LineNumber(2010))), 10),
+            "line 02010");
   EXPECT_NE(Run("screen 0 0").find("line 02010"), std::string::npos);
 }
 

@@ -4,6 +4,7 @@
 // next read.
 #include <string>
 
+#include "tests/line_support.h"
 #include "tests/search/viewer_support.h"
 
 namespace {
@@ -32,9 +33,9 @@ TEST_F(StreamWindow, AHitPastTheWindowLeavesItOnTheBlockOfTheHitsLastByte) {
     viewer.search.searchForward = 1;
     for (const int fold : {0, 1}) {
       viewer.search.ignoreCase = fold;
-      PositionWindow(0);
+      PositionWindow(LineNumber(0));
       ASSERT_EQ(fileWindow.upperBlock, 1u);
-      EXPECT_EQ(FindLine(needle.c_str(), 0), static_cast<int32_t>(line));
+      EXPECT_EQ(FindLine(needle.c_str(), LineNumber(0)), static_cast<int64_t>(line));
       const uint32_t last = static_cast<uint32_t>((at + needle.size() - 1) / kBlockSize);
       EXPECT_EQ(fileWindow.upperBlock, last);
       EXPECT_EQ(fileWindow.bufferFileOffset, static_cast<uint64_t>(last - 1) * kBlockSize);

@@ -24,6 +24,7 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace qvtest {
 
@@ -178,16 +179,17 @@ class ViewerTest : public ::testing::Test {
     const std::string path = WriteFile(name, bytes);
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s", path.c_str());
     ASSERT_EQ(LoadDocument(viewer.document.fileName), 1);
+    CountRest();
     viewer.mark = MarkState{};
     viewer.search.foundLine = kNoLine;
     viewer.search.highlightFound = 0;
     UpdateScrollRanges(window_);
     ViewState& view = viewer.view;
     view.firstPaintDone = 0;
-    view.topLine = 0;
-    view.paintedTopLine = 0;
-    view.targetTopLine = 0;
-    view.topAddress = LineStart(0);
+    view.topLine = LineNumber(0);
+    view.paintedTopLine = LineNumber(0);
+    view.targetTopLine = LineNumber(0);
+    view.topAddress = LineStart(LineNumber(0));
     view.vScrollPos = 0;
     view.firstColumn = 0;
     InvalidateRect(window_, nullptr, TRUE);

@@ -13,6 +13,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -75,8 +76,8 @@ class ViewerCopy : public ::testing::Test {
     ASSERT_EQ(viewer.document.fileLoaded, 1);
   }
   void SetBlock(int32_t first, int32_t last) {
-    viewer.mark.markFirst = first;
-    viewer.mark.markLast = last;
+    viewer.mark.markFirst = LineNumber(first);
+    viewer.mark.markLast = LineNumber(last);
     viewer.mark.markValid = 1;
   }
   // The window holds the first byte of the top line again.
@@ -107,7 +108,7 @@ TEST_F(ViewerCopy, BlockLongerThanTheWindowIsCopiedWhole) {
   Start(Write("long.txt", text));
   ASSERT_EQ(viewer.document.lineCount, 5000);
   session_->Run("key End");
-  const uint16_t top = viewer.view.topLine;
+  const LineNumber top = viewer.view.topLine;
   ASSERT_GT(top, 4000);
   struct Case {
     int32_t first, last;
@@ -121,7 +122,7 @@ TEST_F(ViewerCopy, BlockLongerThanTheWindowIsCopiedWhole) {
     EXPECT_EQ(session_->Run("clipboard"), ClipboardLine(expected));
     EXPECT_EQ(viewer.mark.copyFirst, c.first);
     EXPECT_EQ(viewer.mark.copyLast, c.last);
-    ExpectWindowOnTopLine(static_cast<uint64_t>(top) * lineBytes);
+    ExpectWindowOnTopLine(static_cast<uint64_t>(top.get()) * lineBytes);
   }
 }
 

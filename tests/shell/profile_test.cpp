@@ -18,6 +18,7 @@ namespace platform::detail {
 using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
 }  // namespace platform::detail
+#include "tests/line_support.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "fileaccess/filewindow.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST_F(StateReport, FieldForms) {
   viewer.colors.backgroundColor = 0x00123456;
   std::strcpy(viewer.document.fileName, "a\\b\"c\x01\xff");
   viewer.mark.markFirst = kNoLine;
-  viewer.view.topLine = 65535;
+  viewer.view.topLine = LineNumber(65535);
   viewer.document.fileSize = 5000000000LL;
   struct Case {
     const char* name;
@@ -57,12 +58,12 @@ TEST_F(StateReport, FieldForms) {
 TEST_F(StateReport, TablesAndAddresses) {
   uint8_t buffer[64] = {};
   uint16_t lines[8] = {0, 16, 32, kLineTableEnd, 7, 7, 7, 7};
-  uint16_t blocks[4] = {1024, 2048, 2500, 0};
   fileWindow.buffer = buffer;
   fileWindow.dataEnd = buffer + 40;
   fileWindow.LineTable = lines;
-  fileWindow.BlockTable = blocks;
-  fileWindow.blockTableSize = 4;
+  // Rows of a 40000-byte document: the entries follow from its size.
+  fileWindow.rowScheme = RowScheme::hexRows;
+  fileWindow.documentSize = 40000;
   fileWindow.blockCount = 3;
   viewer.view.topAddress = buffer + 16;
   EXPECT_EQ(Value("LineTable"), "0,16,32");

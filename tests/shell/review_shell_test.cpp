@@ -15,6 +15,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/line_support.h"
 
 namespace {
 
@@ -120,8 +121,8 @@ TEST_F(ShellReview, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
     ASSERT_EQ(viewer.document.fileLoaded, 1);
     ASSERT_EQ(viewer.document.lineCount, 1);
     PutOnClipboard("before");
-    viewer.mark.markFirst = 0;
-    viewer.mark.markLast = 1;
+    viewer.mark.markFirst = LineNumber(0);
+    viewer.mark.markLast = LineNumber(1);
     viewer.mark.markValid = 1;
     const std::string report = session_->Run("key F6");
     const bool refused =
@@ -201,8 +202,8 @@ TEST_F(ShellReview, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
         SCOPED_TRACE(std::to_string(text.size()) + " bytes, " + display + ", " + c.where + ", " +
                      std::to_string(c.first) + ".." + std::to_string(c.last));
         session_->Run(c.where);
-        viewer.mark.markFirst = c.first;
-        viewer.mark.markLast = c.last;
+        viewer.mark.markFirst = LineNumber(c.first);
+        viewer.mark.markLast = LineNumber(c.last);
         viewer.mark.markValid = 1;
         session_->Run("key F6");
         const size_t s = starts[c.first], e = starts[c.last];

@@ -53,10 +53,9 @@ void Sparse(const std::string& path, int64_t size) {
 }
 
 enum Flags : unsigned {
-  kOpens = 1,      // the file loads (otherwise the open prompt comes first)
-  kLineLimit = 2,  // more than 65535 display lines: the notice comes at load
-  kSearch = 4,     // search it (not the sparse giants: a miss reads all of them)
-  kHugeLine = 8,   // one line too long to copy: Copy Page is refused with a notice
+  kOpens = 1,     // the file loads (otherwise the open prompt comes first)
+  kSearch = 4,    // search it (not the sparse giants: a miss reads all of them)
+  kHugeLine = 8,  // one line too long to copy: Copy Page is refused with a notice
 };
 
 struct HostileCase {
@@ -71,7 +70,6 @@ std::string WorkoutScript(unsigned flags) {
   if (!(flags & kOpens)) {
     return "answer cancel\nkey PageDown\nkey End\ncommand 117\nkey F9\nkey F5\nkey Home\n";
   }
-  if (flags & kLineLimit) s += "answer ok\n";
   const std::string refused = (flags & kHugeLine) ? "answer ok\n" : "";
   s += "key End\nkey Home\nkey PageDown\nkey PageDown\nvscroll thumbtrack 40000\n"
        "vscroll thumbposition 65535\nvscroll endscroll\nkey PageUp\nkey Up\nkey Down\n"
@@ -112,7 +110,7 @@ const HostileCase kHostileCases[] = {
     {"lf32k", [](const std::string& p) { WriteBytes(p, std::string(32768, '\n')); },
      kOpens | kSearch},
     {"lf1m", [](const std::string& p) { WriteBytes(p, std::string(1 << 20, '\n')); },
-     kOpens | kLineLimit | kSearch},
+     kOpens | kSearch},
     {"line40000", [](const std::string& p) { WriteBytes(p, std::string(40000, 'a')); },
      kOpens | kSearch},
     {"line3m", [](const std::string& p) { WriteBytes(p, std::string(3 << 20, 'b') + "\n"); },
@@ -135,14 +133,12 @@ const HostileCase kHostileCases[] = {
     {"s49152", [](const std::string& p) { WriteBytes(p, TextOfSize(49152)); }, kOpens | kSearch},
     {"l65534", [](const std::string& p) { WriteBytes(p, Lines(65534)); }, kOpens | kSearch},
     {"l65535", [](const std::string& p) { WriteBytes(p, Lines(65535)); }, kOpens | kSearch},
-    {"l65536", [](const std::string& p) { WriteBytes(p, Lines(65536)); },
-     kOpens | kLineLimit | kSearch},
-    {"l65537", [](const std::string& p) { WriteBytes(p, Lines(65537)); },
-     kOpens | kLineLimit | kSearch},
+    {"l65536", [](const std::string& p) { WriteBytes(p, Lines(65536)); }, kOpens | kSearch},
+    {"l65537", [](const std::string& p) { WriteBytes(p, Lines(65537)); }, kOpens | kSearch},
     {"rows.bin", [](const std::string& p) { WriteBytes(p, RandomBytes(1048560, 2)); },
      kOpens | kSearch},
     {"rowsplus.bin", [](const std::string& p) { WriteBytes(p, RandomBytes(1048561, 3)); },
-     kOpens | kLineLimit | kSearch},
+     kOpens | kSearch},
     {"sparse4g", [](const std::string& p) { Sparse(p, int64_t{4} << 30); }, kOpens | kHugeLine},
     {"sparse4g17", [](const std::string& p) { Sparse(p, (int64_t{4} << 30) + 17); },
      kOpens | kHugeLine},
@@ -190,7 +186,6 @@ TEST(ChangingFile, ShrinkGrowReplaceRemoveWhileShown) {
   };
   auto remove = [](const std::string& p) { ASSERT_EQ(std::remove(p.c_str()), 0); };
   std::vector<Step> steps = {
-      {"answer ok"},  // more than 65535 lines
       {"key End"},
       {"key PageUp"},
       {"key Home", shrink},
@@ -218,6 +213,31 @@ TEST(ChangingFile, ShrinkGrowReplaceRemoveWhileShown) {
   EXPECT_FALSE(run.timedOut);
   EXPECT_EQ(run.signal, 0);
   EXPECT_EQ(run.exitCode, 0) << run.output;
+}
+
+// A file that shrinks while its lines are counted in the background: the count ends where the
+// file now ends, and End goes to the last line there.
+TEST(ChangingFile, ShrinksWhileCounted) {
+  ScratchDir dir;
+  const std::string path = dir.File("counted.txt");
+  WriteBytes(path, Lines(1 << 20));
+  auto shrink = [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 100000), 0); };
+  const std::vector<Step> steps = {
+      {"hold 3"},
+      {"state lineCount countDone"},
+      {"key PageDown", shrink},
+      {"key End"},
+      {"state lineCount countDone documentSize topLine"},
+      {"screen 0 0"},
+  };
+  RunResult run = RunViewerStreaming(steps, path, dir.path(), 120);
+  EXPECT_FALSE(run.timedOut);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output,
+            "lineCount=16385\ncountDone=0\n"
+            "lineCount=50000\ncountDone=1\ndocumentSize=100000\ntopLine=49999\n"
+            "00| x" +
+                std::string(74, ' ') + "|\nexit 0\n");
 }
 
 // Random keys, mouse actions (outside the window too), scroll codes with any position, wheel

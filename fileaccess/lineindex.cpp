@@ -1,0 +1,87 @@
+// The line index: per-block LF counts with sparse running totals.
+#include "fileaccess/lineindex.h"
+
+#include <algorithm>
+
+namespace {
+
+uint64_t Stride() {
+  return uint64_t{1} << lineIndex.strideShift;
+}
+
+}  // namespace
+
+bool ReserveLineIndex(uint64_t blocks) {
+  LineIndex& x = lineIndex;
+  x.blocks = 0;
+  x.total = 0;
+  x.strideShift = 0;
+  while ((blocks >> x.strideShift) >= kIndexCheckpoints) ++x.strideShift;
+  std::fill_n(x.checkpoints, kIndexCheckpoints, uint64_t{0});
+  if (blocks <= x.capacity && x.counts != nullptr) return true;
+  FreeLineIndex();
+  if (blocks > SIZE_MAX / sizeof(uint16_t) / 2) return false;
+  // At least one block, so an empty document has an index too.
+  const uint64_t room = std::max<uint64_t>(blocks, 1);
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(room) * sizeof(uint16_t));
+  if (handle == nullptr) return false;
+  void* memory = GlobalLock(handle);
+  if (memory == nullptr) {
+    GlobalFree(handle);
+    return false;
+  }
+  x.countsHandle = handle;
+  x.counts = static_cast<uint16_t*>(memory);
+  x.capacity = room;
+  return true;
+}
+
+void FreeLineIndex() {
+  LineIndex& x = lineIndex;
+  if (x.countsHandle != nullptr) {
+    GlobalUnlock(x.countsHandle);
+    GlobalFree(x.countsHandle);
+  }
+  x.countsHandle = nullptr;
+  x.counts = nullptr;
+  x.capacity = 0;
+  x.blocks = 0;
+  x.total = 0;
+}
+
+void AppendBlockCount(uint16_t lineFeeds) {
+  LineIndex& x = lineIndex;
+  if (x.counts == nullptr || x.blocks >= x.capacity) return;
+  if ((x.blocks & (Stride() - 1)) == 0) {
+    const uint64_t c = x.blocks >> x.strideShift;
+    if (c < kIndexCheckpoints) x.checkpoints[c] = x.total;
+  }
+  x.counts[x.blocks++] = lineFeeds;
+  x.total += lineFeeds;
+}
+
+uint64_t LineFeedsBefore(uint64_t k) {
+  const LineIndex& x = lineIndex;
+  if (k >= x.blocks) return x.total;
+  const uint64_t c = k >> x.strideShift;
+  uint64_t sum = x.checkpoints[c];
+  for (uint64_t j = c << x.strideShift; j < k; ++j) sum += x.counts[j];
+  return sum;
+}
+
+uint64_t BlockOfLineFeed(uint64_t n) {
+  const LineIndex& x = lineIndex;
+  if (n == 0) return 0;
+  if (n > x.total) return x.blocks;
+  // The last stride whose running total lies below n holds the n-th LF.
+  const uint64_t used = ((x.blocks - 1) >> x.strideShift) + 1;
+  const uint64_t* end = x.checkpoints + used;
+  const uint64_t* at = std::lower_bound(x.checkpoints, end, n);
+  const uint64_t c = static_cast<uint64_t>(at - x.checkpoints) - 1;
+  uint64_t sum = x.checkpoints[c];
+  for (uint64_t j = c << x.strideShift; j < x.blocks; ++j) {
+    sum += x.counts[j];
+    if (sum >= n) return j;
+  }
+  return x.blocks;
+}
