@@ -188,6 +188,15 @@ TEST_F(HexViewTest, LargeFilesWidenTheOffsetColumn) {
     const std::string row = Row(0);
     const int columns = viewer.view.clientWidth / viewer.view.charWidth;
     EXPECT_EQ(row.substr(columns - 19, 18), "|" + std::string(16, '.') + "|");
+    // The last row at End: its true offset, and the file's last bytes.
+    Run("hscroll thumbtrack 0");
+    Run("key End");
+    const int64_t lastRow = (c.size - 1) / 16;
+    const std::string last(static_cast<size_t>(c.size - lastRow * 16), '\0');
+    std::string tail = last;
+    tail.replace(tail.size() - 4, 4, "tail");
+    EXPECT_EQ(Text(0),
+              ExpectedRow(tail, 0, c.digits, static_cast<uint64_t>(lastRow) * 16).substr(0, width));
     TearDown();
     SetUp();
   }
