@@ -59,7 +59,7 @@ void BM_FindLineMiss(benchmark::State& state, bool forward, bool ignoreCase) {
   if (!Load("text3m.txt")) return state.SkipWithError("missing input file");
   viewer.search.searchForward = forward ? 1 : 0;
   viewer.search.ignoreCase = ignoreCase ? 1 : 0;
-  uint16_t start = forward ? 0 : static_cast<uint16_t>(viewer.document.lineCount - 1);
+  const LineNumber start = forward ? LineNumber(0) : viewer.document.lineCount - 1;
   for (auto _ : state) benchmark::DoNotOptimize(FindLine("ZQXJZQXJQ", start));
   state.SetBytesProcessed(state.iterations() * viewer.document.fileSize);
 }
@@ -70,9 +70,9 @@ BENCHMARK_CAPTURE(BM_FindLineMiss, backward_folded, false, true);
 
 void BM_PositionWindowJump(benchmark::State& state) {
   if (!Load("lines98m.txt")) return state.SkipWithError("missing input file");
-  uint16_t lines = viewer.document.lineCount;
-  uint16_t targets[] = {static_cast<uint16_t>(lines / 2), static_cast<uint16_t>(lines / 4),
-                        static_cast<uint16_t>(lines * 3 / 4), 0};
+  const int64_t lines = viewer.document.lineCount.get();
+  const LineNumber targets[] = {LineNumber(lines / 2), LineNumber(lines / 4),
+                                LineNumber(lines * 3 / 4), LineNumber(0)};
   size_t i = 0;
   for (auto _ : state) benchmark::DoNotOptimize(PositionWindow(targets[i++ % 4]));
 }
@@ -86,7 +86,7 @@ LRESULT PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         PaintHexView(window);
       } else {
         PaintTextView(window, viewer.search.scrollToLine);
-        viewer.search.scrollToLine = -1;
+        viewer.search.scrollToLine = kNoLine;
       }
       return 0;
     case WM_SIZE:
