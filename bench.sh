@@ -125,8 +125,6 @@ scripts=$top/build-bench/scripts
 mkdir -p "$scripts"
 report='state firstPaintDone\nscreen 0 0\n'
 printf "$report" >"$scripts/load.qvs"
-# lf3m has more lines than are shown, which start-up says in a message box.
-printf "answer ok\n$report" >"$scripts/loadlimit.qvs"
 printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 1\nanswer ok\n$report" >"$scripts/findfold.qvs"
 printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$report" \
   >"$scripts/findexact.qvs"
@@ -173,7 +171,6 @@ for name in text3m lf3m; do
   f=$data/$name.txt
   bytes=$(stat -c %s "$f")
   script=$scripts/load.qvs
-  [ "$name" = lf3m ] && script=$scripts/loadlimit.qvs
   shown=$(painted "$(line_of "$f" 0)")
   v=$(viewer_cost "load $name" "$script" "$f" "$shown" "$scripts/load.qvs" "$data/empty.txt")
   r=$(reference_cost "wc -l on $name" "$f" "$data/empty.txt" 0 wc -l)
