@@ -114,11 +114,15 @@ line_of() {  # file, line number from 0
   sed -n "$(($2 + 1)){p;q}" "$1"
 }
 hex_row() {  # file, offset of a whole row: the hex view's row text, as the screen report shows it
+  # The offset column: 6 digits up to 16 MiB, else as many as the file's last offset needs.
+  local size digits=6
+  size=$(stat -c %s "$1")
+  [ "$size" -le 16777216 ] || digits=$(printf '%x' $((size - 1)) | wc -c)
   od -An -tu1 -v -j "$2" -N 16 "$1" | tr -s ' \n' '\n\n' | grep . |
-    awk -v offset="$2" '{ hex = hex sprintf("%02x ", $1)
+    awk -v offset="$2" -v digits="$digits" '{ hex = hex sprintf("%02x ", $1)
                           c = ($1 >= 32 && $1 <= 126) ? sprintf("%c", $1) : "."
                           chars = chars (c == "\\" ? "\\\\" : c) }
-                        END { printf "%06x  %s |%s|", offset, hex, chars }'
+                        END { printf "%0*x  %s |%s|", digits, offset, hex, chars }'
 }
 
 scripts=$top/build-bench/scripts
@@ -241,11 +245,14 @@ wrun() {  # what, script, file, expected lines: instructions of the viewer
 firstpaint=()
 for name in text1g.txt binary1g.bin; do
   big=$data/$name
-  if [ "${name##*.}" = txt ]; then shown=$(painted "$(line_of "$big" 0)"); else
-    shown=$(painted "$(hex_row "$big" 0)")
+  small=$data/${name/1g/1m}
+  if [ "${name##*.}" = txt ]; then
+    shown=$(painted "$(line_of "$big" 0)") shownsmall=$shown
+  else
+    shown=$(painted "$(hex_row "$big" 0)") shownsmall=$(painted "$(hex_row "$small" 0)")
   fi
   b=$(wrun "first paint of $name" "$scripts/load.qvs" "$big" "$shown")
-  m=$(wrun "first paint of ${name/1g/1m}" "$scripts/load.qvs" "$data/${name/1g/1m}" "$shown")
+  m=$(wrun "first paint of ${small##*/}" "$scripts/load.qvs" "$small" "$shownsmall")
   firstpaint+=("$name $b instructions, its first MiB $m: ratio $(awk -v b="$b" -v m="$m" \
     'BEGIN { printf "%.2f", b / m }')")
 done
@@ -292,7 +299,7 @@ for name in text16m.txt binary16m.bin; do
   empty=$data/empty.${name##*.}
   bytes=$(stat -c %s "$f")
   if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0) topbig=$(line_of "$big" 0); else
-    top=$(hex_row "$f" 0) topbig=$top
+    top=$(hex_row "$f" 0) topbig=$(hex_row "$big" 0)
   fi
   load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(painted "$top")")
   base=$(wrun "load ${empty##*/}" "$scripts/load.qvs" "$empty" "$blank")
