@@ -292,14 +292,14 @@ endratio=$(awk -v e="$endcost" -v p="$pagecost" 'BEGIN { printf "%.2f", (p > 0 ?
 
 # Misses through the whole file: the find's instructions beyond the load's, per byte of 16 MiB;
 # the reference grep on the same file less grep on an empty one, comparing bytes (LC_ALL=C) as
-# the viewer does. Wall time on 1 GiB, the viewer's with its load.
+# the viewer does. Wall time on 16 MiB too, the viewer's with its load.
 for name in text16m.txt binary16m.bin; do
   f=$data/$name
   big=$data/${name/16m/1g}
   empty=$data/empty.${name##*.}
   bytes=$(stat -c %s "$f")
-  if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0) topbig=$(line_of "$big" 0); else
-    top=$(hex_row "$f" 0) topbig=$(hex_row "$big" 0)
+  if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0); else
+    top=$(hex_row "$f" 0)
   fi
   load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(painted "$top")")
   base=$(wrun "load ${empty##*/}" "$scripts/load.qvs" "$empty" "$blank")
@@ -319,10 +319,11 @@ for name in text16m.txt binary16m.bin; do
       # grep finds nothing: it answers 1 and counts 0.
       r=$(LC_ALL=C reference_cost "grep ${options[*]} on $name" "$f" "$empty" 1 grep \
         "${options[@]}" -- "$needle")
-      vms=$(millis "miss ($mode) in ${big##*/}" 0 \
-        "$(printf '%s\n%s' "$notfound" "$(painted "$topbig")")" run_viewer "$script" "$big")
-      rms=$(LC_ALL=C millis "grep ${options[*]} on ${big##*/}" 1 "0" grep "${options[@]}" -- \
-        "$needle" "$big")
+      # Timed on 16 MiB: in automation mode a search long enough to show its progress takes
+      # the script's next line as input, so the 1 GiB runs cannot be scripted this way yet.
+      vms=$(millis "miss ($mode) in $name" 0 "$shown" run_viewer "$script" "$f")
+      rms=$(LC_ALL=C millis "grep ${options[*]} on $name" 1 "0" grep "${options[@]}" -- \
+        "$needle" "$f")
       wrow "miss in ${name%%16m*}, ${#needle} bytes, $mode (vs grep ${options[*]})" "$v" "$r" \
         "$bytes" "≤ 1.0" "$vms" "$rms"
     done
