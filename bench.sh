@@ -21,6 +21,7 @@ mkdir -p "$data"
 [ -f "$data/text3m.txt" ] || "$gen" text "$data/text3m.txt" 3276799
 [ -f "$data/lf3m.txt" ] || "$gen" lf "$data/lf3m.txt" 3145728
 [ -f "$data/random1m.bin" ] || "$gen" random "$data/random1m.bin" 1048560
+[ -f "$data/utf8text1m.txt" ] || "$gen" utf8 "$data/utf8text1m.txt" 1048576
 [ -f "$data/lines98m.txt" ] || "$gen" longlines "$data/lines98m.txt" 65333 1500
 : >"$data/empty.txt"
 : >"$data/empty.bin"
@@ -142,6 +143,14 @@ printf "state lineCount\n$report" >"$scripts/count.qvs"
 printf "key End\nstate topLine pageLines\n" >"$scripts/end.qvs"
 printf "key End\nkey PageUp\nstate topLine\n" >"$scripts/endup.qvs"
 printf "key End\nkey PageUp\nkey PageDown\nstate topLine\n" >"$scripts/endupdown.qvs"
+# The same pages of a UTF-8 text, shown as UTF-8 and switched to the OEM set (Options, UTF-8).
+{
+  for _ in $(seq 300); do echo "key PageDown"; done
+  echo "state characterSet topLine"
+} >"$scripts/textpages.qvs"
+printf 'state characterSet topLine\n' >"$scripts/textload.qvs"
+printf 'command 150\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
+cat <(echo "command 150") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
 
 blank=$(painted "")
 notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'
@@ -212,6 +221,19 @@ r=$(reference_cost "xxd" "$f" "$data/empty.bin" 0 xxd)
 vms=$(millis "hex Page Down" 0 "$shown" run_viewer "$scripts/hexpages.qvs" "$f")
 rms=$(millis "xxd" 0 "" xxd "$f")
 row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" "$vms" "$rms"
+
+f=$data/utf8text1m.txt
+bytes=$(head -n 9332 "$f" | wc -c)  # 300 pages of 31 lines, and the last page's 32
+urun() {  # what, script, expected lines: instructions of the viewer on utf8text1m
+  instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"
+}
+utf8=$(($(urun "UTF-8 pages" "$scripts/textpages.qvs" "$(printf 'characterSet=utf8\ntopLine=9300')") -
+  $(urun "UTF-8 load" "$scripts/textload.qvs" "$(printf 'characterSet=utf8\ntopLine=0')")))
+oem=$(($(urun "OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\ntopLine=9300')") -
+  $(urun "OEM load" "$scripts/oemload.qvs" "$(printf 'characterSet=oem\ntopLine=0')")))
+vms=$(millis "UTF-8 pages" 0 "characterSet=utf8" run_viewer "$scripts/textpages.qvs" "$f")
+rms=$(millis "OEM pages" 0 "characterSet=oem" run_viewer "$scripts/oempages.qvs" "$f")
+row "UTF-8 text Page Down (vs the same pages as OEM)" "$utf8" "$oem" "$bytes" "≤ 1.5" "$vms" "$rms"
 
 f=$data/lines98m.txt
 vrun() {  # what, script, expected lines: instructions of the viewer on lines98m
@@ -341,6 +363,71 @@ sparse8=$(peak "load sparse8g" "$blank" "$viewer" --headless --module "$data/qui
 lines13=$(peak "load text1g" "$(painted "$(line_of "$data/text1g.txt" 0)")" "$viewer" --headless \
   --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/text1g.txt")
 
+# The desktop program (a Release tree with Qt in build-bench-qt/): instructions per Page Down
+# under the offscreen platform against the automation mode's for the same pages at the same
+# client size, each the difference of two runs (10 and 30 pages) over 20 pages.
+cmake -S . -B build-bench-qt -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=ON \
+  -DQV_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench-qt -j3 >/dev/null
+desktop=$PWD/build-bench-qt/bench/desktop_pages
+[ -f "$data/lines3200.txt" ] || "$gen" longlines "$data/lines3200.txt" 2000 3200
+[ -f "$data/lines80.txt" ] || "$gen" longlines "$data/lines80.txt" 80000 80
+drows=()
+pages_script() {  # pages, width, height: the script and its name
+  local name=$scripts/pages$1-$2x$3.qvs
+  { echo "resize $2 $3"; for _ in $(seq "$1"); do echo "key PageDown"; done
+    echo "state topLine pageLines"; } >"$name"
+  echo "$name"
+}
+# Both runs must have paged: each reports the top line it reached, the longer run further on.
+paged() {  # what, top line of 10 pages, top line of 30 pages
+  [ -n "$2" ] && [ -n "$3" ] && [ "$2" -gt 0 ] && [ "$3" -gt "$2" ] ||
+    fail "$1: the runs reached top lines '$2' and '$3'" "$tmp/out"
+}
+desktop_page() {  # file, width, height: desktop instructions per Page Down
+  local n10 n30 t10 t30
+  n10=$(QT_QPA_PLATFORM=offscreen instructions "desktop 10 pages" 0 "" "$desktop" "$1" 10 "$2" "$3")
+  t10=$(sed -n 's/^topLine=//p' "$tmp/out")
+  n30=$(QT_QPA_PLATFORM=offscreen instructions "desktop 30 pages" 0 "" "$desktop" "$1" 30 "$2" "$3")
+  t30=$(sed -n 's/^topLine=//p' "$tmp/out")
+  paged "desktop Page Down on $1 at $2x$3" "$t10" "$t30"
+  echo $(((n30 - n10) / 20))
+}
+headless_page() {  # file, width, height: automation instructions per Page Down
+  local n10 n30 t10 t30
+  n10=$(instructions "automation 10 pages" 0 "" "$viewer" --headless --module "$data/quilvane" \
+    --script "$(pages_script 10 "$2" "$3")" -- "$1")
+  t10=$(sed -n 's/^topLine=//p' "$tmp/out")
+  n30=$(instructions "automation 30 pages" 0 "" "$viewer" --headless --module "$data/quilvane" \
+    --script "$(pages_script 30 "$2" "$3")" -- "$1")
+  t30=$(sed -n 's/^topLine=//p' "$tmp/out")
+  paged "automation Page Down on $1 at $2x$3" "$t10" "$t30"
+  echo $(((n30 - n10) / 20))
+}
+drow() {  # work, instructions, reference instructions, goal
+  drows+=("| $1 | $2 | $3 | $(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') | $4 |")
+}
+for size in "604 375" "1920 1080"; do
+  read -r w h <<<"$size"
+  d=$(desktop_page "$data/text3m.txt" "$w" "$h")
+  a=$(headless_page "$data/text3m.txt" "$w" "$h")
+  drow "text Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
+  d=$(desktop_page "$data/random1m.bin" "$w" "$h")
+  a=$(headless_page "$data/random1m.bin" "$w" "$h")
+  drow "hex Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
+done
+long=$(desktop_page "$data/lines3200.txt" 604 375)
+short=$(desktop_page "$data/lines80.txt" 604 375)
+drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
+# Start-up of --headless on 1 KB: the build with the desktop module against the build without.
+withqt=$(instructions "start-up with the desktop module" 0 \
+  "$(painted "$(line_of "$data/small1k.txt" 0)")" "$PWD/build-bench-qt/quilvane" --headless \
+  --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/small1k.txt")
+noqt=$(instructions "start-up without Qt" 0 "$(painted "$(line_of "$data/small1k.txt" 0)")" \
+  "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- \
+  "$data/small1k.txt")
+drow "--headless start-up on 1 KB, Qt build (vs build without Qt)" "$withqt" "$noqt" "≤ 1.2"
+
 echo
 echo "| Work | viewer instr/byte | reference instr/byte | ratio | goal | viewer ms | reference ms |"
 echo "|---|---|---|---|---|---|---|"
@@ -362,3 +449,7 @@ echo "End on text1g ($lines lines) once counted: $endcost instructions, one Page
   "end: $pagecost; ratio $endratio (goal ≤ 10)."
 echo "Peak memory: 8 GiB sparse file $sparse8 KiB, text1g $lines13 KiB: $((sparse8 - small)) and" \
   "$((lines13 - small)) KiB over the 1 KB file (goal ≤ 1024)."
+echo
+echo "| Desktop work | instructions | reference instructions | ratio | goal |"
+echo "|---|---|---|---|---|"
+printf '%s\n' "${drows[@]}"

@@ -6,7 +6,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #ifdef QV_HAVE_QT
-#include "platform/qt/desktop.h"
+#include "app/desktop_loader.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
                                            ReportStateField);
   }
 #ifdef QV_HAVE_QT
-  return platform::qt::RunDesktop(argc - 1, argv + 1, &kProgramResources, QuilvaneMain);
+  return RunDesktopModule(argc - 1, argv + 1);
 #else
   (void)argc;
   std::fputs("quilvane: this build has no desktop backend; use --headless\n", stderr);

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "display/display.h"
+#include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
@@ -267,7 +268,14 @@ void PaintTextView(HWND window, LineNumber targetLine) {
     // bytes before that, however long its line is.
     const uint32_t cells = ShownCells();
     const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, cells);
+    // A UTF-8 document's rows are characters, TextOutW's four bytes each, in a buffer that
+    // follows the widest line within 128 ... 1024.
+    const uint16_t bufferSize =
+        static_cast<uint16_t>(std::clamp<int64_t>(view.maxLineWidth + 10, 128, 1024));
+    const bool utf8 = viewer.document.characterSet == CharacterSet::utf8 &&
+                      fileWindow.rowScheme != RowScheme::hexRows;
+    HLOCAL block =
+        LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, utf8 ? bufferSize * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = viewer.document.lineCount;
@@ -289,9 +297,15 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         int32_t length = 0;
         const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width =
-            DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells);
-        if (textLines) widest = std::max(widest, width);
+        if (utf8) {
+          DrawUtf8Row(dc, view.charWidth * static_cast<int>(1 - view.firstColumn),
+                      row * view.lineHeight, address, static_cast<size_t>(length > 0 ? length : 0),
+                      line == LineNumber(0), reinterpret_cast<char32_t*>(lineBuffer), bufferSize);
+        } else {
+          const int64_t width =
+              DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells);
+          if (textLines) widest = std::max(widest, width);
+        }
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
           display_rows::NoteFoundLineDrawn();

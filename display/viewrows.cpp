@@ -98,7 +98,7 @@ void NoteUpdateRect(HWND window, const PAINTSTRUCT& paint) {
 bool WindowHoldsFileEnd() {
   const uint64_t held =
       fileWindow.bufferFileOffset + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
-  return static_cast<int64_t>(held) >= viewer.document.fileSize;
+  return held >= fileWindow.documentSize;
 }
 
 namespace {

@@ -41,7 +41,8 @@ void RepaintAllAfterFailure(HWND window);
 // Called by a paint before it draws: a paint of the whole client area leaves no old pixels.
 void NoteUpdateRect(HWND window, const PAINTSTRUCT& paint);
 
-// True when the window's data reaches the end of the file.
+// True when the window's data reaches the end of the document (a count stopped by Esc ends it
+// before the file does).
 bool WindowHoldsFileEnd();
 
 // A document's first paint, with the display font selected: the widest row, the font, the

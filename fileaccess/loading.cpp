@@ -12,6 +12,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
+#include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
@@ -301,13 +302,11 @@ void CountStepMessage(HWND window, WPARAM generation) {
 }
 
 bool EscapePressed(HWND window, std::vector<MSG>* kept) {
+  // Only the characters are looked through: the keys stay queued in their order, and a key
+  // whose character was queued with it is not given another one when it is handled.
   MSG msg;
-  while (PeekMessage(&msg, window, WM_KEYDOWN, WM_CHAR, PM_REMOVE)) {
-    if ((msg.message == WM_KEYDOWN || msg.message == WM_CHAR) && msg.wParam == VK_ESCAPE) {
-      // Its character, queued with the key, goes too.
-      if (msg.message == WM_KEYDOWN) PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE);
-      return true;
-    }
+  while (PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    if (msg.wParam == VK_ESCAPE) return true;
     kept->push_back(msg);
   }
   return false;
@@ -426,6 +425,7 @@ uint16_t OpenDocument(const char* path) {
   }
   LoadFirstWindow();
   doc.fileLoaded = 1;
+  ChooseCharacterSet();
   return 1;
 }
 

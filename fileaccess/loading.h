@@ -35,8 +35,8 @@ uint16_t CountToEnd(HWND window);
 // How far the count is: 0 to 100.
 int CountPercent();
 // For work that Esc stops (the count, a search): whether an Esc was typed to window. The other
-// keys typed meanwhile are taken out of the queue into kept, in order, to be posted again
-// when the work is done.
+// characters typed meanwhile are taken out of the queue into kept, in order, to be posted
+// again when the work is done; their keys stay queued.
 bool EscapePressed(HWND window, std::vector<MSG>* kept);
 // printf-style text into a box with OK and Cancel; sets warningCancelled.
 void ShowWarning(HWND owner, const char* format, ...);

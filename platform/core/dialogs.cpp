@@ -182,6 +182,7 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
   HWND ownerTop = Alive(owner) ? TopLevelOf(owner) : nullptr;
   const bool ownerWasEnabled = Alive(ownerTop) && ownerTop->enabled;
   if (ownerWasEnabled) EnableWindow(ownerTop, FALSE);
+  ModalOpening(ownerTop);
   g.modalStack.push_back(d);
   Open(d, true);
   bool quit = false;
@@ -215,6 +216,7 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
   }
   if (B() != nullptr) B()->DialogClosed(d, name, result);
   if (Alive(d)) DestroyWindow(d);
+  ModalClosed(ownerTop);
   if (quit) PostQuitMessage(quitCode);  // the program's own loop sees it next
   return result;
 }

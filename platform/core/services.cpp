@@ -31,8 +31,10 @@ auto WithOwnerDisabled(HWND owner, Call call) {
   HWND top = Alive(owner) ? TopLevelOf(owner) : nullptr;
   const bool disable = Alive(top) && top->enabled;
   if (disable) EnableWindow(top, FALSE);
+  ModalOpening(top);
   auto result = call();
   if (disable && Alive(top)) EnableWindow(top, TRUE);
+  ModalClosed(top);
   return result;
 }
 
@@ -139,6 +141,16 @@ bool FillOpenRecord(const platform::OpenFileAnswer& answer, OPENFILENAME* record
 }
 
 }  // namespace
+
+void ModalOpening(HWND ownerTop) {
+  if (Alive(ownerTop)) SendMessage(ownerTop, WM_ACTIVATE, 0, 0);
+}
+
+void ModalClosed(HWND ownerTop) {
+  if (!Alive(ownerTop)) return;
+  G().active = ownerTop;
+  SendMessage(ownerTop, WM_ACTIVATE, 1, 0);
+}
 }  // namespace platform::core
 
 using namespace platform::core;

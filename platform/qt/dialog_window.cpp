@@ -38,13 +38,20 @@ QRect DialogUnitsToPixels(const BaseUnits& units, int x, int y, int cx, int cy) 
   return QRect(x * units.x / 4, y * units.y / 8, cx * units.x / 4, cy * units.y / 8);
 }
 
+int CaptionWidth(const QString& caption, const QFont& font) {
+  const QFontMetrics fm(font);
+  return fm.horizontalAdvance(caption) + 5 * fm.height() + 16;
+}
+
 namespace {
 
 QString Text(const std::string& bytes) {
   return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string Bytes(const QString& text) {
+// Typed text as the field holds it: UTF-8, or the OEM byte of each character that has one.
+std::string Bytes(const QString& text, bool utf8) {
+  if (utf8) return text.toUtf8().toStdString();
   std::string bytes;
   for (char32_t c : text.toUcs4()) {
     const int b = OemByteFor(c);
@@ -65,6 +72,37 @@ QString WithoutMnemonics(const QString& text) {
     }
   }
   return out;
+}
+
+// A single '&' marks the next character as the mnemonic ("&&" is a plain '&').
+bool HasMnemonic(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (i + 1 < text.size() && text[i + 1] != '&') return true;
+    ++i;
+  }
+  return false;
+}
+
+bool TakesFocus(ControlKind kind) {
+  switch (kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefPushButton:
+    case ControlKind::RadioButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox:
+    case ControlKind::Edit:
+    case ControlKind::ComboBox:
+    case ControlKind::ScrollBar:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsRadio(ControlKind kind) {
+  return kind == ControlKind::RadioButton || kind == ControlKind::AutoRadioButton;
 }
 
 QPixmap IconPixmap(const std::string& name) {
@@ -118,6 +156,14 @@ WPARAM ScrollCode(int action) {
   }
 }
 
+// A template without a caption still gets a title bar from the window manager: it names the
+// program rather than showing the executable's name.
+QString DialogCaption(const std::string& text) {
+  QString title = Text(text);
+  if (title.trimmed().isEmpty()) title = Text(ProgramName());
+  return title;
+}
+
 }  // namespace
 
 DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
@@ -127,7 +173,10 @@ DialogWindow::DialogWindow(QtBackend* backend, HWND dialog, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       backend_(backend),
       dialog_(dialog),
-      units_(DialogBaseUnits(DefaultFont())) {}
+      units_(DialogBaseUnits(DefaultFont())) {
+  // A modal dialog says so to the window manager, which then treats it as part of its owner.
+  if (ActiveModal() == dialog) setWindowModality(Qt::WindowModal);
+}
 
 const DialogTemplate* DialogWindow::Template() const {
   return FindDialogTemplate(GetWindowInfo(dialog_).className);
@@ -205,7 +254,7 @@ QWidget* DialogWindow::MakeWidget(const ControlInfo& info) {
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(this);
       connect(edit, &QLineEdit::textEdited, this, [this, control](const QString& text) {
-        InputSetText(control, Bytes(text));
+        InputSetText(control, Bytes(text, GetControl(control).utf8Text));
         backend_->InputArrived();
       });
       return edit;
@@ -283,15 +332,47 @@ void DialogWindow::Build() {
     }
     controls_.push_back(control);
   }
+  LinkMnemonics(infos);
   const DialogTemplate* dialog = Template();
+  const WindowInfo info = GetWindowInfo(dialog_);
   if (dialog) {
     clientSize_ = DialogUnitsToPixels(units_, 0, 0, dialog->cx, dialog->cy).size();
   } else {
-    const WindowInfo info = GetWindowInfo(dialog_);
     clientSize_ = QSize(info.clientWidth, info.clientHeight);
+  }
+  // The dialog widens to its caption, its controls staying centred.
+  const int captionWidth = CaptionWidth(DialogCaption(info.text), font());
+  if (captionWidth > clientSize_.width()) {
+    const int shift = (captionWidth - clientSize_.width()) / 2;
+    for (Control& control : controls_)
+      control.widget->move(control.widget->pos() + QPoint(shift, 0));
+    clientSize_.setWidth(captionWidth);
   }
   setFixedSize(clientSize_);
   built_ = true;
+}
+
+void DialogWindow::LinkMnemonics(const std::vector<ControlInfo>& infos) {
+  // A static's or group box's mnemonic goes to the control after it that takes the focus
+  // (of a row of radio buttons, the checked one), as the dialog manager does.
+  for (size_t i = 0; i < infos.size() && i < controls_.size(); ++i) {
+    const ControlKind kind = infos[i].kind;
+    const bool label = kind == ControlKind::Static || kind == ControlKind::StaticRight ||
+                       kind == ControlKind::StaticCenter || kind == ControlKind::GroupBox;
+    if (!label || !HasMnemonic(infos[i].text)) continue;
+    size_t j = i + 1;
+    while (j < infos.size() && !TakesFocus(infos[j].kind)) ++j;
+    if (j >= infos.size()) continue;
+    size_t chosen = j;
+    for (size_t k = j; k < infos.size() && IsRadio(infos[k].kind); ++k) {
+      if (infos[k].checked) chosen = k;
+    }
+    controls_[i].target = infos[chosen].window;
+    if (kind != ControlKind::GroupBox) {
+      // The buddy makes the label show its mnemonic and take the shortcut.
+      static_cast<QLabel*>(controls_[i].widget)->setBuddy(controls_[chosen].widget);
+    }
+  }
 }
 
 QWidget* DialogWindow::ControlWidget(HWND control) const {
@@ -316,10 +397,10 @@ void DialogWindow::SyncControl(Control& control, const ControlInfo& info) {
     case ControlKind::Static:
     case ControlKind::StaticCenter:
     case ControlKind::StaticRight:
-      static_cast<QLabel*>(w)->setText(WithoutMnemonics(text));
+      static_cast<QLabel*>(w)->setText(control.target ? text : WithoutMnemonics(text));
       break;
     case ControlKind::GroupBox:
-      static_cast<QGroupBox*>(w)->setTitle(WithoutMnemonics(text));
+      static_cast<QGroupBox*>(w)->setTitle(control.target ? text : WithoutMnemonics(text));
       break;
     case ControlKind::BlackFrame:
     case ControlKind::Icon:
@@ -375,10 +456,7 @@ void DialogWindow::Sync() {
   syncing_ = true;
   if (!built_) Build();
   const WindowInfo info = GetWindowInfo(dialog_);
-  // A template without a caption still gets a title bar from the window manager: it names
-  // the program rather than showing the executable's name.
-  QString title = Text(info.text);
-  if (title.trimmed().isEmpty()) title = Text(ProgramName());
+  const QString title = DialogCaption(info.text);
   if (windowTitle() != title) setWindowTitle(title);
   const std::vector<ControlInfo> infos = GetControls(dialog_);
   for (const ControlInfo& ci : infos) {
@@ -420,6 +498,15 @@ void DialogWindow::Opened() {
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
   const Control* control = Find(watched);
   if (!control) return QWidget::eventFilter(watched, event);
+  if (event->type() == QEvent::Shortcut && control->target) {
+    // A static's or group box's mnemonic: the control it names takes the focus.
+    if (IsWindow(control->target)) {
+      InputFocus(control->target);
+      backend_->InputArrived();
+      if (QWidget* w = ControlWidget(control->target)) w->setFocus(Qt::ShortcutFocusReason);
+    }
+    return true;
+  }
   if (event->type() == QEvent::FocusIn && !syncing_) {
     // The user moved the focus (a click, or the widget's own keys): the core follows.
     if (!GetControl(control->window).focused) {
@@ -443,6 +530,24 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QWidget::eventFilter(watched, event);
+}
+
+void DialogWindow::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  // A window manager that offers to minimize a dialog anyway (its hints say there is no such
+  // button) is refused: the dialog, and the owner the manager minimized with it, come back.
+  if (event->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) {
+    QTimer::singleShot(0, this, [this] {
+      if (QWidget* owner = parentWidget(); owner && owner->isMinimized()) owner->showNormal();
+      showNormal();
+      raise();
+      activateWindow();
+      if (!IsWindow(dialog_)) return;
+      for (const ControlInfo& ci : GetControls(dialog_)) {
+        if (QWidget* w = ci.focused ? ControlWidget(ci.window) : nullptr) w->setFocus();
+      }
+    });
+  }
 }
 
 bool DialogWindow::event(QEvent* event) {

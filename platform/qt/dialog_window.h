@@ -21,6 +21,9 @@ struct BaseUnits {
 };
 BaseUnits DialogBaseUnits(const QFont& font);
 QRect DialogUnitsToPixels(const BaseUnits& units, int x, int y, int cx, int cy);
+// The width a window needs for its title bar to show caption whole: the text and room for the
+// window manager's icon and buttons.
+int CaptionWidth(const QString& caption, const QFont& font);
 
 class DialogWindow : public QWidget {
   Q_OBJECT
@@ -34,6 +37,7 @@ class DialogWindow : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
@@ -42,7 +46,9 @@ class DialogWindow : public QWidget {
     ControlKind kind = ControlKind::Static;
     QWidget* widget = nullptr;
     QWidget* overlay = nullptr;  // shows what the program draws on the control
+    HWND target = nullptr;       // a static's or group box's mnemonic focuses this control
   };
+  void LinkMnemonics(const std::vector<ControlInfo>& infos);
   // Enter, Esc, Tab and Shift+Tab: the dialog manager's keys.
   void DialogKey(const QKeyEvent& key);
   void Build();

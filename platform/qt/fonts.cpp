@@ -23,6 +23,9 @@ QFont OemFont() {
     chosen.setPixelSize(kOemPixelSize);
     chosen.setStyleHint(QFont::TypeWriter);
     chosen.setKerning(false);
+    // Like a bitmap font: every pixel is the text colour or the background, which lets the
+    // glyph cache compose runs without blending.
+    chosen.setStyleStrategy(QFont::NoAntialias);
     return chosen;
   }();
   return font;

@@ -3,11 +3,15 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <QWindow>
@@ -45,8 +49,21 @@ void ClientView::paintEvent(QPaintEvent* event) {
     InvalidateRect(window_, nullptr, TRUE);
     backend_->InputArrived();
   }
-  painter.fillRect(event->rect(), Qt::white);
-  if (surface) painter.drawImage(QPoint(0, 0), surface->Image());
+  // Only the exposed part is copied; what lies beyond the surface (before the core has
+  // resized it) shows white.
+  const QRect exposed = event->rect();
+  QRect covered;
+  if (surface) {
+    covered = exposed.intersected(QRect(0, 0, surface->Width(), surface->Height()));
+    if (!covered.isEmpty()) {
+      const int scale = surface->Scale();
+      painter.drawImage(covered, surface->Image(),
+                        QRect(covered.topLeft() * scale, covered.size() * scale));
+    }
+  }
+  for (const QRect& rest : QRegion(exposed).subtracted(QRegion(covered))) {
+    painter.fillRect(rest, Qt::white);
+  }
 }
 
 void ClientView::resizeEvent(QResizeEvent* event) {
@@ -286,10 +303,9 @@ void FrameWindow::ApplyPlacement(const WindowInfo& info) {
                      r.right != appliedOuter_.right || r.bottom != appliedOuter_.bottom;
   if (info.state == WindowState::Normal && moved) {
     appliedOuter_ = r;
-    const QMargins m = FrameMargins();
-    move(r.left, r.top);
-    resize(std::max(1, r.right - r.left - m.left() - m.right()),
-           std::max(1, r.bottom - r.top - m.top() - m.bottom()));
+    wantedFrame_ = OnScreen(
+        QRect(r.left, r.top, std::max(1, r.right - r.left), std::max(1, r.bottom - r.top)));
+    PlaceFrame();
   }
   if (info.shown != appliedShown_) {
     appliedShown_ = info.shown;
@@ -298,8 +314,78 @@ void FrameWindow::ApplyPlacement(const WindowInfo& info) {
       raise();
       activateWindow();
       client_->setFocus();
+      // The window manager's frame comes some time after the window is mapped, without an
+      // event of its own: look for it a few times, then keep what the user does.
+      for (int delay : {50, 200, 600}) {
+        QTimer::singleShot(delay, this, [this] { UserPlacement(); });
+      }
+      QTimer::singleShot(1000, this, [this] {
+        UserPlacement();
+        wantedFrame_ = QRect();
+      });
     }
   }
+}
+
+void FrameWindow::TakeFocus() {
+  // Without a window manager nothing gives the keyboard back: the window takes it itself.
+  raise();
+  activateWindow();
+  client_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void FrameWindow::SyncBars() {
+  if (!IsWindow(window_)) return;
+  syncing_ = true;
+  const bool enabled = GetWindowInfo(window_).enabled;
+  SyncBar(SB_VERT);
+  SyncBar(SB_HORZ);
+  vbar_->setEnabled(enabled && vbar_->isEnabled());
+  hbar_->setEnabled(enabled && hbar_->isEnabled());
+  syncing_ = false;
+}
+
+QRect FrameWindow::OnScreen(const QRect& frame) const {
+  // A placement off every screen (a screen gone, a profile from elsewhere) moves onto the
+  // nearest one, no larger than it.
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.isEmpty()) return frame;
+  QRect nearest;
+  qint64 best = -1;
+  for (const QScreen* screen : screens) {
+    const QRect area = screen->availableGeometry();
+    const QRect common = area.intersected(frame);
+    // Most of the window on it, or else the least distance to it.
+    const qint64 score = !common.isEmpty()
+                             ? qint64(common.width()) * common.height()
+                             : -1 - (qint64(std::abs(area.center().x() - frame.center().x())) +
+                                     std::abs(area.center().y() - frame.center().y()));
+    if (nearest.isNull() || score > best) {
+      best = score;
+      nearest = area;
+    }
+  }
+  // Enough of it stays within reach: its top left corner and a strip of its caption.
+  constexpr int kReach = 48;
+  const QRect reach(nearest.left(), nearest.top(), nearest.width() - kReach,
+                    nearest.height() - kReach);
+  if (reach.isValid() && reach.contains(frame.topLeft())) return frame;
+  QRect placed = frame;
+  placed.setSize(frame.size().boundedTo(nearest.size()));
+  placed.moveLeft(std::clamp(frame.left(), nearest.left(), nearest.right() + 1 - placed.width()));
+  placed.moveTop(std::clamp(frame.top(), nearest.top(), nearest.bottom() + 1 - placed.height()));
+  return placed;
+}
+
+void FrameWindow::PlaceFrame() {
+  // The core's rectangle is the outer frame: the inside is what is left of it inside the
+  // frame the window manager puts round it, once that frame is known.
+  if (wantedFrame_.isNull()) return;
+  const QMargins m = FrameMargins();
+  placedMargins_ = m;
+  move(wantedFrame_.topLeft());
+  resize(std::max(1, wantedFrame_.width() - m.left() - m.right()),
+         std::max(1, wantedFrame_.height() - m.top() - m.bottom()));
 }
 
 void FrameWindow::Sync() {
@@ -339,6 +425,17 @@ void FrameWindow::closeEvent(QCloseEvent* event) {
 
 void FrameWindow::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && IsWindow(window_)) {
+    // The desktop gave or took the activation. While a modal piece is up the core itself
+    // tells the window, and the window is disabled.
+    const bool active = isActiveWindow();
+    if (active != reportedActive_ && GetWindowInfo(window_).enabled && !ActiveModal()) {
+      reportedActive_ = active;
+      InputActivate(window_, active);
+      backend_->InputArrived();
+    }
+    return;
+  }
   if (event->type() != QEvent::WindowStateChange || syncing_ || !IsWindow(window_)) return;
   WindowState state = WindowState::Normal;
   if (windowState() & Qt::WindowMinimized)
@@ -361,6 +458,14 @@ void FrameWindow::UserPlacement() {
   // The core keeps the outer rectangle (GetWindowRect, the profile's placement): it follows
   // what the user does to the native window. A maximized window keeps the core's figures.
   if (syncing_ || !isVisible() || !IsWindow(window_)) return;
+  if (!wantedFrame_.isNull()) {
+    // The frame came after the window was placed: place it again inside its rectangle.
+    if (FrameMargins() != placedMargins_ && (windowState() & ~Qt::WindowActive) == 0) {
+      syncing_ = true;
+      PlaceFrame();
+      syncing_ = false;
+    }
+  }
   const WindowInfo info = GetWindowInfo(window_);
   if (info.state != WindowState::Normal || (windowState() & ~Qt::WindowActive) != 0) return;
   if (info.clientWidth != client_->width() || info.clientHeight != client_->height()) {

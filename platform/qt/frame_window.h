@@ -2,6 +2,8 @@
 // drawn from the window's surface.
 #pragma once
 
+#include <QMargins>
+#include <QRect>
 #include <QWidget>
 #include <vector>
 
@@ -45,6 +47,10 @@ class FrameWindow : public QWidget {
  public:
   FrameWindow(QtBackend* backend, HWND window);
   void Sync();
+  // Only the scroll bars' ranges and positions changed.
+  void SyncBars();
+  // The keyboard comes back to the window (after a dialog, a message box, a common dialog).
+  void TakeFocus();
   ClientView* Client() const { return client_; }
   QScrollBar* Bar(int bar) const;
   QMenuBar* Menus() const { return menuBar_; }
@@ -66,6 +72,8 @@ class FrameWindow : public QWidget {
   void SyncBar(int bar);
   void BarAction(int bar, int action);
   void ApplyPlacement(const WindowInfo& info);
+  QRect OnScreen(const QRect& frame) const;
+  void PlaceFrame();
 
   QtBackend* backend_;
   HWND window_;
@@ -77,8 +85,11 @@ class FrameWindow : public QWidget {
   bool menusBuilt_ = false;
   bool syncing_ = false;
   RECT appliedOuter_{-1, -1, -1, -1};
+  QRect wantedFrame_;       // the outer rectangle the core asked for, until the frame holds it
+  QMargins placedMargins_;  // the frame's margins when it was last placed
   WindowState appliedState_ = WindowState::Normal;
   bool appliedShown_ = false;
+  bool reportedActive_ = true;  // what the window was last told of the desktop's activation
 };
 
 }  // namespace platform::qt

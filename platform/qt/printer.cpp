@@ -1,15 +1,21 @@
 // Printing through QPrinter and QPainter.
 #include "platform/qt/printer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPrinter>
+#include <QTemporaryFile>
+#include <cstdio>
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/text_codec.h"
+#include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
-QtPrinterDevice::QtPrinterDevice(QPrinter* printer, std::function<void()> spooling)
-    : printer_(printer), spooling_(std::move(spooling)) {
+QtPrinterDevice::QtPrinterDevice(QPrinter* printer, std::function<void()> spooling,
+                                 std::function<QString(const QString&)> fileFor)
+    : printer_(printer), spooling_(std::move(spooling)), fileFor_(std::move(fileFor)) {
   font_ = QFont(OemFont().family());
   font_.setPointSize(10);
   font_.setStyleHint(QFont::TypeWriter);
@@ -17,6 +23,15 @@ QtPrinterDevice::QtPrinterDevice(QPrinter* printer, std::function<void()> spooli
 
 QtPrinterDevice::~QtPrinterDevice() {
   if (painter_ && painter_->isActive()) painter_->end();
+  FinishFile(false);  // a job never ended leaves the earlier file as it was
+}
+
+void QtPrinterDevice::FinishFile(bool keep) {
+  if (tempPath_.isEmpty()) return;
+  const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+  if (!keep || std::rename(from.constData(), to.constData()) != 0) QFile::remove(tempPath_);
+  tempPath_.clear();
+  printer_->setOutputFileName(finalPath_);
 }
 
 int QtPrinterDevice::VertRes() {
@@ -33,9 +48,27 @@ TEXTMETRIC QtPrinterDevice::Metrics() {
 
 bool QtPrinterDevice::StartDoc(const std::string& name) {
   printer_->setDocName(QString::fromStdString(name));
+  FinishFile(false);
+  if (printer_->outputFormat() == QPrinter::PdfFormat || !printer_->outputFileName().isEmpty()) {
+    // Each job to a file asks for its file, and writes it only when it ends.
+    finalPath_ = fileFor_ ? fileFor_(printer_->outputFileName()) : printer_->outputFileName();
+    if (finalPath_.isEmpty()) return false;
+    const QFileInfo target(finalPath_);
+    QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                        QStringLiteral(".XXXXXX"));
+    temp.setAutoRemove(false);
+    if (!temp.open()) return false;
+    tempPath_ = temp.fileName();
+    temp.close();
+    printer_->setOutputFileName(tempPath_);
+  }
+  // Copies the printer cannot make are drawn again at the end.
+  copies_ = printer_->supportsMultipleCopies() ? 1 : std::max(1, printer_->copyCount());
+  pages_.assign(1, {});
   painter_ = std::make_unique<QPainter>();
   if (!painter_->begin(printer_)) {
     painter_.reset();
+    FinishFile(false);
     return false;
   }
   painter_->setFont(font_);
@@ -52,7 +85,23 @@ void QtPrinterDevice::TextOut(int x, int y, const uint8_t* bytes, int count) {
     pageOpen_ = true;
   }
   const QFontMetrics fm(font_, printer_);
-  painter_->drawText(QPoint(x, y + fm.ascent()), DesktopText(bytes, static_cast<size_t>(count)));
+  const Row row{QPoint(x, y + fm.ascent()), DesktopText(bytes, static_cast<size_t>(count))};
+  DrawRow(row);
+  if (copies_ > 1) pages_.back().push_back(row);
+}
+
+void QtPrinterDevice::DrawRow(const Row& row) {
+  painter_->drawText(row.at, row.text);
+}
+
+void QtPrinterDevice::TextOutW(int x, int y, const char32_t* chars, int count) {
+  if (!painter_ || count <= 0) return;
+  if (!pageOpen_) {
+    if (!printer_->newPage()) failed_ = true;
+    pageOpen_ = true;
+  }
+  const QFontMetrics fm(font_, printer_);
+  painter_->drawText(QPoint(x, y + fm.ascent()), CharactersText(chars, count));
 }
 
 void QtPrinterDevice::Spooling(int pageNumber) {
@@ -67,19 +116,34 @@ bool QtPrinterDevice::EndPage(int pageNumber) {
     return false;
   }
   pageOpen_ = false;
+  if (copies_ > 1) pages_.emplace_back();
   return true;
 }
 
 void QtPrinterDevice::EndDoc() {
-  if (painter_) painter_->end();
+  if (!painter_) return;
+  // The pages again for each further copy; the last entry is the page not yet begun.
+  if (copies_ > 1 && !pages_.empty() && pages_.back().empty()) pages_.pop_back();
+  for (int copy = 1; copy < copies_ && !failed_; ++copy) {
+    for (const std::vector<Row>& page : pages_) {
+      if (!printer_->newPage()) failed_ = true;
+      for (const Row& row : page) DrawRow(row);
+    }
+  }
+  pages_.clear();
+  const bool ended = painter_->end() && !failed_ && printer_->printerState() != QPrinter::Error;
   painter_.reset();
+  FinishFile(ended);
 }
 
 void QtPrinterDevice::AbortDoc() {
-  if (!painter_) return;
-  printer_->abort();
-  if (painter_->isActive()) painter_->end();
-  painter_.reset();
+  pages_.clear();
+  if (painter_) {
+    printer_->abort();
+    if (painter_->isActive()) painter_->end();
+    painter_.reset();
+  }
+  FinishFile(false);
 }
 
 }  // namespace platform::qt

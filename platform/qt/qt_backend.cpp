@@ -5,21 +5,27 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStyle>
+#include <QTreeView>
 #include <QUrl>
 #include <cstring>
 
@@ -37,6 +43,16 @@ QtBackend* gDesktop = nullptr;
 
 QString Text(const std::string& bytes) {
   return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+// A message box is as wide as its layout wants, which can be narrower than its caption: the
+// layout gets a strut as wide as the caption and the title bar's buttons.
+void WidenToCaption(QMessageBox* box) {
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(CaptionWidth(box->windowTitle(), box->font()), 0,
+                                QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
 }
 }  // namespace
 
@@ -63,6 +79,7 @@ Surface* QtBackend::CreateSurface(HWND window) {
       window, false, [this](HWND w) { SurfaceChanged(w); }, [this](HWND w) { SurfaceGone(w); });
   surfaces_[window] = surface;
   dirty_.insert(window);
+  fullSync_.insert(window);
   return surface;
 }
 
@@ -120,6 +137,7 @@ void QtBackend::Notify(HWND window, Change change) {
   switch (change) {
     case Change::Destroyed: {
       dirty_.erase(window);
+      fullSync_.erase(window);
       known_.erase(window);
       if (auto it = frames_.find(window); it != frames_.end()) {
         if (it->second) {
@@ -143,8 +161,12 @@ void QtBackend::Notify(HWND window, Change change) {
     case Change::Cursor:
       ApplyCursor();
       return;
+    case Change::ScrollBars:
+      dirty_.insert(window);
+      return;
     default:
       dirty_.insert(window);
+      fullSync_.insert(window);
       return;
   }
 }
@@ -153,6 +175,7 @@ void QtBackend::SyncWindow(HWND window) {
   if (!IsWindow(window)) return;
   const WindowInfo info = GetWindowInfo(window);
   if (!known_.count(window)) {
+    fullSync_.insert(window);
     // Decide the window's native form once: a dialog, a dialog's control, or a frame.
     if (info.isDialog) {
       auto* dialog = new DialogWindow(this, window, ParentFor(info.parent));
@@ -177,7 +200,15 @@ void QtBackend::SyncWindow(HWND window) {
     }
     known_.insert(window);
   }
-  if (FrameWindow* frame = FrameOf(window)) frame->Sync();
+  // A page's scroll moves only the bars: the rest of the frame is left as it is.
+  const bool full = fullSync_.erase(window) != 0;
+  if (FrameWindow* frame = FrameOf(window)) {
+    if (full) {
+      frame->Sync();
+    } else {
+      frame->SyncBars();
+    }
+  }
   if (DialogWindow* dialog = DialogOf(window)) {
     dialog->Sync();
   } else if (info.parent && DialogOf(info.parent)) {
@@ -279,15 +310,17 @@ int QtBackend::SystemMetric(int index) {
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
       return style->pixelMetric(QStyle::PM_ScrollBarExtent);
+    // The window manager's frame as one width all round plus a caption, so that the frame and
+    // the caption add up to what it really takes on each axis: the window's rectangle is then
+    // its real outer frame.
     case SM_CYCAPTION:
-      return std::max(0, frame.top() - frame.bottom());
+      return std::max(0, frame.top() + frame.bottom() - 2 * ((frame.left() + frame.right()) / 2));
     case SM_CXBORDER:
     case SM_CYBORDER:
       return 1;
     case SM_CXFRAME:
-      return frame.left();
     case SM_CYFRAME:
-      return frame.bottom();
+      return (frame.left() + frame.right()) / 2;
     case SM_CYMENU: {
       if (HWND main = MainWindow()) {
         if (FrameWindow* window = FrameOf(main)) return window->Menus()->sizeHint().height();
@@ -310,6 +343,7 @@ std::string QtBackend::ModulePath() {
 void QtBackend::DialogOpened(HWND dialog, const std::string& name) {
   (void)name;
   dirty_.insert(dialog);
+  fullSync_.insert(dialog);
   SyncAll();
   if (DialogWindow* window = DialogOf(dialog)) window->Opened();
 }
@@ -324,9 +358,22 @@ void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
   }
   SyncAll();
   // The keyboard goes back to the window the dialog belonged to.
-  if (owner) {
+  if (auto* frame = qobject_cast<FrameWindow*>(owner)) {
+    frame->TakeFocus();
+  } else if (owner) {
     owner->activateWindow();
     owner->setFocus(Qt::ActiveWindowFocusReason);
+  }
+}
+
+void QtBackend::ReturnFocus(QWidget* owner) {
+  if (!owner) return;
+  SyncAll();
+  if (auto* frame = qobject_cast<FrameWindow*>(owner)) {
+    frame->TakeFocus();
+  } else {
+    owner->raise();
+    owner->activateWindow();
   }
 }
 
@@ -335,8 +382,13 @@ void QtBackend::DialogClosed(HWND dialog, const std::string& name, int result) {
 
 int QtBackend::MessageBox(HWND owner, const MessageBoxRequest& request) {
   SyncAll();
-  QMessageBox box(ParentFor(owner));
+  QWidget* parent = ParentFor(owner);
+  QMessageBox box(parent);
+  // A modal box: a title and a close button, no minimize or maximize.
+  box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowCloseButtonHint);
   box.setWindowTitle(Text(request.caption));
+  WidenToCaption(&box);
   box.setText(Text(request.text));
   switch (request.icon) {
     case MessageIcon::Stop:
@@ -364,6 +416,7 @@ int QtBackend::MessageBox(HWND owner, const MessageBoxRequest& request) {
   }
   if (!buttons.empty()) box.setDefaultButton(buttons.front());
   box.exec();
+  ReturnFocus(parent);
   for (size_t i = 0; i < buttons.size(); ++i) {
     if (box.clickedButton() == buttons[i]) return request.buttons[i].id;
   }
@@ -377,22 +430,90 @@ bool QtBackend::OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenF
     QStringList patterns;
     for (const std::string& pattern : filter.patterns)
       patterns.append(pattern == "*.*" ? QStringLiteral("*") : QString::fromLatin1(pattern));
-    filterList.append(QStringLiteral("%1 (%2)").arg(QString::fromLatin1(filter.name),
-                                                    patterns.join(QLatin1Char(' '))));
+    // A name that already shows its patterns ("All Files (*.*)") shows them once, as the
+    // desktop matches them.
+    QString shown = QString::fromLatin1(filter.name).trimmed();
+    if (shown.endsWith(QLatin1Char(')')) && shown.lastIndexOf(QLatin1Char('(')) > 0) {
+      shown = shown.left(shown.lastIndexOf(QLatin1Char('('))).trimmed();
+    }
+    filterList.append(QStringLiteral("%1 (%2)").arg(shown, patterns.join(QLatin1Char(' '))));
   }
   QString selected = filterList.value(request.filter);
   // Start where the last chosen file was.
   QString start = QString::fromLocal8Bit(request.file);
   if (start.isEmpty()) start = QString::fromLocal8Bit(request.initialDir);
   if (start.isEmpty()) start = QString::fromStdString(lastOpenDir_);
+  QWidget* parent = ParentFor(owner);
+  QFileDialog dialog(parent, QString::fromLocal8Bit(request.title));
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setViewMode(QFileDialog::Detail);
+  dialog.setNameFilters(filterList);
+  if (!selected.isEmpty()) dialog.selectNameFilter(selected);
+  const QFileInfo startInfo(start);
+  if (startInfo.isDir()) {
+    dialog.setDirectory(start);
+  } else if (!start.isEmpty()) {
+    dialog.setDirectory(startInfo.absolutePath());
+    dialog.selectFile(startInfo.fileName());
+  }
+  // The size, type and date columns as wide as what they show, the name column the rest, and
+  // the dialog wide enough for them all beside the places (as far as the screen allows).
+  const QFontMetrics fm(dialog.font());
+  const int size = fm.horizontalAdvance(QStringLiteral("1023.9 KiB")) + 24;
+  const int type = fm.horizontalAdvance(QStringLiteral("plain text document")) + 24;
+  const int date = fm.horizontalAdvance(QLocale().toString(
+                       QDateTime(QDate(2026, 12, 30), QTime(23, 59)), QLocale::ShortFormat)) +
+                   32;
+  const int name = fm.horizontalAdvance(QLatin1Char('x')) * 36;
+  if (auto* view = dialog.findChild<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+    header->resizeSection(1, size);
+    header->resizeSection(2, type);
+    header->resizeSection(3, date);
+  }
+  QSize wanted(name + size + type + date + fm.horizontalAdvance(QLatin1Char('x')) * 24 + 80,
+               fm.height() * 26);
+  if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    wanted = wanted.boundedTo(screen->availableGeometry().size() * 9 / 10);
+  }
+  dialog.resize(wanted.expandedTo(dialog.sizeHint()));
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ReturnFocus(parent);
   const QString chosen =
-      QFileDialog::getOpenFileName(ParentFor(owner), QString::fromLocal8Bit(request.title), start,
-                                   filterList.join(QStringLiteral(";;")), &selected);
+      accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front() : QString();
+  selected = dialog.selectedNameFilter();
   if (chosen.isEmpty()) return false;
   answer->path = QDir::toNativeSeparators(chosen).toLocal8Bit().toStdString();
   answer->filter = static_cast<int>(filterList.indexOf(selected));
   lastOpenDir_ = answer->path.substr(0, answer->path.rfind('/') + 1);
   return true;
+}
+
+std::function<QString(const QString&)> QtBackend::PrintFileQuestion() {
+  return [this](const QString& last) -> QString {
+    // The file the dialog has just named is this job's; any later job asks again.
+    if (fileJustChosen_) {
+      fileJustChosen_ = false;
+      return last;
+    }
+    QWidget* parent = ParentFor(MainWindow());
+    QFileDialog dialog(parent, QStringLiteral("Print to File"));
+    dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({QStringLiteral("PDF files (*.pdf)"), QStringLiteral("All files (*)")});
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (!last.isEmpty()) dialog.selectFile(last);
+    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    ReturnFocus(parent);
+    return accepted ? dialog.selectedFiles().front() : QString();
+  };
 }
 
 PrinterDevice* QtBackend::PrintDialog(bool setup) {
@@ -411,16 +532,29 @@ PrinterDevice* QtBackend::PrintDialog(bool setup) {
     return new QtPrinterDevice(printer_.get(), spooling);
   }
   QWidget* parent = ParentFor(MainWindow());
+  // Set-up and printing both choose the printer (a printer, or a PDF file) with its
+  // properties. The jobs print whole ranges of lines: the dialog offers no page range, and
+  // copies are made by the printer or drawn again by the job.
+  QPrintDialog dialog(printer_.get(), parent);
+  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                        Qt::WindowCloseButtonHint);
+  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
   if (setup) {
-    QPageSetupDialog dialog(printer_.get(), parent);
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
-  } else {
-    QPrintDialog dialog(printer_.get(), parent);
-    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-    if (dialog.exec() != QDialog::Accepted) return nullptr;
+    dialog.setWindowTitle(QStringLiteral("Print Setup"));
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+      if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
+        ok->setText(QStringLiteral("OK"));
+    }
   }
-  return new QtPrinterDevice(printer_.get(), spooling);
+  const bool accepted = dialog.exec() == QDialog::Accepted;
+  ReturnFocus(parent);
+  if (!accepted) return nullptr;
+  // Printing to a file: the file just named is the next job's.
+  fileJustChosen_ = !setup && (printer_->outputFormat() == QPrinter::PdfFormat ||
+                               !printer_->outputFileName().isEmpty());
+  return new QtPrinterDevice(printer_.get(), spooling, PrintFileQuestion());
 }
 
 PrinterDevice* QtBackend::OpenPrinter(const std::string& device) {
@@ -435,16 +569,22 @@ PrinterDevice* QtBackend::OpenPrinter(const std::string& device) {
       if (QPrinterInfo::availablePrinters().isEmpty()) return nullptr;
     }
   }
-  return new QtPrinterDevice(printer_.get(), [this] {
-    SyncAll();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-  });
+  return new QtPrinterDevice(
+      printer_.get(),
+      [this] {
+        SyncAll();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+      },
+      std::getenv("QV_PRINT_TO_PDF") ? std::function<QString(const QString&)>()
+                                     : PrintFileQuestion());
 }
 
 void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
-  size_t length = 0;
-  while (length < size && bytes[length] != 0) ++length;
-  QGuiApplication::clipboard()->setText(DesktopText(bytes, length));
+  // Every byte of the block goes over; only its final NUL ends it. A NUL inside the text
+  // shows as the screen shows it.
+  if (bytes == nullptr) size = 0;
+  if (size > 0 && bytes[size - 1] == 0) --size;
+  QGuiApplication::clipboard()->setText(DesktopText(bytes, size));
 }
 
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {

@@ -19,6 +19,7 @@
 #include "platform/core/backend.h"
 
 class QPrinter;
+class QString;
 class QWidget;
 
 namespace platform::qt {
@@ -72,17 +73,23 @@ class QtBackend : public Backend {
   void SurfaceChanged(HWND window);
   void SurfaceGone(HWND window);
   void ApplyCursor();
+  // After a native piece: the keyboard goes back to the window it belonged to.
+  void ReturnFocus(QWidget* owner);
+  // Asks for the file of a job to a file.
+  std::function<QString(const QString&)> PrintFileQuestion();
 
   std::map<HWND, ImageSurface*> surfaces_;
   std::map<HWND, QPointer<FrameWindow>> frames_;
   std::map<HWND, QPointer<DialogWindow>> dialogs_;
   std::set<HWND> dirty_;
-  std::set<HWND> known_;  // windows whose native form has been decided
+  std::set<HWND> fullSync_;  // dirty for more than their scroll bars
+  std::set<HWND> known_;     // windows whose native form has been decided
   std::deque<std::function<void()>> steps_;
   std::unique_ptr<QPrinter> printer_;
   bool inputArrived_ = false;
   bool quitting_ = false;
   bool waitCursorShown_ = false;
+  bool fileJustChosen_ = false;  // the print dialog has just named the next job's file
   std::string lastOpenDir_;
   std::string modulePath_;
 };

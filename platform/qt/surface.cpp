@@ -3,9 +3,14 @@
 
 #include <QPainter>
 #include <QRegion>
+#include <algorithm>
+#include <cstring>
 
 #include "platform/qt/fonts.h"
+#include "platform/qt/glyph_cache.h"
+#include "platform/qt/pixels.h"
 #include "platform/qt/text_codec.h"
+#include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
@@ -40,8 +45,9 @@ ImageSurface::~ImageSurface() {
 }
 
 QImage ImageSurface::NewImage(int width, int height) const {
+  // A window's pixels are opaque: showing them is a copy, not a blend.
   QImage image(std::max(1, width * scale_), std::max(1, height * scale_),
-               QImage::Format_ARGB32_Premultiplied);
+               transparent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   image.setDevicePixelRatio(scale_);
   image.fill(transparent_ ? Qt::transparent : Qt::white);
   return image;
@@ -66,7 +72,7 @@ void ImageSurface::Resize(int width, int height) {
 void ImageSurface::MakeTransparent() {
   if (transparent_) return;
   transparent_ = true;
-  image_.fill(Qt::transparent);
+  image_ = NewImage(width_, height_);
 }
 
 void ImageSurface::SetScale(int scale) {
@@ -78,41 +84,64 @@ void ImageSurface::SetScale(int scale) {
   image_ = std::move(scaled);
 }
 
+namespace {
+
+// rect ∩ clip rectangle ∩ image, in device pixels.
+struct DeviceRect {
+  int left, top, right, bottom;
+  bool Empty() const { return left >= right || top >= bottom; }
+};
+
+DeviceRect Clipped(const RECT& rect, const RECT& clip, int scale, const PixelTarget& target) {
+  return DeviceRect{std::max({rect.left, clip.left, 0}) * scale,
+                    std::max({rect.top, clip.top, 0}) * scale,
+                    std::min(std::min(rect.right, clip.right) * scale, target.width),
+                    std::min(std::min(rect.bottom, clip.bottom) * scale, target.height)};
+}
+
+}  // namespace
+
+void ImageSurface::FillPixels(const RECT& rect, uint32_t pixel, const Region& clip) {
+  const PixelTarget target(image_);
+  for (const RECT& c : clip) {
+    const DeviceRect d = Clipped(rect, c, scale_, target);
+    if (!d.Empty()) target.Fill(d.left, d.right, d.top, d.bottom, pixel);
+  }
+}
+
 void ImageSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
-  QPainter painter(&image_);
-  painter.setClipRegion(ToQRegion(clip));
-  painter.fillRect(ToQRect(rect), ToQColor(color));
+  FillPixels(rect, OpaquePixel(color), clip);
   if (changed_) changed_(window_);
 }
 
 void ImageSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
-  const QRect r = ToQRect(rect);
-  if (r.isEmpty()) return;
-  QPainter painter(&image_);
-  painter.setClipRegion(ToQRegion(clip));
-  painter.fillRect(r, ToQColor(pen));
-  painter.fillRect(r.adjusted(1, 1, -1, -1), ToQColor(fill));
+  if (rect.right <= rect.left || rect.bottom <= rect.top) return;
+  // The outline's four sides, then the inside: each pixel is written once.
+  const uint32_t outline = OpaquePixel(pen);
+  const RECT inner{rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1};
+  if (inner.right <= inner.left || inner.bottom <= inner.top) {
+    FillPixels(rect, outline, clip);
+  } else {
+    FillPixels(RECT{rect.left, rect.top, rect.right, inner.top}, outline, clip);
+    FillPixels(RECT{rect.left, inner.bottom, rect.right, rect.bottom}, outline, clip);
+    FillPixels(RECT{rect.left, inner.top, inner.left, inner.bottom}, outline, clip);
+    FillPixels(RECT{inner.right, inner.top, rect.right, inner.bottom}, outline, clip);
+    FillPixels(inner, OpaquePixel(fill), clip);
+  }
   if (changed_) changed_(window_);
 }
 
 void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
                         COLORREF bk, bool opaque, const Region& clip) {
   if (count <= 0) return;
-  QPainter painter(&image_);
-  painter.setClipRegion(ToQRegion(clip));
-  painter.setPen(ToQColor(text));
   if (font == FontKind::OemFixed) {
-    // One glyph per cell, so that columns line up whatever the font's own advances are.
-    const QFont qfont = OemFont();
-    const TEXTMETRIC& tm = OemMetrics();
-    painter.setFont(qfont);
-    if (opaque) painter.fillRect(QRect(x, y, tm.tmAveCharWidth * count, tm.tmHeight), ToQColor(bk));
-    const QString glyphs = OemGlyphs(bytes, count);
-    for (int i = 0; i < count; ++i) {
-      if (glyphs[i] == QLatin1Char(' ')) continue;
-      painter.drawText(QPoint(x + i * tm.tmAveCharWidth, y + tm.tmAscent), QString(glyphs[i]));
-    }
+    // One glyph per cell from the glyph cache, so that columns line up whatever the font's own
+    // advances are.
+    GlyphCache::Oem(scale_).DrawBytes(image_, x, y, bytes, count, text, bk, opaque, clip);
   } else {
+    QPainter painter(&image_);
+    painter.setClipRegion(ToQRegion(clip));
+    painter.setPen(ToQColor(text));
     const QFont qfont = DefaultFont();
     const QFontMetrics fm(qfont);
     const QString string = DesktopText(bytes, static_cast<size_t>(count));
@@ -126,14 +155,47 @@ void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind 
   if (changed_) changed_(window_);
 }
 
-void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
-  const QRect r = ToQRect(area).intersected(QRect(0, 0, width_, height_));
-  if (r.isEmpty() || (dx == 0 && dy == 0)) return;
-  const QImage part = image_.copy(QRect(r.topLeft() * scale_, r.size() * scale_));
+void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t* cells, int count,
+                              FontKind font, COLORREF text, COLORREF bk, bool opaque,
+                              const Region& clip) {
+  if (count <= 0) return;
+  if (font != FontKind::OemFixed) {
+    // Proportional text has no cells: the characters as one string.
+    const QString string = CharactersText(chars, count);
+    const QByteArray bytes = string.toUtf8();
+    Text(x, y, reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()),
+         font, text, bk, opaque, clip);
+    return;
+  }
   QPainter painter(&image_);
-  painter.setCompositionMode(QPainter::CompositionMode_Source);
-  painter.setClipRect(r);
-  painter.drawImage(QPoint(r.left() + dx, r.top() + dy), part);
+  painter.setClipRegion(ToQRegion(clip));
+  DrawCharacters(painter, x, y, chars, cells, count, OemMetrics(), ToQColor(text), ToQColor(bk),
+                 opaque);
+  if (changed_) changed_(window_);
+}
+
+void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
+  // The pixels of area that stay inside it after the move, moved row by row in device pixels.
+  const PixelTarget target(image_);
+  const int s = scale_;
+  const int left = std::max(area.left, 0) * s, top = std::max(area.top, 0) * s;
+  const int right = std::min(area.right * s, target.width);
+  const int bottom = std::min(area.bottom * s, target.height);
+  const int mx = dx * s, my = dy * s;
+  if (left >= right || top >= bottom || (dx == 0 && dy == 0)) return;
+  const int fromLeft = std::max(left, left - mx), fromRight = std::min(right, right - mx);
+  const int fromTop = std::max(top, top - my), fromBottom = std::min(bottom, bottom - my);
+  if (fromLeft < fromRight && fromTop < fromBottom) {
+    const size_t bytes = static_cast<size_t>(fromRight - fromLeft) * sizeof(uint32_t);
+    auto move = [&](int y) {
+      std::memmove(target.Row(y + my) + fromLeft + mx, target.Row(y) + fromLeft, bytes);
+    };
+    if (my > 0) {
+      for (int y = fromBottom - 1; y >= fromTop; --y) move(y);
+    } else {
+      for (int y = fromTop; y < fromBottom; ++y) move(y);
+    }
+  }
   if (changed_) changed_(window_);
 }
 

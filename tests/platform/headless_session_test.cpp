@@ -363,3 +363,33 @@ TEST_F(HeadlessSession, LinesThatCannotBeCarriedOut) {
 }
 
 }  // namespace
+
+TEST_F(HeadlessSession, EachModalPieceTakesAndGivesBackTheActivation) {
+  // The owner hears WM_ACTIVATE inactive as the piece opens and active as it closes, and is
+  // the active window again afterwards (keys reach it).
+  struct Case {
+    const char* name;
+    const char* answer;
+    const char* command;
+  } cases[] = {
+      {"dialog", "key Esc", "command 201"},
+      {"message box", "answer no", "command 202"},
+      {"open dialog", "open cancel", "command 203"},
+      {"print dialog", "printdlg cancel", "command 204"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    hltest::TheLog().messages.clear();
+    session_.Queue(c.answer);
+    session_.Run(c.command);
+    session_.Run("key Down");
+    std::vector<std::string> activations;
+    bool keyAfter = false;
+    for (const std::string& m : hltest::TheLog().messages) {
+      if (m.rfind("activate", 0) == 0) activations.push_back(m);
+      if (m == "keydown 40") keyAfter = activations.size() == 2;
+    }
+    EXPECT_EQ(activations, (std::vector<std::string>{"activate 0", "activate 1"}));
+    EXPECT_TRUE(keyAfter);
+  }
+}

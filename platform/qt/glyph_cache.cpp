@@ -1,0 +1,263 @@
+// Rendering glyphs once and composing runs of them.
+#include "platform/qt/glyph_cache.h"
+
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <map>
+#include <memory>
+
+#include "platform/qt/cp437_table.h"
+#include "platform/qt/fonts.h"
+#include "platform/qt/pixels.h"
+
+namespace platform::qt {
+
+namespace {
+
+int FloorDiv(int a, int b) {
+  return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+
+int CeilDiv(int a, int b) {
+  return -FloorDiv(-a, b);
+}
+
+}  // namespace
+
+GlyphCache::GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, int scale)
+    : font_(font),
+      cellWidth_(std::max(1, cellWidth)),
+      cellHeight_(std::max(1, cellHeight)),
+      ascent_(ascent),
+      scale_(std::max(1, scale)) {
+  // A glyph's ink is kept up to one cell beyond its own on every side.
+  inkLeft_ = inkRight_ = cellWidth_ * scale_;
+  cellPixels_ = cellWidth_ * scale_ * cellHeight_ * scale_;
+}
+
+GlyphCache& GlyphCache::Oem(int scale) {
+  static std::map<int, std::unique_ptr<GlyphCache>> caches;
+  std::unique_ptr<GlyphCache>& cache = caches[scale];
+  if (!cache) {
+    const TEXTMETRIC& tm = OemMetrics();
+    cache =
+        std::make_unique<GlyphCache>(OemFont(), tm.tmAveCharWidth, tm.tmHeight, tm.tmAscent, scale);
+  }
+  return *cache;
+}
+
+GlyphCache::Glyph GlyphCache::Render(char32_t c) {
+  // Drawn as QPainter draws it alone in its cell, on a margin of one cell all round.
+  const int margin = cellWidth_;
+  const int width = (cellWidth_ + 2 * margin) * scale_;
+  const int height = (cellHeight_ + 2 * margin) * scale_;
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale_);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setFont(font_);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
+  }
+  // Spans inside the cell first, split at its sides; the ink beyond it after them.
+  std::vector<Span> inside, outside;
+  const int origin = margin * scale_;
+  const int cellRight = cellWidth_ * scale_, cellBottom = cellHeight_ * scale_;
+  auto add = [&](int dy, int from, int to) {
+    if (from >= to) return;
+    std::vector<Span>& list =
+        dy >= 0 && dy < cellBottom && from >= 0 && to <= cellRight ? inside : outside;
+    list.push_back(Span{static_cast<int16_t>(dy), static_cast<int16_t>(from),
+                        static_cast<int16_t>(to - from)});
+  };
+  for (int row = 0; row < height; ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    int col = 0;
+    while (col < width) {
+      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
+      const int dy = row - origin, from = start - origin, to = col - origin;
+      add(dy, from, std::min(to, 0));
+      add(dy, std::max(from, 0), std::min(to, cellRight));
+      add(dy, std::max(from, cellRight), to);
+    }
+  }
+  Glyph glyph;
+  glyph.first = static_cast<uint32_t>(spans_.size());
+  glyph.inside = static_cast<uint32_t>(inside.size());
+  glyph.outside = static_cast<uint32_t>(outside.size());
+  spans_.insert(spans_.end(), inside.begin(), inside.end());
+  spans_.insert(spans_.end(), outside.begin(), outside.end());
+  return glyph;
+}
+
+const GlyphCache::Glyph& GlyphCache::Get(char32_t c) {
+  const auto it = glyphs_.find(c);
+  if (it != glyphs_.end()) return it->second;
+  return glyphs_.emplace(c, Render(c)).first->second;
+}
+
+const GlyphCache::Glyph& GlyphCache::ForByte(uint8_t b) {
+  const Glyph* glyph = bytes_[b];
+  if (glyph == nullptr) {
+    glyph = &Get(kCp437[b]);
+    bytes_[b] = glyph;
+  }
+  return *glyph;
+}
+
+GlyphCache::Coloured& GlyphCache::ColouredFor(uint32_t fg, uint32_t bg) {
+  ++uses_;
+  Coloured* oldest = &coloured_[0];
+  for (Coloured& c : coloured_) {
+    if (c.used != 0 && c.fg == fg && c.bg == bg) {
+      c.used = uses_;
+      return c;
+    }
+    if (c.used < oldest->used) oldest = &c;
+  }
+  // The pair used longest ago makes way.
+  oldest->fg = fg;
+  oldest->bg = bg;
+  oldest->used = uses_;
+  oldest->pixels.resize(static_cast<size_t>(cellPixels_) * 256);
+  oldest->ready.fill(false);
+  return *oldest;
+}
+
+void GlyphCache::MakeCell(Coloured& colours, uint8_t b) {
+  uint32_t* cell = colours.pixels.data() + static_cast<size_t>(b) * cellPixels_;
+  {
+    const int width = cellWidth_ * scale_;
+    std::fill(cell, cell + cellPixels_, colours.bg);
+    const Glyph& glyph = ForByte(b);
+    const Span* span = spans_.data() + glyph.first;
+    for (uint32_t k = 0; k < glyph.inside; ++k, ++span) {
+      std::fill_n(cell + span->dy * width + span->dx, span->length, colours.fg);
+    }
+    colours.ready[b] = true;
+    colours.overflows[b] = glyph.outside != 0;
+  }
+}
+
+void GlyphCache::DrawSpans(const PixelTarget& target, const Span* span, uint32_t count,
+                           int cellLeft, int cellTop, int cl, int ct, int cr, int cb,
+                           uint32_t pixel) const {
+  for (uint32_t k = 0; k < count; ++k, ++span) {
+    const int py = cellTop + span->dy;
+    if (py < ct || py >= cb) continue;
+    const int px0 = std::max(cl, cellLeft + span->dx);
+    const int px1 = std::min(cr, cellLeft + span->dx + span->length);
+    if (px0 < px1) std::fill(target.Row(py) + px0, target.Row(py) + px1, pixel);
+  }
+}
+
+namespace {
+
+// Rows of whole cells of width W, copied pixel row by pixel row across the run.
+template <int W>
+void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int n, int left,
+                    int runTop, int r0, int r1) {
+  for (int row = r0; row < r1; ++row) {
+    uint32_t* to = target.Row(row) + left;
+    const int offset = (row - runTop) * W;
+    for (int i = 0; i < n; ++i, to += W) std::memcpy(to, cells[i] + offset, W * sizeof(uint32_t));
+  }
+}
+
+void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int n, int left,
+                    int runTop, int r0, int r1, int width) {
+  switch (width) {
+    case 8:
+      return CopyWholeCells<8>(target, cells, n, left, runTop, r0, r1);
+    case 16:
+      return CopyWholeCells<16>(target, cells, n, left, runTop, r0, r1);
+    default:
+      break;
+  }
+  for (int row = r0; row < r1; ++row) {
+    uint32_t* to = target.Row(row) + left;
+    const int offset = (row - runTop) * width;
+    for (int i = 0; i < n; ++i, to += width) PixelTarget::CopyRow(to, cells[i] + offset, width);
+  }
+}
+
+}  // namespace
+
+void GlyphCache::CopyCells(const PixelTarget& target, Coloured& colours, const uint8_t* bytes,
+                           int first, int last, int runLeft, int runTop, int r0, int r1, int cl,
+                           int cr) {
+  const int width = cellWidth_ * scale_;
+  // Cells cut by the clip's sides, a column range of their rows.
+  auto partial = [&](int i) {
+    const int cellLeft = runLeft + i * width;
+    const int c0 = std::max(cl, cellLeft) - cellLeft;
+    const int c1 = std::min(cr, cellLeft + width) - cellLeft;
+    const uint32_t* from = Cell(colours, bytes[i]) + (r0 - runTop) * width + c0;
+    for (int row = r0; row < r1; ++row, from += width) {
+      PixelTarget::CopyRow(target.Row(row) + cellLeft + c0, from, c1 - c0);
+    }
+  };
+  int whole = first, end = last;
+  if (runLeft + whole * width < cl) partial(whole++);
+  if (end > whole && runLeft + end * width > cr) partial(--end);
+  // Whole cells in chunks, their images looked up once per chunk.
+  constexpr int kChunk = 128;
+  const uint32_t* cells[kChunk];
+  for (int start = whole; start < end; start += kChunk) {
+    const int n = std::min(kChunk, end - start);
+    for (int i = 0; i < n; ++i) cells[i] = Cell(colours, bytes[start + i]);
+    CopyWholeCells(target, cells, n, runLeft + start * width, runTop, r0, r1, width);
+  }
+}
+
+void GlyphCache::DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, int count,
+                           COLORREF text, COLORREF bk, bool opaque, const Region& clip) {
+  if (count <= 0) return;
+  const int s = scale_;
+  const uint32_t fg = OpaquePixel(text), bg = OpaquePixel(bk);
+  const PixelTarget target(image);
+  const int cellDevice = cellWidth_ * s, cellRows = cellHeight_ * s;
+  const int runLeft = x * s, runTop = y * s;
+  Coloured* colours = opaque ? &ColouredFor(fg, bg) : nullptr;
+  for (const RECT& r : clip) {
+    // The clip rectangle in device pixels, inside the image.
+    const int cl = std::max(r.left * s, 0), cr = std::min(r.right * s, target.width);
+    const int ct = std::max(r.top * s, 0), cb = std::min(r.bottom * s, target.height);
+    if (cl >= cr || ct >= cb) continue;
+    // Rows the run's ink can reach.
+    if (runTop + cellRows + cellDevice <= ct || runTop - cellDevice >= cb) continue;
+    if (opaque) {
+      const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
+      const int first = std::max(0, FloorDiv(cl - runLeft, cellDevice));
+      const int last = std::min(count, CeilDiv(cr - runLeft, cellDevice));
+      if (r0 < r1 && first < last) {
+        CopyCells(target, *colours, bytes, first, last, runLeft, runTop, r0, r1, cl, cr);
+      }
+    }
+    // Ink: in opaque mode only what reaches beyond a glyph's cell, of every cell whose ink can
+    // meet the clip; otherwise all of it.
+    const int first = std::max(0, FloorDiv(cl - runLeft - cellDevice - inkRight_, cellDevice) + 1);
+    const int last = std::min(count, CeilDiv(cr - runLeft + inkLeft_, cellDevice));
+    for (int i = first; i < last; ++i) {
+      if (opaque && colours->ready[bytes[i]] && !colours->overflows[bytes[i]]) continue;
+      const Glyph& glyph = ForByte(bytes[i]);
+      const int cellLeft = runLeft + i * cellDevice;
+      if (opaque) {
+        DrawSpans(target, spans_.data() + glyph.first + glyph.inside, glyph.outside, cellLeft,
+                  runTop, cl, ct, cr, cb, fg);
+      } else {
+        DrawSpans(target, spans_.data() + glyph.first, glyph.inside + glyph.outside, cellLeft,
+                  runTop, cl, ct, cr, cb, fg);
+      }
+    }
+  }
+}
+
+}  // namespace platform::qt
