@@ -27,6 +27,17 @@ mkdir -p "$data"
 : >"$data/empty.bin"
 head -c 1024 "$data/text3m.txt" >"$data/small1k.txt"
 [ -f "$data/sparse4g.txt" ] || truncate -s 4G "$data/sparse4g.txt"
+# Whole files: 1 GiB of 80-byte lines (13.4 million), of LF bytes and of random bytes without
+# '@', each made once and kept; 16 MiB and 1 MiB beginnings of them for callgrind, whose cost
+# per byte is the same on a smaller file where the work is linear.
+[ -f "$data/text1g.txt" ] || "$gen" text80 "$data/text1g.txt" 1073741824
+[ -f "$data/lf1g.txt" ] || "$gen" lf "$data/lf1g.txt" 1073741824
+[ -f "$data/binary1g.bin" ] || "$gen" binary "$data/binary1g.bin" 1073741824
+for name in text1g.txt lf1g.txt binary1g.bin; do
+  [ -f "$data/${name/1g/16m}" ] || head -c 16777216 "$data/$name" >"$data/${name/1g/16m}"
+  [ -f "$data/${name/1g/1m}" ] || head -c 1048576 "$data/$name" >"$data/${name/1g/1m}"
+done
+[ -f "$data/sparse8g.txt" ] || truncate -s 8G "$data/sparse8g.txt"
 
 # Google Benchmark programs (wall clock; no table of their own beyond their output).
 if [ "${BENCH_MICRO:-1}" = 1 ]; then
@@ -103,15 +114,24 @@ painted() {  # line count, first row's text (75 characters at most)
 lines_in() {  # text file: its lines, an unended last one included
   awk 'END { print NR }' "$1"
 }
+shows() {  # file, first row's text: what painted reports with the file's lines or rows
+  local n
+  if [[ $1 == *.txt ]]; then n=$(lines_in "$1"); else n=$((($(stat -c %s "$1") + 15) / 16)); fi
+  painted "$n" "$2"
+}
 line_of() {  # file, line number from 0
   sed -n "$(($2 + 1)){p;q}" "$1"
 }
 hex_row() {  # file, offset of a whole row: the hex view's row text, as the screen report shows it
+  # The offset column: 6 digits up to 16 MiB, else as many as the file's last offset needs.
+  local size digits=6
+  size=$(stat -c %s "$1")
+  [ "$size" -le 16777216 ] || digits=$(printf '%x' $((size - 1)) | wc -c)
   od -An -tu1 -v -j "$2" -N 16 "$1" | tr -s ' \n' '\n\n' | grep . |
-    awk -v offset="$2" '{ hex = hex sprintf("%02x ", $1)
+    awk -v offset="$2" -v digits="$digits" '{ hex = hex sprintf("%02x ", $1)
                           c = ($1 >= 32 && $1 <= 126) ? sprintf("%c", $1) : "."
                           chars = chars (c == "\\" ? "\\\\" : c) }
-                        END { printf "%06x  %s |%s|", offset, hex, chars }'
+                        END { printf "%0*x  %s |%s|", digits, offset, hex, chars }'
 }
 
 scripts=$top/build-bench/scripts
@@ -127,6 +147,10 @@ printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$
 } >"$scripts/hexpages.qvs"
 printf "vscroll thumbtrack 32666\nstate topLine pageLines\n$report" >"$scripts/jump.qvs"
 printf "vscroll thumbtrack 32666\nkey PageDown\nstate topLine\n$report" >"$scripts/jumppage.qvs"
+printf "state lineCount\n$report" >"$scripts/count.qvs"
+printf "key End\nstate topLine pageLines\n" >"$scripts/end.qvs"
+printf "key End\nkey PageUp\nstate topLine\n" >"$scripts/endup.qvs"
+printf "key End\nkey PageUp\nkey PageDown\nstate topLine\n" >"$scripts/endupdown.qvs"
 # The same pages of a UTF-8 text, shown as UTF-8 and switched to the OEM set (Options, UTF-8).
 {
   for _ in $(seq 300); do echo "key PageDown"; done
@@ -235,6 +259,108 @@ page=$(vrun "Page Down after the jump on lines98m" "$scripts/jumppage.qvs" \
   "$(printf 'topLine=%s\n%s' "$top" "$(painted "$count" "$(line_of "$f" "$top")")")")
 jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", (p > 0 ? j / p : 0) }')
 
+# Whole files.
+whole=()
+wrow() {  # work, viewer instructions, reference instructions, bytes, goal, viewer ms, ref ms
+  local vib rib ratio
+  vib=$(awk -v i="$2" -v b="$4" 'BEGIN { printf "%.3f", i / b }')
+  rib=$(awk -v i="$3" -v b="$4" 'BEGIN { printf "%.3f", i / b }')
+  ratio=$(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }')
+  whole+=("| $1 | $vib | $rib | $ratio | $5 | $6 | $7 |")
+}
+wrun() {  # what, script, file, expected lines: instructions of the viewer
+  instructions "$1" 0 "$4" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$3"
+}
+
+# First paint: the whole program on a 1 GiB file against the same on its first MiB.
+firstpaint=()
+for name in text1g.txt binary1g.bin; do
+  big=$data/$name
+  small=$data/${name/1g/1m}
+  if [ "${name##*.}" = txt ]; then
+    shown=$(shows "$big" "$(line_of "$big" 0)") shownsmall=$shown
+  else
+    shown=$(shows "$big" "$(hex_row "$big" 0)") shownsmall=$(shows "$small" "$(hex_row "$small" 0)")
+  fi
+  b=$(wrun "first paint of $name" "$scripts/load.qvs" "$big" "$shown")
+  m=$(wrun "first paint of ${small##*/}" "$scripts/load.qvs" "$small" "$shownsmall")
+  firstpaint+=("$name $b instructions, its first MiB $m: ratio $(awk -v b="$b" -v m="$m" \
+    'BEGIN { printf "%.2f", b / m }')")
+done
+
+# Counting every line: instructions per byte on 16 MiB, wall time on 1 GiB.
+for name in text lf; do
+  f16=$data/${name}16m.txt
+  f1g=$data/${name}1g.txt
+  # Lines as the viewer counts them: a last line without its LF is one too.
+  shown=$(printf 'lineCount=%s\n%s' "$(awk 'END { print NR }' "$f16")" \
+    "$(shows "$f16" "$(line_of "$f16" 0)")")
+  v=$(viewer_cost "count ${name}16m" "$scripts/count.qvs" "$f16" "$shown" "$scripts/count.qvs" \
+    "$data/empty.txt" "$(printf 'lineCount=0\n%s' "$blank")")
+  r=$(reference_cost "wc -l on ${name}16m" "$f16" "$data/empty.txt" 0 wc -l)
+  shown=$(printf 'lineCount=%s\n%s' "$(awk 'END { print NR }' "$f1g")" \
+    "$(shows "$f1g" "$(line_of "$f1g" 0)")")
+  vms=$(millis "count ${name}1g" 0 "$shown" run_viewer "$scripts/count.qvs" "$f1g")
+  rms=$(millis "wc -l on ${name}1g" 0 "" wc -l "$f1g")
+  wrow "count ${name}1g (vs wc -l)" "$v" "$r" "$(stat -c %s "$f16")" "≤ 1.0" "$vms" "$rms"
+done
+
+# End once counted, against one Page Down just before the end.
+f=$data/text1g.txt
+lines=$(awk 'END { print NR }' "$f")
+pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/end.qvs" -- "$f" |
+  sed -n 's/^pageLines=//p')
+[ -n "$pagelines" ] || fail "End on text1g reports no pageLines"
+last=$((lines - 1))
+up=$((last - (pagelines - 1)))
+endload=$(wrun "load text1g" "$scripts/load.qvs" "$f" "$(shows "$f" "$(line_of "$f" 0)")")
+endcost=$(wrun "End on text1g" "$scripts/end.qvs" "$f" "topLine=$last")
+upcost=$(wrun "End, Page Up on text1g" "$scripts/endup.qvs" "$f" "topLine=$up")
+downcost=$(wrun "End, Page Up, Page Down on text1g" "$scripts/endupdown.qvs" "$f" "topLine=$last")
+endcost=$((endcost - endload))
+pagecost=$((downcost - upcost))
+endratio=$(awk -v e="$endcost" -v p="$pagecost" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }')
+
+# Misses through the whole file: the find's instructions beyond the load's, per byte of 16 MiB;
+# the reference grep on the same file less grep on an empty one, comparing bytes (LC_ALL=C) as
+# the viewer does. Wall time on 16 MiB too, the viewer's with its load.
+for name in text16m.txt binary16m.bin; do
+  f=$data/$name
+  big=$data/${name/16m/1g}
+  empty=$data/empty.${name##*.}
+  bytes=$(stat -c %s "$f")
+  if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0); else
+    top=$(hex_row "$f" 0)
+  fi
+  load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(shows "$f" "$top")")
+  base=$(wrun "load ${empty##*/}" "$scripts/load.qvs" "$empty" "$blank")
+  for needle in "@" "zqxj" "lazy hex jumps x" "brown dogs jump over hex"; do
+    for mode in exact fold; do
+      options=(-c -F)
+      click=""
+      if [ $mode = fold ]; then options+=(-i); else click="click 134\n"; fi
+      script=$scripts/miss-$mode-${#needle}.qvs
+      printf "command 106\nsettext 401 \"%s\"\n${click}click 1\nanswer ok\n$report" "$needle" \
+        >"$script"
+      shown=$(printf '%s\n%s' "$notfound" "$(shows "$f" "$top")")
+      missed=$(wrun "miss \"$needle\" ($mode) in $name" "$script" "$f" "$shown")
+      none=$(wrun "miss \"$needle\" ($mode) in ${empty##*/}" "$script" "$empty" \
+        "$(printf '%s\n%s' "$notfound" "$blank")")
+      v=$((missed - load - (none - base)))
+      # grep finds nothing: it answers 1 and counts 0.
+      r=$(LC_ALL=C reference_cost "grep ${options[*]} on $name" "$f" "$empty" 1 grep \
+        "${options[@]}" -- "$needle")
+      # Timed on 16 MiB: in automation mode a search long enough to show its progress takes
+      # the script's next line as input, so the 1 GiB runs cannot be scripted this way yet.
+      vms=$(millis "miss ($mode) in $name" 0 "$shown" run_viewer "$script" "$f")
+      rms=$(LC_ALL=C millis "grep ${options[*]} on $name" 1 "0" grep "${options[@]}" -- \
+        "$needle" "$f")
+      wrow "miss in ${name%%16m*}, ${#needle} bytes, $mode (vs grep ${options[*]})" "$v" "$r" \
+        "$bytes" "≤ 1.0" "$vms" "$rms"
+    done
+  done
+done
+
 small=$(peak "load small1k" \
   "$(painted "$(lines_in "$data/small1k.txt")" "$(line_of "$data/small1k.txt" 0)")" \
   "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- \
@@ -242,6 +368,10 @@ small=$(peak "load small1k" \
 # Zeros: one line of NULs, which the filter shows as blanks.
 huge=$(peak "load sparse4g" "$(painted 1 "")" "$viewer" --headless --module "$data/quilvane" \
   --script "$scripts/load.qvs" -- "$data/sparse4g.txt")
+sparse8=$(peak "load sparse8g" "$(painted 1 "")" "$viewer" --headless --module "$data/quilvane" \
+  --script "$scripts/load.qvs" -- "$data/sparse8g.txt")
+lines13=$(peak "load text1g" "$(shows "$data/text1g.txt" "$(line_of "$data/text1g.txt" 0)")" "$viewer" --headless \
+  --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/text1g.txt")
 
 # The desktop program (a Release tree with Qt in build-bench-qt/): instructions per Page Down
 # under the offscreen platform against the automation mode's for the same pages at the same
@@ -301,9 +431,9 @@ short=$(desktop_page "$data/lines80.txt" 604 375)
 drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
 # Start-up of --headless on 1 KB: the build with the desktop module against the build without.
 withqt=$(instructions "start-up with the desktop module" 0 \
-  "$(painted "$(line_of "$data/small1k.txt" 0)")" "$PWD/build-bench-qt/quilvane" --headless \
+  "$(shows "$data/small1k.txt" "$(line_of "$data/small1k.txt" 0)")" "$PWD/build-bench-qt/quilvane" --headless \
   --module "$data/quilvane" --script "$scripts/load.qvs" -- "$data/small1k.txt")
-noqt=$(instructions "start-up without Qt" 0 "$(painted "$(line_of "$data/small1k.txt" 0)")" \
+noqt=$(instructions "start-up without Qt" 0 "$(shows "$data/small1k.txt" "$(line_of "$data/small1k.txt" 0)")" \
   "$viewer" --headless --module "$data/quilvane" --script "$scripts/load.qvs" -- \
   "$data/small1k.txt")
 drow "--headless start-up on 1 KB, Qt build (vs build without Qt)" "$withqt" "$noqt" "≤ 1.2"
@@ -317,6 +447,18 @@ echo "Thumb jump to the middle of lines98m (98 MB): $((jump - load)) instruction
   "there: $((page - jump)); ratio $jumpratio (goal ≤ 10)."
 echo "Peak memory: 4 GiB sparse file $huge KiB, 1 KB file $small KiB: $((huge - small)) KiB more" \
   "(goal ≤ 1024)."
+echo
+echo "Whole files: instructions per byte on the 16 MiB beginnings, milliseconds on the 1 GiB files."
+echo
+echo "| Work | viewer instr/byte | reference instr/byte | ratio | goal | viewer ms | reference ms |"
+echo "|---|---|---|---|---|---|---|"
+printf '%s\n' "${whole[@]}"
+echo
+echo "First paint: ${firstpaint[0]}; ${firstpaint[1]} (goal ≤ 2 each)."
+echo "End on text1g ($lines lines) once counted: $endcost instructions, one Page Down before the" \
+  "end: $pagecost; ratio $endratio (goal ≤ 10)."
+echo "Peak memory: 8 GiB sparse file $sparse8 KiB, text1g $lines13 KiB: $((sparse8 - small)) and" \
+  "$((lines13 - small)) KiB over the 1 KB file (goal ≤ 1024)."
 echo
 echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"

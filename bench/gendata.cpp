@@ -1,7 +1,10 @@
-// Writes the benchmark's input files, the same bytes on every run:
+// Writes the benchmark's input files, the same bytes on every run, streamed so that a file of
+// any size needs no more memory than a small one:
 //   text FILE SIZE      lines of about 60 printable bytes, cut to SIZE bytes
+//   text80 FILE SIZE    the same words in lines of exactly 80 bytes (LF included)
 //   lf FILE SIZE        SIZE LF bytes
 //   random FILE SIZE    SIZE pseudo-random bytes
+//   binary FILE SIZE    SIZE pseudo-random bytes without '@', so a one-byte needle can miss
 //   longlines FILE N W  N lines of W bytes each (LF included)
 //   utf8 FILE SIZE      lines of about 60 characters of UTF-8 words (Latin, Greek, Cyrillic,
 //                       CJK), cut to SIZE bytes at a character's start
@@ -23,6 +26,37 @@ uint64_t Next() {
 
 const char kWords[] = "the quick brown fox jumps over a lazy dog while seven wizards quietly hex";
 
+// Collects output and writes it in pieces of about a megabyte.
+struct Sink {
+  FILE* out;
+  uint64_t left;  // bytes still to write
+  std::string pending;
+  bool ok = true;
+
+  void Put(const std::string& bytes) {
+    const size_t take = bytes.size() < left ? bytes.size() : static_cast<size_t>(left);
+    pending.append(bytes, 0, take);
+    left -= take;
+    if (pending.size() >= (1u << 20) || left == 0) Flush();
+  }
+  void Flush() {
+    if (!pending.empty() && std::fwrite(pending.data(), 1, pending.size(), out) != pending.size())
+      ok = false;
+    pending.clear();
+  }
+};
+
+// A numbered line of word pieces; text80 lines take pieces until 79 bytes, text lines until a
+// length drawn anew before every piece.
+std::string TextLine(uint64_t n, bool fixed) {
+  std::string line = std::to_string(n) + ": ";
+  while (line.size() < (fixed ? 79 : 40 + Next() % 40)) {
+    const size_t at = Next() % (sizeof kWords - 12);
+    line.append(kWords + at, 1 + Next() % 10);
+  }
+  return line;
+}
+
 const char* const kUtf8Words[] = {
     "caf\xC3\xA9",
     "na\xC3\xAFve",
@@ -42,27 +76,25 @@ const char* const kUtf8Words[] = {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::fprintf(stderr, "usage: gendata text|lf|random|longlines|utf8 FILE SIZE [WIDTH]\n");
+    std::fprintf(stderr,
+                 "usage: gendata text|text80|lf|random|binary|longlines|utf8 FILE SIZE [WIDTH]\n");
     return 2;
   }
-  std::string kind = argv[1];
+  const std::string kind = argv[1];
   FILE* out = std::fopen(argv[2], "wb");
   if (!out) return 1;
-  uint64_t size = std::strtoull(argv[3], nullptr, 10);
-  std::string data;
+  const uint64_t size = std::strtoull(argv[3], nullptr, 10);
+  Sink sink{out, size, {}};
   if (kind == "text") {
-    uint64_t n = 0;
-    while (data.size() < size) {
-      std::string line = std::to_string(n++) + ": ";
-      while (line.size() < 40 + Next() % 40) {
-        size_t at = Next() % (sizeof kWords - 12);
-        line.append(kWords + at, 1 + Next() % 10);
-      }
-      line.push_back('\n');
-      data += line;
+    for (uint64_t n = 0; sink.left > 0; ++n) sink.Put(TextLine(n, false) + "\n");
+  } else if (kind == "text80") {
+    for (uint64_t n = 0; sink.left > 0; ++n) {
+      std::string line = TextLine(n, true);
+      line.resize(79);
+      sink.Put(line + "\n");
     }
-    data.resize(size);
   } else if (kind == "utf8") {
+    std::string data;
     uint64_t n = 0;
     const size_t words = sizeof kUtf8Words / sizeof kUtf8Words[0];
     while (data.size() < size) {
@@ -77,24 +109,33 @@ int main(int argc, char** argv) {
     data.resize(size);
     while (!data.empty() && (static_cast<uint8_t>(data.back()) & 0xC0) == 0x80) data.pop_back();
     if (!data.empty() && static_cast<uint8_t>(data.back()) >= 0xC0) data.pop_back();
+    sink.Put(data);
   } else if (kind == "lf") {
-    data.assign(size, '\n');
-  } else if (kind == "random") {
-    data.resize(size);
-    for (auto& c : data) c = static_cast<char>(Next() >> 56);
+    const std::string piece(1 << 16, '\n');
+    while (sink.left > 0) sink.Put(piece);
+  } else if (kind == "random" || kind == "binary") {
+    std::string piece(1 << 16, '\0');
+    while (sink.left > 0) {
+      for (auto& c : piece) {
+        c = static_cast<char>(Next() >> 56);
+        while (kind == "binary" && c == '@') c = static_cast<char>(Next() >> 56);
+      }
+      sink.Put(piece);
+    }
   } else if (kind == "longlines" && argc > 4) {
-    uint64_t width = std::strtoull(argv[4], nullptr, 10);
-    std::string line;
+    const uint64_t width = std::strtoull(argv[4], nullptr, 10);
+    sink.left = UINT64_MAX;
     for (uint64_t n = 0; n < size; ++n) {
-      line = std::to_string(n) + ' ';
+      std::string line = std::to_string(n) + ' ';
       while (line.size() + 1 < width)
         line.push_back(kWords[(n + line.size()) % (sizeof kWords - 1)]);
       line.push_back('\n');
-      data += line;
+      sink.Put(line);
     }
+    sink.Flush();
   } else {
     return 2;
   }
-  bool ok = std::fwrite(data.data(), 1, data.size(), out) == data.size();
-  return std::fclose(out) == 0 && ok ? 0 : 1;
+  sink.Flush();
+  return std::fclose(out) == 0 && sink.ok ? 0 : 1;
 }

@@ -7,22 +7,62 @@
 #include "platform/api.h"
 #include "state/hexrows.h"
 
+// kHexRowLength is the row of a document under 16 MiB: 6 offset digits, two blanks, the bytes
+// and the character column. Larger documents widen the offset column (HexOffsetDigits).
+inline constexpr int kHexOffsetDigits = 6;
+// Room for the widest row (16 offset digits) and its NUL.
+inline constexpr int kHexRowRoom = kHexRowLength + 16 - kHexOffsetDigits + 1;
+
 // Text view.
 void PaintTextView(HWND window, LineNumber targetLine);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);
 
+// A text line as a row reads it: the bytes the window holds of it from its first byte on, and
+// when it goes on past them, the file offset where it does (the rest is read from the file up
+// to its LF, a CR before that LF left out).
+struct LineBytes {
+  const uint8_t* held = nullptr;
+  size_t heldLength = 0;
+  bool goesOn = false;
+  int64_t next = 0;  // file offset of the byte after the held ones
+};
+// The cells a row shows of a line from cell `first` on: the line's bytes, with the filter
+// tabs expanded to every 8th cell counted from the line's first byte and the filtered bytes
+// blank.
+struct RowCells {
+  uint32_t count = 0;   // cells written
+  int64_t reached = 0;  // cells of the line walked; its width when ended
+  bool ended = false;   // the line ends within what was walked
+};
+// Up to `cells` cells from `first` into out. The bytes before `first` are read once, at
+// memory speed; after the cells, up to measureBytes more are walked to measure the line.
+RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
+                   int64_t measureBytes);
+
 // Hex view.
 void PaintHexView(HWND window);
-// The 75-character hex row text and its NUL into out (at least 76 bytes); answers out.
+// The hex row text and its NUL into out (at least HexRowLength(offsetDigits) + 1 bytes);
+// answers out. The offset has at least offsetDigits digits and the row is cut to
+// HexRowLength(offsetDigits), so an offset wider than its column takes the blanks after it.
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
-                   uint32_t offset);
+                   uint64_t offset, int offsetDigits = kHexOffsetDigits);
+// The offset column of a document of size bytes: 6 digits up to 16 MiB, beyond that as many
+// as its last offset needs, so no offset in it loses the blanks after it.
+int HexOffsetDigits(int64_t size);
+// The same for the document shown.
+int DocumentOffsetDigits();
+constexpr int HexRowLength(int offsetDigits) {
+  return kHexRowLength + offsetDigits - kHexOffsetDigits;
+}
 
 // Scrolling.
 void ScrollVertical(HWND window, WPARAM code, uint16_t position);
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position);
 void UpdateScrollRanges(HWND window);
+// The horizontal range grown to a line of width cells (and the column after them).
+void WidenColumns(HWND window, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit
 // the scroll range, else in proportion to it.
 int32_t ThumbPosition(LineNumber line);

@@ -35,21 +35,25 @@ struct RowTables {
 };
 constexpr RowTables kRowTables;
 
-// The offset as at least 6 lowercase digits and two blanks, cut to 8 characters.
-char* WriteOffset(char* out, uint32_t offset) {
-  if (offset < 0x1000000) {
+// The offset as at least `width` lowercase digits and two blanks, cut to width + 2 characters.
+char* WriteOffset(char* out, uint64_t offset, int width) {
+  if (width == kHexOffsetDigits && offset < 0x1000000) {
     std::memcpy(out, kRowTables.pair[offset >> 16], 2);
     std::memcpy(out + 2, kRowTables.pair[(offset >> 8) & 0xFF], 2);
     std::memcpy(out + 4, kRowTables.pair[offset & 0xFF], 2);
     out[6] = out[7] = ' ';
     return out + 8;
   }
-  int digits = 6;
-  while (digits < 8 && (offset >> (4 * digits)) != 0) ++digits;
-  for (int i = 0; i < 8; ++i) {
+  int digits = width;
+  while (digits < 16 && (offset >> (4 * digits)) != 0) ++digits;
+  for (int i = 0; i < width + 2; ++i) {
     out[i] = i < digits ? kHexDigits[(offset >> (4 * (digits - 1 - i))) & 15] : ' ';
   }
-  return out + 8;
+  return out + width + 2;
+}
+
+int ClampDigits(int digits) {
+  return digits < kHexOffsetDigits ? kHexOffsetDigits : (digits > 16 ? 16 : digits);
 }
 
 // Moves the window one block on when it can; answers the bytes the buffer moved by (0 when it
@@ -61,9 +65,8 @@ int64_t SlideOn() {
   return static_cast<int64_t>(fileWindow.bufferFileOffset - before);
 }
 
-// The groups and characters of a whole row, after its offset at p; answers the row's start.
-char* FullRow(char* p, const uint8_t* source) {
-  char* const out = p - 8;
+// The groups and characters of a whole row, after its offset at p.
+void FullRow(char* p, const uint8_t* source) {
   for (int j = 0; j < kRowWidth; ++j) std::memcpy(p + 3 * j, kRowTables.group[source[j]], 4);
   p += 3 * kRowWidth;
   p[0] = ' ';
@@ -71,7 +74,6 @@ char* FullRow(char* p, const uint8_t* source) {
   for (int j = 0; j < kRowWidth; ++j) p[2 + j] = kRowTables.shown[source[j]];
   p[2 + kRowWidth] = '|';
   p[3 + kRowWidth] = '\0';
-  return out;
 }
 
 // Where each of a whole row's 48 group bytes comes from, for three 16-byte stores: the index
@@ -101,8 +103,7 @@ __attribute__((target("ssse3"))) __m128i Load(const uint8_t* at) {
 
 // FullRow with byte shuffles: digits by table lookup in a register, the characters by one
 // range compare.
-__attribute__((target("ssse3"))) char* FullRowSsse3(char* p, const uint8_t* source) {
-  char* const out = p - 8;
+__attribute__((target("ssse3"))) void FullRowSsse3(char* p, const uint8_t* source) {
   const __m128i v = Load(source);
   const __m128i nibble = _mm_set1_epi8(0x0F);
   const __m128i digits = Load(reinterpret_cast<const uint8_t*>(kHexDigits));
@@ -127,7 +128,6 @@ __attribute__((target("ssse3"))) char* FullRowSsse3(char* p, const uint8_t* sour
   _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 2), shown);
   p[2 + kRowWidth] = '|';
   p[3 + kRowWidth] = '\0';
-  return out;
 }
 
 const bool haveSsse3 = [] {
@@ -136,15 +136,31 @@ const bool haveSsse3 = [] {
 }();
 
 // A whole row, as FormatHexRow makes it: the paint's rows are nearly all whole.
-char* FormatWholeRow(char* out, const uint8_t* source, uint32_t offset) {
-  char* p = WriteOffset(out, offset);
-  return haveSsse3 ? FullRowSsse3(p, source) : FullRow(p, source);
+void FormatWholeRow(char* out, const uint8_t* source, uint64_t offset, int digits) {
+  char* p = WriteOffset(out, offset, digits);
+  if (haveSsse3) {
+    FullRowSsse3(p, source);
+  } else {
+    FullRow(p, source);
+  }
 }
 
 }  // namespace
 
+int HexOffsetDigits(int64_t size) {
+  if (size <= int64_t{1} << 24) return kHexOffsetDigits;
+  const auto last = static_cast<uint64_t>(size - 1);
+  int digits = kHexOffsetDigits;
+  while (digits < 16 && (last >> (4 * digits)) != 0) ++digits;
+  return digits;
+}
+
+int DocumentOffsetDigits() {
+  return HexOffsetDigits(viewer.document.fileSize);
+}
+
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
-                   uint32_t offset) {
+                   uint64_t offset, int offsetDigits) {
   // Only 16-byte rows fit the 75 characters; anything else is held to them.
   int width = rowWidth;
   if (width < 0) width = 0;
@@ -153,8 +169,12 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
   if (shown > width) shown = width;
   if (source == nullptr) shown = 0;
 
-  char* p = WriteOffset(out, offset);
-  if (shown == kRowWidth) return haveSsse3 ? FullRowSsse3(p, source) : FullRow(p, source);
+  const int digits = ClampDigits(offsetDigits);
+  if (shown == kRowWidth) {
+    FormatWholeRow(out, source, offset, digits);
+    return out;
+  }
+  char* p = WriteOffset(out, offset, digits);
   // Each copy writes one byte past its group, which the next group or the blanks overwrite.
   for (int j = 0; j < shown; ++j, p += 3) std::memcpy(p, kRowTables.group[source[j]], 4);
   std::memset(p, ' ', static_cast<size_t>(3 * (width - shown)));
@@ -182,7 +202,8 @@ void PaintHexView(HWND window) {
     LineNumber top;
     if (view.firstPaintDone == 0) {
       // The hex row, its margin and one more column.
-      display_rows::SetUpFirstPaint(window, dc, kHexLineWidth);
+      display_rows::SetUpFirstPaint(
+          window, dc, HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength);
       view.firstPaintDone = 1;
       top = LineNumber(0);
     } else {
@@ -217,7 +238,9 @@ void PaintHexView(HWND window) {
         fileWindow.bufferFileOffset + (fileWindow.lineBufferOffset & ~uint32_t{15});
     int64_t position = topPosition + int64_t{kRowWidth} * firstRow;
     const int x = view.charWidth * (1 - view.firstColumn);
-    char text[128];
+    const int digits = DocumentOffsetDigits();
+    const int rowLength = HexRowLength(digits);
+    char text[kHexRowRoom];
     bool topRowLost = false;
     // The colours go to the context only when a row's differ from the row before's.
     int colorsSet = -1;  // -1 none yet, else whether the inverse ones are set
@@ -244,12 +267,11 @@ void PaintHexView(HWND window) {
       }
       const uint64_t rowOffset = topOffset + static_cast<uint64_t>(kRowWidth) * (line - top);
       if (rowBytes == kRowWidth) {
-        FormatWholeRow(text, fileWindow.buffer + position, static_cast<uint32_t>(rowOffset));
+        FormatWholeRow(text, fileWindow.buffer + position, rowOffset, digits);
       } else {
-        FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth,
-                     static_cast<uint32_t>(rowOffset));
+        FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth, rowOffset, digits);
       }
-      TextOut(dc, x, row * view.lineHeight, text, kHexRowLength);
+      TextOut(dc, x, row * view.lineHeight, text, rowLength);
       ++row;
       if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
         display_rows::SetLineColors(dc, false);

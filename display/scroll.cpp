@@ -13,6 +13,10 @@ namespace {
 
 constexpr int kRowBytes = kHexRowBytes;
 
+// Thumb positions reach the window procedure in 16 bits: a range of more columns maps onto
+// this many positions.
+constexpr int64_t kColumnBarRange = 32767;
+
 // The last size message came while no font had been measured, so its height is unrounded.
 bool clientHeightPending = false;
 
@@ -62,6 +66,41 @@ LineNumber HexPageDownTarget() {
   return line > view.paintedTopLine ? line : view.paintedTopLine + 1;
 }
 
+int64_t ClientColumns() {
+  const ViewState& view = viewer.view;
+  return view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+}
+
+int BarPosition(int64_t column) {
+  const int64_t last = viewer.view.maxFirstColumn;
+  if (last <= kColumnBarRange) return static_cast<int>(column);
+  const long double share = static_cast<long double>(column) / static_cast<long double>(last);
+  return static_cast<int>(share * kColumnBarRange);
+}
+
+// The first column whose thumb position is position: ColumnAtBar then BarPosition is the
+// position again.
+int64_t ColumnAtBar(int position) {
+  const int64_t last = viewer.view.maxFirstColumn;
+  if (last <= kColumnBarRange || position <= 0) return position < 0 ? 0 : position;
+  if (position >= kColumnBarRange) return last;
+  // position * last / kColumnBarRange, rounded up, without overflow.
+  const int64_t whole = last / kColumnBarRange;
+  const int64_t part = last % kColumnBarRange;
+  return position * whole + (position * part + kColumnBarRange - 1) / kColumnBarRange;
+}
+
+// The horizontal range from maxLineWidth, the position held inside it.
+void SetColumnRange(HWND window) {
+  ViewState& view = viewer.view;
+  view.maxFirstColumn = view.maxLineWidth - ClientColumns();
+  if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
+  if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
+  SetScrollRange(window, SB_HORZ, 0,
+                 static_cast<int>(std::min(view.maxFirstColumn, kColumnBarRange)), FALSE);
+  SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
+}
+
 // Products of a line and a thumb position need more than 64 bits.
 __extension__ typedef __int128 Wide;
 
@@ -91,6 +130,12 @@ int64_t ThumbActionPosition(HWND window, uint16_t position) {
 
 }  // namespace
 
+void WidenColumns(HWND window, int64_t width) {
+  if (width <= viewer.view.maxLineWidth) return;
+  viewer.view.maxLineWidth = width;
+  SetColumnRange(window);
+}
+
 int32_t ThumbPosition(LineNumber line) {
   const int64_t at = std::clamp<int64_t>(line.get(), 0, std::max<int64_t>(LastLine(), 0));
   if (ThumbIsExact()) return static_cast<int32_t>(at);
@@ -113,15 +158,9 @@ void UpdateScrollRanges(HWND window) {
   view.maxVScrollPos = lineCount > LineNumber(0) ? ThumbPosition(lineCount - 1) : -1;
   if (view.vScrollPos > view.maxVScrollPos) view.vScrollPos = view.maxVScrollPos;
 
-  const int32_t columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
-  view.maxFirstColumn = view.maxLineWidth - columns;
-  if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
-  if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
-
   SetScrollRange(window, SB_VERT, 0, view.maxVScrollPos, FALSE);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
-  SetScrollRange(window, SB_HORZ, 0, view.maxFirstColumn, FALSE);
-  SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
+  SetColumnRange(window);
 
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
   view.pageLines = static_cast<uint16_t>(std::min<int64_t>(rows, lineCount.get()));
@@ -249,7 +288,7 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
 
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   ViewState& view = viewer.view;
-  int32_t a = 0;
+  int64_t a = 0;
   switch (code) {
     case SB_LINEUP:
       a = -1;
@@ -265,7 +304,7 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      a = position - view.firstColumn;
+      a = ColumnAtBar(position) - view.firstColumn;
       break;
     default:
       break;
@@ -274,11 +313,13 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
-  if (display_rows::FoundLineOnScreen() || display_rows::PaintFailed()) {
+  // A move of a whole window or more leaves no pixels to keep.
+  if (display_rows::FoundLineOnScreen() || display_rows::PaintFailed() || a > ClientColumns() ||
+      -a > ClientColumns()) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
-    ScrollWindow(window, -a * view.charWidth, 0, nullptr, nullptr);
+    ScrollWindow(window, static_cast<int>(-a * view.charWidth), 0, nullptr, nullptr);
   }
-  SetScrollPos(window, SB_HORZ, view.firstColumn, TRUE);
+  SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
   UpdateWindow(window);
 }

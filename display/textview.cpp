@@ -1,7 +1,9 @@
 // The text view: one display line per row in the OEM font, with the ASCII filter, the found
-// line and the marked block in the inverse colours.
+// line and the marked block in the inverse colours; and LineCells, the one answer to which
+// bytes and cells a row shows from a first cell.
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "display/display.h"
 #include "display/textcells.h"
@@ -12,19 +14,177 @@
 
 namespace {
 
+// Bytes of the file read at a time past the window.
+constexpr size_t kChunk = 16384;
+// Bytes a paint walks past a row's last cell to measure a line that goes on past the window.
+constexpr int64_t kMeasureBytes = int64_t{4} << 20;
+
 // Blanked by the filter: NUL, backspace, tab, vertical tab, form feed and CR.
 constexpr bool Filtered(uint8_t byte) {
   return byte == 0x00 || byte == 0x08 || byte == 0x09 || byte == 0x0B || byte == 0x0C ||
          byte == 0x0D;
 }
 
-// The line buffer follows the widest line measured at the first paint, within 128 … 1024.
-uint16_t LineBufferSize() {
-  int size = viewer.view.maxLineWidth + 10;
-  if (size < 128) size = 128;
-  if (size > 1024) size = 1024;
-  return static_cast<uint16_t>(size);
+// The walk over a line's cells: cells [first, end) go to out, the rest are only counted.
+struct Walk {
+  int64_t first = 0;
+  int64_t end = 0;
+  bool filter = false;
+  uint8_t* out = nullptr;
+  int64_t cell = 0;  // cells of the line so far
+};
+
+int64_t NextTabStop(int64_t cell) {
+  return (cell / 8 + 1) * 8;
 }
+
+// The blanks of a tab that reach into the shown cells.
+void WriteTabBlanks(Walk& w, int64_t from, int64_t to) {
+  const int64_t a = std::max(from, w.first);
+  const int64_t b = std::min(to, w.end);
+  if (a < b) std::memset(w.out + (a - w.first), ' ', static_cast<size_t>(b - a));
+}
+
+// Cells of a run of bytes that is only counted: a tab run's bytes are one cell each.
+void CountCells(Walk& w, const uint8_t* p, const uint8_t* e) {
+  if (!w.filter) {
+    w.cell += e - p;
+    return;
+  }
+  while (p < e) {
+    const auto* tab = static_cast<const uint8_t*>(std::memchr(p, '\t', static_cast<size_t>(e - p)));
+    if (tab == nullptr) {
+      w.cell += e - p;
+      return;
+    }
+    w.cell = NextTabStop(w.cell + (tab - p));
+    p = tab + 1;
+  }
+}
+
+// One piece of the line's bytes, in order.
+void Feed(Walk& w, const uint8_t* p, const uint8_t* e) {
+  while (p < e && w.cell < w.first) {
+    // Before the shown cells: only where the tabs are matters.
+    const size_t span = static_cast<size_t>(std::min<int64_t>(e - p, w.first - w.cell));
+    const auto* tab = w.filter ? static_cast<const uint8_t*>(std::memchr(p, '\t', span)) : nullptr;
+    if (tab == nullptr) {
+      p += span;
+      w.cell += static_cast<int64_t>(span);
+      continue;
+    }
+    const int64_t at = w.cell + (tab - p);
+    w.cell = NextTabStop(at);
+    WriteTabBlanks(w, at, w.cell);
+    p = tab + 1;
+  }
+  for (; p < e && w.cell < w.end; ++p) {
+    const uint8_t byte = *p;
+    if (w.filter && byte == 0x09) {
+      const int64_t at = w.cell;
+      w.cell = NextTabStop(at);
+      WriteTabBlanks(w, at, w.cell);
+    } else {
+      w.out[w.cell - w.first] = w.filter && Filtered(byte) ? ' ' : byte;
+      ++w.cell;
+    }
+  }
+  if (p < e) CountCells(w, p, e);
+}
+
+// Widths of lines that go on past the window, by the file offset of their first byte: a line
+// is measured once, not at every paint that shows it. A width not ended is a lower bound.
+struct MeasuredLine {
+  int64_t start = -1;
+  int64_t width = 0;
+  bool ended = false;
+  bool filter = false;
+};
+MeasuredLine measured[64];
+
+MeasuredLine& MeasuredSlot(int64_t start) {
+  return measured[static_cast<uint64_t>(start) % std::size(measured)];
+}
+
+void ForgetMeasuredLines() {
+  for (MeasuredLine& line : measured) line = MeasuredLine{};
+}
+
+int64_t DocumentSize() {
+  return static_cast<int64_t>(fileWindow.documentSize);
+}
+
+// The line FetchLine handed out, as a row reads it: a text line that runs to the end of the
+// window's data while the document goes on continues in the file.
+LineBytes RowLine(const uint8_t* address, int32_t length) {
+  LineBytes line;
+  line.held = address;
+  line.heldLength = length > 0 ? static_cast<size_t>(length) : 0;
+  if (address == nullptr || viewer.document.lineBreakText != 1) return line;
+  const int64_t start =
+      static_cast<int64_t>(fileWindow.bufferFileOffset) + (address - fileWindow.buffer);
+  if (address + line.heldLength != fileWindow.dataEnd ||
+      start + static_cast<int64_t>(line.heldLength) >= DocumentSize()) {
+    return line;
+  }
+  // A CR at the window's end may be the one before the line's LF: the file decides.
+  if (line.heldLength > 0 && address[line.heldLength - 1] == '\r') --line.heldLength;
+  line.goesOn = true;
+  line.next = start + static_cast<int64_t>(line.heldLength);
+  return line;
+}
+
+}  // namespace
+
+RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
+                   int64_t measureBytes) {
+  Walk w;
+  w.first = first < 0 ? 0 : first;
+  w.end = w.first + cells;
+  w.filter = filter;
+  w.out = out;
+  if (line.held != nullptr) Feed(w, line.held, line.held + line.heldLength);
+  bool ended = !line.goesOn;
+  int64_t at = line.next;
+  int64_t walkedPast = 0;  // bytes walked after the last shown cell
+  static uint8_t chunk[kChunk];
+  while (!ended && (w.cell < w.end || walkedPast < measureBytes)) {
+    const size_t got = ReadDocumentBytes(FileOffset(at), chunk, kChunk);
+    if (got == 0) {
+      ended = true;
+      break;
+    }
+    size_t piece = got;
+    const auto* lf = static_cast<const uint8_t*>(std::memchr(chunk, '\n', got));
+    if (lf != nullptr) {
+      piece = static_cast<size_t>(lf - chunk);
+      if (piece > 0 && chunk[piece - 1] == '\r') --piece;
+      ended = true;
+    } else if (got < kChunk) {
+      ended = true;  // the document ends in this piece
+    } else if (chunk[got - 1] == '\r') {
+      --piece;  // read again with what follows it
+    }
+    const bool shown = w.cell >= w.end;
+    Feed(w, chunk, chunk + piece);
+    if (shown) walkedPast += static_cast<int64_t>(piece);
+    at += static_cast<int64_t>(piece);
+  }
+  RowCells result;
+  result.count = static_cast<uint32_t>(std::max<int64_t>(0, std::min(w.cell, w.end) - w.first));
+  result.reached = w.cell;
+  result.ended = ended;
+  return result;
+}
+
+uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size) {
+  LineBytes bytes;
+  bytes.held = line;
+  bytes.heldLength = std::min(count, size);
+  return static_cast<uint16_t>(LineCells(bytes, 0, size, true, out, 0).count);
+}
+
+namespace {
 
 // Fills the update rectangle with the class background brush, realigned to the window.
 void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
@@ -39,44 +199,44 @@ void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
-// The line with as much of it as the row can show. A line that runs into the end of the
-// window's data while the file goes on moves the window one block on, whatever the scroll
-// direction, so that the row does not depend on where the window happened to stand.
-const uint8_t* FetchShownLine(LineNumber line, int32_t* length, uint16_t bufferSize) {
-  const LineNumber number = line;
-  const uint8_t* address = FetchLine(number, length, viewer.view.scrollDirection);
-  if (address == nullptr || viewer.document.lineBreakText != 1) return address;
-  const bool cut = address + *length == fileWindow.dataEnd && *length < bufferSize &&
-                   address >= fileWindow.upperHalf && !display_rows::WindowHoldsFileEnd();
-  if (!cut) return address;
-  const uint64_t before = fileWindow.bufferFileOffset;
-  SlideForward();
-  if (fileWindow.bufferFileOffset == before) return address;
-  return FetchLine(number, length, viewer.view.scrollDirection);
+// The cells a row shows: every whole and partial column of the client area.
+uint32_t ShownCells() {
+  const ViewState& view = viewer.view;
+  const int columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+  return static_cast<uint32_t>(std::max(columns, 0) + 2);
+}
+
+// Draws one row of a text document from `first` on and answers the width its line needs of
+// the horizontal range (its cells and the column after them).
+int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, int64_t first,
+                uint8_t* buffer, uint32_t cells) {
+  const LineBytes line = RowLine(address, length);
+  const bool filter = viewer.options.asciiFilter == 1;
+  int64_t measure = kMeasureBytes;
+  MeasuredLine* slot = nullptr;
+  if (line.goesOn) {
+    const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
+    slot = &MeasuredSlot(start);
+    if (slot->start != start || slot->filter != filter) {
+      *slot = MeasuredLine{start, 0, false, filter};
+    } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
+      measure = 0;  // the range already reaches past what this row shows
+    }
+  }
+  const RowCells shown = LineCells(line, first, cells, filter, buffer, measure);
+  TextOut(dc, x, y, reinterpret_cast<const char*>(buffer), static_cast<int>(shown.count));
+  int64_t width = shown.reached;
+  if (slot != nullptr) {
+    if (shown.reached >= slot->width) {
+      slot->width = shown.reached;
+      slot->ended = shown.ended;
+    }
+    width = slot->width;
+  }
+  return width + 1;
 }
 
 }  // namespace
-
-uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size) {
-  if (count > size) count = size;
-  if (std::memchr(line, 0x09, count) == nullptr) {
-    for (uint16_t i = 0; i < count; ++i) out[i] = Filtered(line[i]) ? ' ' : line[i];
-    return count;
-  }
-  // Tabs go to the next multiple of 8 columns; what passes the buffer's end is dropped.
-  uint32_t column = 0;
-  for (uint16_t i = 0; i < count && column < size; ++i) {
-    const uint8_t byte = line[i];
-    if (byte == 0x09) {
-      uint32_t stop = (column / 8 + 1) * 8;
-      if (stop > size) stop = size;
-      while (column < stop) out[column++] = ' ';
-    } else {
-      out[column++] = Filtered(byte) ? ' ' : byte;
-    }
-  }
-  return static_cast<uint16_t>(column);
-}
 
 void PaintTextView(HWND window, LineNumber targetLine) {
   ViewState& view = viewer.view;
@@ -87,7 +247,10 @@ void PaintTextView(HWND window, LineNumber targetLine) {
   if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
     SelectObject(dc, viewer.shell.displayFont);
     if (viewer.options.forcedText == 1) viewer.options.asciiFilter = 0;
-    if (view.firstPaintDone == 0) display_rows::SetUpFirstPaint(window, dc, LongestLineWidth());
+    if (view.firstPaintDone == 0) {
+      ForgetMeasuredLines();
+      display_rows::SetUpFirstPaint(window, dc, LongestLineWidth());
+    }
     view.firstPaintDone = 1;
     FillUpdateRect(window, dc, paint.rcPaint);
 
@@ -101,12 +264,18 @@ void PaintTextView(HWND window, LineNumber targetLine) {
     view.targetTopLine = top;
     view.topLine = top;
 
-    const uint16_t bufferSize = LineBufferSize();
-    // A UTF-8 document's rows are characters, TextOutW's four bytes each.
+    // The row's cells from the first one the window shows: a row costs what it shows and the
+    // bytes before that, however long its line is.
+    const uint32_t cells = ShownCells();
+    const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
+    // A UTF-8 document's rows are characters, TextOutW's four bytes each, in a buffer that
+    // follows the widest line within 128 ... 1024.
+    const uint16_t bufferSize =
+        static_cast<uint16_t>(std::clamp<int64_t>(view.maxLineWidth + 10, 128, 1024));
     const bool utf8 = viewer.document.characterSet == CharacterSet::utf8 &&
                       fileWindow.rowScheme != RowScheme::hexRows;
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
-                              utf8 ? bufferSize * sizeof(char32_t) : bufferSize);
+    HLOCAL block =
+        LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, utf8 ? bufferSize * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = viewer.document.lineCount;
@@ -116,33 +285,26 @@ void PaintTextView(HWND window, LineNumber targetLine) {
 
       display_rows::NoteUpdateRect(window, paint);
       const int firstRow = display_rows::FirstRowToPaint(paint);
-      const int x = view.charWidth * (1 - view.firstColumn);
+      const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
       // A binary document's rows are 16 bytes, though the window hands out more.
       const bool rows = fileWindow.rowScheme == RowScheme::hexRows;
+      const bool textLines = viewer.document.lineBreakText == 1;
+      int64_t widest = view.maxLineWidth;
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(line);
         display_rows::SetLineColors(dc, highlighted);
         int32_t length = 0;
-        const uint8_t* address = FetchShownLine(line, &length, bufferSize);
+        const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         if (utf8) {
-          DrawUtf8Row(dc, x, row * view.lineHeight, address,
-                      static_cast<size_t>(length > 0 ? length : 0), line == LineNumber(0),
-                      reinterpret_cast<char32_t*>(lineBuffer), bufferSize);
-          length = 0;
-        }
-        uint16_t count = 0;
-        if (address != nullptr && length > 0) {
-          count = length < bufferSize ? static_cast<uint16_t>(length) : bufferSize;
-          if (viewer.options.asciiFilter == 1) {
-            count = FilterLine(address, count, lineBuffer, bufferSize);
-          } else {
-            std::memcpy(lineBuffer, address, count);
-          }
-        }
-        if (!utf8) {
-          TextOut(dc, x, row * view.lineHeight, reinterpret_cast<const char*>(lineBuffer), count);
+          DrawUtf8Row(dc, view.charWidth * static_cast<int>(1 - view.firstColumn),
+                      row * view.lineHeight, address, static_cast<size_t>(length > 0 ? length : 0),
+                      line == LineNumber(0), reinterpret_cast<char32_t*>(lineBuffer), bufferSize);
+        } else {
+          const int64_t width =
+              DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells);
+          if (textLines) widest = std::max(widest, width);
         }
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
@@ -151,6 +313,9 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         }
       }
       LocalUnlock(block);
+      // A line wider than the range measured so far widens it, so every line shown can be
+      // scrolled to its end.
+      if (widest > view.maxLineWidth) WidenColumns(window, widest);
       display_rows::SetPaintFailed(false);
     } else {
       // The top line is taken all the same, so that the next move starts from it.

@@ -115,7 +115,7 @@ void MeasureFont(HDC dc) {
 
 }  // namespace
 
-void SetUpFirstPaint(HWND window, HDC dc, uint16_t maxLineWidth) {
+void SetUpFirstPaint(HWND window, HDC dc, int64_t maxLineWidth) {
   ViewState& view = viewer.view;
   view.maxLineWidth = maxLineWidth;
   MeasureFont(dc);

@@ -47,7 +47,7 @@ bool WindowHoldsFileEnd();
 
 // A document's first paint, with the display font selected: the widest row, the font, the
 // scroll ranges and the class background all follow the document from here on.
-void SetUpFirstPaint(HWND window, HDC dc, uint16_t maxLineWidth);
+void SetUpFirstPaint(HWND window, HDC dc, int64_t maxLineWidth);
 
 }  // namespace display_rows
 

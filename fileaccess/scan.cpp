@@ -62,9 +62,6 @@ struct ScoreTable {
 };
 constexpr ScoreTable kScores;
 
-// A key byte rarer than this is left alone; a commoner one is paired with a second key.
-constexpr int kRareScore = 120;
-
 // A needle byte the scan looks for: its index, and the mask that makes the haystack byte
 // compare equal in both cases when folding a letter (b | 0x20 == key | 0x20).
 struct Key {
@@ -512,7 +509,9 @@ const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* nee
   const size_t last = count - n;  // the last start
 #if QV_SCAN_X86
   if (HaveAvx2()) {
-    const bool two = key.score > kRareScore && n > 1 && keys.second.score < (1 << 30);
+    // Two keys whenever the needle has them: a byte that text rarely holds is as common as any
+    // other in binary data, where one key alone leaves a candidate every 256 starts.
+    const bool two = n > 1 && keys.second.score < (1 << 30);
     if (fold) {
       return two ? FindAvx2<true, true>(bytes, last, needle, n, keys, backward)
                  : FindAvx2<true, false>(bytes, last, needle, n, keys, backward);

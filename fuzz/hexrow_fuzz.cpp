@@ -1,6 +1,6 @@
-// The hex row text: always 75 characters, and the offset and bytes read back from it are the
-// input. The expected row is built column by column from the row layout, independently of the
-// table-driven formatter.
+// The hex row text: 75 characters with a 6-digit offset column and one more per wider digit,
+// and the offset, column width and bytes read back from it are the input. The expected row
+// is built column by column from the row layout, independently of the table-driven formatter.
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -11,10 +11,10 @@
 
 namespace {
 
-std::string ExpectedRow(const uint8_t* source, int shown, uint32_t offset) {
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%06lx  ", static_cast<unsigned long>(offset));
-  std::string row(digits, 8);
+std::string ExpectedRow(const uint8_t* source, int shown, uint64_t offset, int width) {
+  char digits[40];
+  std::snprintf(digits, sizeof digits, "%0*llx  ", width, static_cast<unsigned long long>(offset));
+  std::string row(digits, static_cast<size_t>(width + 2));
   for (int j = 0; j < 16; ++j) {
     char group[8];
     std::snprintf(group, sizeof group, "%02x ", source[j]);
@@ -33,8 +33,11 @@ std::string ExpectedRow(const uint8_t* source, int shown, uint32_t offset) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
-  const uint32_t low = in.Word();
-  const uint32_t offset = low | (static_cast<uint32_t>(in.Word()) << 16);
+  uint64_t offset = 0;
+  for (int i = 0; i < 4; ++i) offset |= static_cast<uint64_t>(in.Word()) << (16 * i);
+  // Column widths around 6 to 16, and any value now and then.
+  const int asked = static_cast<int8_t>(in.Byte());
+  const int width = asked < 6 ? 6 : (asked > 16 ? 16 : asked);
   // Counts around 0 to 16 mostly, and any 32-bit count now and then.
   const uint8_t small = in.Byte();
   int32_t count = static_cast<int8_t>(small);
@@ -51,12 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t available = count > 0 ? static_cast<size_t>(count < 64 ? count : 64) : 0;
   std::unique_ptr<uint8_t[]> exact(new uint8_t[available]);
   if (available > 0) std::memcpy(exact.get(), source, available);
-  char* result = FormatHexRow(out, exact.get(), count, 16, offset);
+  char* result = FormatHexRow(out, exact.get(), count, 16, offset, asked);
   if (result != out) __builtin_trap();
   const int shown = count < 0 ? 0 : (count > 16 ? 16 : count);
-  const std::string want = ExpectedRow(source, shown, offset);
-  if (want.size() != 75) __builtin_trap();
-  if (std::memcmp(out, want.data(), 75) != 0 || out[75] != '\0') __builtin_trap();
-  if (out[76] != 'Z') __builtin_trap();  // nothing written past the NUL
+  const std::string want = ExpectedRow(source, shown, offset, width);
+  const size_t length = static_cast<size_t>(HexRowLength(width));
+  if (want.size() != length) __builtin_trap();
+  if (std::memcmp(out, want.data(), length) != 0 || out[length] != '\0') __builtin_trap();
+  if (out[length + 1] != 'Z') __builtin_trap();  // nothing written past the NUL
   return 0;
 }

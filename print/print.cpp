@@ -168,13 +168,13 @@ uint16_t PrintRange(HWND window) {
     const uint8_t* bytes = FetchLine(line, &length, 1);
     const bool firstLine = line == LineNumber(0);
     ++line;
-    char hexRow[kHexRowLength + 1];
+    char hexRow[kHexRowRoom];
     const char* text = reinterpret_cast<const char*>(bytes);
     if (viewer.options.hexDisplay != 0) {
       const uint64_t offset =
           fileWindow.bufferFileOffset + static_cast<uint64_t>(bytes - fileWindow.buffer);
       text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, kHexRowBytes), kHexRowBytes,
-                          static_cast<uint32_t>(offset));
+                          offset, DocumentOffsetDigits());
       length = static_cast<int32_t>(std::strlen(hexRow));
     }
     if (!PrintCharacters(dc, row * printLineHeight, bytes, length, firstLine)) {

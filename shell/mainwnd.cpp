@@ -100,10 +100,12 @@ void ComposeBytesTitle(const char* name, bool afterOpen) {
   titleBytes = true;
   titleAfterOpen = afterOpen;
   const char* format =
-      afterOpen ? "%s    %s    %lld  Bytes [%06llx H]" : "%s    %s    %lld Bytes  [%06llx H]";
+      afterOpen ? "%s    %s    %lld  Bytes [%0*llx H]" : "%s    %s    %lld Bytes  [%0*llx H]";
   const long long size = viewer.document.fileSize;
+  // The size in hex as wide as the rows' offsets.
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, format,
-                viewer.shell.windowTitle, name, size, static_cast<unsigned long long>(size));
+                viewer.shell.windowTitle, name, size, DocumentOffsetDigits(),
+                static_cast<unsigned long long>(size));
   AppendCountState();
 }
 
@@ -173,7 +175,8 @@ void SwitchToHex(HWND window) {
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);
   SetTitle(window);
-  viewer.view.maxLineWidth = kHexLineWidth;
+  // The hex row, its margin and one more column.
+  viewer.view.maxLineWidth = HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength;
   UpdateScrollRanges(window);
   RepaintNow(window);
 }

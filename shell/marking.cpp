@@ -118,6 +118,8 @@ void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
   char* place = reinterpret_cast<char*>(out);
   // Read a stretch of rows at a time: one read per row would cost a call per 16 bytes.
   static uint8_t stretch[1024 * kHexRowBytes];
+  const int digits = DocumentOffsetDigits();
+  const int length = HexRowLength(digits);
   for (FileOffset at = start; at < end;) {
     // Whole rows: the last one shows its 16 bytes even where the range ends inside it.
     const int64_t rowsSpan = (end - at + kHexRowBytes - 1) / kHexRowBytes * kHexRowBytes;
@@ -125,11 +127,11 @@ void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
     const size_t got = ReadDocumentBytes(at, stretch, want);
     for (size_t i = 0; i < want; i += kHexRowBytes) {
       const size_t count = got > i ? std::min<size_t>(got - i, kHexRowBytes) : 0;
-      char row[kHexRowLength + 1];
+      char row[kHexRowRoom];
       FormatHexRow(row, stretch + i, static_cast<int32_t>(count), kHexRowBytes,
-                   static_cast<uint32_t>((at + static_cast<int64_t>(i)).get()));
-      std::memcpy(place, row, kHexRowLength);
-      place += kHexRowLength;
+                   static_cast<uint64_t>((at + static_cast<int64_t>(i)).get()), digits);
+      std::memcpy(place, row, static_cast<size_t>(length));
+      place += length;
       *place++ = '\r';
       *place++ = '\n';
     }
@@ -154,7 +156,7 @@ void CopyRange(LineNumber first, LineNumber last) {
   const bool hex = viewer.options.hexDisplay == 1;
   const auto length = static_cast<uint64_t>(end - start);
   const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
-  const uint64_t size = hex ? rows * (kHexRowLength + 2) + 1 : length + 1;
+  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : length + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);

@@ -54,9 +54,9 @@ struct ViewState {
   // The thumb: the top line while the line count fits the scroll range, else in proportion.
   int32_t vScrollPos = 0;
   int32_t maxVScrollPos = 0;
-  int32_t firstColumn = 0;  // wide enough for lines up to 65535 characters
-  int32_t maxFirstColumn = 0;
-  uint16_t maxLineWidth = 80;
+  int64_t firstColumn = 0;  // a line may be as long as its file
+  int64_t maxFirstColumn = 0;
+  int64_t maxLineWidth = 80;
   LineNumber lineLimit;
   int16_t lineHeight = 0;
   int16_t fontHeight = 0;

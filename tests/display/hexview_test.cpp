@@ -22,11 +22,14 @@ std::string Pattern(size_t size) {
 
 // The row the view should show for the bytes of file at offset, written independently of the
 // view's own formatting, with the left margin and escaped as the screen report writes it.
-std::string ExpectedRow(const std::string& file, size_t offset) {
+std::string ExpectedRow(const std::string& file, size_t offset, int digits = 6,
+                        uint64_t shownOffset = ~uint64_t{0}) {
   const size_t count = file.size() - offset < 16 ? file.size() - offset : 16;
-  char text[16];
-  std::snprintf(text, sizeof text, "%06zx  ", offset);
-  std::string row = " " + std::string(text, 8);
+  char text[32];
+  std::snprintf(
+      text, sizeof text, "%0*llx  ", digits,
+      static_cast<unsigned long long>(shownOffset == ~uint64_t{0} ? offset : shownOffset));
+  std::string row = " " + std::string(text);
   std::string shown;
   for (size_t j = 0; j < 16; ++j) {
     if (j < count) {
@@ -152,6 +155,51 @@ TEST_F(HexViewTest, OneRowDownDrawsOnlyTheNewRowsInTheirOwnColours) {
   // Row 29 (line 30) kept the pixels of the paint before the mark; row 31 is new.
   EXPECT_EQ(CellColors(29, 1), kNormal);
   EXPECT_EQ(CellColors(31, 1), kInverse);
+}
+
+// Sparse files at the offset column's steps: 6 digits up to 16 MiB, then as many as the last
+// offset needs; the rows keep their layout after the column and scroll to their end.
+TEST_F(HexViewTest, LargeFilesWidenTheOffsetColumn) {
+  struct Case {
+    const char* name;
+    int64_t size;
+    int digits;
+  };
+  const Case cases[] = {
+      {"16 MiB", int64_t{1} << 24, 6},
+      {"16 MiB and a row", (int64_t{1} << 24) + 16, 7},
+      {"4 GiB", int64_t{1} << 32, 8},
+      {"4 GiB and a few bytes", (int64_t{1} << 32) + 5, 9},
+  };
+  const std::string zeros(64, '\0');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open("sparse.exe", "tail", false, c.size);
+    ASSERT_EQ(viewer.options.hexDisplay, 1);
+    const int length = HexRowLength(c.digits);
+    EXPECT_EQ(viewer.view.maxLineWidth, length + 2);
+    // What the window's width shows of the rows.
+    const size_t width = Row(0).size();
+    EXPECT_EQ(Text(0), ExpectedRow(zeros, 0, c.digits).substr(0, width));
+    EXPECT_EQ(Text(1), ExpectedRow(zeros, 16, c.digits).substr(0, width));
+    // Scrolled to the right end the closing bar stands in the window's last whole column
+    // but one, as the 75-character row's does.
+    Run("hscroll thumbtrack " + std::to_string(viewer.view.maxFirstColumn));
+    const std::string row = Row(0);
+    const int columns = viewer.view.clientWidth / viewer.view.charWidth;
+    EXPECT_EQ(row.substr(columns - 19, 18), "|" + std::string(16, '.') + "|");
+    // The last row at End: its true offset, and the file's last bytes.
+    Run("hscroll thumbtrack 0");
+    Run("key End");
+    const int64_t lastRow = (c.size - 1) / 16;
+    const std::string last(static_cast<size_t>(c.size - lastRow * 16), '\0');
+    std::string tail = last;
+    tail.replace(tail.size() - 4, 4, "tail");
+    EXPECT_EQ(Text(0),
+              ExpectedRow(tail, 0, c.digits, static_cast<uint64_t>(lastRow) * 16).substr(0, width));
+    TearDown();
+    SetUp();
+  }
 }
 
 }  // namespace

@@ -86,6 +86,73 @@ TEST(FormatHexRow, WholeRowsMatchAPlainReference) {
   }
 }
 
+// Offsets of large documents: the column widens, the row keeps the two blanks after it, and
+// offsets past 32 bits are printed whole. A whole row and a short one take different paths.
+TEST(FormatHexRow, WideOffsetColumns) {
+  struct Case {
+    const char* name;
+    uint64_t offset;
+    int digits;
+    std::string start;  // the offset column and the blanks after it
+  };
+  const Case cases[] = {
+      {"seven digits", 0x1000000, 7, "1000000  "},
+      {"seven digits, zero-padded", 0x10, 7, "0000010  "},
+      {"eight digits", 0xfffffff0, 8, "fffffff0  "},
+      {"past 4 GiB", 0x100000000, 9, "100000000  "},
+      {"past 4 GiB, low bits set", 0x1abcdef10, 9, "1abcdef10  "},
+      {"sixteen digits", 0xfedcba9876543210, 16, "fedcba9876543210  "},
+      {"below six is six", 0x20, 2, "000020  "},
+      {"above sixteen is sixteen", 0x30, 40, "0000000000000030  "},
+      {"wider than its column takes its blanks", 0x123456789, 7, "123456789"},
+  };
+  const std::string bytes = "ABCDEFGHIJKLMNOP";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int digits = c.digits < 6 ? 6 : (c.digits > 16 ? 16 : c.digits);
+    const int length = HexRowLength(digits);
+    for (int count : {16, 5}) {
+      SCOPED_TRACE(count);
+      char out[kHexRowRoom + 8];
+      std::memset(out, 'X', sizeof out);
+      FormatHexRow(out, reinterpret_cast<const uint8_t*>(bytes.data()), count, 16, c.offset,
+                   c.digits);
+      ASSERT_EQ(out[length], '\0');
+      EXPECT_EQ(out[length + 1], 'X') << "wrote past the terminating NUL";
+      const std::string row(out);
+      ASSERT_EQ(row.size(), static_cast<size_t>(length));
+      EXPECT_EQ(row.substr(0, c.start.size()), c.start);
+      // After the offset column the row is the 6-digit row's, unchanged.
+      char narrow[kHexRowRoom];
+      FormatHexRow(narrow, reinterpret_cast<const uint8_t*>(bytes.data()), count, 16, 0);
+      EXPECT_EQ(row.substr(digits + 2), std::string(narrow).substr(8));
+    }
+  }
+}
+
+TEST(HexOffsetDigits, FollowsTheLastOffset) {
+  struct Case {
+    int64_t size;
+    int digits;
+  };
+  const Case cases[] = {
+      {0, 6},
+      {1, 6},
+      {int64_t{1} << 24, 6},  // 16 MiB: the last offset is ffffff
+      {(int64_t{1} << 24) + 1, 7},
+      {int64_t{1} << 28, 7},
+      {(int64_t{1} << 28) + 1, 8},
+      {int64_t{1} << 32, 8},  // 4 GiB: ffffffff
+      {(int64_t{1} << 32) + 1, 9},
+      {int64_t{5} << 30, 9},
+      {INT64_MAX, 16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HexOffsetDigits(c.size), c.digits) << c.size;
+    EXPECT_EQ(HexRowLength(c.digits), 75 + c.digits - 6);
+  }
+}
+
 std::string Filter(const std::string& line, uint16_t size = 128) {
   std::string out(size, '\0');
   const uint16_t count =
@@ -132,6 +199,50 @@ TEST(FilterLine, ExpansionStopsAtTheBufferSize) {
   EXPECT_EQ(Filter(line), std::string(125, 'x') + "   ");
   // More source bytes than the buffer holds: only the buffer's worth is read.
   EXPECT_EQ(Filter(std::string(200, 'a'), 128).size(), 128u);
+}
+
+// The cells a row shows from any first cell, against the line expanded cell by cell from its
+// first byte: tabs to every 8th cell with the filter, the filtered bytes blank.
+TEST(LineCells, AgreeWithThePlainExpansionFromAnyFirstCell) {
+  uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const char alphabet[] = {'a', 'b', '\t', '\t', '\r', '\0', '\x0c', '\x01', 'z', ' '};
+  for (int round = 0; round < 400; ++round) {
+    std::string line;
+    const int length = static_cast<int>(next() % 90);
+    for (int i = 0; i < length; ++i) line += alphabet[next() % sizeof alphabet];
+    const bool filter = round % 2 == 0;
+    std::string cells;
+    for (const char c : line) {
+      const auto b = static_cast<uint8_t>(c);
+      if (filter && b == 0x09) {
+        do cells += ' ';
+        while (cells.size() % 8 != 0);
+      } else {
+        const bool blank = b == 0x00 || b == 0x08 || b == 0x0B || b == 0x0C || b == 0x0D;
+        cells += static_cast<char>(filter && blank ? ' ' : b);
+      }
+    }
+    const int64_t first = static_cast<int64_t>(next() % (cells.size() + 10));
+    const uint32_t count = next() % 40;
+    SCOPED_TRACE(testing::Message()
+                 << "round " << round << " first " << first << " cells " << count);
+    LineBytes bytes;
+    bytes.held = reinterpret_cast<const uint8_t*>(line.data());
+    bytes.heldLength = line.size();
+    std::string out(count + 1, 'X');
+    const RowCells shown =
+        LineCells(bytes, first, count, filter, reinterpret_cast<uint8_t*>(out.data()), 0);
+    const std::string want =
+        first < static_cast<int64_t>(cells.size()) ? cells.substr(first, count) : "";
+    ASSERT_EQ(out.substr(0, shown.count), want);
+    ASSERT_EQ(out[count], 'X') << "wrote past the cells asked for";
+    EXPECT_TRUE(shown.ended);
+    EXPECT_EQ(shown.reached, static_cast<int64_t>(cells.size()));
+  }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The text view through the in-memory display: filtered rows, the line buffer's cut, the left
-// margin, the found line and the marked block in the inverse colours, the partial repaint.
+// The text view through the in-memory display: filtered rows, long lines to their last column,
+// the left margin, the found line and the marked block in the inverse colours, the partial repaint.
 #include <string>
 
 #include "display/display.h"
@@ -10,7 +10,25 @@
 
 namespace {
 
-using TextViewTest = DisplayTest;
+class TextViewTest : public DisplayTest {
+ protected:
+  // A row at the horizontal position it stands at, against the cells its line has there:
+  // character i stands in column i + 1 - firstColumn.
+  void ExpectRowAt(const std::string& cells, int row) {
+    const int64_t firstColumn = viewer.view.firstColumn;
+    SCOPED_TRACE(firstColumn);
+    std::string expected = firstColumn == 0 ? " " + cells : cells.substr(firstColumn - 1);
+    expected = Escaped(expected.substr(0, ScreenColumns()));
+    while (!expected.empty() && expected.back() == ' ') expected.pop_back();
+    EXPECT_EQ(Text(row), expected);
+  }
+  // Cells in a row of the screen, the partial column included.
+  size_t ScreenColumns() {
+    RECT client;
+    GetClientRect(window, &client);
+    return static_cast<size_t>((client.right + viewer.view.charWidth - 1) / viewer.view.charWidth);
+  }
+};
 
 // One line per filter case, in this order.
 const std::string kFilterFixture = std::string(
@@ -70,30 +88,111 @@ TEST_F(TextViewTest, BinaryDocumentShowsEachRowsOwn16Bytes) {
   EXPECT_EQ(Text(4), "");
 }
 
-TEST_F(TextViewTest, LongLinesAreCutAtTheLineBuffer) {
-  std::string line;
-  for (int i = 0; i < 2000; ++i) line += static_cast<char>('a' + i % 26);
-  struct Case {
-    const char* name;
-    uint16_t maxLineWidth;  // 0: as measured (the line's 2001 bytes)
-    int32_t firstColumn;
-    int lastShown;  // index of the last character drawn
-  };
-  const Case cases[] = {
-      {"wide line, buffer of 1024", 0, 1014, 1023},
-      {"width 80, buffer of 128", 80, 118, 127},
-  };
-  Open("long.txt", line + "\nshort\n");
-  ASSERT_EQ(viewer.view.maxLineWidth, 2001);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (c.maxLineWidth != 0) viewer.view.maxLineWidth = c.maxLineWidth;
-    viewer.view.firstColumn = c.firstColumn;
-    FullRepaint();
-    // Character i stands in column i + 1 - firstColumn.
-    const int firstVisible = c.firstColumn - 1;
-    EXPECT_EQ(Text(0), line.substr(firstVisible, c.lastShown - firstVisible + 1));
+// A line as the filter shows it, cell by cell: tabs to every 8th cell from the line's start.
+std::string Expanded(const std::string& line) {
+  std::string cells;
+  for (char c : line) {
+    if (c == '\t') {
+      do cells += ' ';
+      while (cells.size() % 8 != 0);
+    } else {
+      cells += c;
+    }
   }
+  return cells;
+}
+
+// Digits that say where they stand, so a row drawn from the wrong place shows.
+std::string Numbered(size_t size) {
+  std::string line;
+  while (line.size() < size) line += "<" + std::to_string(line.size()) + ">";
+  line.resize(size);
+  return line;
+}
+
+TEST_F(TextViewTest, LongLineScrollsToItsLastColumn) {
+  const std::string line = Numbered(200000);
+  Open("long.txt", "a\nb\n" + line + "\nend\n");
+  // The line's cells and the column after them, though the window holds only 32 KB of it.
+  EXPECT_EQ(viewer.view.maxLineWidth, 200001);
+  const int columns = viewer.view.clientWidth / viewer.view.charWidth;
+  EXPECT_EQ(viewer.view.maxFirstColumn, 200001 - columns);
+  int low = 0, high = 0;
+  GetScrollRange(window, SB_HORZ, &low, &high);
+  EXPECT_EQ(high, 32767) << "more columns than 16-bit thumb positions map proportionally";
+
+  // The last thumb position is the last column: the line's last character stands in the
+  // window's last whole column.
+  Run("hscroll thumbtrack 32767");
+  EXPECT_EQ(viewer.view.firstColumn, viewer.view.maxFirstColumn);
+  ExpectRowAt(line, 2);
+  EXPECT_EQ(Row(2)[columns - 1], line.back());
+  EXPECT_EQ(Text(3), "") << "the short line after it has no cells there";
+  EXPECT_EQ(GetScrollPos(window, SB_HORZ), 32767);
+
+  // Positions in the old blank window past column 1024, across the window's end and deep in
+  // the part read from the file; steps by keys keep what is on screen a full repaint's.
+  for (const int position : {1, 164, 5000, 16384, 30000}) {
+    Run("hscroll thumbtrack " + std::to_string(position));
+    ExpectRowAt(line, 2);
+    EXPECT_EQ(GetScrollPos(window, SB_HORZ), position);
+  }
+  const std::string before = FullRepaint();
+  Run("key Right");
+  Run("hscroll linedown");
+  ExpectRowAt(line, 2);
+  EXPECT_EQ(Snapshot(), FullRepaint());
+  EXPECT_NE(Snapshot(), before);
+}
+
+TEST_F(TextViewTest, TabsBeforeAFarColumnKeepTheirStops) {
+  // Tabs at every kind of column, past two windows' worth of bytes.
+  std::string line;
+  for (int i = 0; line.size() < 70000; ++i)
+    line += std::string(i % 11, 'x') + "\t" + std::to_string(i);
+  const std::string cells = Expanded(line);
+  ASSERT_GT(cells.size(), line.size());
+  Open("tabs.txt", line + "\n");
+  // The range follows the expanded cells, not the bytes.
+  EXPECT_EQ(viewer.view.maxLineWidth, static_cast<int64_t>(cells.size()) + 1);
+  Run("hscroll thumbtrack 32767");
+  EXPECT_EQ(viewer.view.firstColumn, viewer.view.maxFirstColumn);
+  ExpectRowAt(cells, 0);
+  for (const int position : {1, 2, 9, 1023, 20000}) {
+    Run("hscroll thumbtrack " + std::to_string(position));
+    ExpectRowAt(cells, 0);
+  }
+
+  // Without the filter a tab is one glyph and the range is the line's bytes.
+  TearDown();
+  SetUp();
+  viewer.options.asciiFilter = 0;
+  Open("tabs.txt", line + "\n");
+  EXPECT_EQ(viewer.view.maxLineWidth, static_cast<int64_t>(line.size()) + 1);
+  Run("hscroll thumbtrack 32767");
+  ExpectRowAt(line, 0);
+}
+
+TEST_F(TextViewTest, CrAtTheWindowsEndBeforeTheLineFeed) {
+  // The line's CR is the window's last byte and its LF the next block's first.
+  viewer.options.asciiFilter = 0;
+  const std::string line = Numbered(32767);
+  Open("crlf.txt", line + "\r\nnext\n");
+  Run("hscroll thumbtrack " + std::to_string(viewer.view.maxFirstColumn));
+  const int columns = viewer.view.clientWidth / viewer.view.charWidth;
+  const std::string row = Row(0);
+  EXPECT_EQ(row.substr(0, columns), line.substr(line.size() - columns));
+  EXPECT_EQ(row.find("\\x0d"), std::string::npos) << "the CR before the LF is no cell of the line";
+  EXPECT_EQ(Text(1), "");
+}
+
+TEST_F(TextViewTest, ShortLinesKeepTheirMeasure) {
+  Open("lines.txt", NumberedLines(300));
+  // "line 299" and its LF.
+  EXPECT_EQ(viewer.view.maxLineWidth, 9);
+  EXPECT_EQ(viewer.view.maxFirstColumn, 0);
+  Run("key End");
+  EXPECT_EQ(viewer.view.maxLineWidth, 9);
 }
 
 TEST_F(TextViewTest, LeftMarginIsBackgroundAndMarkedBlockIsInverse) {

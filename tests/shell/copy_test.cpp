@@ -153,6 +153,35 @@ TEST_F(ViewerCopy, HexRowsFarFromTheWindowShowTheirFileOffsets) {
   }
 }
 
+// Past 4 GiB the offset column has 9 digits; the copy, the printout and the title's size
+// write them as the view does, the two blanks after them kept.
+TEST_F(ViewerCopy, HexRowsOfAFilePast4GiBCarryTheWideOffsets) {
+  const fs::path path = dir_ / "big.exe";
+  std::ofstream(path, std::ios::binary) << "MZ";
+  fs::resize_file(path, (uint64_t{1} << 32) + 32);
+  Start(path.string());
+  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  session_->Run("command 117");  // Hex Display again: the title with the size
+  const std::string title = session_->Run("title");
+  EXPECT_NE(title.find("4294967328 Bytes  [100000020 H]"), std::string::npos) << title;
+
+  SetBlock(0, 2);
+  session_->Run("key F6");
+  const std::string row0 = "000000000  4d 5a" + std::string(14, ' ');
+  std::string zeros;
+  for (int j = 0; j < 16; ++j) zeros += "00 ";
+  const std::string rows = "000000000  4d 5a " + zeros.substr(6) + " |MZ" + std::string(14, '.') +
+                           "|\r\n000000010  " + zeros + " |" + std::string(16, '.') + "|\r\n";
+  EXPECT_EQ(session_->Run("clipboard"), ClipboardLine(rows));
+
+  session_->Queue("printdlg ok");
+  session_->Run("key F7");
+  const std::string printout = session_->Run("printout");
+  EXPECT_NE(printout.find("\"000000010  " + zeros + " |" + std::string(16, '.') + "|\""),
+            std::string::npos)
+      << printout;
+}
+
 TEST_F(ViewerCopy, TextTooLargeForTheClipboardIsRefused) {
   // One line of more than 64 MiB without a line end, forced to text display.
   const fs::path path = dir_ / "huge.dat";
