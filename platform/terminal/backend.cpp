@@ -300,35 +300,53 @@ void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
   }
 }
 
-char32_t TerminalBackend::CellCharacter(const headless::CellSurface& surface,
-                                        const headless::Cell& cell, int column, int row) const {
+TermCell TerminalBackend::CellContent(const headless::CellSurface& surface,
+                                      const headless::Cell& cell) const {
+  TermCell out{U' ', cell.text, cell.back, 0, {}};
   char32_t ch = cell.character;
-  if (ch == headless::kNoCharacter) return Glyph(cell.glyph, unicode_);
-  // A character with marks shows without them; a byte's glyph as the byte's.
+  if (ch == headless::kNoCharacter) {
+    out.ch = Glyph(cell.glyph, unicode_);
+    return out;
+  }
   if (ch >= headless::kFirstCluster) {
     const std::u32string& cluster = surface.Cluster(ch);
     ch = cluster.empty() ? U' ' : cluster.front();
+    // Outside UTF-8 the terminal cannot put marks on a character: the base alone shows.
+    if (unicode_ && cluster.size() > 1) out.marks = cluster.substr(1);
   }
   if (ch >= kByteAsCharacter && ch <= kByteAsCharacter + 0xFF)
-    return Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
-  // A wide character needs the terminal's two cells kept as one: shown as a stand-in here.
-  if (ch == headless::kWideRight) return U' ';
-  if (column + 1 < surface.Columns() &&
-      surface.At(column + 1, row).character == headless::kWideRight)
-    return U'?';
-  return unicode_ ? ch : AsciiStandIn(ch);
+    out.ch = Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
+  else
+    out.ch = unicode_ ? ch : AsciiStandIn(ch);
+  return out;
 }
 
 void TerminalBackend::DrawClient(Grid* grid, HWND main) {
   const auto* surface = dynamic_cast<const headless::CellSurface*>(GetSurface(main));
   if (surface == nullptr) return;
   const WindowInfo info = GetWindowInfo(main);
-  const int columns = std::min(surface->Columns(), FirstCellFrom(info.clientWidth, kCellWidth));
+  const int columns =
+      std::min({surface->Columns(), FirstCellFrom(info.clientWidth, kCellWidth), columns_});
   const int rows = std::min(surface->Rows(), FirstCellFrom(info.clientHeight, kCellHeight));
   for (int r = 0; r < rows && r + 1 < rows_; ++r) {
-    for (int c = 0; c < columns && c < columns_; ++c) {
+    for (int c = 0; c < columns; ++c) {
       const headless::Cell cell = surface->At(c, r);
-      grid->Put(c, r + 1, CellCharacter(*surface, cell, c, r), cell.text, cell.back);
+      // A right half is put with its character; alone, or outside UTF-8, it is a blank.
+      if (cell.character == headless::kWideRight) {
+        if (c == 0 || !unicode_) grid->Put(c, r + 1, U' ', cell.text, cell.back);
+        continue;
+      }
+      TermCell content = CellContent(*surface, cell);
+      const bool wide =
+          c + 1 < surface->Columns() && surface->At(c + 1, r).character == headless::kWideRight;
+      if (!wide) {
+        grid->Put(c, r + 1, std::move(content));
+      } else if (unicode_ && c + 1 < columns) {
+        grid->PutWide(c, r + 1, std::move(content));
+      } else {
+        // A stand-in in one cell where the terminal cannot show the character's two.
+        grid->Put(c, r + 1, U'?', cell.text, cell.back);
+      }
     }
   }
 }

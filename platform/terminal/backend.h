@@ -97,8 +97,8 @@ class TerminalBackend : public Backend {
   void DrawMenuBar(Grid* grid, HWND main);
   void DrawPopup(Grid* grid, HWND main);
   void DrawClient(Grid* grid, HWND main);
-  char32_t CellCharacter(const headless::CellSurface& surface, const headless::Cell& cell,
-                         int column, int row) const;
+  // What the terminal shows for a cell of the surface: its character with its marks.
+  TermCell CellContent(const headless::CellSurface& surface, const headless::Cell& cell) const;
   void DrawBars(Grid* grid, HWND main);
   bool HandleEvent(const InputEvent& event);
   bool MenuKey(const KeyEvent& key);

@@ -30,6 +30,32 @@ void Grid::Resize(int columns, int rows) {
   cells_.assign(static_cast<size_t>(columns_) * static_cast<size_t>(rows_), TermCell{});
 }
 
+void Grid::Put(int column, int row, TermCell cell) {
+  if (!Inside(column, row)) return;
+  TermCell& old = At(column, row);
+  if (old.ch == kWideTail && column > 0) {
+    TermCell& left = At(column - 1, row);
+    left.ch = U' ';
+    left.marks.clear();
+  }
+  if (Inside(column + 1, row) && At(column + 1, row).ch == kWideTail) At(column + 1, row).ch = U' ';
+  old = std::move(cell);
+}
+
+void Grid::PutWide(int column, int row, TermCell cell) {
+  if (!Inside(column + 1, row)) {
+    cell.ch = U'?';
+    cell.marks.clear();
+    Put(column, row, std::move(cell));
+    return;
+  }
+  TermCell tail{U' ', cell.fg, cell.bg, cell.attr, {}};
+  Put(column + 1, row, tail);
+  Put(column, row, std::move(cell));
+  tail.ch = kWideTail;
+  At(column + 1, row) = tail;
+}
+
 void Grid::Fill(int column, int row, int width, int height, COLORREF fg, COLORREF bg) {
   for (int r = row; r < row + height; ++r)
     for (int c = column; c < column + width; ++c) Put(c, r, U' ', fg, bg);
@@ -131,7 +157,7 @@ std::string Screen::Color(COLORREF color, bool background) const {
 constexpr int kShortGap = 6;
 
 static bool Blank(const TermCell& cell) {
-  return cell.ch == U' ' && (cell.attr & (kUnderline | kReverse)) == 0;
+  return cell.ch == U' ' && cell.marks.empty() && (cell.attr & (kUnderline | kReverse)) == 0;
 }
 
 void Screen::Attributes(std::string* out, const TermCell& wanted) {
@@ -255,9 +281,20 @@ std::string Screen::Render(const Grid& next, int cursorRow, int cursorColumn) {
           static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c);
       TermCell want = next.At(c, r);
       if (Blank(want) && mode_ != ColorMode::Mono) want.fg = 0;
-      if (known_[i] && shown_.At(c, r) == want) continue;
+      // A right half comes with its character; one without a character before it is a blank.
+      const bool orphan = want.ch == kWideTail && !(known_[i] && shown_.At(c, r) == want);
+      if (orphan) want.ch = U' ';
+      const bool wide = c + 1 < columns && next.At(c + 1, r).ch == kWideTail;
+      // Either half changed, or a wide character shown here no longer is: the terminal's two
+      // cells are one, so the character is written again.
+      const bool tailChanged =
+          c + 1 < columns && (wide ? !known_[i + 1] || !(shown_.At(c + 1, r) == next.At(c + 1, r))
+                                   : known_[i + 1] && shown_.At(c + 1, r).ch == kWideTail);
+      if (known_[i] && shown_.At(c, r) == want && !tailChanged) continue;
       // A terminal that scrolls when its last cell is written keeps that cell as it is.
-      if (r == rows - 1 && c == columns - 1 && info_->autoMargins && !info_->newlineGlitch) break;
+      if (r == rows - 1 && c + (wide ? 1 : 0) == columns - 1 && info_->autoMargins &&
+          !info_->newlineGlitch)
+        break;
       if (row_ == r && column_ < c && c - column_ <= kShortGap && penKnown_) {
         // A short stretch of unchanged cells in the pen's colours is cheaper to write again
         // than to move over.
@@ -266,7 +303,7 @@ std::string Screen::Render(const Grid& next, int cursorRow, int cursorColumn) {
           TermCell between = next.At(k, r);
           if (Blank(between)) between.fg = pen_.fg;
           same = between.fg == pen_.fg && between.bg == pen_.bg && between.attr == pen_.attr &&
-                 between.ch < 0x80;
+                 between.ch < 0x80 && between.marks.empty();
         }
         if (same) {
           for (int k = column_; k < c; ++k) out.push_back(static_cast<char>(next.At(k, r).ch));
@@ -293,10 +330,16 @@ std::string Screen::Render(const Grid& next, int cursorRow, int cursorColumn) {
         continue;
       }
       AppendUtf8(&out, want.ch);
-      shown_.At(c, r) = want;
+      for (const char32_t mark : want.marks) AppendUtf8(&out, mark);
+      shown_.At(c, r) = orphan ? next.At(c, r) : want;
       known_[i] = true;
       row_ = r;
       column_ = c + 1;
+      if (wide) {
+        shown_.At(c + 1, r) = next.At(c + 1, r);
+        known_[i + 1] = true;
+        column_ = ++c + 1;
+      }
       if (column_ >= columns) row_ = column_ = -1;  // where the cursor waits is the terminal's
     }
   }

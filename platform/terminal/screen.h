@@ -17,11 +17,15 @@ inline constexpr const char* kResetRegion = "\x1b[r";
 
 enum Attribute : uint8_t { kBold = 1, kUnderline = 2, kReverse = 4 };
 
+// The right half of the wide character in the cell before: written with that character.
+inline constexpr char32_t kWideTail = 0x110000;
+
 struct TermCell {
   char32_t ch = U' ';
   COLORREF fg = 0x000000;
   COLORREF bg = 0xFFFFFF;
   uint8_t attr = 0;
+  std::u32string marks;  // combining marks written after ch, in the same cell
   bool operator==(const TermCell&) const = default;
 };
 
@@ -44,8 +48,13 @@ class Grid {
                   static_cast<size_t>(column)];
   }
   void Put(int column, int row, char32_t ch, COLORREF fg, COLORREF bg, uint8_t attr = 0) {
-    if (Inside(column, row)) At(column, row) = TermCell{ch, fg, bg, attr};
+    Put(column, row, TermCell{ch, fg, bg, attr, {}});
   }
+  // A cell put over either half of a wide character leaves the other half a blank, so that no
+  // wide character is written without its right half.
+  void Put(int column, int row, TermCell cell);
+  // A wide character over two cells; '?' where the right half is off the grid.
+  void PutWide(int column, int row, TermCell cell);
   void Fill(int column, int row, int width, int height, COLORREF fg, COLORREF bg);
   // Latin-1 text (the program's texts shown as their own characters); answers the column after.
   int Text(int column, int row, const std::string& text, COLORREF fg, COLORREF bg, uint8_t attr = 0,

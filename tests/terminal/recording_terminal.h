@@ -12,6 +12,8 @@ namespace terminal_test {
 struct ShownCell {
   char32_t ch = U'?';  // never written
   COLORREF fg = 0, bg = 0;
+  std::u32string marks;    // combining marks written after ch
+  bool wideRight = false;  // the right half of the wide character before
   bool operator==(const ShownCell&) const = default;
 };
 
@@ -22,9 +24,11 @@ class RecordingTerminal {
   const ShownCell& At(int column, int row) const {
     return cells_[static_cast<size_t>(row * columns_ + column)];
   }
+  // Characters written, a wide one and its marks counting once.
   int CellsWritten() const { return written_; }
   void ResetCount() { written_ = 0; }
-  std::string Row(int row) const;  // the row's characters as UTF-8
+  // The row's characters as UTF-8, a wide character once and marks after their character.
+  std::string Row(int row) const;
   bool cursorVisible = true;
   int cursorRow = 0, cursorColumn = 0;
 

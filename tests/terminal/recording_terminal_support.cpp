@@ -35,6 +35,16 @@ std::vector<int> Numbers(const std::string& params) {
   return out;
 }
 
+// A few ranges of xterm's wide characters and combining marks, enough for the tests' texts.
+bool Wide(char32_t ch) {
+  return (ch >= 0x1100 && ch <= 0x115F) || (ch >= 0x2E80 && ch <= 0xA4CF) ||
+         (ch >= 0xAC00 && ch <= 0xD7A3) || (ch >= 0xF900 && ch <= 0xFAFF) ||
+         (ch >= 0xFF00 && ch <= 0xFF60) || (ch >= 0x1F300 && ch <= 0x1F64F);
+}
+bool Combining(char32_t ch) {
+  return (ch >= 0x0300 && ch <= 0x036F) || (ch >= 0x20D0 && ch <= 0x20FF);
+}
+
 }  // namespace
 
 RecordingTerminal::RecordingTerminal(int columns, int rows)
@@ -45,7 +55,12 @@ RecordingTerminal::RecordingTerminal(int columns, int rows)
 
 std::string RecordingTerminal::Row(int row) const {
   std::string out;
-  for (int c = 0; c < columns_; ++c) platform::terminal::AppendUtf8(&out, At(c, row).ch);
+  for (int c = 0; c < columns_; ++c) {
+    const ShownCell& cell = At(c, row);
+    if (cell.wideRight) continue;
+    platform::terminal::AppendUtf8(&out, cell.ch);
+    for (const char32_t mark : cell.marks) platform::terminal::AppendUtf8(&out, mark);
+  }
   return out;
 }
 
@@ -57,20 +72,30 @@ void RecordingTerminal::ScrollRegion(int rows) {
           cells_[static_cast<size_t>(r * columns_ + c)] =
               cells_[static_cast<size_t>((r + 1) * columns_ + c)];
       for (int c = 0; c < columns_; ++c)
-        cells_[static_cast<size_t>(bottom_ * columns_ + c)] = ShownCell{U' ', fg_, bg_};
+        cells_[static_cast<size_t>(bottom_ * columns_ + c)] = ShownCell{U' ', fg_, bg_, {}, false};
     } else {
       for (int r = bottom_; r > top_; --r)
         for (int c = 0; c < columns_; ++c)
           cells_[static_cast<size_t>(r * columns_ + c)] =
               cells_[static_cast<size_t>((r - 1) * columns_ + c)];
       for (int c = 0; c < columns_; ++c)
-        cells_[static_cast<size_t>(top_ * columns_ + c)] = ShownCell{U' ', fg_, bg_};
+        cells_[static_cast<size_t>(top_ * columns_ + c)] = ShownCell{U' ', fg_, bg_, {}, false};
     }
   }
 }
 
 void RecordingTerminal::Put(char32_t ch) {
-  if (cursorColumn >= columns_) {
+  // A mark joins the character before the cursor, as xterm does.
+  if (Combining(ch)) {
+    if (cursorColumn > 0) {
+      ShownCell* cell = &cells_[static_cast<size_t>(cursorRow * columns_ + cursorColumn - 1)];
+      if (cell->wideRight && cursorColumn > 1) --cell;
+      cell->marks.push_back(ch);
+    }
+    return;
+  }
+  const int width = Wide(ch) ? 2 : 1;
+  if (cursorColumn + width > columns_) {
     cursorColumn = 0;
     if (cursorRow == bottom_) {
       ScrollRegion(1);
@@ -78,8 +103,25 @@ void RecordingTerminal::Put(char32_t ch) {
       ++cursorRow;
     }
   }
-  cells_[static_cast<size_t>(cursorRow * columns_ + cursorColumn)] = ShownCell{ch, fg_, bg_};
-  ++cursorColumn;
+  // Writing over either half of a wide character blanks its other half.
+  const auto clearOther = [&](int column) {
+    const ShownCell& cell = cells_[static_cast<size_t>(cursorRow * columns_ + column)];
+    if (cell.wideRight && column > 0)
+      cells_[static_cast<size_t>(cursorRow * columns_ + column - 1)] =
+          ShownCell{U' ', fg_, bg_, {}, false};
+    if (!cell.wideRight && column + 1 < columns_ &&
+        cells_[static_cast<size_t>(cursorRow * columns_ + column + 1)].wideRight)
+      cells_[static_cast<size_t>(cursorRow * columns_ + column + 1)] =
+          ShownCell{U' ', fg_, bg_, {}, false};
+  };
+  for (int k = 0; k < width; ++k) clearOther(cursorColumn + k);
+  cells_[static_cast<size_t>(cursorRow * columns_ + cursorColumn)] =
+      ShownCell{ch, fg_, bg_, {}, false};
+  if (width == 2) {
+    ShownCell right{U' ', fg_, bg_, {}, true};
+    cells_[static_cast<size_t>(cursorRow * columns_ + cursorColumn + 1)] = right;
+  }
+  cursorColumn += width;
   ++written_;
 }
 
@@ -102,11 +144,11 @@ void RecordingTerminal::Csi(const std::string& params, char final) {
     case 'X':
       for (int k = 0; k < std::max(1, n[0]) && cursorColumn + k < columns_; ++k)
         cells_[static_cast<size_t>(cursorRow * columns_ + cursorColumn + k)] =
-            ShownCell{U' ', fg_, bg_};
+            ShownCell{U' ', fg_, bg_, {}, false};
       written_ += std::max(1, n[0]);
       break;
     case 'J':
-      for (ShownCell& c : cells_) c = ShownCell{U' ', fg_, bg_};
+      for (ShownCell& c : cells_) c = ShownCell{U' ', fg_, bg_, {}, false};
       break;
     case 'm':
       for (size_t i = 0; i < n.size(); ++i) {

@@ -188,4 +188,80 @@ TEST(TerminalScreen, GlyphsReachTheTerminalAsUtf8) {
   EXPECT_EQ(term.Row(0), "☺╔  ");
 }
 
+// Wide characters and combining marks: a wide character written once over its two cells, the
+// cursor accounted for after it, marks after their character, and a change of either half
+// rewriting the character alone.
+struct WideCase {
+  const char* name;
+  void (*change)(Grid* grid);
+  const char* row;  // the terminal's row after the change
+  int written;      // characters written for the change
+};
+
+void Base(Grid* grid) {
+  platform::terminal::TermCell e{U'e', 0, 0xFFFFFF, 0, U"\u0301"};
+  grid->PutWide(0, 0, {U'界', 0, 0xFFFFFF, 0, {}});
+  grid->Put(2, 0, e);
+  grid->Put(3, 0, U'x', 0, 0xFFFFFF);
+}
+
+TEST(TerminalScreen, WideCharactersAndMarksAreWrittenOnce) {
+  const WideCase cases[] = {
+      {"unchanged", [](Grid*) {}, "界e\u0301x  ", 0},
+      {"right half recoloured", [](Grid* g) { g->At(1, 0).bg = 0x00FF00; }, "界e\u0301x  ", 1},
+      {"right half overwritten", [](Grid* g) { g->Put(1, 0, U'y', 0, 0xFFFFFF); }, " ye\u0301x  ",
+       2},
+      {"wide character replaced",
+       [](Grid* g) {
+         g->PutWide(0, 0, {U'中', 0, 0xFFFFFF, 0, {}});
+       },
+       "中e\u0301x  ", 1},
+      {"wide character moved right",
+       [](Grid* g) {
+         g->PutWide(1, 0, {U'中', 0, 0xFFFFFF, 0, {}});
+       },
+       " 中x  ", 2},
+      {"two narrow characters over it",
+       [](Grid* g) {
+         g->Put(0, 0, U'a', 0, 0xFFFFFF);
+         g->Put(1, 0, U'b', 0, 0xFFFFFF);
+       },
+       "abe\u0301x  ", 2},
+      {"mark added", [](Grid* g) { g->At(3, 0).marks = U"\u0308"; }, "界e\u0301x\u0308  ", 1},
+      {"mark removed", [](Grid* g) { g->Put(2, 0, U'e', 0, 0xFFFFFF); }, "界ex  ", 1},
+  };
+  const Terminfo info = Xterm();
+  for (const WideCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen(&info, ColorMode::Direct);
+    RecordingTerminal term(6, 2);
+    Grid grid(6, 2);
+    Base(&grid);
+    term.Write(screen.Render(grid, -1, -1));
+    ASSERT_EQ(term.Row(0), "界e\u0301x  ");
+    term.ResetCount();
+    c.change(&grid);
+    term.Write(screen.Render(grid, 1, 0));
+    EXPECT_EQ(term.Row(0), c.row);
+    EXPECT_EQ(term.CellsWritten(), c.written);
+    EXPECT_EQ(term.cursorRow, 1);
+    EXPECT_EQ(term.cursorColumn, 0);
+    EXPECT_EQ(screen.Render(grid, 1, 0), "") << "nothing is written again";
+  }
+}
+
+TEST(TerminalScreen, TextAfterAWideCharacterFollowsWithoutAMove) {
+  const Terminfo info = Xterm();
+  Screen screen(&info, ColorMode::Direct);
+  RecordingTerminal term(5, 2);
+  Grid grid(5, 2);
+  grid.PutWide(0, 0, {U'界', 0, 0xFFFFFF, 0, {}});
+  grid.Text(2, 0, "ab", 0, 0xFFFFFF);
+  grid.PutWide(4, 0, {U'中', 0, 0xFFFFFF, 0, {}});
+  const std::string out = screen.Render(grid, -1, -1);
+  term.Write(out);
+  EXPECT_EQ(term.Row(0), "界ab?");
+  EXPECT_NE(out.find("界ab"), std::string::npos) << "the cursor is where the screen thinks";
+}
+
 }  // namespace

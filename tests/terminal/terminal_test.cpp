@@ -350,6 +350,38 @@ TEST_F(TerminalSystem, AsciiStandsInOutsideAUtf8Locale) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
+  // A byte order mark makes the document UTF-8. The second line takes as many columns as the
+  // first: two per wide character, none for the mark.
+  const std::string first = "wide \u754C\u4E2D then e\u0301 marked",
+                    second = "wide XXXX then e marked";
+  std::ofstream(dir_ + "/utf8.txt", std::ios::binary) << "\xEF\xBB\xBF" << first << "\n"
+                                                      << second << "\n";
+  struct Case {
+    std::string environment, shown;  // shown: the first line as the pane has it
+  };
+  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks.
+  const Case cases[] = {{"", first}, {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked"}};
+  const auto blanksAfter = [](const std::string& row, size_t from) {
+    size_t n = 0;
+    while (from + n < row.size() && row[from + n] == ' ') ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.environment);
+    Tmux tmux(kColumns, kRows, c.environment + Viewer("utf8.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& l) {
+      if (l.size() < 3) return false;
+      const size_t at = l[1].find(c.shown);
+      return at != std::string::npos && l[2].find(second) == at &&
+             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size());
+    })) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
 TEST_F(TerminalSystem, WithoutADisplayATerminalIsChosen) {
   Tmux tmux(kColumns, kRows,
             "sh -c 'env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram + " " + dir_ +
