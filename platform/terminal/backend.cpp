@@ -4,6 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
+#include <utility>
+#include <vector>
 
 #include "platform/headless/cells.h"
 #include "platform/terminal/glyphs.h"
@@ -403,7 +407,11 @@ bool TerminalBackend::Pump(const Handler& handle) {
     while (parser_.Next(&event, false)) {
       if (handle(event)) return true;
     }
-    const Wake wake = tty_->Wait(parser_.Pending() ? kEscapeWaitMs : -1);
+    if (ElapseDueTimers()) return true;
+    int wait = parser_.Pending() ? kEscapeWaitMs : -1;
+    const int timer = MillisToNextTimer();
+    if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
+    const Wake wake = tty_->Wait(wait);
     switch (wake) {
       case Wake::Input: {
         const std::string bytes = tty_->Read();
@@ -432,6 +440,46 @@ bool TerminalBackend::Pump(const Handler& handle) {
         return false;
     }
   }
+}
+
+void TerminalBackend::TimersChanged() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<DueTimer> set;
+  for (const TimerInfo& info : GetTimers()) {
+    DueTimer timer{info.window, info.id, info.elapse, now + std::chrono::milliseconds(info.elapse)};
+    // A timer that goes on as it was keeps its time.
+    for (const DueTimer& old : timers_) {
+      if (old.window == info.window && old.id == info.id && old.elapse == info.elapse) {
+        timer.due = old.due;
+      }
+    }
+    set.push_back(timer);
+  }
+  timers_ = std::move(set);
+}
+
+int TerminalBackend::MillisToNextTimer() const {
+  if (timers_.empty()) return -1;
+  const auto now = std::chrono::steady_clock::now();
+  int64_t nearest = INT32_MAX;
+  for (const DueTimer& timer : timers_) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(timer.due - now).count();
+    nearest = std::min<int64_t>(nearest, std::max<int64_t>(left, 0));
+  }
+  return static_cast<int>(nearest);
+}
+
+bool TerminalBackend::ElapseDueTimers() {
+  const auto now = std::chrono::steady_clock::now();
+  std::vector<std::pair<HWND, UINT>> due;
+  for (DueTimer& timer : timers_) {
+    if (timer.due > now) continue;
+    timer.due = now + std::chrono::milliseconds(std::max<UINT>(timer.elapse, 1));
+    due.emplace_back(timer.window, timer.id);
+  }
+  // Elapsing may set or kill timers, which rebuilds the list: it is walked first.
+  for (const auto& [window, id] : due) InputTimer(window, id);
+  return !due.empty();
 }
 
 bool TerminalBackend::WaitForInput() {

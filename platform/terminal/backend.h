@@ -68,6 +68,7 @@ class TerminalBackend : public Backend {
   int SystemMetric(int index) override;
   void DialogOpened(HWND dialog, const std::string& name) override;
   void DialogClosed(HWND dialog, const std::string& name, int result) override;
+  void TimersChanged() override;
 
   // A native piece drawn over everything, with its own input, until handle answers true.
   // Answers false when the terminal went away meanwhile.
@@ -88,7 +89,11 @@ class TerminalBackend : public Backend {
   // Reads input until at least one event is handled (or the terminal goes); answers false on
   // hang-up.
   bool Pump(const Handler& handle);
-  void Refresh();  // compose and write
+  // The program's timers: the wait for input ends when the next one is due, and each that is
+  // due elapses (InputTimer) before input is read again.
+  int MillisToNextTimer() const;  // -1 when no timer is set
+  bool ElapseDueTimers();         // true when one elapsed
+  void Refresh();                 // compose and write
   void Compose(Grid* grid, int* cursorRow, int* cursorColumn);
   void FitMainWindow();
   void ApplyTitle();
@@ -132,6 +137,13 @@ class TerminalBackend : public Backend {
   bool titleWritten_ = false;
   bool hungUp_ = false;
   std::vector<Painter> pieces_;  // native pieces now open, innermost last
+  struct DueTimer {
+    HWND window;
+    UINT id;
+    UINT elapse;
+    std::chrono::steady_clock::time_point due;
+  };
+  std::vector<DueTimer> timers_;
   std::string modulePath_;
   // The print destination chosen last: a spooler's printer, or else a PDF file.
   std::string printer_, pdfPath_;

@@ -194,6 +194,26 @@ TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// Follow End runs on the program's timer: lines added to the file come into view by
+// themselves, with no key pressed.
+TEST_F(TerminalSystem, FollowEndShowsLinesAddedToTheFile) {
+  std::ofstream(dir_ + "/grow.txt") << "first line\nsecond line\n";
+  Tmux tmux(kColumns, kRows, Viewer("grow.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-o"});
+  ASSERT_TRUE(tmux.WaitForText("Follow End")) << tmux.Screen();
+  tmux.Keys({"f"});
+  ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    for (const std::string& s : l)
+      if (s.find("Follow End") != std::string::npos) return false;
+    return true;
+  })) << tmux.Screen();
+  std::ofstream(dir_ + "/grow.txt", std::ios::app) << "third line, added later\n";
+  EXPECT_TRUE(tmux.WaitForText("third line, added later")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 TEST_F(TerminalSystem, WheelAndScrollBarClicksScroll) {
   Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
   ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
