@@ -151,9 +151,11 @@ TEST_F(HeadlessRunner, ScriptErrorsEndTheRunWithCodeTwo) {
 }
 
 TEST_F(HeadlessRunner, OptionsAndTheScriptFromStandardInput) {
-  // Without --script the lines come from standard input; --module is what the program is.
+  // Without --script the lines come from standard input; --module is what the program is, and
+  // the test program names its profile from it.
   const Outcome o = RunWords({"--module", "/opt/app.d/quilvane", "x"}, "profile\nstate notes\n");
-  EXPECT_EQ(o.report, "profile /opt/app.ini missing\nnotes=\"command line \"x\"\"\nexit 7\n");
+  EXPECT_EQ(o.report,
+            "profile /opt/app.d/quilvane.profile missing\nnotes=\"command line \"x\"\"\nexit 7\n");
   EXPECT_EQ(o.code, 7);
   // "--" lets the command line start with an option's name.
   const Outcome dashes = RunWords({"--", "--module", "m"}, "state notes\n");
