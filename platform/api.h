@@ -614,6 +614,9 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 // profile whose mode gives no write permission is not replaced (FALSE).
 BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
                              const char* const* values, int count, const char* profile);
+// The program names its profile once at start-up; the platform's own reports read it there
+// and know no rule of its own for where it is.
+void SetProgramProfile(const char* path);
 
 // ---------------------------------------------------------------------------------------------
 // Resources as data (resources/ defines them; the program hands them to the platform).

@@ -139,6 +139,7 @@ void LoadSettings(HINSTANCE instance) {
                 static_cast<int>(sizeof paths.helpPath - 5), stem);
   std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
                 static_cast<int>(sizeof paths.profilePath - 5), stem);
+  SetProgramProfile(paths.profilePath);
 
   const WindowPlacement defaults = place;
   place.x = ReadPlacement(kKeyXOrigin, place.x);

@@ -172,6 +172,8 @@ const DialogTemplate* FindDialogTemplate(const std::string& name);
 const IconResource* FindIcon(const std::string& name);
 // The program's name from its resources (captions of what the platform shows on its own).
 std::string ProgramName();
+// The profile the program named at start-up (empty when it named none).
+std::string ProgramProfile();
 
 // The program's entry, as the windowing system calls it: instance, previous instance (always
 // null here), the command-line text and the initial show state; answers the exit code.

@@ -197,6 +197,7 @@ struct Core {
   // the backend may already be gone, so printer devices stay with it.
   Backend* backend = nullptr;
   const ResourceSet* resources = nullptr;
+  std::string profilePath;  // SetProgramProfile
   std::map<std::string, std::unique_ptr<ClassRec>> classes;
   std::vector<HWND> windows;  // every live window in creation order
   Records<WindowRec> live;

@@ -194,6 +194,10 @@ std::string ProgramName() {
   return res != nullptr && res->programName != nullptr ? res->programName : "";
 }
 
+std::string ProgramProfile() {
+  return G().profilePath;
+}
+
 int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand) {
   static InstanceRec instance;
   Core& g = G();
@@ -247,6 +251,10 @@ HICON LoadIcon(HINSTANCE instance, const char* name) {
 
 int GetSystemMetrics(int index) {
   return Sys(index);
+}
+
+void SetProgramProfile(const char* path) {
+  G().profilePath = path != nullptr ? path : "";
 }
 
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data) {

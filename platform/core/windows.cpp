@@ -171,6 +171,7 @@ void Reset() {
   g.chosenPrinters.clear();
   g.printersChosen = 0;
   g.classes.clear();
+  g.profilePath.clear();
   g.queue.clear();
   g.timers.clear();
   g.drops.clear();

@@ -183,9 +183,11 @@ bool Display::DoPrintout(const ScriptLine&, Answer*) {
 }
 
 bool Display::DoProfile(const ScriptLine&, Answer*) {
-  // Where the program keeps it: its own path cut at the first '.', with ".ini".
-  const std::string module = ModulePath();
-  const std::string path = module.substr(0, module.find('.')) + ".ini";
+  const std::string path = platform::ProgramProfile();
+  if (path.empty()) {
+    Emit("profile none");
+    return true;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     Emit("profile " + path + " missing");

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "headless_support.h"
 #include "platform/headless/headless.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -22,62 +22,51 @@ struct Outcome {
   int code = -1;
 };
 
-std::filesystem::path ScratchDir() {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qv_runner_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  return dir;
-}
-
-std::string ReadAll(const std::filesystem::path& path) {
+std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
 }
 
-// Runs RunHeadless with words (what follows --headless) in a child; stdin gets input.
-Outcome RunWords(std::vector<std::string> words, const std::string& input = "") {
-  const std::filesystem::path dir = ScratchDir();
-  const std::filesystem::path out = dir / "report.txt";
-  const std::filesystem::path in = dir / "stdin.txt";
-  std::ofstream(in, std::ios::binary) << input;
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int inFd = open(in.c_str(), O_RDONLY);
-    dup2(outFd, 1);
-    dup2(inFd, 0);
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    const int code = platform::headless::RunHeadless(static_cast<int>(words.size()), argv.data(),
-                                                     &hltest::kTestResources, hltest::TestMain,
-                                                     hltest::ReportTestState);
-    std::fflush(stdout);
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  Outcome outcome;
-  outcome.report = ReadAll(out);
-  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return outcome;
-}
-
-Outcome RunScript(const std::string& script, std::vector<std::string> args = {}) {
-  const std::filesystem::path path = ScratchDir() / "script.qvs";
-  std::ofstream(path, std::ios::binary) << script;
-  std::vector<std::string> words = {"--module", "/nowhere/quilvane", "--script", path.string(),
-                                    "--"};
-  words.insert(words.end(), args.begin(), args.end());
-  return RunWords(words);
-}
-
 class HeadlessRunner : public ::testing::Test {
  protected:
-  void TearDown() override { std::filesystem::remove_all(ScratchDir()); }
+  // Runs RunHeadless with words (what follows --headless) in a child; stdin gets input.
+  Outcome RunWords(std::vector<std::string> words, const std::string& input = "") {
+    const std::string out = scratch_.Path("report.txt");
+    const std::string in = scratch_.Write("stdin.txt", input);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+      const int outFd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      const int inFd = open(in.c_str(), O_RDONLY);
+      dup2(outFd, 1);
+      dup2(inFd, 0);
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      const int code = platform::headless::RunHeadless(static_cast<int>(words.size()), argv.data(),
+                                                       &hltest::kTestResources, hltest::TestMain,
+                                                       hltest::ReportTestState);
+      std::fflush(stdout);
+      _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    Outcome outcome;
+    outcome.report = ReadAll(out);
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+  }
+
+  Outcome RunScript(const std::string& script, std::vector<std::string> args = {}) {
+    const std::string path = scratch_.Write("script.qvs", script);
+    std::vector<std::string> words = {"--module", "/nowhere/quilvane", "--script", path, "--"};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunWords(words);
+  }
+
+  qvtest::ScratchDir scratch_;
 };
 
 TEST_F(HeadlessRunner, RunsTheScriptThenClosesTheWindowAndReportsTheExitCode) {
@@ -151,9 +140,11 @@ TEST_F(HeadlessRunner, ScriptErrorsEndTheRunWithCodeTwo) {
 }
 
 TEST_F(HeadlessRunner, OptionsAndTheScriptFromStandardInput) {
-  // Without --script the lines come from standard input; --module is what the program is.
+  // Without --script the lines come from standard input; --module is what the program is, and
+  // the test program names its profile from it.
   const Outcome o = RunWords({"--module", "/opt/app.d/quilvane", "x"}, "profile\nstate notes\n");
-  EXPECT_EQ(o.report, "profile /opt/app.ini missing\nnotes=\"command line \"x\"\"\nexit 7\n");
+  EXPECT_EQ(o.report,
+            "profile /opt/app.d/quilvane.profile missing\nnotes=\"command line \"x\"\"\nexit 7\n");
   EXPECT_EQ(o.code, 7);
   // "--" lets the command line start with an option's name.
   const Outcome dashes = RunWords({"--", "--module", "m"}, "state notes\n");

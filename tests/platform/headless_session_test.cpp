@@ -4,13 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "headless_support.h"
 #include "platform/headless/headless.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -310,17 +309,17 @@ TEST_F(HeadlessSession, StateGoesToTheProgramsReporter) {
   EXPECT_EQ(session_.Run("state lines nosuch"), "lines=2\nscript error 0: no state field nosuch\n");
 }
 
-TEST_F(HeadlessSession, ProfileIsReadBesideTheModule) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("qv_headless_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  session_.SetModulePath((dir / "prog.exe").string());
-  const std::string path = (dir / "prog.ini").string();
+TEST_F(HeadlessSession, ProfileIsReadWhereTheProgramNamedIt) {
+  EXPECT_EQ(session_.Run("profile"), "profile none\n");
+  const qvtest::ScratchDir dir;
+  // The module path is not where the profile is looked for.
+  session_.SetModulePath(dir.Path("prog.exe"));
+  const std::string path = dir.Path("settings.cfg");
+  SetProgramProfile(path.c_str());
   EXPECT_EQ(session_.Run("profile"), "profile " + path + " missing\n");
-  std::ofstream(path, std::ios::binary) << "[Quilvane]\r\nXORG=10\r\nlast\\";
+  dir.Write("settings.cfg", "[Quilvane]\r\nXORG=10\r\nlast\\");
   EXPECT_EQ(session_.Run("profile"),
             "profile " + path + "\n| [Quilvane]\\x0d\n| XORG=10\\x0d\n| last\\\\\n");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(HeadlessSession, LinesThatCannotBeCarriedOut) {

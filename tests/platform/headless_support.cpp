@@ -329,10 +329,13 @@ HWND CreateTestWindow() {
 }
 
 int TestMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
-  (void)instance;
   (void)previous;
   (void)showCommand;
   Note(std::string("command line \"") + commandLine + "\"");
+  // A rule unlike the viewer's, so that a report from another rule shows.
+  char module[512] = {};
+  GetModuleFileName(instance, module, sizeof module);
+  SetProgramProfile((std::string(module) + ".profile").c_str());
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
   if (block == nullptr) {
     MessageBox(nullptr, "No memory", nullptr, MB_OK | MB_ICONSTOP);

@@ -40,7 +40,7 @@ void Remove(const std::string& path) {
 
 TEST(FollowAndReload, FilesThatGrowShrinkAndAreReplacedBetweenScriptLines) {
   ScratchDir dir;
-  const std::string path = dir.File("log.txt");
+  const std::string path = dir.Path("log.txt");
   WriteBytes(path, Numbered("line", 1, 100));
   const std::vector<Step> steps = {
       // A found line and a mark in place.

@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -93,20 +92,6 @@ RunResult Collect(pid_t pid, int fromChild, std::chrono::steady_clock::time_poin
 }
 
 }  // namespace
-
-ScratchDir::ScratchDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "qvsysXXXXXX").string();
-  std::vector<char> buffer(templ.begin(), templ.end());
-  buffer.push_back('\0');
-  const char* made = mkdtemp(buffer.data());
-  path_ = made ? made : "/tmp";
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  // Make everything removable first: tests may leave read-only files or odd names.
-  std::filesystem::remove_all(path_, ignored);
-}
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

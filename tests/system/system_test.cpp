@@ -92,7 +92,7 @@ class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
 TEST_P(HostileFiles, WorkoutEndsCleanlyAndLeavesTheFileAsItWas) {
   const HostileCase& c = GetParam();
   ScratchDir dir;
-  std::string path = dir.File(c.name);
+  std::string path = dir.Path(c.name);
   c.make(path);
   FileStamp before = Stamp(path);
 
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(kHostileCases)
 // A file that shrinks, grows, is replaced and is removed while it is shown.
 TEST(ChangingFile, ShrinkGrowReplaceRemoveWhileShown) {
   ScratchDir dir;
-  std::string path = dir.File("changing.txt");
+  std::string path = dir.Path("changing.txt");
   WriteBytes(path, TextOfSize(2 << 20));
   auto shrink = [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 100), 0); };
   auto grow = [](const std::string& p) {
@@ -219,7 +219,7 @@ TEST(ChangingFile, ShrinkGrowReplaceRemoveWhileShown) {
 // file now ends, and End goes to the last line there.
 TEST(ChangingFile, ShrinksWhileCounted) {
   ScratchDir dir;
-  const std::string path = dir.File("counted.txt");
+  const std::string path = dir.Path("counted.txt");
   WriteBytes(path, Lines(1 << 20));
   auto shrink = [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 100000), 0); };
   const std::vector<Step> steps = {
@@ -305,7 +305,7 @@ class InputStorm : public ::testing::TestWithParam<StormCase> {};
 
 TEST_P(InputStorm, ScreenEqualsAFullRepaintAfterEveryStorm) {
   ScratchDir dir;
-  std::string path = dir.File(GetParam().name);
+  std::string path = dir.Path(GetParam().name);
   GetParam().make(path);
   for (unsigned seed = 1; seed <= 12; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
