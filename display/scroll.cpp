@@ -319,6 +319,15 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, static_cast<int>(-a * view.charWidth), 0, nullptr, nullptr);
+    if (viewer.document.characterSet == CharacterSet::utf8 && viewer.options.hexDisplay != 1) {
+      // A wide character cut by the left edge shows as a blank, and one moved out of that
+      // column shows whole: the kept pixels of the first column after the strip go too.
+      RECT seam;
+      GetClientRect(window, &seam);
+      seam.left = 0;
+      seam.right = static_cast<int>((a > 0 ? 1 : 1 - a) * view.charWidth);
+      InvalidateRect(window, &seam, FALSE);
+    }
   }
   SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
   UpdateWindow(window);

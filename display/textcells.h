@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "display/display.h"
 #include "platform/api.h"
 
 struct Utf8Row {
@@ -21,7 +22,32 @@ struct Utf8Row {
 Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBom, char32_t* out,
                      int size, int cellLimit);
 
-// The text view's row of a UTF-8 line drawn at (x, y): as many characters as size cells and
-// the buffer's size elements hold, with the ASCII filter when asciiFilter is on.
-void DrawUtf8Row(HDC dc, int x, int y, const uint8_t* line, size_t count, bool skipBom,
-                 char32_t* buffer, int size);
+// The walk over a UTF-8 line's cells: the characters of cells [first, end) go to out (room for
+// size), the rest are only counted. A wide character cut by the left edge shows as blanks.
+struct Utf8Walk {
+  int64_t first = 0;
+  int64_t end = 0;
+  bool filter = false;
+  char32_t* out = nullptr;
+  int size = 0;
+  int elements = 0;
+  int64_t cell = 0;        // cells of the line so far
+  bool atStart = true;     // no character walked yet
+  bool lastShown = false;  // the character before went to out: a mark goes onto it
+  // The next count bytes of the line; answers the bytes taken, short of a sequence cut by
+  // count unless final.
+  size_t Feed(const uint8_t* line, size_t count, bool final);
+  void Put(char32_t c);
+  void Blanks(int64_t from, int64_t to);
+};
+
+struct Utf8Cells {
+  int elements = 0;     // characters written
+  int64_t reached = 0;  // cells of the line walked; its width when ended
+  bool ended = false;   // the line ends within what was walked
+};
+
+// LineCells for a UTF-8 line: up to `cells` cells from `first` as characters for TextOutW,
+// the part past the window read from the file; measureBytes as for LineCells.
+Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, bool filter,
+                         bool skipBom, char32_t* out, int size, int64_t measureBytes);

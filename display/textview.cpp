@@ -99,6 +99,7 @@ struct MeasuredLine {
   int64_t width = 0;
   bool ended = false;
   bool filter = false;
+  bool utf8 = false;  // cells of characters, not of bytes
 };
 MeasuredLine measured[64];
 
@@ -207,9 +208,10 @@ uint32_t ShownCells() {
 }
 
 // Draws one row of a text document from `first` on and answers the width its line needs of
-// the horizontal range (its cells and the column after them).
+// the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
+// buffer as char32_t, `size` of them.
 int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, int64_t first,
-                uint8_t* buffer, uint32_t cells) {
+                uint8_t* buffer, uint32_t cells, bool utf8, bool skipBom, int size) {
   const LineBytes line = RowLine(address, length);
   const bool filter = viewer.options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
@@ -217,14 +219,24 @@ int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, in
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
     slot = &MeasuredSlot(start);
-    if (slot->start != start || slot->filter != filter) {
-      *slot = MeasuredLine{start, 0, false, filter};
+    if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
+      *slot = MeasuredLine{start, 0, false, filter, utf8};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
       measure = 0;  // the range already reaches past what this row shows
     }
   }
-  const RowCells shown = LineCells(line, first, cells, filter, buffer, measure);
-  TextOut(dc, x, y, reinterpret_cast<const char*>(buffer), static_cast<int>(shown.count));
+  RowCells shown;
+  if (utf8) {
+    auto* characters = reinterpret_cast<char32_t*>(buffer);
+    const Utf8Cells row =
+        LineCharacters(line, first, cells, filter, skipBom, characters, size, measure);
+    TextOutW(dc, x, y, characters, row.elements);
+    shown.reached = row.reached;
+    shown.ended = row.ended;
+  } else {
+    shown = LineCells(line, first, cells, filter, buffer, measure);
+    TextOut(dc, x, y, reinterpret_cast<const char*>(buffer), static_cast<int>(shown.count));
+  }
   int64_t width = shown.reached;
   if (slot != nullptr) {
     if (shown.reached >= slot->width) {
@@ -268,14 +280,13 @@ void PaintTextView(HWND window, LineNumber targetLine) {
     // bytes before that, however long its line is.
     const uint32_t cells = ShownCells();
     const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
-    // A UTF-8 document's rows are characters, TextOutW's four bytes each, in a buffer that
-    // follows the widest line within 128 ... 1024.
-    const uint16_t bufferSize =
-        static_cast<uint16_t>(std::clamp<int64_t>(view.maxLineWidth + 10, 128, 1024));
+    // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
+    // and room for the marks drawn onto it.
     const bool utf8 = viewer.document.characterSet == CharacterSet::utf8 &&
                       fileWindow.rowScheme != RowScheme::hexRows;
-    HLOCAL block =
-        LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, utf8 ? bufferSize * sizeof(char32_t) : cells);
+    const int characters = static_cast<int>(cells) * 4;
+    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
+                              utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = viewer.document.lineCount;
@@ -297,15 +308,9 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         int32_t length = 0;
         const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        if (utf8) {
-          DrawUtf8Row(dc, view.charWidth * static_cast<int>(1 - view.firstColumn),
-                      row * view.lineHeight, address, static_cast<size_t>(length > 0 ? length : 0),
-                      line == LineNumber(0), reinterpret_cast<char32_t*>(lineBuffer), bufferSize);
-        } else {
-          const int64_t width =
-              DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells);
-          if (textLines) widest = std::max(widest, width);
-        }
+        const int64_t width = DrawRow(dc, x, row * view.lineHeight, address, length, first,
+                                      lineBuffer, cells, utf8, line == LineNumber(0), characters);
+        if (textLines) widest = std::max(widest, width);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
           display_rows::NoteFoundLineDrawn();

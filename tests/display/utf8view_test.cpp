@@ -1,6 +1,8 @@
 // The text view of UTF-8 documents: the cells each kind of line gives, the block boundary and
 // the window's end inside a character, horizontal scrolling through wide characters.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
@@ -97,7 +99,8 @@ TEST_F(Utf8ViewTest, HorizontalScrollingCountsCellsThroughWideCharacters) {
   EXPECT_EQ(viewer.view.firstColumn, 1);
   EXPECT_EQ(Row(0), page + "\\u{4e2d}\\+");
   Run("hscroll linedown");
-  EXPECT_EQ(Row(0), "\\+" + page + "\\u{4e2d}");
+  // The character cut by the left edge is a blank.
+  EXPECT_EQ(Row(0), " " + page + "\\u{4e2d}");
   EXPECT_EQ(Snapshot(), FullRepaint());
   // At the far right the line's last character and its end are shown.
   EXPECT_EQ(viewer.view.maxFirstColumn, 102 - 75);
@@ -127,3 +130,120 @@ TEST(Utf8Row, StopsAtTheCellLimitAndKeepsWholeCharacters) {
 }
 
 }  // namespace
+
+// The screen report's cells of a UTF-8 line of ASCII, "\xC3\xA9" and the wide "\xE4\xB8\xAD".
+std::vector<std::string> CellsOf(const std::string& line) {
+  std::vector<std::string> cells;
+  for (size_t i = 0; i < line.size();) {
+    if (line.compare(i, 2, "\xC3\xA9") == 0) {
+      cells.emplace_back("\\u{e9}");
+      i += 2;
+    } else if (line.compare(i, 3, "\xE4\xB8\xAD") == 0) {
+      cells.emplace_back("\\u{4e2d}");
+      cells.emplace_back("\\+");
+      i += 3;
+    } else {
+      cells.emplace_back(1, line[i++]);
+    }
+  }
+  return cells;
+}
+
+// Cells [from, from + count) as a row shows them, trailing blanks left out.
+std::string Shown(const std::vector<std::string>& cells, size_t from, size_t count) {
+  std::string row;
+  for (size_t k = from; k < std::min(cells.size(), from + count); ++k) row += cells[k];
+  while (!row.empty() && row.back() == ' ') row.pop_back();
+  return row;
+}
+
+// A line of numbered pieces with two- and three-byte characters, so a row taken from the
+// wrong byte or cell shows.
+std::string NumberedUtf8(size_t size) {
+  std::string line;
+  for (int n = 0; line.size() < size; ++n) {
+    line += "<" + std::to_string(n) + (n % 3 == 0 ? "\xE4\xB8\xAD" : "\xC3\xA9") + ">";
+  }
+  return line;
+}
+
+TEST_F(Utf8ViewTest, LongLineScrollsToItsLastColumn) {
+  const std::string line = NumberedUtf8(200000);
+  const std::vector<std::string> cells = CellsOf(line);
+  Open("long.txt", "a\xC3\xA9\nb\n" + line + "\nend\n");
+  ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
+  const int64_t width = static_cast<int64_t>(cells.size()) + 1;
+  const int columns = viewer.view.clientWidth / viewer.view.charWidth;
+  // The range covers the cells the line gives, though the window holds only 32 KB of it.
+  Run("hscroll thumbtrack 16000");
+  EXPECT_EQ(viewer.view.maxLineWidth, width);
+  EXPECT_EQ(viewer.view.maxFirstColumn, width - columns);
+  Run("hscroll thumbtrack 32767");
+  ASSERT_EQ(viewer.view.firstColumn, viewer.view.maxFirstColumn);
+  const size_t first = static_cast<size_t>(viewer.view.firstColumn - 1);
+  EXPECT_EQ(Text(2), Shown(cells, first, columns + 1));
+  EXPECT_EQ(Text(2).substr(Text(2).size() - 1), ">") << "the line's last cell is shown";
+  EXPECT_EQ(Text(3), "");
+  // Positions before, across and past the window's end; a step by key repaints the same.
+  for (const int position : {1, 9000, 16384, 30000}) {
+    SCOPED_TRACE(position);
+    Run("hscroll thumbtrack " + std::to_string(position));
+    EXPECT_EQ(Text(2), Shown(cells, static_cast<size_t>(viewer.view.firstColumn - 1),
+                             static_cast<size_t>(columns + 1)));
+  }
+  Run("key Right");
+  EXPECT_EQ(Snapshot(), FullRepaint());
+}
+
+// A line that starts near the window's end and goes on past it, with a character across the
+// window's last byte.
+TEST_F(Utf8ViewTest, LineAcrossTheWindowsEnd) {
+  std::string text = "\xC3\xA9\n";
+  while (text.size() < 32000) text += std::string(63, '-') + "\n";
+  const auto lineNumber = std::count(text.begin(), text.end(), '\n');
+  const std::string line =
+      std::string(32767 - text.size(), 'a') + "\xE4\xB8\xAD" + NumberedUtf8(3000);
+  text += line + "\nend\n";
+  ASSERT_EQ(text.substr(32767, 3), "\xE4\xB8\xAD");
+  const std::vector<std::string> cells = CellsOf(line);
+  Open("across.txt", text);
+  ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
+  Run("vscroll thumbposition " + std::to_string(lineNumber));
+  ASSERT_EQ(Text(0).substr(0, 4), " aaa");
+  const int columns = viewer.view.clientWidth / viewer.view.charWidth;
+  for (const int position : {700, 767, 768, 2000}) {
+    SCOPED_TRACE(position);
+    Run("hscroll thumbposition " + std::to_string(position));
+    ASSERT_EQ(viewer.view.firstColumn, position);
+    EXPECT_EQ(Text(0),
+              Shown(cells, static_cast<size_t>(position - 1), static_cast<size_t>(columns + 1)));
+    EXPECT_EQ(Text(1), "") << "the short line after it has no cells there";
+  }
+}
+
+TEST_F(Utf8ViewTest, WideCharacterCutByTheLeftEdgeIsBlank) {
+  // The second line only gives the range to scroll through.
+  Open("cut.txt",
+       "a\xE4\xB8\xAD"
+       "bc\xE4\xB8\xAD"
+       "d\xC3\xA9\n" +
+           std::string(200, '-') + "\n");
+  ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
+  struct Case {
+    int firstColumn;
+    const char* text;
+  } const cases[] = {
+      {1, "a\\u{4e2d}\\+bc\\u{4e2d}\\+d\\u{e9}"},
+      {2, "\\u{4e2d}\\+bc\\u{4e2d}\\+d\\u{e9}"},
+      {3, " bc\\u{4e2d}\\+d\\u{e9}"},  // its second cell
+      {6, "\\u{4e2d}\\+d\\u{e9}"},
+      {7, " d\\u{e9}"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.firstColumn);
+    Run("hscroll thumbposition " + std::to_string(c.firstColumn));
+    ASSERT_EQ(viewer.view.firstColumn, c.firstColumn);
+    EXPECT_EQ(Text(0), c.text);
+    EXPECT_EQ(Snapshot(), FullRepaint());
+  }
+}
