@@ -21,6 +21,7 @@ mkdir -p "$data"
 [ -f "$data/text3m.txt" ] || "$gen" text "$data/text3m.txt" 3276799
 [ -f "$data/lf3m.txt" ] || "$gen" lf "$data/lf3m.txt" 3145728
 [ -f "$data/random1m.bin" ] || "$gen" random "$data/random1m.bin" 1048560
+[ -f "$data/utf8text1m.txt" ] || "$gen" utf8 "$data/utf8text1m.txt" 1048576
 [ -f "$data/lines98m.txt" ] || "$gen" longlines "$data/lines98m.txt" 65333 1500
 : >"$data/empty.txt"
 : >"$data/empty.bin"
@@ -125,6 +126,14 @@ printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$
 } >"$scripts/hexpages.qvs"
 printf "vscroll thumbtrack 32666\nstate topLine pageLines\n$report" >"$scripts/jump.qvs"
 printf "vscroll thumbtrack 32666\nkey PageDown\nstate topLine\n$report" >"$scripts/jumppage.qvs"
+# The same pages of a UTF-8 text, shown as UTF-8 and switched to the OEM set (Options, UTF-8).
+{
+  for _ in $(seq 300); do echo "key PageDown"; done
+  echo "state characterSet topLine"
+} >"$scripts/textpages.qvs"
+printf 'state characterSet topLine\n' >"$scripts/textload.qvs"
+printf 'command 150\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
+cat <(echo "command 150") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
 
 blank=$(painted "")
 notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'
@@ -196,6 +205,19 @@ r=$(reference_cost "xxd" "$f" "$data/empty.bin" 0 xxd)
 vms=$(millis "hex Page Down" 0 "$shown" run_viewer "$scripts/hexpages.qvs" "$f")
 rms=$(millis "xxd" 0 "" xxd "$f")
 row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" "$vms" "$rms"
+
+f=$data/utf8text1m.txt
+bytes=$(head -n 9332 "$f" | wc -c)  # 300 pages of 31 lines, and the last page's 32
+urun() {  # what, script, expected lines: instructions of the viewer on utf8text1m
+  instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"
+}
+utf8=$(($(urun "UTF-8 pages" "$scripts/textpages.qvs" "$(printf 'characterSet=utf8\ntopLine=9300')") -
+  $(urun "UTF-8 load" "$scripts/textload.qvs" "$(printf 'characterSet=utf8\ntopLine=0')")))
+oem=$(($(urun "OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\ntopLine=9300')") -
+  $(urun "OEM load" "$scripts/oemload.qvs" "$(printf 'characterSet=oem\ntopLine=0')")))
+vms=$(millis "UTF-8 pages" 0 "characterSet=utf8" run_viewer "$scripts/textpages.qvs" "$f")
+rms=$(millis "OEM pages" 0 "characterSet=oem" run_viewer "$scripts/oempages.qvs" "$f")
+row "UTF-8 text Page Down (vs the same pages as OEM)" "$utf8" "$oem" "$bytes" "≤ 1.5" "$vms" "$rms"
 
 f=$data/lines98m.txt
 vrun() {  # what, script, expected lines: instructions of the viewer on lines98m

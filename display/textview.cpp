@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
@@ -101,7 +102,11 @@ void PaintTextView(HWND window, LineNumber targetLine) {
     view.topLine = top;
 
     const uint16_t bufferSize = LineBufferSize();
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT, bufferSize);
+    // A UTF-8 document's rows are characters, TextOutW's four bytes each.
+    const bool utf8 = viewer.document.characterSet == CharacterSet::utf8 &&
+                      fileWindow.rowScheme != RowScheme::hexRows;
+    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
+                              utf8 ? bufferSize * sizeof(char32_t) : bufferSize);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = viewer.document.lineCount;
@@ -121,6 +126,12 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         int32_t length = 0;
         const uint8_t* address = FetchShownLine(line, &length, bufferSize);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
+        if (utf8) {
+          DrawUtf8Row(dc, x, row * view.lineHeight, address,
+                      static_cast<size_t>(length > 0 ? length : 0), line == LineNumber(0),
+                      reinterpret_cast<char32_t*>(lineBuffer), bufferSize);
+          length = 0;
+        }
         uint16_t count = 0;
         if (address != nullptr && length > 0) {
           count = length < bufferSize ? static_cast<uint16_t>(length) : bufferSize;
@@ -130,7 +141,9 @@ void PaintTextView(HWND window, LineNumber targetLine) {
             std::memcpy(lineBuffer, address, count);
           }
         }
-        TextOut(dc, x, row * view.lineHeight, reinterpret_cast<const char*>(lineBuffer), count);
+        if (!utf8) {
+          TextOut(dc, x, row * view.lineHeight, reinterpret_cast<const char*>(lineBuffer), count);
+        }
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
           display_rows::NoteFoundLineDrawn();

@@ -9,6 +9,7 @@
 
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
+#include "fileaccess/utf8.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
 
@@ -365,14 +366,22 @@ uint16_t LongestLineWidth() {
   if (viewer.document.lineBreakText == 0) return 80;
   if (!HaveBuffers() || w.lineEntries == 0) return 0;
   uint16_t widest = 0;
+  // A UTF-8 document's lines are as wide as the cells their characters take.
+  const bool cells = viewer.document.characterSet == CharacterSet::utf8;
+  const auto width = [&](uint32_t from, uint32_t to) {
+    if (!cells) return static_cast<uint16_t>(to - from);
+    const bool fileStart = from == 0 && w.bufferFileOffset == 0;
+    return static_cast<uint16_t>(
+        std::min<uint32_t>(Utf8LineCells(w.buffer + from, to - from, fileStart), 0xFFFFu));
+  };
   for (uint32_t j = 1; j < w.lineEntries; ++j) {
-    widest = std::max<uint16_t>(widest, static_cast<uint16_t>(w.LineTable[j] - w.LineTable[j - 1]));
+    widest = std::max<uint16_t>(widest, width(w.LineTable[j - 1], w.LineTable[j]));
   }
   // The line in progress at the window's end is at least as wide as what the window holds of
   // it, whether or not it goes on past the window: a window holding nothing but the start of
   // one long line must still scroll sideways.
   const uint32_t last = w.LineTable[w.lineEntries - 1];
-  if (DataLength() > last) widest = std::max<uint16_t>(widest, DataLength() - last);
+  if (DataLength() > last) widest = std::max<uint16_t>(widest, width(last, DataLength()));
   return widest;
 }
 

@@ -12,6 +12,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
+#include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
@@ -424,6 +425,7 @@ uint16_t OpenDocument(const char* path) {
   }
   LoadFirstWindow();
   doc.fileLoaded = 1;
+  ChooseCharacterSet();
   return 1;
 }
 

@@ -152,6 +152,10 @@ inline constexpr UINT CB_GETCURSEL = WM_USER + 7;      // 0x407
 inline constexpr UINT CB_GETLBTEXT = WM_USER + 8;      // 0x408
 inline constexpr UINT CB_SELECTSTRING = WM_USER + 13;  // 0x40D
 inline constexpr UINT CB_SETCURSEL = WM_USER + 14;     // 0x40E
+// wParam 1: the edit field's text is UTF-8 (typed text is encoded so, and the limit never
+// cuts a character); 0: OEM bytes, one a character.
+inline constexpr UINT EM_SETUTF8 = WM_USER + 0x70;  // 0x470
+
 inline constexpr WORD BN_CLICKED = 0;
 inline constexpr WORD CBN_SELCHANGE = 1;
 inline constexpr WORD EN_SETFOCUS = 0x0100;
@@ -406,6 +410,17 @@ COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 DWORD SetBrushOrg(HDC dc, int x, int y);
 BOOL TextOut(HDC dc, int x, int y, const char* text, int count);
+// Characters beyond one byte. Each element of text is a Unicode code point drawn in the cells
+// of the font's grid, from the cell that holds (x, y): it takes GetCharCells of them, and one
+// that takes none is drawn onto the cell before it (the call's first takes a cell of its own).
+// Elements below 0x80 are the bytes TextOut draws (their OEM glyphs, control bytes included);
+// U+DC80 to U+DCFF stand for the bytes 0x80 to 0xFF that are no character and draw those
+// bytes' OEM glyphs; any other surrogate or value past U+10FFFF draws U+FFFD.
+BOOL TextOutW(HDC dc, int x, int y, const char32_t* text, int count);
+inline constexpr char32_t kByteAsCharacter = 0xDC00;  // + byte 0x80..0xFF
+// The cells the OEM fixed font gives character c: 2 for East Asian wide and fullwidth
+// characters, 0 for combining marks and invisible format characters, 1 for every other.
+int GetCharCells(char32_t c);
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 

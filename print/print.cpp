@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "display/display.h"
+#include "display/textcells.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
@@ -23,6 +25,21 @@ int userAbort = 0;
 HWND progressDialog = nullptr;
 int16_t printLineHeight = 0;
 int16_t linesPerPage = 0;
+
+// A line of a UTF-8 document shown as text is printed as its characters, as the view shows
+// them unfiltered; answers false for every other line, which prints its bytes.
+bool PrintCharacters(HDC dc, int y, const uint8_t* bytes, int32_t length, bool firstLine) {
+  if (viewer.document.characterSet != CharacterSet::utf8 || viewer.options.hexDisplay != 0 ||
+      bytes == nullptr || length <= 0) {
+    return false;
+  }
+  static std::vector<char32_t> chars;
+  chars.resize(static_cast<size_t>(length));
+  const Utf8Row shown = BuildUtf8Row(bytes, static_cast<size_t>(length), false, firstLine,
+                                     chars.data(), length, length);
+  TextOutW(dc, 0, y, chars.data(), shown.elements);
+  return true;
+}
 
 void ShowFailure(HWND window, const char* text) {
   MessageBox(window, text, nullptr, MB_ICONSTOP);
@@ -149,6 +166,7 @@ uint16_t PrintRange(HWND window) {
     PositionWindow(line);
     int32_t length = 0;
     const uint8_t* bytes = FetchLine(line, &length, 1);
+    const bool firstLine = line == LineNumber(0);
     ++line;
     char hexRow[kHexRowLength + 1];
     const char* text = reinterpret_cast<const char*>(bytes);
@@ -159,7 +177,9 @@ uint16_t PrintRange(HWND window) {
                           static_cast<uint32_t>(offset));
       length = static_cast<int32_t>(std::strlen(hexRow));
     }
-    TextOut(dc, 0, row * printLineHeight, text, length);
+    if (!PrintCharacters(dc, row * printLineHeight, bytes, length, firstLine)) {
+      TextOut(dc, 0, row * printLineHeight, text, length);
+    }
     ++row;
     if (row > linesPerPage) {
       row = 1;

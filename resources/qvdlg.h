@@ -22,6 +22,7 @@ inline constexpr int IDM_COPYPAGE = 126;
 inline constexpr int IDM_DISPLAYMODE = 130;
 inline constexpr int IDM_SETUPPRINTER = 132;
 inline constexpr int IDM_HELPINDEX = 301;
+inline constexpr int IDM_UTF8 = 150;  // Options: show the text document as UTF-8
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

@@ -21,6 +21,7 @@ constexpr MenuItemTemplate kFileItems[] = {
 constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
     {IDM_HEXDISPLAY, "&Hex Display", 0},
+    {IDM_UTF8, "&UTF-8", 0},
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
     kSeparator,

@@ -12,6 +12,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
+#include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
 #include "state/viewer.h"
 
@@ -232,6 +233,18 @@ LineNumber FindLine(const char* text, LineNumber startLine) {
   return found;
 }
 
+// The limit may cut the last character of UTF-8 text: its first bytes alone would find other
+// characters that begin with them.
+static void DropCutCharacter(char* text) {
+  const size_t length = std::strlen(text);
+  size_t start = length;
+  while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text + start - 1);
+  if (bytes[0] < 0xC0) return;
+  if (DecodeUtf8(bytes, length - start + 1).cut) text[start - 1] = '\0';
+}
+
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)lParam;
   SearchState& search = viewer.search;
@@ -241,6 +254,9 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       CheckDlgButton(dialog, IDC_FIND_IGNORECASE, search.ignoreCase);
       CheckRadioButton(dialog, IDC_FIND_FORWARD, IDC_FIND_BACKWARD,
                        search.searchForward == 1 ? IDC_FIND_FORWARD : IDC_FIND_BACKWARD);
+      // What is typed is searched for in the bytes the document's character set gives it.
+      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8,
+                         viewer.document.characterSet == CharacterSet::utf8 ? 1 : 0, 0);
       if (search.searchText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText);
       SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
       return FALSE;  // keeps the focus on the edit field
@@ -250,6 +266,7 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         search.ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) ? 1 : 0;
         std::memset(search.searchText, 0, sizeof search.searchText);
         GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, kSearchTextLimit + 1);
+        if (viewer.document.characterSet == CharacterSet::utf8) DropCutCharacter(search.searchText);
         EndDialog(dialog, 1);
         return TRUE;
       }

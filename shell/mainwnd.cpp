@@ -233,6 +233,24 @@ void HexDisplayCommand(HWND window) {
   SwitchToHex(window);
 }
 
+// A text document shown as text: the only one whose character set can change.
+bool ShowsTextDocument() {
+  const DisplayOptions& options = viewer.options;
+  return viewer.document.fileLoaded == 1 && viewer.document.lineBreakText == 1 &&
+         options.hexFileType == 0 && options.forcedText == 0 && options.hexDisplay == 0;
+}
+
+// Switches the current document between the OEM set and UTF-8 until the next load.
+void Utf8Command(HWND window) {
+  if (!ShowsTextDocument()) return;
+  CharacterSet& set = viewer.document.characterSet;
+  set = set == CharacterSet::utf8 ? CharacterSet::oem : CharacterSet::utf8;
+  viewer.view.maxLineWidth = LongestLineWidth();
+  UpdateScrollRanges(window);
+  viewer.view.targetTopLine = viewer.view.topLine;
+  RepaintNow(window);
+}
+
 void DisplayModeCommand(HWND window) {
   const bool wasHex = viewer.options.hexDisplay == 1;
   DialogBox(viewer.shell.instance, "QVOPTION", window, QVOPTIONDLG);
@@ -308,6 +326,8 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
                  viewer.options.hexDisplay == 0 && viewer.options.hexFileType == 0);
+      SetEnabled(menu, IDM_UTF8, ShowsTextDocument());
+      SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -375,6 +395,7 @@ const CommandRow kCommandTable[] = {
     {IDM_DISPLAYMODE, DisplayModeCommand},
     {IDM_SETUPPRINTER, SetupPrinterCommand},
     {IDM_HELPINDEX, HelpIndexCommand},
+    {IDM_UTF8, Utf8Command},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -109,6 +109,10 @@ const FieldRow kFields[] = {
     QV_NUMBER("textLineCount", viewer.document.textLineCount),
     QV_NUMBER("hexRowCount", viewer.document.hexRowCount),
     QV_NUMBER("warningCancelled", viewer.document.warningCancelled),
+    {"characterSet",
+     [] {
+       return std::string(viewer.document.characterSet == CharacterSet::utf8 ? "utf8" : "oem");
+     }},
     // DisplayOptions
     QV_NUMBER("autoDetect", viewer.options.autoDetect),
     QV_NUMBER("hexFileType", viewer.options.hexFileType),

@@ -13,6 +13,9 @@ inline constexpr int kPathSize = 4096;    // any path the system allows, with it
 inline constexpr int kTitleSize = 4400;   // any composed title
 inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
 
+// The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
+enum class CharacterSet : uint16_t { oem, utf8 };
+
 struct DocumentState {
   char fileName[kPathSize] = {};
   char fileTitle[256] = {};
@@ -24,6 +27,7 @@ struct DocumentState {
   LineNumber textLineCount;
   LineNumber hexRowCount;
   uint16_t warningCancelled = 0;
+  CharacterSet characterSet = CharacterSet::oem;  // chosen at each load; the menu switches it
 };
 
 struct DisplayOptions {

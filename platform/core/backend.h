@@ -31,6 +31,13 @@ class Surface {
   // Draw bytes in the font from (x, y); opaque fills each character cell with bk first.
   virtual void Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
                     COLORREF bk, bool opaque, const Region& clip) = 0;
+  // Draw characters (TextOutW, the core's layout) from (x, y): chars[i] takes cells[i] cells of
+  // the font's grid, one of 0 being drawn onto the cell before it (cells[0] is never 0).
+  // Elements below 0x80 and kByteAsCharacter + 0x80..0xFF show those bytes' OEM glyphs. A
+  // backend without a drawing of its own shows each cell's byte, or '?' for a character.
+  virtual void Characters(int x, int y, const char32_t* chars, const uint8_t* cells, int count,
+                          FontKind font, COLORREF text, COLORREF bk, bool opaque,
+                          const Region& clip);
   // Rectangle with a one-pixel outline in pen and filled with fill.
   virtual void Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) = 0;
   // Move the pixels of area by (dx, dy); what is uncovered keeps stale pixels until painted.
@@ -46,6 +53,9 @@ class PrinterDevice {
   virtual TEXTMETRIC Metrics() = 0;
   virtual bool StartDoc(const std::string& name) = 0;  // false: refused
   virtual void TextOut(int x, int y, const uint8_t* bytes, int count) = 0;
+  // Characters as TextOutW takes them, in one row. Without a drawing of its own a device
+  // gets them as bytes: UTF-8 for characters, the bytes themselves for the rest.
+  virtual void TextOutW(int x, int y, const char32_t* chars, int count);
   // The driver is about to spool page pageNumber (from 1): the core calls the job's abort
   // procedure right after this.
   virtual void Spooling(int pageNumber) { (void)pageNumber; }
@@ -268,6 +278,7 @@ struct ControlInfo {
   std::vector<std::string> items;                // combo boxes
   int selection = -1;
   int textLimit = 0;
+  bool utf8Text = false;  // an edit field's text is UTF-8 (EM_SETUTF8)
 };
 std::vector<ControlInfo> GetControls(HWND dialog);
 ControlInfo GetControl(HWND control);

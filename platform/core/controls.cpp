@@ -113,7 +113,12 @@ void SetControlText(HWND c, const std::string& text, bool typed) {
   std::string t = text;
   if (typed && c->kind == ControlKind::Edit && c->textLimit > 0 &&
       static_cast<int>(t.size()) > c->textLimit) {
-    t.resize(static_cast<size_t>(c->textLimit));
+    size_t keep = static_cast<size_t>(c->textLimit);
+    // A UTF-8 field keeps whole characters: the cut moves back to a character's first byte.
+    if (c->utf8Text) {
+      while (keep > 0 && (static_cast<uint8_t>(t[keep]) & 0xC0) == 0x80) --keep;
+    }
+    t.resize(keep);
   }
   c->text = t;
   if (c->kind == ControlKind::Edit) c->modified = typed;
@@ -232,6 +237,10 @@ LRESULT EditProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case EM_LIMITTEXT:
       c->textLimit = wParam;
+      Notify(c, Change::Control);
+      return 0;
+    case EM_SETUTF8:
+      c->utf8Text = wParam != 0;
       Notify(c, Change::Control);
       return 0;
     default:

@@ -149,6 +149,7 @@ struct WindowRec {
   bool checked = false;
   bool modified = false;
   int textLimit = 0;  // 0: none
+  bool utf8Text = false;
   std::vector<std::string> items;
   int selection = -1;
   HICON icon = nullptr;
@@ -292,6 +293,10 @@ const void* TextAddress(LPARAM token);
 // Drawing contexts.
 HDC MakeDC(HWND window, const Region& clip);
 void ForgetDc(HDC dc);  // takes it out of the live set; the caller frees it
+// What TextOutW draws of count elements of text: each shown character (U+FFFD for a value that
+// is none) and, when cells is not null, the cells each takes, the first never 0.
+void LayOutCharacters(const char32_t* text, int count, std::u32string* chars,
+                      std::vector<uint8_t>* cells);
 HBRUSH BackgroundOf(HWND window);
 bool ObjectAlive(HGDIOBJ object);
 

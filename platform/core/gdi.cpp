@@ -3,6 +3,7 @@
 // with their escapes.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/core.h"
 
@@ -204,6 +205,26 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int count) {
   if (count == 0) return TRUE;
   s->Text(x, y, bytes, count, FontOf(dc), dc->textColor & 0x00FFFFFF, dc->bkColor & 0x00FFFFFF,
           dc->bkMode == OPAQUE, dc->clip);
+  Drew(dc);
+  return TRUE;
+}
+
+BOOL TextOutW(HDC dc, int x, int y, const char32_t* text, int count) {
+  if (!DcAlive(dc) || (text == nullptr && count > 0) || count < 0) return FALSE;
+  // Kept between calls: a paint draws its rows with one buffer.
+  static std::u32string chars;
+  static std::vector<uint8_t> cells;
+  if (dc->printer != nullptr) {
+    // An empty row is still a row of the page.
+    platform::core::LayOutCharacters(text, count, &chars, nullptr);
+    dc->printer->TextOutW(x, y, chars.data(), count);
+    return TRUE;
+  }
+  platform::Surface* s = SurfaceOf(dc);
+  if (s == nullptr || count == 0) return TRUE;
+  platform::core::LayOutCharacters(text, count, &chars, &cells);
+  s->Characters(x, y, chars.data(), cells.data(), count, FontOf(dc), dc->textColor & 0x00FFFFFF,
+                dc->bkColor & 0x00FFFFFF, dc->bkMode == OPAQUE, dc->clip);
   Drew(dc);
   return TRUE;
 }

@@ -108,6 +108,7 @@ ControlInfo GetControl(HWND c) {
   info.items = c->items;
   info.selection = c->selection;
   info.textLimit = c->textLimit;
+  info.utf8Text = c->utf8Text;
   return info;
 }
 

@@ -156,16 +156,19 @@ void CellSurface::Resize(int width, int height) {
   const size_t size = static_cast<size_t>(columns) * static_cast<size_t>(rows);
   std::vector<uint8_t> glyphs(size, 0x20);
   std::vector<COLORREF> texts(size, kWhite), backs(size, kWhite);
+  std::vector<char32_t> chars(chars_.empty() ? 0 : size, kNoCharacter);
   const size_t kept = static_cast<size_t>(std::min(columns, columns_));
   for (int r = 0; r < std::min(rows, rows_); ++r) {
     const size_t to = static_cast<size_t>(r) * static_cast<size_t>(columns), from = Index(0, r);
     std::copy_n(glyphs_.data() + from, kept, glyphs.data() + to);
     std::copy_n(texts_.data() + from, kept, texts.data() + to);
     std::copy_n(backs_.data() + from, kept, backs.data() + to);
+    if (!chars.empty()) std::copy_n(chars_.data() + from, kept, chars.data() + to);
   }
   glyphs_ = std::move(glyphs);
   texts_ = std::move(texts);
   backs_ = std::move(backs);
+  chars_ = std::move(chars);
   columns_ = columns;
   rows_ = rows;
 }
@@ -195,6 +198,38 @@ void CellSurface::Blank(size_t first, size_t end, COLORREF color) {
   FillBytes(&glyphs_[first], end - first, 0x20);
   FillWords(&texts_[first], end - first, color);
   FillWords(&backs_[first], end - first, color);
+  ClearCharacters(first, end);
+}
+
+void CellSurface::ClearCharacters(size_t first, size_t end) {
+  if (!chars_.empty() && end > first) {
+    std::fill(chars_.begin() + static_cast<ptrdiff_t>(first),
+              chars_.begin() + static_cast<ptrdiff_t>(end), kNoCharacter);
+  }
+}
+
+char32_t CellSurface::Intern(const std::u32string& cluster) {
+  const auto found = clusterValues_.find(cluster);
+  if (found != clusterValues_.end()) return found->second;
+  // A text of ever new marks must not grow the table without end: past a limit only the
+  // clusters some cell still shows are kept.
+  if (clusters_.size() >= 4096) {
+    std::vector<std::u32string> kept;
+    std::map<std::u32string, char32_t> values;
+    for (char32_t& c : chars_) {
+      if (c < kFirstCluster) continue;
+      const auto [at, added] = values.try_emplace(
+          clusters_[c - kFirstCluster], static_cast<char32_t>(kFirstCluster + kept.size()));
+      if (added) kept.push_back(at->first);
+      c = at->second;
+    }
+    clusters_ = std::move(kept);
+    clusterValues_ = std::move(values);
+  }
+  const char32_t value = static_cast<char32_t>(kFirstCluster + clusters_.size());
+  clusters_.push_back(cluster);
+  clusterValues_.emplace(cluster, value);
+  return value;
 }
 
 void CellSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
@@ -225,8 +260,13 @@ void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind f
     FillWords(&texts_[at], n, text);
     if (opaque) FillWords(&backs_[at], n, bk);
   };
+  const auto writeCells = [&](int64_t from, int64_t to) {
+    write(from, to);
+    if (to > from)
+      ClearCharacters(Index(static_cast<int>(from), row), Index(static_cast<int>(to), row));
+  };
   if (clip.empty()) {
-    write(c0, c1);
+    writeCells(c0, c1);
     return;
   }
   // A clip rectangle takes the row when it holds the row's top pixels, then the columns whose
@@ -234,8 +274,80 @@ void CellSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind f
   const int top = row * kCellHeight;
   for (const RECT& piece : clip) {
     if (top < piece.top || top >= piece.bottom) continue;
-    write(std::max<int64_t>(c0, (int64_t{piece.left} + kCellWidth - 1) >> 3),
-          std::min<int64_t>(c1, (int64_t{piece.right} + kCellWidth - 1) >> 3));
+    writeCells(std::max<int64_t>(c0, (int64_t{piece.left} + kCellWidth - 1) >> 3),
+               std::min<int64_t>(c1, (int64_t{piece.right} + kCellWidth - 1) >> 3));
+  }
+}
+
+void CellSurface::Characters(int x, int y, const char32_t* chars, const uint8_t* cells, int count,
+                             FontKind font, COLORREF text, COLORREF bk, bool opaque,
+                             const Region& clip) {
+  (void)font;  // every font puts one glyph in one cell here
+  if (chars == nullptr || cells == nullptr || count <= 0) return;
+  const int row = CellOf(y, kCellHeight);
+  if (row < 0 || row >= rows_) return;
+  if (chars_.empty()) chars_.assign(glyphs_.size(), kNoCharacter);
+  const int top = row * kCellHeight;
+  // A cell is drawn when it lies in the surface and the clip holds its top-left pixel. One clip
+  // rectangle (a paint's) gives the row one run of columns.
+  int64_t from = 0, to = columns_;
+  if (clip.size() == 1) {
+    const RECT& piece = clip[0];
+    if (top < piece.top || top >= piece.bottom) return;
+    from = std::max<int64_t>(from, (int64_t{piece.left} + kCellWidth - 1) >> 3);
+    to = std::min<int64_t>(to, (int64_t{piece.right} + kCellWidth - 1) >> 3);
+  }
+  const bool pieces = clip.size() > 1;
+  const auto shown = [&](int64_t column) {
+    if (column < from || column >= to) return false;
+    if (!pieces) return true;
+    for (const RECT& piece : clip) {
+      if (top >= piece.top && top < piece.bottom && column * kCellWidth >= piece.left &&
+          column * kCellWidth < piece.right) {
+        return true;
+      }
+    }
+    return false;
+  };
+  const size_t base = Index(0, row);
+  uint8_t* glyphs = &glyphs_[base];
+  char32_t* characters = &chars_[base];
+  COLORREF* texts = &texts_[base];
+  COLORREF* backs = &backs_[base];
+  const auto put = [&](int64_t column, uint8_t glyph, char32_t character) {
+    glyphs[column] = glyph;
+    characters[column] = character;
+    texts[column] = text;
+    if (opaque) backs[column] = bk;
+  };
+  int64_t column = x >> 3;  // kCellWidth, rounding toward minus infinity
+  std::u32string cluster;
+  for (int i = 0; i < count;) {
+    const char32_t c = chars[i];
+    const int width = cells[i];
+    if (i + 1 < count && cells[i + 1] == 0) {
+      // A character with the marks drawn onto it.
+      int end = i + 1;
+      while (end < count && cells[end] == 0) ++end;
+      if (shown(column)) {
+        cluster.assign(chars + i, chars + end);
+        put(column, 0x20, Intern(cluster));
+      }
+      i = end;
+    } else {
+      if (shown(column)) {
+        if (c < 0x80) {
+          put(column, static_cast<uint8_t>(c), kNoCharacter);
+        } else if (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF) {
+          put(column, static_cast<uint8_t>(c & 0xFF), kNoCharacter);
+        } else {
+          put(column, 0x20, c);
+        }
+      }
+      ++i;
+    }
+    if (width == 2 && shown(column + 1)) put(column + 1, 0x20, kWideRight);
+    column += width;
   }
 }
 
@@ -275,12 +387,14 @@ void CellSurface::Scroll(int dx, int dy, const RECT& area) {
     std::memmove(&glyphs_[to], &glyphs_[from], n);
     std::memmove(&texts_[to], &texts_[from], n * sizeof(COLORREF));
     std::memmove(&backs_[to], &backs_[from], n * sizeof(COLORREF));
+    if (!chars_.empty()) std::memmove(&chars_[to], &chars_[from], n * sizeof(char32_t));
   };
   if (c0 == 0 && c1 == columns_) {  // whole rows: one block
     const size_t to = Index(0, r0), from = Index(0, r0 - dr), m = Index(0, r1) - to;
     std::memmove(&glyphs_[to], &glyphs_[from], m);
     std::memmove(&texts_[to], &texts_[from], m * sizeof(COLORREF));
     std::memmove(&backs_[to], &backs_[from], m * sizeof(COLORREF));
+    if (!chars_.empty()) std::memmove(&chars_[to], &chars_[from], m * sizeof(char32_t));
   } else if (dr > 0) {
     for (int r = r1 - 1; r >= r0; --r) move(r);
   } else {

@@ -804,7 +804,11 @@ bool Display::DoScreen(const ScriptLine& line, Answer*) {
   if (!RowRange(line, surface->Rows(), &from, &to)) return false;
   for (int r = from; r <= to; ++r) {
     std::string out = TwoDigits(r) + "|";
-    for (int c = 0; c < surface->Columns(); ++c) out += EscapeByte(surface->At(c, r).glyph);
+    for (int c = 0; c < surface->Columns(); ++c) {
+      const Cell cell = surface->At(c, r);
+      out += EscapeCell(
+          cell, cell.character >= kFirstCluster ? &surface->Cluster(cell.character) : nullptr);
+    }
     Emit(out + "|");
   }
   return true;

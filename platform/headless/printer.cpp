@@ -35,9 +35,22 @@ class RecordingPrinter : public PrinterDevice {
     (void)x;
     PrintJob* job = recorder_->Current();
     if (job == nullptr || count < 0 || (bytes == nullptr && count > 0)) return;
-    job->pending.push_back({y, count == 0 ? std::string()
-                                          : std::string(reinterpret_cast<const char*>(bytes),
-                                                        static_cast<size_t>(count))});
+    PrintedRow row;
+    row.y = y;
+    if (count > 0)
+      row.text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    job->pending.push_back(std::move(row));
+  }
+
+  void TextOutW(int x, int y, const char32_t* chars, int count) override {
+    (void)x;
+    PrintJob* job = recorder_->Current();
+    if (job == nullptr || count < 0 || (chars == nullptr && count > 0)) return;
+    PrintedRow row;
+    row.y = y;
+    if (count > 0) row.characters.assign(chars, static_cast<size_t>(count));
+    row.wide = true;
+    job->pending.push_back(std::move(row));
   }
 
   void Spooling(int pageNumber) override {
@@ -100,8 +113,15 @@ std::vector<std::string> PrintRecorder::Report() const {
     int page = 0;
     for (const auto& rows : job.pages) {
       lines.push_back("page " + std::to_string(++page));
-      for (const PrintedRow& row : rows)
-        lines.push_back("row y=" + std::to_string(row.y) + " " + Quote(row.text));
+      for (const PrintedRow& row : rows) {
+        std::string text = Quote(row.text);
+        if (row.wide) {
+          text = "\"";
+          for (const char32_t c : row.characters) text += c == '"' ? "\\\"" : EscapeCharacter(c);
+          text += "\"";
+        }
+        lines.push_back("row y=" + std::to_string(row.y) + " " + text);
+      }
     }
   }
   return lines;

@@ -17,6 +17,8 @@ inline constexpr int kPrinterHorzRes = 612;
 struct PrintedRow {
   int y = 0;
   std::string text;
+  std::u32string characters;  // a row of TextOutW
+  bool wide = false;
 };
 struct PrintJob {
   enum class End { Unended, Ended, Aborted };

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "platform/api.h"
+#include "platform/headless/cells.h"
+
 namespace platform::headless {
 namespace {
 
@@ -127,6 +130,38 @@ std::string EscapeByte(uint8_t byte) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "\\x%02x", byte);
   return buffer;
+}
+
+namespace {
+bool IsByte(char32_t c) {
+  return c < 0x80 || (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF);
+}
+}  // namespace
+
+std::string EscapeCharacter(char32_t c) {
+  if (IsByte(c)) return EscapeByte(static_cast<uint8_t>(c & 0xFF));
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "\\u{%x}", static_cast<unsigned>(c));
+  return buffer;
+}
+
+std::string EscapeCell(const Cell& cell, const std::u32string* cluster) {
+  if (cell.character == kNoCharacter) return EscapeByte(cell.glyph);
+  if (cell.character == kWideRight) return "\\+";
+  if (cell.character < kFirstCluster || cluster == nullptr) return EscapeCharacter(cell.character);
+  std::string out = "\\u{";
+  char buffer[16];
+  for (size_t i = 0; i < cluster->size(); ++i) {
+    const char32_t c = (*cluster)[i];
+    if (i > 0) out += '+';
+    if (c >= 0x80 && IsByte(c)) {
+      std::snprintf(buffer, sizeof buffer, "x%02x", static_cast<unsigned>(c & 0xFF));
+    } else {
+      std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(c));
+    }
+    out += buffer;
+  }
+  return out + "}";
 }
 
 std::string Quote(const std::string& bytes) {

@@ -41,6 +41,14 @@ class LineReader {
 
 // A byte as the report shows it: 0x20..0x7E as itself except '\' ("\\"), others "\xhh".
 std::string EscapeByte(uint8_t byte);
+// A character of TextOutW as the report shows it: below 0x80 and a byte that is no character
+// (kByteAsCharacter + byte) as EscapeByte shows the byte, others as "\u{hhhh}".
+std::string EscapeCharacter(char32_t c);
+// A cell of the in-memory display as `screen` shows it: its glyph byte as EscapeByte does, a
+// character "\u{hhhh}", a character with marks drawn onto it "\u{hh+hhh}" (a byte's glyph
+// "xhh" there), the right cell of a wide character "\+".
+struct Cell;
+std::string EscapeCell(const Cell& cell, const std::u32string* cluster);
 // Bytes in a quoted report text: as above, with '"' written \" as well.
 std::string Quote(const std::string& bytes);
 

@@ -49,7 +49,9 @@ QString Text(const std::string& bytes) {
   return DesktopText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
-std::string Bytes(const QString& text) {
+// Typed text as the field holds it: UTF-8, or the OEM byte of each character that has one.
+std::string Bytes(const QString& text, bool utf8) {
+  if (utf8) return text.toUtf8().toStdString();
   std::string bytes;
   for (char32_t c : text.toUcs4()) {
     const int b = OemByteFor(c);
@@ -252,7 +254,7 @@ QWidget* DialogWindow::MakeWidget(const ControlInfo& info) {
     case ControlKind::Edit: {
       auto* edit = new QLineEdit(this);
       connect(edit, &QLineEdit::textEdited, this, [this, control](const QString& text) {
-        InputSetText(control, Bytes(text));
+        InputSetText(control, Bytes(text, GetControl(control).utf8Text));
         backend_->InputArrived();
       });
       return edit;

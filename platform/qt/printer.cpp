@@ -9,6 +9,7 @@
 
 #include "platform/qt/fonts.h"
 #include "platform/qt/text_codec.h"
+#include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
@@ -91,6 +92,16 @@ void QtPrinterDevice::TextOut(int x, int y, const uint8_t* bytes, int count) {
 
 void QtPrinterDevice::DrawRow(const Row& row) {
   painter_->drawText(row.at, row.text);
+}
+
+void QtPrinterDevice::TextOutW(int x, int y, const char32_t* chars, int count) {
+  if (!painter_ || count <= 0) return;
+  if (!pageOpen_) {
+    if (!printer_->newPage()) failed_ = true;
+    pageOpen_ = true;
+  }
+  const QFontMetrics fm(font_, printer_);
+  painter_->drawText(QPoint(x, y + fm.ascent()), CharactersText(chars, count));
 }
 
 void QtPrinterDevice::Spooling(int pageNumber) {

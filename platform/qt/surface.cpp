@@ -10,6 +10,7 @@
 #include "platform/qt/glyph_cache.h"
 #include "platform/qt/pixels.h"
 #include "platform/qt/text_codec.h"
+#include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
@@ -151,6 +152,25 @@ void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind 
     }
     painter.drawText(QPoint(x, y + fm.ascent()), string);
   }
+  if (changed_) changed_(window_);
+}
+
+void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t* cells, int count,
+                              FontKind font, COLORREF text, COLORREF bk, bool opaque,
+                              const Region& clip) {
+  if (count <= 0) return;
+  if (font != FontKind::OemFixed) {
+    // Proportional text has no cells: the characters as one string.
+    const QString string = CharactersText(chars, count);
+    const QByteArray bytes = string.toUtf8();
+    Text(x, y, reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<int>(bytes.size()),
+         font, text, bk, opaque, clip);
+    return;
+  }
+  QPainter painter(&image_);
+  painter.setClipRegion(ToQRegion(clip));
+  DrawCharacters(painter, x, y, chars, cells, count, OemMetrics(), ToQColor(text), ToQColor(bk),
+                 opaque);
   if (changed_) changed_(window_);
 }
 

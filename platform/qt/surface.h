@@ -21,6 +21,9 @@ class ImageSurface : public Surface {
   void Fill(const RECT& rect, COLORREF color, const Region& clip) override;
   void Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
             COLORREF bk, bool opaque, const Region& clip) override;
+  void Characters(int x, int y, const char32_t* chars, const uint8_t* cells, int count,
+                  FontKind font, COLORREF text, COLORREF bk, bool opaque,
+                  const Region& clip) override;
   void Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) override;
   void Scroll(int dx, int dy, const RECT& area) override;
 

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -25,6 +26,7 @@
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/frame_window.h"
 #include "platform/qt/qt_backend.h"
+#include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
@@ -406,6 +408,41 @@ TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
     answer.stop();
     EXPECT_TRUE(shown.startsWith(QString::fromLatin1(c.says))) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(QString::fromStdString(help.string()))) << shown.toStdString();
+  }
+}
+
+// Text typed into the Find field is held in the document's character set: UTF-8 for a UTF-8
+// document, the OEM bytes for any other.
+TEST_F(DesktopTest, FindTextIsEncodedInTheDocumentsCharacterSet) {
+  struct Case {
+    const char* name;
+    const char* bytes;
+    const char* typed;
+  } const cases[] = {
+      {"utf8.txt", "Caf\xC3\xA9\n", "\xC3\xA9\xE4\xB8\xAD!"},
+      {"oem.txt", "plain\n", "\x82!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = dir_ / c.name;
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::string held;
+    Run(path.string(), {[&] { QTest::keyClick(Frame()->Client(), Qt::Key_F8); },
+                        [&] {
+                          ASSERT_NE(ActiveModal(), nullptr);
+                          HWND field = GetDlgItem(ActiveModal(), IDC_FIND_TEXT);
+                          QWidget* edit = Desktop()->DialogOf(ActiveModal())->ControlWidget(field);
+                          ASSERT_NE(edit, nullptr);
+                          // Typed as a key whose text is beyond ASCII, as an input method hands it
+                          // over.
+                          QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier,
+                                        QString::fromUtf8("\xC3\xA9\xE4\xB8\xAD!"));
+                          QApplication::sendEvent(edit, &key);
+                          held = GetControl(field).text;
+                          QTest::keyClick(edit, Qt::Key_Escape);
+                        },
+                        [&] { EXPECT_EQ(ActiveModal(), nullptr); }});
+    EXPECT_EQ(held, c.typed);
   }
 }
 
