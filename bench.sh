@@ -381,7 +381,8 @@ cmake -S . -B build-bench-qt -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV
 cmake --build build-bench-qt -j3 >/dev/null
 desktop=$PWD/build-bench-qt/bench/desktop_pages
 [ -f "$data/lines3200.txt" ] || "$gen" longlines "$data/lines3200.txt" 2000 3200
-[ -f "$data/lines80.txt" ] || "$gen" longlines "$data/lines80.txt" 80000 80
+# Fewer lines than the count a message box warns of: nobody answers one on the desktop here.
+[ -f "$data/lines80.txt" ] || "$gen" longlines "$data/lines80.txt" 60000 80
 drows=()
 pages_script() {  # pages, width, height: the script and its name
   local name=$scripts/pages$1-$2x$3.qvs
