@@ -508,9 +508,10 @@ TEST_F(TerminalSystem, CtrlZAndFgGiveBackAndTakeAgain) {
   tmux.Keys({"C-z"});
   ASSERT_TRUE(tmux.WaitForText("Stopped")) << tmux.Screen();
   EXPECT_EQ(tmux.Format("#{alternate_on} #{mouse_any_flag}"), "0 0");
-  tmux.Type("stty -g > stopped; echo STTY-DONE");
+  // The marker is computed, so the typed command line itself never shows it.
+  tmux.Type("stty -g > stopped; echo STTY-$((6*7))");
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("STTY-DONE")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("STTY-42")) << tmux.Screen();
   tmux.Type("fg");
   tmux.Keys({"Enter"});
   // The whole screen again, as it was.
@@ -519,9 +520,9 @@ TEST_F(TerminalSystem, CtrlZAndFgGiveBackAndTakeAgain) {
   })) << tmux.Screen();
   tmux.Keys({"Escape"});
   ASSERT_TRUE(tmux.WaitForText("$ ")) << tmux.Screen();
-  tmux.Type("stty -g > after; echo AFTER-DONE");
+  tmux.Type("stty -g > after; echo AFTER-$((6*7))");
   tmux.Keys({"Enter"});
-  ASSERT_TRUE(tmux.WaitForText("AFTER-DONE")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForText("AFTER-42")) << tmux.Screen();
   std::string a, s, b;
   std::getline(std::ifstream(dir_ + "/before") >> std::ws, a);
   std::getline(std::ifstream(dir_ + "/stopped") >> std::ws, s);
