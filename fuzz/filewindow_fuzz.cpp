@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "fileaccess/utf8.h"
 #include "fuzz/document_support.h"
 
 namespace {
@@ -40,12 +41,20 @@ void CheckWindow(const Model& m) {
   // The LineTable a full scan of the window's bytes gives.
   uint32_t j = 0;
   Check(w.LineTable[j++] == 0);
+  // A UTF-8 document's lines are as wide as the cells of their characters (a byte order mark
+  // at the file's start takes none).
+  const bool cells = viewer.document.characterSet == CharacterSet::utf8;
+  const auto width = [&](size_t from, size_t to) -> size_t {
+    if (!cells) return to - from;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(m.bytes.data()) + begin;
+    return std::min<size_t>(Utf8LineCells(bytes + from, to - from, begin + from == 0), 0xFFFF);
+  };
   size_t previous = 0, widest = 0;
   if (m.scheme == RowScheme::lines) {
     for (size_t i = 0; i < length; ++i) {
       if (w.buffer[i] != '\n') continue;
       Check(w.LineTable[j++] == i + 1);
-      widest = std::max(widest, i + 1 - previous);
+      widest = std::max(widest, width(previous, i + 1));
       previous = i + 1;
     }
   } else {
@@ -58,7 +67,7 @@ void CheckWindow(const Model& m) {
   Check(w.LineTable[j] == kLineTableEnd);
   // The widest line in the window, CR and LF counted, the one in progress at the window's end
   // with what the window holds of it.
-  if (length > previous) widest = std::max(widest, length - previous);
+  if (length > previous) widest = std::max(widest, width(previous, length));
   const uint16_t want = viewer.options.hexDisplay == 1       ? 77
                         : viewer.document.lineBreakText == 0 ? 80
                                                              : static_cast<uint16_t>(widest);
