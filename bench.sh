@@ -148,6 +148,10 @@ printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$
 printf "vscroll thumbtrack 32666\nstate topLine pageLines\n$report" >"$scripts/jump.qvs"
 printf "vscroll thumbtrack 32666\nkey PageDown\nstate topLine\n$report" >"$scripts/jumppage.qvs"
 printf "state lineCount\n$report" >"$scripts/count.qvs"
+# The first paint alone: `hold` before every other line carries the lines out from start-up on,
+# before any step of the count past the first window, and the held `close` ends the program
+# there, so a text file is counted only as far as its first 32 KB.
+printf "hold 3\nstate lineCount firstPaintDone\nscreen 0 0\nclose\n" >"$scripts/firstpaint.qvs"
 printf "key End\nstate topLine pageLines\n" >"$scripts/end.qvs"
 printf "key End\nkey PageUp\nstate topLine\n" >"$scripts/endup.qvs"
 printf "key End\nkey PageUp\nkey PageDown\nstate topLine\n" >"$scripts/endupdown.qvs"
@@ -272,18 +276,21 @@ wrun() {  # what, script, file, expected lines: instructions of the viewer
   instructions "$1" 0 "$4" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$3"
 }
 
-# First paint: the whole program on a 1 GiB file against the same on its first MiB.
+# First paint: the whole program on a 1 GiB file against the same on its first MiB, each ended
+# right after its first paint (a text file's count then holds its first 32 KB: their LFs and
+# the line in progress after them).
 firstpaint=()
 for name in text1g.txt binary1g.bin; do
   big=$data/$name
   small=$data/${name/1g/1m}
   if [ "${name##*.}" = txt ]; then
-    shown=$(shows "$big" "$(line_of "$big" 0)") shownsmall=$shown
+    held=$(($(head -c 32768 "$big" | tr -cd '\n' | wc -c) + 1))
+    shown=$(painted "$held" "$(line_of "$big" 0)") shownsmall=$shown
   else
     shown=$(shows "$big" "$(hex_row "$big" 0)") shownsmall=$(shows "$small" "$(hex_row "$small" 0)")
   fi
-  b=$(wrun "first paint of $name" "$scripts/load.qvs" "$big" "$shown")
-  m=$(wrun "first paint of ${small##*/}" "$scripts/load.qvs" "$small" "$shownsmall")
+  b=$(wrun "first paint of $name" "$scripts/firstpaint.qvs" "$big" "$shown")
+  m=$(wrun "first paint of ${small##*/}" "$scripts/firstpaint.qvs" "$small" "$shownsmall")
   firstpaint+=("$name $b instructions, its first MiB $m: ratio $(awk -v b="$b" -v m="$m" \
     'BEGIN { printf "%.2f", b / m }')")
 done
