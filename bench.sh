@@ -258,9 +258,9 @@ pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/ju
 [ -n "$pagelines" ] || fail "the jump on lines98m reports no pageLines"
 jump=$(vrun "thumb jump on lines98m" "$scripts/jump.qvs" \
   "$(printf 'topLine=32666\n%s' "$(painted "$count" "$(line_of "$f" 32666)")")")
-top=$((32666 + pagelines - 1))
+jumped=$((32666 + pagelines - 1))
 page=$(vrun "Page Down after the jump on lines98m" "$scripts/jumppage.qvs" \
-  "$(printf 'topLine=%s\n%s' "$top" "$(painted "$count" "$(line_of "$f" "$top")")")")
+  "$(printf 'topLine=%s\n%s' "$jumped" "$(painted "$count" "$(line_of "$f" "$jumped")")")")
 jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", (p > 0 ? j / p : 0) }')
 
 # Whole files.
@@ -336,10 +336,10 @@ for name in text16m.txt binary16m.bin; do
   big=$data/${name/16m/1g}
   empty=$data/empty.${name##*.}
   bytes=$(stat -c %s "$f")
-  if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0); else
-    top=$(hex_row "$f" 0)
+  if [ "${name##*.}" = txt ]; then firstrow=$(line_of "$f" 0); else
+    firstrow=$(hex_row "$f" 0)
   fi
-  load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(shows "$f" "$top")")
+  load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(shows "$f" "$firstrow")")
   base=$(wrun "load ${empty##*/}" "$scripts/load.qvs" "$empty" "$blank")
   for needle in "@" "zqxj" "lazy hex jumps x" "brown dogs jump over hex"; do
     for mode in exact fold; do
@@ -349,7 +349,7 @@ for name in text16m.txt binary16m.bin; do
       script=$scripts/miss-$mode-${#needle}.qvs
       printf "command 106\nsettext 401 \"%s\"\n${click}click 1\nanswer ok\n$report" "$needle" \
         >"$script"
-      shown=$(printf '%s\n%s' "$notfound" "$(shows "$f" "$top")")
+      shown=$(printf '%s\n%s' "$notfound" "$(shows "$f" "$firstrow")")
       missed=$(wrun "miss \"$needle\" ($mode) in $name" "$script" "$f" "$shown")
       none=$(wrun "miss \"$needle\" ($mode) in ${empty##*/}" "$script" "$empty" \
         "$(printf '%s\n%s' "$notfound" "$blank")")
