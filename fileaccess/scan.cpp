@@ -482,8 +482,10 @@ struct RoundsLeft {
 // at least one round of starts: a round costs its compares, the ORs, one test and one step,
 // and a round with candidates finds them again, vector by vector. The starts short of a whole
 // round are scanned as one more round overlapping those scanned before (they hold no match).
-// With giveUp, stops when rounds with candidates come too close together.
-template <bool kFold, bool kTwo, bool kBackward>
+// With giveUp, stops when rounds with candidates come too close together. kCheckTwo: the
+// candidates of a round are found again with both keys (when the needle has two), so that the
+// first key's false ones cost no comparison.
+template <bool kFold, bool kTwo, bool kCheckTwo, bool kBackward>
 __attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size_t starts,
                                                       size_t lo, size_t hi, const uint8_t* needle,
                                                       size_t n, const uint8_t* k1,
@@ -501,7 +503,7 @@ __attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size
   for (size_t at = kBackward ? hi - kRound : lo; at != stop;
        at = kBackward ? at - kRound : at + kRound) {
     if (!RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) continue;
-    left.hit = CheckRound<kFold, kTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+    left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
     if (left.hit != nullptr) return left;
     const size_t since = kBackward ? lastCandidates - at : at - lastCandidates;
     if (giveUp && anyCandidates && since < kCloseRounds * kRound) {
@@ -521,7 +523,7 @@ __attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size
   if (hi > lo) {
     const size_t at = kBackward ? std::min(lo, starts - kRound) : std::max(hi, kRound) - kRound;
     if (RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) {
-      left.hit = CheckRound<kFold, kTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+      left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
     }
   }
   return left;
@@ -568,15 +570,21 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
   constexpr size_t kOneKeyRound = 32 * 32;
   constexpr size_t kTwoKeyRound = 32 * 16;
   if (starts >= kOneKeyRound) {
-    const RoundsLeft left =
-        FindRounds<kFold, false, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2, w, two);
+    if (!two) {
+      return FindRounds<kFold, false, false, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
+                                                        w, false)
+          .hit;
+    }
+    const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, 0, starts,
+                                                                      needle, n, k1, k2, w, true);
     if (!left.gaveUp) return left.hit;
-    return FindRounds<kFold, true, kBackward>(bytes, starts, left.lo, left.hi, needle, n, k1, k2, w,
-                                              false)
+    return FindRounds<kFold, true, true, kBackward>(bytes, starts, left.lo, left.hi, needle, n, k1,
+                                                    k2, w, false)
         .hit;
   }
   if (two && starts >= kTwoKeyRound) {
-    return FindRounds<kFold, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2, w, false)
+    return FindRounds<kFold, true, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2, w,
+                                                    false)
         .hit;
   }
   return two ? FindShort<kFold, true, kBackward>(bytes, 0, starts, needle, n, keys, w)
