@@ -16,52 +16,14 @@
 #include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::headless::Session;
 
-class ShellLimits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Reset();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qv_shell_limits_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    NewSession();
-  }
-  void TearDown() override {
-    CloseViewer();
-    session_.reset();
-    fs::remove_all(dir_);
-    Reset();
-  }
-  static void Reset() {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-  }
-  void NewSession() {
-    session_.reset();
-    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
-    session_->SetModulePath((dir_ / "quilvane").string());
-  }
-  void CloseViewer() {
-    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
-      DestroyWindow(viewer.shell.mainWindow);
-      session_->Pump();
-    }
-  }
-  void Start(const std::string& commandLine) {
-    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
-    session_->Pump();
-  }
-
-  fs::path dir_;
-  std::unique_ptr<Session> session_;
-};
+class ShellLimits : public qvtest::ViewerSessionTest {};
 
 TEST_F(ShellLimits, PrivateMessagesShowTheWaitAndTheArrowCursor) {
   Start("");
