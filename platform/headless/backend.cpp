@@ -167,7 +167,7 @@ std::string Display::ModulePath() {
   return modulePath_;
 }
 
-int Display::SystemMetric(int index) {
+int FixedSystemMetric(int index) {
   switch (index) {
     case SM_CXSCREEN:
       return 640;
@@ -189,6 +189,10 @@ int Display::SystemMetric(int index) {
     default:
       return 0;
   }
+}
+
+int Display::SystemMetric(int index) {
+  return FixedSystemMetric(index);
 }
 
 void Display::DialogOpened(HWND dialog, const std::string& name) {
