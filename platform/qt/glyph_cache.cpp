@@ -24,6 +24,25 @@ int CeilDiv(int a, int b) {
   return -FloorDiv(-a, b);
 }
 
+// Calls ink(row, from, to) for every run [from, to) of pixels of a row that are not white.
+template <typename Ink>
+void ForEachInkRun(const QImage& image, const Ink& ink) {
+  const int width = image.width();
+  for (int row = 0; row < image.height(); ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    int col = 0;
+    while (col < width) {
+      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
+      ink(row, start, col);
+    }
+  }
+}
+
 }  // namespace
 
 GlyphCache::GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, int scale)
@@ -73,22 +92,12 @@ GlyphCache::Glyph GlyphCache::Render(char32_t c) {
     list.push_back(Span{static_cast<int16_t>(dy), static_cast<int16_t>(from),
                         static_cast<int16_t>(to - from)});
   };
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    int col = 0;
-    while (col < width) {
-      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
-        ++col;
-        continue;
-      }
-      const int start = col;
-      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
-      const int dy = row - origin, from = start - origin, to = col - origin;
-      add(dy, from, std::min(to, 0));
-      add(dy, std::max(from, 0), std::min(to, cellRight));
-      add(dy, std::max(from, cellRight), to);
-    }
-  }
+  ForEachInkRun(image, [&](int row, int start, int end) {
+    const int dy = row - origin, from = start - origin, to = end - origin;
+    add(dy, from, std::min(to, 0));
+    add(dy, std::max(from, 0), std::min(to, cellRight));
+    add(dy, std::max(from, cellRight), to);
+  });
   Glyph glyph;
   glyph.first = static_cast<uint32_t>(spans_.size());
   glyph.inside = static_cast<uint32_t>(inside.size());
@@ -285,20 +294,10 @@ GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
   }
   std::vector<Span> spans;
   const int origin = margin * scale_;
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    int col = 0;
-    while (col < width) {
-      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
-        ++col;
-        continue;
-      }
-      const int start = col;
-      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
-      spans.push_back(Span{static_cast<int16_t>(row - origin), static_cast<int16_t>(start - origin),
-                           static_cast<int16_t>(col - start)});
-    }
-  }
+  ForEachInkRun(image, [&](int row, int start, int end) {
+    spans.push_back(Span{static_cast<int16_t>(row - origin), static_cast<int16_t>(start - origin),
+                         static_cast<int16_t>(end - start)});
+  });
   Glyph glyph;
   glyph.first = static_cast<uint32_t>(spans_.size());
   glyph.outside = static_cast<uint32_t>(spans.size());  // drawn after every cell is filled
