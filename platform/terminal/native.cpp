@@ -33,27 +33,12 @@ char LabelMnemonic(const char* text) {
              : 0;
 }
 
-void Frame(Grid* grid, const CellRect& r, bool unicode) {
-  for (int c = r.column + 1; c < r.column + r.width - 1; ++c) {
-    grid->Put(c, r.row, Draw(U'─', unicode), kBlack, kFace);
-    grid->Put(c, r.row + r.height - 1, Draw(U'─', unicode), kBlack, kFace);
-  }
-  for (int row = r.row + 1; row < r.row + r.height - 1; ++row) {
-    grid->Put(r.column, row, Draw(U'│', unicode), kBlack, kFace);
-    grid->Put(r.column + r.width - 1, row, Draw(U'│', unicode), kBlack, kFace);
-  }
-  grid->Put(r.column, r.row, Draw(U'┌', unicode), kBlack, kFace);
-  grid->Put(r.column + r.width - 1, r.row, Draw(U'┐', unicode), kBlack, kFace);
-  grid->Put(r.column, r.row + r.height - 1, Draw(U'└', unicode), kBlack, kFace);
-  grid->Put(r.column + r.width - 1, r.row + r.height - 1, Draw(U'┘', unicode), kBlack, kFace);
-}
-
 // A box of width x height centred on the terminal, with its caption in the top line.
 CellRect CentredBox(Grid* grid, int width, int height, const std::string& caption, bool unicode) {
   CellRect r{std::max(0, (grid->Columns() - width) / 2), std::max(0, (grid->Rows() - height) / 2),
              std::min(width, grid->Columns()), std::min(height, grid->Rows())};
   grid->Fill(r.column, r.row, r.width, r.height, kBlack, kFace);
-  Frame(grid, r, unicode);
+  DrawBox(grid, r, kBlack, kFace, unicode);
   if (!caption.empty()) {
     const std::string text = " " + caption + " ";
     const int n = std::min<int>(static_cast<int>(text.size()), r.width - 2);
