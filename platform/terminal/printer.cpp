@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/clipboard.h"
+#include "platform/terminal/tty.h"
 
 extern char** environ;
 
@@ -53,12 +54,7 @@ bool Run(const std::vector<std::string>& words, const std::string& input, std::s
     close(out[0]);
     return false;
   }
-  size_t written = 0;
-  while (written < input.size()) {
-    const ssize_t n = write(in[1], input.data() + written, input.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
+  WriteAll(in[1], input.data(), input.size());
   close(in[1]);
   char buffer[4096];
   for (;;) {
