@@ -116,15 +116,11 @@ Surface* TerminalBackend::CreateSurface(HWND window) {
 TEXTMETRIC TerminalBackend::FontMetrics(FontKind font) {
   if (font == FontKind::Printer) return PagePrinterMetrics();
   // Every font shows one character in one cell.
-  TEXTMETRIC tm;
-  tm.tmHeight = kCellHeight;
-  tm.tmAscent = 10;
-  tm.tmDescent = 2;
-  tm.tmAveCharWidth = kCellWidth;
-  tm.tmMaxCharWidth = kCellWidth;
-  tm.tmInternalLeading = 0;
-  tm.tmExternalLeading = 0;
-  return tm;
+  return TEXTMETRIC{.tmHeight = kCellHeight,
+                    .tmAscent = 10,
+                    .tmDescent = 2,
+                    .tmAveCharWidth = kCellWidth,
+                    .tmMaxCharWidth = kCellWidth};
 }
 
 void TerminalBackend::Notify(HWND window, Change change) {

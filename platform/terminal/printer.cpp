@@ -214,15 +214,11 @@ std::string PdfString(const std::string& raw) {
 }  // namespace
 
 TEXTMETRIC PagePrinterMetrics() {
-  TEXTMETRIC tm;
-  tm.tmHeight = kLineHeight;
-  tm.tmAscent = 9;
-  tm.tmDescent = 3;
-  tm.tmAveCharWidth = kCharWidth;
-  tm.tmMaxCharWidth = kCharWidth;
-  tm.tmInternalLeading = 0;
-  tm.tmExternalLeading = 0;
-  return tm;
+  return TEXTMETRIC{.tmHeight = kLineHeight,
+                    .tmAscent = 9,
+                    .tmDescent = 3,
+                    .tmAveCharWidth = kCharWidth,
+                    .tmMaxCharWidth = kCharWidth};
 }
 
 std::string PdfDocument(const std::vector<std::vector<PageRow>>& pages) {
