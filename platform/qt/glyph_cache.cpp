@@ -24,6 +24,21 @@ int CeilDiv(int a, int b) {
   return -FloorDiv(-a, b);
 }
 
+// A white image of width x height pixels at scale, drawn on in black with font by draw.
+template <typename Draw>
+QImage Drawn(int width, int height, int scale, const QFont& font, const Draw& draw) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    draw(painter);
+  }
+  return image;
+}
+
 // Calls ink(row, from, to) for every run [from, to) of pixels of a row that are not white.
 template <typename Ink>
 void ForEachInkRun(const QImage& image, const Ink& ink) {
@@ -70,17 +85,11 @@ GlyphCache& GlyphCache::Oem(int scale) {
 GlyphCache::Glyph GlyphCache::Render(char32_t c) {
   // Drawn as QPainter draws it alone in its cell, on a margin of one cell all round.
   const int margin = cellWidth_;
-  const int width = (cellWidth_ + 2 * margin) * scale_;
-  const int height = (cellHeight_ + 2 * margin) * scale_;
-  QImage image(width, height, QImage::Format_RGB32);
-  image.setDevicePixelRatio(scale_);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setFont(font_);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
-  }
+  const QImage image =
+      Drawn((cellWidth_ + 2 * margin) * scale_, (cellHeight_ + 2 * margin) * scale_, scale_, font_,
+            [&](QPainter& painter) {
+              painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
+            });
   // Spans inside the cell first, split at its sides; the ink beyond it after them.
   std::vector<Span> inside, outside;
   const int origin = margin * scale_;
@@ -275,23 +284,17 @@ GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
   // font has a glyph for it.
   const int margin = cellWidth_;
   const int cellsWidth = cellWidth_ * span;
-  const int width = (cellsWidth + 2 * margin) * scale_;
-  const int height = (cellHeight_ + 2 * margin) * scale_;
-  QImage image(width, height, QImage::Format_RGB32);
-  image.setDevicePixelRatio(scale_);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setFont(font_);
-    painter.setPen(Qt::black);
-    const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
-    if (AnyFontHas(string)) {
-      const int advance = QFontMetrics(font_).horizontalAdvance(string);
-      painter.drawText(QPoint(margin + (cellsWidth - advance) / 2, margin + ascent_), string);
-    } else {
-      painter.drawRect(QRect(margin + 1, margin + 1, cellsWidth - 3, cellHeight_ - 3));
-    }
-  }
+  const QImage image = Drawn(
+      (cellsWidth + 2 * margin) * scale_, (cellHeight_ + 2 * margin) * scale_, scale_, font_,
+      [&](QPainter& painter) {
+        const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+        if (AnyFontHas(string)) {
+          const int advance = QFontMetrics(font_).horizontalAdvance(string);
+          painter.drawText(QPoint(margin + (cellsWidth - advance) / 2, margin + ascent_), string);
+        } else {
+          painter.drawRect(QRect(margin + 1, margin + 1, cellsWidth - 3, cellHeight_ - 3));
+        }
+      });
   std::vector<Span> spans;
   const int origin = margin * scale_;
   ForEachInkRun(image, [&](int row, int start, int end) {
