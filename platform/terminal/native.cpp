@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/glyphs.h"
@@ -31,6 +32,23 @@ char LabelMnemonic(const char* text) {
   return amp != nullptr && amp[1]
              ? static_cast<char>(std::toupper(static_cast<unsigned char>(amp[1])))
              : 0;
+}
+
+// How a message box's icon shows: a letter in its colour (none without an icon).
+std::pair<const char*, COLORREF> IconMark(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Stop:
+      return {"X", 0x0000C0};
+    case MessageIcon::Question:
+      return {"?", kSelection};
+    case MessageIcon::Exclamation:
+      return {"!", 0x0080C0};
+    case MessageIcon::Information:
+      return {"i", kSelection};
+    case MessageIcon::None:
+      break;
+  }
+  return {nullptr, kBlack};
 }
 
 // A box of width x height centred on the terminal, with its caption in the top line.
@@ -129,28 +147,9 @@ int TerminalBackend::MessageBox(HWND, const MessageBoxRequest& request) {
   const std::vector<MessageButton>& choices = request.buttons;
   if (choices.empty()) return 0;
   int focus = 0;
-  const char* icon = nullptr;
-  COLORREF iconColor = kBlack;
-  switch (request.icon) {
-    case MessageIcon::Stop:
-      icon = "X";
-      iconColor = 0x0000C0;
-      break;
-    case MessageIcon::Question:
-      icon = "?";
-      iconColor = kSelection;
-      break;
-    case MessageIcon::Exclamation:
-      icon = "!";
-      iconColor = 0x0080C0;
-      break;
-    case MessageIcon::Information:
-      icon = "i";
-      iconColor = kSelection;
-      break;
-    case MessageIcon::None:
-      break;
-  }
+  const std::pair<const char*, COLORREF> mark = IconMark(request.icon);
+  const char* const icon = mark.first;
+  const COLORREF iconColor = mark.second;
   int answer = -1;
   std::vector<CellRect> buttons(choices.size());
   const auto paint = [&](Grid& grid, int*, int*) {
