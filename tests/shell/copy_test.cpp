@@ -140,14 +140,7 @@ TEST_F(ViewerCopy, HexRowsOfAFilePast4GiBCarryTheWideOffsets) {
 
 TEST_F(ViewerCopy, TextTooLargeForTheClipboardIsRefused) {
   // One line of more than 64 MiB without a line end, forced to text display.
-  const fs::path path = dir_ / "huge.dat";
-  std::ofstream(path, std::ios::binary).put('x');
-  fs::resize_file(path, kMaxClipboardText + 10);
-  viewer.options.autoDetect = 0;
-  viewer.options.textFileType = 1;
-  viewer.options.hexFileType = 0;
-  viewer.options.warningsOn = 0;
-  StartOn(path.string());
+  StartOn(WriteOneLongLine("huge.dat", kMaxClipboardText + 10));
   ASSERT_EQ(viewer.document.lineCount, 1);
   SetBlock(0, 1);
   const std::string report = session_->Run("key F6");

@@ -71,15 +71,7 @@ TEST_F(ShellLimits, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
     CloseViewer();
     Reset();
     NewSession();
-    // One line without a line end: an 'x' and then zeros, forced to text display.
-    const fs::path path = dir_ / "one.dat";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).put('x');
-    fs::resize_file(path, c.bytes);
-    viewer.options.autoDetect = 0;
-    viewer.options.textFileType = 1;
-    viewer.options.hexFileType = 0;
-    viewer.options.warningsOn = 0;
-    Start(path.string());
+    Start(WriteOneLongLine("one.dat", c.bytes));
     ASSERT_EQ(viewer.document.fileLoaded, 1);
     ASSERT_EQ(viewer.document.lineCount, 1);
     PutOnClipboard("before");
@@ -153,9 +145,7 @@ TEST_F(ShellLimits, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
     CloseViewer();
     Reset();
     NewSession();
-    const fs::path path = dir_ / "long.txt";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    Start(path.string());
+    Start(WriteFile("long.txt", text));
     ASSERT_EQ(viewer.document.lineCount, d.lines.size());
     for (const char* display : {"command 118", "command 117"}) {
       session_->Run(display);

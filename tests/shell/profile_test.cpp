@@ -59,19 +59,13 @@ TEST_F(ViewerClose, ExitWritesTheSixKeysInOrderAndKeepsTheRest) {
   Start();
   session_->Run("command 102");
   EXPECT_TRUE(Ended());
-  EXPECT_EQ(ReadProfile(),
-            "; kept as it is\n"
-            "[Other]\n"
-            "XORG=99\n"
-            "[Quilvane]\n"
-            "TextColor=255\n"
-            "TEXEXT=TXT,LOG\n"
-            "Extra=kept\n"
-            "XORG=10\n"
-            "YORG=10\n"
-            "XSIZE=628\n"
-            "YSIZE=437\n"
-            "HEXEXT=EXE,OBJ,COM,ZIP,OVL,RES\n");
+  // The file as it was, then the keys it lacked at the end of their section.
+  EXPECT_EQ(ReadProfile(), std::string(kExisting) +
+                               "XORG=10\n"
+                               "YORG=10\n"
+                               "XSIZE=628\n"
+                               "YSIZE=437\n"
+                               "HEXEXT=EXE,OBJ,COM,ZIP,OVL,RES\n");
 }
 
 TEST_F(ViewerClose, ExitWhileMaximizedStoresTheMaximizedRectangle) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,6 +82,19 @@ class ViewerSessionTest : public ::testing::Test {
   void Start(const std::string& commandLine = "") {
     ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
     session_->Pump();
+  }
+
+  // One line of size bytes without a line end, an 'x' and then zeros; what follows opens it as
+  // text by hand, with no warning box.
+  std::string WriteOneLongLine(const std::string& name, uintmax_t size) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).put('x');
+    std::filesystem::resize_file(path, size);
+    viewer.options.autoDetect = 0;
+    viewer.options.textFileType = 1;
+    viewer.options.hexFileType = 0;
+    viewer.options.warningsOn = 0;
+    return path.string();
   }
 
   std::string WriteFile(const std::string& name, const std::string& bytes) {
