@@ -24,6 +24,19 @@ int CeilDiv(int a, int b) {
   return -FloorDiv(-a, b);
 }
 
+// The clip rectangle r in device pixels at scale s, inside the target: false when nothing of
+// it is left, or when a run's ink (its rows from runTop, and a cell's width above and below)
+// cannot reach it.
+bool InkClip(const RECT& r, int s, const PixelTarget& target, int runTop, int rows, int reach,
+             int* cl, int* ct, int* cr, int* cb) {
+  *cl = std::max(r.left * s, 0);
+  *cr = std::min(r.right * s, target.width);
+  *ct = std::max(r.top * s, 0);
+  *cb = std::min(r.bottom * s, target.height);
+  if (*cl >= *cr || *ct >= *cb) return false;
+  return runTop + rows + reach > *ct && runTop - reach < *cb;
+}
+
 // A white image of width x height pixels at scale, drawn on in black with font by draw.
 template <typename Draw>
 QImage Drawn(int width, int height, int scale, const QFont& font, const Draw& draw) {
@@ -246,12 +259,8 @@ void GlyphCache::DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, in
   const int runLeft = x * s, runTop = y * s;
   Coloured* colours = opaque ? &ColouredFor(fg, bg) : nullptr;
   for (const RECT& r : clip) {
-    // The clip rectangle in device pixels, inside the image.
-    const int cl = std::max(r.left * s, 0), cr = std::min(r.right * s, target.width);
-    const int ct = std::max(r.top * s, 0), cb = std::min(r.bottom * s, target.height);
-    if (cl >= cr || ct >= cb) continue;
-    // Rows the run's ink can reach.
-    if (runTop + cellRows + cellDevice <= ct || runTop - cellDevice >= cb) continue;
+    int cl, ct, cr, cb;
+    if (!InkClip(r, s, target, runTop, cellRows, cellDevice, &cl, &ct, &cr, &cb)) continue;
     if (opaque) {
       const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
       const int first = std::max(0, FloorDiv(cl - runLeft, cellDevice));
@@ -349,10 +358,8 @@ void GlyphCache::DrawCharacters(QImage& image, int x, int y, const char32_t* cha
     i = end;
   }
   for (const RECT& r : clip) {
-    const int cl = std::max(r.left * s, 0), cr = std::min(r.right * s, target.width);
-    const int ct = std::max(r.top * s, 0), cb = std::min(r.bottom * s, target.height);
-    if (cl >= cr || ct >= cb) continue;
-    if (runTop + cellRows + cellDevice <= ct || runTop - cellDevice >= cb) continue;
+    int cl, ct, cr, cb;
+    if (!InkClip(r, s, target, runTop, cellRows, cellDevice, &cl, &ct, &cr, &cb)) continue;
     if (opaque) {
       const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
       const int x0 = std::max(cl, runLeft), x1 = std::min(cr, runLeft + cell * cellDevice);
