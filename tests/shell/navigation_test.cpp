@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -65,14 +64,14 @@ class Navigation : public qvtest::ViewerSessionTest {
     return session_->Run("screen " + std::to_string(row) + " " + std::to_string(row));
   }
   // The row as the screen reports it starts with text and a blank.
-  void ExpectRow(int row, const std::string& text,
-                 std::source_location where = std::source_location::current()) {
-    SCOPED_TRACE(::testing::Message() << "called from line " << where.line());
+  ::testing::AssertionResult RowShows(int row, const std::string& text) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d| ", row);
     const std::string wanted = std::string(number) + text + " ";
     const std::string shown = Row(row);
-    EXPECT_EQ(shown.substr(0, wanted.size()), wanted) << shown;
+    if (shown.compare(0, wanted.size(), wanted) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "row " << row << " is \"" << shown << "\", not \"" << wanted << "...\"";
   }
   int64_t LastPageTop() {
     return std::max<int64_t>(0, viewer.document.lineCount.get() - viewer.view.pageLines);
@@ -101,7 +100,7 @@ TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnc
     const int64_t top = std::min(c.line, LastPageTop());
     EXPECT_EQ(viewer.view.topLine.get(), top);
     EXPECT_EQ(viewer.search.foundLine.get(), c.line);
-    ExpectRow(0, "line " + std::to_string(top + 1));
+    EXPECT_TRUE(RowShows(0, "line " + std::to_string(top + 1)));
     // The line is inverted on this paint only.
     const int row = static_cast<int>(c.line - top);
     const std::string colors = session_->Run("colors " + std::to_string(row));
@@ -117,7 +116,7 @@ TEST_F(Navigation, GoToReachesLinesPastTheSixteenBitRangeAndTheLastLine) {
   GoTo("65537");
   EXPECT_EQ(viewer.view.topLine.get(), 65536);
   EXPECT_EQ(viewer.search.foundLine.get(), 65536);
-  ExpectRow(0, "line 65537");
+  EXPECT_TRUE(RowShows(0, "line 65537"));
   GoTo("70000");
   EXPECT_EQ(viewer.search.foundLine.get(), 69999);
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
@@ -152,7 +151,7 @@ TEST_F(Navigation, GoToRefusesWhatIsNoLineAndTheViewStays) {
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 0")) << out;
     EXPECT_EQ(viewer.view.topLine.get(), 20);
     EXPECT_EQ(viewer.search.foundLine.get(), 19);
-    ExpectRow(0, "line 21");
+    EXPECT_TRUE(RowShows(0, "line 21"));
   }
 }
 
@@ -255,7 +254,7 @@ TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFi
   Run("key Ctrl+R");
   EXPECT_EQ(viewer.document.lineCount.get(), 130);
   EXPECT_EQ(viewer.view.topLine.get(), 19);
-  ExpectRow(0, "line 20");
+  EXPECT_TRUE(RowShows(0, "line 20"));
   EXPECT_EQ(viewer.mark.markFirst.get(), 4);
   EXPECT_EQ(viewer.mark.markLast.get(), 8);
   EXPECT_EQ(viewer.mark.markValid, 1);
@@ -270,7 +269,7 @@ TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFi
   EXPECT_EQ(viewer.mark.markFirst.get(), 4);
   EXPECT_EQ(viewer.mark.markLast.get(), 12);
   EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
-  ExpectRow(0, "line 1");
+  EXPECT_TRUE(RowShows(0, "line 1"));
 
   // A block wholly past the new end goes.
   WriteFile("log.txt", NumberedLines(3));
@@ -338,7 +337,7 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
   EXPECT_EQ(viewer.view.bottomLine.get(), 105);
   const int lastRow = viewer.view.pageLines - 1;
-  ExpectRow(lastRow, "new 100");
+  EXPECT_TRUE(RowShows(lastRow, "new 100"));
   EXPECT_TRUE(Has(session_->Run("title"), "105  Lines")) << session_->Run("title");
 
   // Away from the end, new lines are counted and the view stays.
@@ -347,7 +346,7 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   Run("tick 2");
   EXPECT_EQ(viewer.document.lineCount.get(), 115);
   EXPECT_EQ(viewer.view.topLine.get(), 0);
-  ExpectRow(0, "line 1");
+  EXPECT_TRUE(RowShows(0, "line 1"));
 }
 
 TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
@@ -370,7 +369,7 @@ TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   Replace(path, NumberedLines(180, "LINE"));  // the same size, other bytes, another file
   Run("tick");
   EXPECT_EQ(viewer.view.topLine.get(), 0);
-  ExpectRow(0, "LINE 1");
+  EXPECT_TRUE(RowShows(0, "LINE 1"));
 
   // Gone for a while: the view stays, no message; back and grown: followed again.
   GoTo("30");
@@ -541,7 +540,7 @@ TEST_F(Navigation, DroppedFileOpensAsOpenOpensItTheFirstOfSeveral) {
   EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
   EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
   EXPECT_EQ(session_->Run("title"), "title \" Quilvane     b.txt    3  Lines \"\n");
-  ExpectRow(0, "bee 1");
+  EXPECT_TRUE(RowShows(0, "bee 1"));
   // The Open dialog starts at the dropped file.
   EXPECT_TRUE(Has(Run("command 101", {"open cancel"}), "opendialog \"" + b + "\""));
 }
