@@ -4,9 +4,25 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace platform::qt {
+
+namespace {
+
+bool Opaque(const QImage& image) {
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      if (qAlpha(line[x]) != 255) return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
 
 ScrollBar::ScrollBar(Qt::Orientation orientation, QWidget* parent)
     : QScrollBar(orientation, parent) {}
@@ -27,15 +43,13 @@ ScrollBar::Key ScrollBar::KeyOf(const QStyleOptionSlider& option) const {
   return key;
 }
 
-QImage ScrollBar::Render(const QStyleOptionSlider& option, bool withThumb) const {
+QImage ScrollBar::Render(const QStyleOptionSlider& option) const {
   const qreal ratio = devicePixelRatioF();
   QImage image((QSizeF(option.rect.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(ratio);
   image.fill(Qt::transparent);
-  QStyleOptionSlider drawn = option;
-  if (!withThumb) drawn.subControls &= ~QStyle::SC_ScrollBarSlider;
   QPainter painter(&image);
-  style()->drawComplexControl(QStyle::CC_ScrollBar, &drawn, &painter, this);
+  style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
   return image;
 }
 
@@ -43,20 +57,18 @@ QRect ScrollBar::Thumb(const QStyleOptionSlider& option) const {
   return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
 }
 
+QRect ScrollBar::Piece(const QStyleOptionSlider& option) const {
+  return QRect(Thumb(option).topLeft() + thumbOffset_, thumb_.deviceIndependentSize().toSize());
+}
+
 bool ScrollBar::Composable(const QStyleOptionSlider& option) const {
-  // The arrows are drawn over the thumb's ink where it comes near them (their own ink reaches a
-  // little beyond their rectangles): a thumb there is left to the style.
   if (thumb_.isNull()) return true;
-  const QRect thumb = Thumb(option);
-  const QRect piece(thumb.topLeft() + thumbOffset_, thumb_.deviceIndependentSize().toSize());
-  for (const QStyle::SubControl arrow :
-       {QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine}) {
-    const QRect near = style()
-                           ->subControlRect(QStyle::CC_ScrollBar, &option, arrow, this)
-                           .adjusted(-arrowReach_, -arrowReach_, arrowReach_, arrowReach_);
-    if (piece.intersects(near)) return false;
-  }
-  return thumb.size() == thumbSize_ && option.rect.contains(piece);
+  if (Thumb(option).size() != thumbSize_) return false;
+  const QRect piece = Piece(option);
+  if (!option.rect.contains(piece)) return false;
+  const int along = static_cast<int>(std::lround(
+      (option.orientation == Qt::Vertical ? piece.top() : piece.left()) * devicePixelRatioF()));
+  return along >= 0 && static_cast<size_t>(along) < fits_.size() && fits_[along];
 }
 
 QImage ScrollBar::Composed(const QStyleOptionSlider& option) const {
@@ -64,7 +76,7 @@ QImage ScrollBar::Composed(const QStyleOptionSlider& option) const {
   if (!thumb_.isNull()) {
     QPainter painter(&image);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(Thumb(option).topLeft() + thumbOffset_, thumb_);
+    painter.drawImage(Piece(option).topLeft(), thumb_);
   }
   return image;
 }
@@ -74,93 +86,96 @@ void ScrollBar::Build(const QStyleOptionSlider& option) {
   usable_ = false;
   key_ = KeyOf(option);
   thumb_ = QImage();
+  fits_.clear();
   // At an end the thumb has only the one place: the bar is kept whole.
   if (key_.atMinimum || key_.atMaximum) {
-    bare_ = Render(option, true);
-  } else {
-    // The pieces from the thumb in the middle, away from the arrows.
-    QStyleOptionSlider middle = option;
-    middle.sliderPosition = middle.sliderValue =
-        option.minimum + (option.maximum - option.minimum) / 2;
-    const QImage whole = Render(middle, true);
-    bare_ = Render(middle, false);
-    // The thumb's piece: every pixel its drawing changed, which may reach beyond its rectangle.
-    QRect changed;
-    for (int y = 0; y < whole.height(); ++y) {
-      const auto* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
-      const auto* b = reinterpret_cast<const QRgb*>(bare_.constScanLine(y));
-      for (int x = 0; x < whole.width(); ++x) {
-        if (a[x] != b[x]) changed |= QRect(x, y, 1, 1);
-      }
-    }
-    const qreal ratio = devicePixelRatioF();
-    const QRect thumb = Thumb(middle);
-    const QRect piece =
-        QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect();
-    if (!piece.isEmpty()) {
-      thumb_ = whole.copy(
-          QRectF(QPointF(piece.topLeft()) * ratio, QSizeF(piece.size()) * ratio).toRect());
-      thumb_.setDevicePixelRatio(ratio);
-      thumbOffset_ = piece.topLeft() - thumb.topLeft();
-      thumbSize_ = thumb.size();
-    }
+    bare_ = Render(option);
+    usable_ = Opaque(bare_);
+    return;
   }
+  // The pieces from the thumb in the middle, away from the arrows.
+  QStyleOptionSlider middle = option;
+  middle.sliderPosition = middle.sliderValue =
+      option.minimum + (option.maximum - option.minimum) / 2;
+  const QImage whole = Render(middle);
+  QStyleOptionSlider noThumb = middle;
+  noThumb.subControls &= ~QStyle::SC_ScrollBarSlider;
+  bare_ = Render(noThumb);
   // Pieces drawn over what lies beneath would not add up to the bar drawn there at once.
-  for (int y = 0; y < bare_.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(bare_.constScanLine(y));
-    for (int x = 0; x < bare_.width(); ++x) {
-      if (qAlpha(line[x]) != 255) return;
+  if (!Opaque(bare_)) return;
+  // The thumb's piece: every pixel its drawing changed, which may reach beyond its rectangle.
+  QRect changed;
+  for (int y = 0; y < whole.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(bare_.constScanLine(y));
+    for (int x = 0; x < whole.width(); ++x) {
+      if (a[x] != b[x]) changed |= QRect(x, y, 1, 1);
     }
   }
-  // The pieces must add up to the style's drawing wherever the thumb is: checked at this
-  // position and next to the ends.
-  if (!thumb_.isNull()) {
-    // How far the arrows' ink reaches beyond their rectangles is found by trying.
-    bool checked = false;
-    for (const int reach : {1, 2, 3, 4, 6, 8}) {
-      arrowReach_ = reach;
-      if (Checks(option)) {
-        checked = true;
-        break;
+  const qreal ratio = devicePixelRatioF();
+  const QRect piece =
+      QRectF(QPointF(changed.topLeft()) / ratio, QSizeF(changed.size()) / ratio).toAlignedRect();
+  if (piece.isEmpty()) {
+    usable_ = true;
+    return;
+  }
+  const QRect device =
+      QRectF(QPointF(piece.topLeft()) * ratio, QSizeF(piece.size()) * ratio).toRect();
+  thumb_ = whole.copy(device);
+  thumb_.setDevicePixelRatio(ratio);
+  thumbOffset_ = piece.topLeft() - Thumb(middle).topLeft();
+  thumbSize_ = Thumb(middle).size();
+  // Where the bare bar beneath the piece is the same as where it was drawn: the bar's lines
+  // across it (rows of a vertical bar, columns of a horizontal one) compared one by one.
+  const bool vertical = option.orientation == Qt::Vertical;
+  const int length = vertical ? bare_.height() : bare_.width();
+  const int across = vertical ? bare_.width() : bare_.height();
+  auto same = [&](int a, int b) {
+    for (int i = 0; i < across; ++i) {
+      if ((vertical ? bare_.pixel(i, a) : bare_.pixel(a, i)) !=
+          (vertical ? bare_.pixel(i, b) : bare_.pixel(b, i))) {
+        return false;
       }
     }
-    if (!checked) return;
+    return true;
+  };
+  const int from = vertical ? device.top() : device.left();
+  const int extent = vertical ? device.height() : device.width();
+  std::vector<bool> sameAs(static_cast<size_t>(length) * extent);
+  for (int line = 0; line < length; ++line) {
+    for (int k = 0; k < extent; ++k)
+      sameAs[static_cast<size_t>(line) * extent + k] = same(line, from + k);
   }
-  usable_ = true;
-}
-
-bool ScrollBar::Checks(const QStyleOptionSlider& option) const {
-  // Here, in the middle and as near each end as the pieces are used.
+  fits_.assign(static_cast<size_t>(std::max(0, length - extent + 1)), false);
+  for (int start = 0; start + extent <= length; ++start) {
+    bool fits = true;
+    for (int k = 0; k < extent && fits; ++k)
+      fits = sameAs[static_cast<size_t>(start + k) * extent + k];
+    fits_[start] = fits;
+  }
+  // The style may draw the thumb differently elsewhere: the pieces are checked against its
+  // drawing here, in the middle, and at the positions nearest the ends where they are used.
   QStyleOptionSlider moved = option;
   auto at = [&](int position) -> const QStyleOptionSlider& {
     moved.sliderPosition = moved.sliderValue = position;
     return moved;
   };
-  const int middle = option.minimum + (option.maximum - option.minimum) / 2;
-  std::vector<int> positions = {option.sliderPosition, middle};
-  if (Composable(at(middle))) {
-    // The thumb moves away from an end as the position does: the nearest positions that
-    // compose, by halving.
-    int low = option.minimum, high = middle;  // high composes
-    while (high - low > 1) {
-      const int mid = low + (high - low) / 2;
-      (Composable(at(mid)) ? high : low) = mid;
+  std::vector<int> positions = {option.sliderPosition};
+  for (int step : {1, -1}) {
+    // From the middle toward an end, by halving: the last position that composes.
+    int good = middle.sliderPosition, bad = step > 0 ? option.maximum : option.minimum;
+    while (std::abs(bad - good) > 1) {
+      const int half = good + (bad - good) / 2;
+      (Composable(at(half)) ? good : bad) = half;
     }
-    positions.push_back(high);
-    low = middle;
-    high = option.maximum;  // low composes
-    while (high - low > 1) {
-      const int mid = low + (high - low) / 2;
-      (Composable(at(mid)) ? low : high) = mid;
-    }
-    positions.push_back(low);
+    positions.push_back(good);
   }
   for (const int position : positions) {
     at(position);
     if (!(KeyOf(moved) == key_) || !Composable(moved)) continue;
-    if (Composed(moved) != Render(moved, true)) return false;
+    if (Composed(moved) != Render(moved)) return;
   }
-  return true;
+  usable_ = true;
 }
 
 void ScrollBar::paintEvent(QPaintEvent* event) {
@@ -175,14 +190,13 @@ void ScrollBar::paintEvent(QPaintEvent* event) {
   option.subControls = QStyle::SC_All;
   option.activeSubControls = QStyle::SC_None;
   if (!built_ || !(KeyOf(option) == key_)) Build(option);
-  const QRect thumb = Thumb(option);
   if (!usable_ || !Composable(option)) {
     QScrollBar::paintEvent(event);
     return;
   }
   QPainter painter(this);
   painter.drawImage(QPoint(0, 0), bare_);
-  if (!thumb_.isNull()) painter.drawImage(thumb.topLeft() + thumbOffset_, thumb_);
+  if (!thumb_.isNull()) painter.drawImage(Piece(option).topLeft(), thumb_);
   composed_ = true;
 }
 

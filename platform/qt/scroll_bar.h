@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionSlider>
+#include <vector>
 
 namespace platform::qt {
 
@@ -36,16 +38,17 @@ class ScrollBar : public QScrollBar {
     bool operator==(const Key&) const = default;
   };
   Key KeyOf(const QStyleOptionSlider& option) const;
-  QImage Render(const QStyleOptionSlider& option, bool withThumb) const;
+  QImage Render(const QStyleOptionSlider& option) const;
   QRect Thumb(const QStyleOptionSlider& option) const;
-  // Whether the pieces make the bar with the thumb where option has it.
+  // Where the thumb's piece goes for option (logical pixels).
+  QRect Piece(const QStyleOptionSlider& option) const;
+  // Whether the pieces make the bar with the thumb where option has it: the piece must land on
+  // the same pixels of the bare bar as those it was drawn over (near the arrows they differ).
   bool Composable(const QStyleOptionSlider& option) const;
   // The bar drawn from the pieces with the thumb where option has it.
   QImage Composed(const QStyleOptionSlider& option) const;
   // Draws the pieces for option and checks them against the style's own drawing.
   void Build(const QStyleOptionSlider& option);
-  // Whether the pieces add up to the style's drawing at the positions that tell.
-  bool Checks(const QStyleOptionSlider& option) const;
 
   bool pressed_ = false;
   bool composed_ = false;
@@ -56,7 +59,9 @@ class ScrollBar : public QScrollBar {
   QImage thumb_;        // what the thumb's drawing changed, at thumbOffset_ from its rectangle
   QPoint thumbOffset_;  // logical pixels
   QSize thumbSize_;     // the thumb's rectangle the piece was drawn for
-  int arrowReach_ = 1;  // logical pixels the arrows' ink reaches beyond their rectangles
+  // By the piece's first device pixel along the bar: whether the bare bar beneath it there is
+  // what it was beneath the piece when drawn.
+  std::vector<bool> fits_;
 };
 
 }  // namespace platform::qt
