@@ -1,6 +1,8 @@
 // Rendering glyphs once and composing runs of them.
 #include "platform/qt/glyph_cache.h"
 
+#include <immintrin.h>
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -189,10 +191,38 @@ void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int
   }
 }
 
+// Cells eight pixels wide, each pixel row one 32-byte register: cell by cell down its rows, so
+// that each cell's image is looked up once and its rows are read in order.
+__attribute__((target("avx2"))) void CopyWholeCells8Avx2(const PixelTarget& target,
+                                                         const uint32_t* const* cells, int n,
+                                                         int left, int runTop, int r0, int r1) {
+  const qsizetype stride = target.stride;
+  const int rows = r1 - r0;
+  uchar* first = reinterpret_cast<uchar*>(target.Row(r0) + left);
+  for (int i = 0; i < n; ++i) {
+    const __m256i* from = reinterpret_cast<const __m256i*>(cells[i]) + (r0 - runTop);
+    uchar* to = first + static_cast<qsizetype>(i) * 32;
+    int k = 0;
+    for (; k + 4 <= rows; k += 4, from += 4, to += 4 * stride) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(from));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + stride), _mm256_loadu_si256(from + 1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 2 * stride),
+                          _mm256_loadu_si256(from + 2));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 3 * stride),
+                          _mm256_loadu_si256(from + 3));
+    }
+    for (; k < rows; ++k, ++from, to += stride) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(from));
+    }
+  }
+}
+
 void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int n, int left,
                     int runTop, int r0, int r1, int width) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   switch (width) {
     case 8:
+      if (avx2) return CopyWholeCells8Avx2(target, cells, n, left, runTop, r0, r1);
       return CopyWholeCells<8>(target, cells, n, left, runTop, r0, r1);
     case 16:
       return CopyWholeCells<16>(target, cells, n, left, runTop, r0, r1);
