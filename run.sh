@@ -8,7 +8,7 @@ top=$(cd "$(dirname "$0")" && pwd)
 . "$top/tools/packages.sh"
 install_missing run.sh "${viewer_packages[@]}"
 
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$top/build" -j2 --target quilvane
 
 if (($# == 0)); then set -- "$top/samples/welcome.txt"; fi

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Everything CI checks, in order, stopping at the first failure: the format check, the build
-# with warnings as errors and its tests (ctest runs the Qt ones offscreen), a Release build with
-# warnings as errors and every benchmark run once on small inputs (a smoke run, not timed), the
-# tests under AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets (30 s each).
-# Installs the Debian 12 packages it needs when they are missing.
+# Everything CI checks, in order, stopping at the first failure: the format check; a Release
+# build with warnings as errors holding the tests and every benchmark, its tests (ctest runs the
+# Qt ones offscreen) and each benchmark run once on small inputs (a smoke run, not timed); then
+# one clang tree under AddressSanitizer and UndefinedBehaviorSanitizer, the desktop backend
+# included, for the tests and the fuzz targets (30 s each). Two trees keep the run short on a
+# small machine. Installs the Debian 12 packages it needs when they are missing.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -19,29 +20,25 @@ else
     xargs -0 -r clang-format --dry-run -Werror
 fi
 
-echo "== build (warnings are errors)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON -DQV_BUILD_TESTS=ON >/dev/null
+echo "== build (Release, warnings are errors, tests and benchmarks)"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_TESTS=ON \
+  -DQV_BUILD_BENCH=ON >/dev/null
 cmake --build build -j2
 
 echo "== tests"
 (cd build && ctest -j2 --output-on-failure)
 
-echo "== Release build (warnings are errors) with the benchmarks"
-cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DQV_WERROR=ON -DQV_BUILD_TESTS=OFF \
-  -DQV_BUILD_BENCH=ON >/dev/null
-cmake --build build-release -j2
-
 echo "== benchmarks (each once, on small inputs: a smoke run, not timed)"
-smoke=$PWD/build-release/bench-smoke
+smoke=$PWD/build/bench-smoke
 rm -rf "$smoke"
 mkdir -p "$smoke"
-gen=build-release/bench/gendata
+gen=build/bench/gendata
 # The names bench.sh gives its inputs, a few KB each.
 "$gen" text "$smoke/text3m.txt" 65536
 "$gen" lf "$smoke/lf3m.txt" 65536
 "$gen" random "$smoke/random1m.bin" 16384
 "$gen" longlines "$smoke/lines98m.txt" 40 1500
-for program in build-release/bench/*_bench; do
+for program in build/bench/*_bench; do
   [ -x "$program" ] || continue
   path=$PWD/$program
   out=$(cd "$smoke" && "$path" --benchmark_min_time=0.000001 2>&1) || {
@@ -57,19 +54,20 @@ for program in build-release/bench/*_bench; do
   echo "$program: $(grep -c '^BM_' <<<"$out") benchmarks ran"
 done
 
-echo "== build with sanitizers"
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_SANITIZE=ON -DQV_BUILD_QT=OFF \
-  -DQV_BUILD_TESTS=ON >/dev/null
-cmake --build build-asan -j2
+echo "== build with sanitizers (clang: tests, desktop backend, fuzz targets)"
+# Line tables are enough for the reports' stacks and keep the build short.
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DQV_FUZZ=ON -DQV_BUILD_QT=ON -DQV_BUILD_TESTS=ON \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
+cmake --build build-san -j2
 
 echo "== tests under sanitizers"
-(cd build-asan &&
+(cd build-san &&
   ASAN_OPTIONS=halt_on_error=1:abort_on_error=1:detect_leaks=1 \
+  LSAN_OPTIONS=suppressions=$PWD/../tests/sanitizers/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest -j2 --output-on-failure)
 
-if [ -f fuzz/run.sh ]; then
-  echo "== fuzz"
-  FUZZ_SECONDS=30 bash fuzz/run.sh
-fi
+echo "== fuzz"
+FUZZ_BUILD=build-san FUZZ_SECONDS=30 bash fuzz/run.sh
 echo "test.sh: all passed"

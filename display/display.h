@@ -40,6 +40,12 @@ struct RowCells {
 // memory speed; after the cells, up to measureBytes more are walked to measure the line.
 RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
                    int64_t measureBytes);
+// The rest of a line read from the file, kLineChunk bytes at a time: of got bytes read, the
+// piece that belongs to the line (up to its LF, a CR before the LF left out), and ended when
+// the line ends in them. A CR that ends a full read is left for the next read, which shows
+// whether an LF follows it.
+inline constexpr size_t kLineChunk = 16384;
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended);
 
 // Hex view.
 void PaintHexView(HWND window);

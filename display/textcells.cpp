@@ -11,9 +11,6 @@
 
 namespace {
 
-// Bytes of the file read at a time past the window.
-constexpr size_t kChunk = 16384;
-
 struct Character {
   char32_t c = 0;
   size_t length = 1;
@@ -132,7 +129,7 @@ Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, b
   w.size = size;
   bool ended = !line.goesOn;
   // Room for the bytes of a sequence cut by a piece's end before the next piece.
-  static uint8_t chunk[kChunk + 4];
+  static uint8_t chunk[kLineChunk + 4];
   size_t carry = 0;
   if (line.held != nullptr) {
     const size_t bom = skipBom && StartsWithUtf8Bom(line.held, line.heldLength) ? 3 : 0;
@@ -144,18 +141,8 @@ Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, b
   int64_t walkedPast = 0;  // bytes walked after the last shown cell
   while (!ended && (w.cell < w.end || walkedPast < measureBytes)) {
     uint8_t* const read = chunk + carry;
-    const size_t got = ReadDocumentBytes(FileOffset(at), read, kChunk);
-    size_t piece = got;
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
-    if (lf != nullptr) {
-      piece = static_cast<size_t>(lf - read);
-      if (piece > 0 && read[piece - 1] == '\r') --piece;
-      ended = true;
-    } else if (got < kChunk) {
-      ended = true;  // the document ends in this piece
-    } else if (read[got - 1] == '\r') {
-      --piece;  // read again with what follows it
-    }
+    const size_t got = ReadDocumentBytes(FileOffset(at), read, kLineChunk);
+    const size_t piece = LinePiece(read, got, &ended);
     const bool shown = w.cell >= w.end;
     const size_t total = carry + piece;
     const size_t used = w.Feed(chunk, total, ended);

@@ -14,8 +14,6 @@
 
 namespace {
 
-// Bytes of the file read at a time past the window.
-constexpr size_t kChunk = 16384;
 // Bytes a paint walks past a row's last cell to measure a line that goes on past the window.
 constexpr int64_t kMeasureBytes = int64_t{4} << 20;
 
@@ -137,6 +135,20 @@ LineBytes RowLine(const uint8_t* address, int32_t length) {
 
 }  // namespace
 
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended) {
+  const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
+  if (lf != nullptr) {
+    *ended = true;
+    const size_t piece = static_cast<size_t>(lf - read);
+    return piece > 0 && read[piece - 1] == '\r' ? piece - 1 : piece;
+  }
+  if (got < kLineChunk) {
+    *ended = true;  // the document ends in this piece
+    return got;
+  }
+  return read[got - 1] == '\r' ? got - 1 : got;  // the CR read again with what follows it
+}
+
 RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
                    int64_t measureBytes) {
   Walk w;
@@ -148,24 +160,14 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
   bool ended = !line.goesOn;
   int64_t at = line.next;
   int64_t walkedPast = 0;  // bytes walked after the last shown cell
-  static uint8_t chunk[kChunk];
+  static uint8_t chunk[kLineChunk];
   while (!ended && (w.cell < w.end || walkedPast < measureBytes)) {
-    const size_t got = ReadDocumentBytes(FileOffset(at), chunk, kChunk);
+    const size_t got = ReadDocumentBytes(FileOffset(at), chunk, kLineChunk);
     if (got == 0) {
       ended = true;
       break;
     }
-    size_t piece = got;
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(chunk, '\n', got));
-    if (lf != nullptr) {
-      piece = static_cast<size_t>(lf - chunk);
-      if (piece > 0 && chunk[piece - 1] == '\r') --piece;
-      ended = true;
-    } else if (got < kChunk) {
-      ended = true;  // the document ends in this piece
-    } else if (chunk[got - 1] == '\r') {
-      --piece;  // read again with what follows it
-    }
+    const size_t piece = LinePiece(chunk, got, &ended);
     const bool shown = w.cell >= w.end;
     Feed(w, chunk, chunk + piece);
     if (shown) walkedPast += static_cast<int64_t>(piece);

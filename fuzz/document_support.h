@@ -11,6 +11,7 @@
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless.h"
 #include "state/viewer.h"
+#include "tests/support/reference_lines.h"
 
 namespace fuzz {
 
@@ -37,22 +38,8 @@ inline bool LoadBytes(const std::string& bytes, RowScheme scheme) {
   return fileWindow.rowScheme == scheme;
 }
 
-// Where every display line of the whole file starts and where its text ends (its LF, or the
-// end of the file, or the end of the row).
-struct Lines {
-  std::vector<uint64_t> start;
-  std::vector<uint64_t> end;
-  // The line that holds the byte at offset.
-  LineNumber LineOf(uint64_t offset) const {
-    size_t lo = 0, hi = start.size();
-    while (hi - lo > 1) {
-      const size_t mid = (lo + hi) / 2;
-      (start[mid] <= offset ? lo : hi) = mid;
-    }
-    return LineNumber(static_cast<int64_t>(lo));
-  }
-  uint64_t StartOf(LineNumber line) const { return start[static_cast<size_t>(line.get())]; }
-};
+// Where every display line of the whole file starts and where its text ends.
+using Lines = qvtest::Lines;
 
 // A line number from the input, below bound: three bytes, so that lines past 65535 are met.
 inline LineNumber LineBelow(Input& in, int64_t bound) {
@@ -62,26 +49,7 @@ inline LineNumber LineBelow(Input& in, int64_t bound) {
 }
 
 inline Lines CutLines(const std::string& bytes, RowScheme scheme) {
-  Lines lines;
-  if (scheme == RowScheme::hexRows) {
-    for (uint64_t at = 0; at < bytes.size(); at += 16) {
-      lines.start.push_back(at);
-      lines.end.push_back(at + 16 < bytes.size() ? at + 16 : bytes.size());
-    }
-    return lines;
-  }
-  uint64_t start = 0;
-  for (uint64_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\n') continue;
-    lines.start.push_back(start);
-    lines.end.push_back(i);
-    start = i + 1;
-  }
-  if (start < bytes.size()) {
-    lines.start.push_back(start);
-    lines.end.push_back(bytes.size());
-  }
-  return lines;
+  return scheme == RowScheme::hexRows ? qvtest::Rows(bytes) : qvtest::TextLines(bytes);
 }
 
 inline void Check(bool condition) {

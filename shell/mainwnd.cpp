@@ -405,6 +405,11 @@ void OnDestroy() {
     DeleteDC(print.hDC);
     print.hDC = nullptr;
   }
+  // Setup Printer leaves the chosen printer's names in the record.
+  if (print.hDevNames != nullptr) GlobalFree(print.hDevNames);
+  if (print.hDevMode != nullptr) GlobalFree(print.hDevMode);
+  print.hDevNames = nullptr;
+  print.hDevMode = nullptr;
   PostQuitMessage(0);
 }
 

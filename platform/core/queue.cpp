@@ -9,16 +9,21 @@
 
 namespace platform::core {
 
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueued) {
-  Core& g = G();
+// A message for a queue, stamped with the next serial number.
+static QueuedMessage Stamped(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   QueuedMessage q;
   q.msg.hwnd = window;
   q.msg.message = message;
   q.msg.wParam = wParam;
   q.msg.lParam = lParam;
-  q.msg.time = ++g.serial;
+  q.msg.time = ++G().serial;
+  return q;
+}
+
+void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueued) {
+  QueuedMessage q = Stamped(window, message, wParam, lParam);
   q.charQueued = charQueued;
-  g.queue.push_back(q);
+  G().queue.push_back(q);
 }
 
 void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey) {
@@ -144,14 +149,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 BOOL PostIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (window != nullptr && !Alive(window)) return FALSE;
-  Core& g = G();
-  QueuedMessage q;
-  q.msg.hwnd = window;
-  q.msg.message = message;
-  q.msg.wParam = wParam;
-  q.msg.lParam = lParam;
-  q.msg.time = ++g.serial;
-  g.idleQueue.push_back(q);
+  G().idleQueue.push_back(Stamped(window, message, wParam, lParam));
   return TRUE;
 }
 

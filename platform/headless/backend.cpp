@@ -56,28 +56,20 @@ Surface* Display::CreateSurface(HWND window) {
 }
 
 TEXTMETRIC Display::FontMetrics(FontKind font) {
-  TEXTMETRIC tm;
   switch (font) {
     case FontKind::OemFixed:
-      tm.tmHeight = 12;
-      tm.tmAscent = 10;
-      tm.tmDescent = 2;
-      tm.tmAveCharWidth = 8;
-      tm.tmMaxCharWidth = 8;
-      break;
+      return TEXTMETRIC{
+          .tmHeight = 12, .tmAscent = 10, .tmDescent = 2, .tmAveCharWidth = 8, .tmMaxCharWidth = 8};
     case FontKind::Default:
-      tm.tmHeight = 16;
-      tm.tmAscent = 13;
-      tm.tmDescent = 3;
-      tm.tmAveCharWidth = 7;
-      tm.tmMaxCharWidth = 14;
-      break;
+      return TEXTMETRIC{.tmHeight = 16,
+                        .tmAscent = 13,
+                        .tmDescent = 3,
+                        .tmAveCharWidth = 7,
+                        .tmMaxCharWidth = 14};
     case FontKind::Printer:
       return PrinterFontMetrics();
   }
-  tm.tmInternalLeading = 0;
-  tm.tmExternalLeading = 0;
-  return tm;
+  return TEXTMETRIC{};
 }
 
 void Display::Notify(HWND window, Change change) {
@@ -167,7 +159,7 @@ std::string Display::ModulePath() {
   return modulePath_;
 }
 
-int Display::SystemMetric(int index) {
+int FixedSystemMetric(int index) {
   switch (index) {
     case SM_CXSCREEN:
       return 640;
@@ -189,6 +181,10 @@ int Display::SystemMetric(int index) {
     default:
       return 0;
   }
+}
+
+int Display::SystemMetric(int index) {
+  return FixedSystemMetric(index);
 }
 
 void Display::DialogOpened(HWND dialog, const std::string& name) {

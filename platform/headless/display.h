@@ -15,6 +15,8 @@
 
 namespace platform::headless {
 
+class CellSurface;
+
 // What is waiting for the line: the program itself (its main window or a dialog), or one of
 // the native pieces that block until they are answered.
 enum class Place { Program, MessageBox, OpenDialog, PrintDialog };
@@ -123,7 +125,9 @@ class Display : public Backend {
   HWND Main(const ScriptLine& line);
   HWND TargetDialog(const ScriptLine& line);
   HWND Control(const ScriptLine& line, size_t word);
-  bool RowRange(const ScriptLine& line, int rows, int* from, int* to);
+  // The main window's surface and the rows FROM [TO] of a screen or colours report (all of them
+  // by default); nullptr after the line's error.
+  const CellSurface* ReportedRows(const ScriptLine& line, int* from, int* to);
 
   Sink sink_;
   std::string modulePath_;

@@ -13,6 +13,11 @@ namespace platform::headless {
 // (decimal numbers, #RRGGBB colours, quoted escaped texts), or false when no field has the name.
 using StateReporter = bool (*)(const std::string& name, std::string* value);
 
+// The in-memory display's fixed system metrics (GetSystemMetrics): a 640 x 480 screen with
+// 16-pixel scroll bars, a 20-pixel caption, 1-pixel borders, 4-pixel frames and an 18-pixel
+// menu bar; 0 for any other index. Every automation report's geometry follows from them.
+int FixedSystemMetric(int index);
+
 // argv holds the words after --headless: [--module PATH] [--script FILE] [--] [COMMAND LINE...].
 // Answers the process exit code (the program's, or 2 after a script error).
 int RunHeadless(int argc, char** argv, const ResourceSet* resources, ProgramMain entry,

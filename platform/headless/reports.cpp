@@ -93,26 +93,38 @@ bool Display::DoDump(const ScriptLine& line, Answer*) {
   return true;
 }
 
-bool Display::RowRange(const ScriptLine& line, int rows, int* from, int* to) {
+const CellSurface* Display::ReportedRows(const ScriptLine& line, int* from, int* to) {
+  HWND main = Main(line);
+  if (main == nullptr) return nullptr;
+  const CellSurface* surface = MainSurface(main);
+  if (surface == nullptr) {
+    Fail(line, "the main window has no surface");
+    return nullptr;
+  }
+  const int rows = surface->Rows();
   *from = 0;
   *to = rows - 1;
-  if (line.words.size() > 3) return Fail(line, "too many words");
-  if (line.words.size() >= 2 && (!ParseInt(line.words[1], from) || *from < 0))
-    return Fail(line, "bad row " + line.words[1]);
+  if (line.words.size() > 3) {
+    Fail(line, "too many words");
+    return nullptr;
+  }
+  if (line.words.size() >= 2 && (!ParseInt(line.words[1], from) || *from < 0)) {
+    Fail(line, "bad row " + line.words[1]);
+    return nullptr;
+  }
   // Without TO the rows run to the last one.
-  if (line.words.size() == 3 && (!ParseInt(line.words[2], to) || *to < *from))
-    return Fail(line, "bad row " + line.words[2]);
+  if (line.words.size() == 3 && (!ParseInt(line.words[2], to) || *to < *from)) {
+    Fail(line, "bad row " + line.words[2]);
+    return nullptr;
+  }
   if (*to > rows - 1) *to = rows - 1;
-  return true;
+  return surface;
 }
 
 bool Display::DoScreen(const ScriptLine& line, Answer*) {
-  HWND main = Main(line);
-  if (main == nullptr) return false;
-  const CellSurface* surface = MainSurface(main);
-  if (surface == nullptr) return Fail(line, "the main window has no surface");
   int from = 0, to = 0;
-  if (!RowRange(line, surface->Rows(), &from, &to)) return false;
+  const CellSurface* surface = ReportedRows(line, &from, &to);
+  if (surface == nullptr) return false;
   for (int r = from; r <= to; ++r) {
     std::string out = TwoDigits(r) + "|";
     for (int c = 0; c < surface->Columns(); ++c) {
@@ -126,12 +138,9 @@ bool Display::DoScreen(const ScriptLine& line, Answer*) {
 }
 
 bool Display::DoColors(const ScriptLine& line, Answer*) {
-  HWND main = Main(line);
-  if (main == nullptr) return false;
-  const CellSurface* surface = MainSurface(main);
-  if (surface == nullptr) return Fail(line, "the main window has no surface");
   int from = 0, to = 0;
-  if (!RowRange(line, surface->Rows(), &from, &to)) return false;
+  const CellSurface* surface = ReportedRows(line, &from, &to);
+  if (surface == nullptr) return false;
   for (int r = from; r <= to; ++r) {
     std::string out = TwoDigits(r);
     int start = 0;

@@ -291,7 +291,6 @@ QWidget* DialogWindow::MakeWidget(const ControlInfo& info) {
 
 void DialogWindow::Build() {
   const std::vector<ControlInfo> infos = GetControls(dialog_);
-  QRect bounds;
   for (size_t i = 0; i < infos.size(); ++i) {
     Control control;
     control.window = infos[i].window;

@@ -38,6 +38,53 @@ PixelRect Moved(const PixelRect& r, int dx, int dy) {
   return PixelRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
+// The clip rectangle r in device pixels at scale s, inside the target: false when nothing of
+// it is left, or when a run's ink (its rows from runTop, and a cell's width above and below)
+// cannot reach it.
+bool InkClip(const RECT& r, int s, const PixelTarget& target, int runTop, int rows, int reach,
+             int* cl, int* ct, int* cr, int* cb) {
+  *cl = std::max(r.left * s, 0);
+  *cr = std::min(r.right * s, target.width);
+  *ct = std::max(r.top * s, 0);
+  *cb = std::min(r.bottom * s, target.height);
+  if (*cl >= *cr || *ct >= *cb) return false;
+  return runTop + rows + reach > *ct && runTop - reach < *cb;
+}
+
+// A white image of width x height pixels at scale, drawn on in black with font by draw.
+template <typename Draw>
+QImage Drawn(int width, int height, int scale, const QFont& font, const Draw& draw) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    draw(painter);
+  }
+  return image;
+}
+
+// Calls ink(row, from, to) for every run [from, to) of pixels of a row that are not white.
+template <typename Ink>
+void ForEachInkRun(const QImage& image, const Ink& ink) {
+  const int width = image.width();
+  for (int row = 0; row < image.height(); ++row) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
+    int col = 0;
+    while (col < width) {
+      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
+        ++col;
+        continue;
+      }
+      const int start = col;
+      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
+      ink(row, start, col);
+    }
+  }
+}
+
 }  // namespace
 
 GlyphCache::GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, int scale)
@@ -65,17 +112,11 @@ GlyphCache& GlyphCache::Oem(int scale) {
 GlyphCache::Glyph GlyphCache::Render(char32_t c) {
   // Drawn as QPainter draws it alone in its cell, on a margin of one cell all round.
   const int margin = cellWidth_;
-  const int width = (cellWidth_ + 2 * margin) * scale_;
-  const int height = (cellHeight_ + 2 * margin) * scale_;
-  QImage image(width, height, QImage::Format_RGB32);
-  image.setDevicePixelRatio(scale_);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setFont(font_);
-    painter.setPen(Qt::black);
-    painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
-  }
+  const QImage image =
+      Drawn((cellWidth_ + 2 * margin) * scale_, (cellHeight_ + 2 * margin) * scale_, scale_, font_,
+            [&](QPainter& painter) {
+              painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
+            });
   // Spans inside the cell first, split at its sides; the ink beyond it after them.
   std::vector<Span> inside, outside;
   const int origin = margin * scale_;
@@ -87,22 +128,12 @@ GlyphCache::Glyph GlyphCache::Render(char32_t c) {
     list.push_back(Span{static_cast<int16_t>(dy), static_cast<int16_t>(from),
                         static_cast<int16_t>(to - from)});
   };
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    int col = 0;
-    while (col < width) {
-      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
-        ++col;
-        continue;
-      }
-      const int start = col;
-      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
-      const int dy = row - origin, from = start - origin, to = col - origin;
-      add(dy, from, std::min(to, 0));
-      add(dy, std::max(from, 0), std::min(to, cellRight));
-      add(dy, std::max(from, cellRight), to);
-    }
-  }
+  ForEachInkRun(image, [&](int row, int start, int end) {
+    const int dy = row - origin, from = start - origin, to = end - origin;
+    add(dy, from, std::min(to, 0));
+    add(dy, std::max(from, 0), std::min(to, cellRight));
+    add(dy, std::max(from, cellRight), to);
+  });
   Glyph glyph;
   glyph.first = static_cast<uint32_t>(spans_.size());
   glyph.inside = static_cast<uint32_t>(inside.size());
@@ -275,12 +306,8 @@ void GlyphCache::DrawBytes(QImage& image, PendingFills& fills, int x, int y, con
   const int runLeft = x * s, runTop = y * s;
   Coloured* colours = opaque ? &ColouredFor(fg, bg) : nullptr;
   for (const RECT& r : clip) {
-    // The clip rectangle in device pixels, inside the image.
-    const int cl = std::max(r.left * s, 0), cr = std::min(r.right * s, target.width);
-    const int ct = std::max(r.top * s, 0), cb = std::min(r.bottom * s, target.height);
-    if (cl >= cr || ct >= cb) continue;
-    // Rows the run's ink can reach.
-    if (runTop + cellRows + cellDevice <= ct || runTop - cellDevice >= cb) continue;
+    int cl, ct, cr, cb;
+    if (!InkClip(r, s, target, runTop, cellRows, cellDevice, &cl, &ct, &cr, &cb)) continue;
     if (opaque) {
       const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
       const int first = std::max(0, FloorDiv(cl - runLeft, cellDevice));
@@ -326,39 +353,23 @@ GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
   // font has a glyph for it.
   const int margin = cellWidth_;
   const int cellsWidth = cellWidth_ * span;
-  const int width = (cellsWidth + 2 * margin) * scale_;
-  const int height = (cellHeight_ + 2 * margin) * scale_;
-  QImage image(width, height, QImage::Format_RGB32);
-  image.setDevicePixelRatio(scale_);
-  image.fill(Qt::white);
-  {
-    QPainter painter(&image);
-    painter.setFont(font_);
-    painter.setPen(Qt::black);
-    const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
-    if (AnyFontHas(string)) {
-      const int advance = QFontMetrics(font_).horizontalAdvance(string);
-      painter.drawText(QPoint(margin + (cellsWidth - advance) / 2, margin + ascent_), string);
-    } else {
-      painter.drawRect(QRect(margin + 1, margin + 1, cellsWidth - 3, cellHeight_ - 3));
-    }
-  }
+  const QImage image = Drawn(
+      (cellsWidth + 2 * margin) * scale_, (cellHeight_ + 2 * margin) * scale_, scale_, font_,
+      [&](QPainter& painter) {
+        const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
+        if (AnyFontHas(string)) {
+          const int advance = QFontMetrics(font_).horizontalAdvance(string);
+          painter.drawText(QPoint(margin + (cellsWidth - advance) / 2, margin + ascent_), string);
+        } else {
+          painter.drawRect(QRect(margin + 1, margin + 1, cellsWidth - 3, cellHeight_ - 3));
+        }
+      });
   std::vector<Span> spans;
   const int origin = margin * scale_;
-  for (int row = 0; row < height; ++row) {
-    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(row));
-    int col = 0;
-    while (col < width) {
-      if ((line[col] & 0xFFFFFFu) == 0xFFFFFFu) {
-        ++col;
-        continue;
-      }
-      const int start = col;
-      while (col < width && (line[col] & 0xFFFFFFu) != 0xFFFFFFu) ++col;
-      spans.push_back(Span{static_cast<int16_t>(row - origin), static_cast<int16_t>(start - origin),
-                           static_cast<int16_t>(col - start)});
-    }
-  }
+  ForEachInkRun(image, [&](int row, int start, int end) {
+    spans.push_back(Span{static_cast<int16_t>(row - origin), static_cast<int16_t>(start - origin),
+                         static_cast<int16_t>(end - start)});
+  });
   Glyph glyph;
   glyph.first = static_cast<uint32_t>(spans_.size());
   glyph.outside = static_cast<uint32_t>(spans.size());  // drawn after every cell is filled
@@ -408,17 +419,15 @@ void GlyphCache::DrawCharacters(QImage& image, PendingFills& fills, int x, int y
     cell += cells[i];
     i = end;
   }
-  struct Drawn {
+  struct Inked {
     const Glyph* glyph;
     int cellLeft;
   };
-  std::vector<Drawn> drawn;
+  std::vector<Inked> drawn;
   drawn.reserve(placed.size());
   for (const RECT& r : clip) {
-    const int cl = std::max(r.left * s, 0), cr = std::min(r.right * s, target.width);
-    const int ct = std::max(r.top * s, 0), cb = std::min(r.bottom * s, target.height);
-    if (cl >= cr || ct >= cb) continue;
-    if (runTop + cellRows + cellDevice <= ct || runTop - cellDevice >= cb) continue;
+    int cl, ct, cr, cb;
+    if (!InkClip(r, s, target, runTop, cellRows, cellDevice, &cl, &ct, &cr, &cb)) continue;
     if (opaque) {
       const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
       const int x0 = std::max(cl, runLeft), x1 = std::min(cr, runLeft + cell * cellDevice);
@@ -444,12 +453,12 @@ void GlyphCache::DrawCharacters(QImage& image, PendingFills& fills, int x, int y
         glyph = &ForCluster(shown.data(), p.count, p.span);
       }
       if (glyph->ink.Empty()) continue;
-      drawn.push_back(Drawn{glyph, cellLeft});
+      drawn.push_back(Inked{glyph, cellLeft});
       reach = Union(reach, Moved(opaque ? glyph->beyond : glyph->ink, cellLeft, runTop));
     }
     reach = reach.Intersected(PixelRect{cl, ct, cr, cb});
     if (!reach.Empty()) fills.Settle(target, reach);
-    for (const Drawn& d : drawn) {
+    for (const Inked& d : drawn) {
       DrawSpans(target, spans_.data() + d.glyph->first, d.glyph->inside + d.glyph->outside,
                 d.cellLeft, runTop, cl, ct, cr, cb, fg);
     }

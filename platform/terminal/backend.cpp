@@ -116,15 +116,11 @@ Surface* TerminalBackend::CreateSurface(HWND window) {
 TEXTMETRIC TerminalBackend::FontMetrics(FontKind font) {
   if (font == FontKind::Printer) return PagePrinterMetrics();
   // Every font shows one character in one cell.
-  TEXTMETRIC tm;
-  tm.tmHeight = kCellHeight;
-  tm.tmAscent = 10;
-  tm.tmDescent = 2;
-  tm.tmAveCharWidth = kCellWidth;
-  tm.tmMaxCharWidth = kCellWidth;
-  tm.tmInternalLeading = 0;
-  tm.tmExternalLeading = 0;
-  return tm;
+  return TEXTMETRIC{.tmHeight = kCellHeight,
+                    .tmAscent = 10,
+                    .tmDescent = 2,
+                    .tmAveCharWidth = kCellWidth,
+                    .tmMaxCharWidth = kCellWidth};
 }
 
 void TerminalBackend::Notify(HWND window, Change change) {
@@ -260,8 +256,8 @@ CellRect TerminalBackend::PopupRect(HWND main) const {
   return r;
 }
 
-namespace {
-void DrawFrame(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode) {
+void DrawBox(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode) {
+  if (r.width < 2 || r.height < 2) return;
   const char32_t h = Draw(U'─', unicode), v = Draw(U'│', unicode);
   for (int c = r.column + 1; c < r.column + r.width - 1; ++c) {
     grid->Put(c, r.row, h, fg, bg);
@@ -276,14 +272,13 @@ void DrawFrame(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool uni
   grid->Put(r.column, r.row + r.height - 1, Draw(U'└', unicode), fg, bg);
   grid->Put(r.column + r.width - 1, r.row + r.height - 1, Draw(U'┘', unicode), fg, bg);
 }
-}  // namespace
 
 void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   if (static_cast<size_t>(menu_) >= popups.size()) return;
   const CellRect r = PopupRect(main);
   grid->Fill(r.column, r.row, r.width, r.height, kBlack, kFace);
-  DrawFrame(grid, r, kBlack, kFace, unicode_);
+  DrawBox(grid, r, kBlack, kFace, unicode_);
   const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
   for (size_t i = 0; i < items.size(); ++i) {
     const int row = r.row + 1 + static_cast<int>(i);

@@ -49,6 +49,10 @@ struct CellRect {
   }
 };
 
+// The line around a box (a popup, a dialog, a control, a native piece) on its own edge cells;
+// nothing for a box too small to have an inside.
+void DrawBox(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode);
+
 class TerminalBackend : public Backend {
  public:
   TerminalBackend(Tty* tty, const Terminfo* info, bool unicode);

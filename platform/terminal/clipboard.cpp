@@ -14,6 +14,7 @@
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/glyphs.h"
+#include "platform/terminal/tty.h"
 
 extern char** environ;
 
@@ -53,12 +54,7 @@ void ToDesktop(const std::string& text) {
       close(in[1]);
       continue;
     }
-    size_t written = 0;
-    while (written < text.size()) {
-      const ssize_t n = write(in[1], text.data() + written, text.size() - written);
-      if (n <= 0) break;
-      written += static_cast<size_t>(n);
-    }
+    WriteAll(in[1], text.data(), text.size());
     close(in[1]);
     // The tools that keep the selection stay on: reaped when they end, not waited for.
     int status = 0;

@@ -95,22 +95,6 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   return rows;
 }
 
-void Frame(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode) {
-  if (r.width < 2 || r.height < 2) return;
-  for (int c = r.column + 1; c < r.column + r.width - 1; ++c) {
-    grid->Put(c, r.row, Draw(U'─', unicode), fg, bg);
-    grid->Put(c, r.row + r.height - 1, Draw(U'─', unicode), fg, bg);
-  }
-  for (int row = r.row + 1; row < r.row + r.height - 1; ++row) {
-    grid->Put(r.column, row, Draw(U'│', unicode), fg, bg);
-    grid->Put(r.column + r.width - 1, row, Draw(U'│', unicode), fg, bg);
-  }
-  grid->Put(r.column, r.row, Draw(U'┌', unicode), fg, bg);
-  grid->Put(r.column + r.width - 1, r.row, Draw(U'┐', unicode), fg, bg);
-  grid->Put(r.column, r.row + r.height - 1, Draw(U'└', unicode), fg, bg);
-  grid->Put(r.column + r.width - 1, r.row + r.height - 1, Draw(U'┘', unicode), fg, bg);
-}
-
 int ThumbCell(const ControlInfo& c, int length) {
   if (c.rangeMax <= c.rangeMin || length <= 0) return -1;
   const int64_t span = int64_t{c.rangeMax} - c.rangeMin;
@@ -185,7 +169,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
   const int shiftColumn = box.column - (FirstCellFrom(raw.outer.left, kCellWidth) - 1);
   const int shiftRow = box.row - (FirstCellFrom(raw.outer.top, kCellHeight) - 1);
   grid->Fill(box.column, box.row, box.width, box.height, kBlack, kFace);
-  Frame(grid, box, kBlack, kFace, unicode_);
+  DrawBox(grid, box, kBlack, kFace, unicode_);
   std::string caption = info.text;
   if (!caption.empty()) {
     caption = " " + caption + " ";
@@ -222,12 +206,12 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         break;
       }
       case ControlKind::GroupBox:
-        Frame(grid, r, ink, kFace, unicode_);
+        DrawBox(grid, r, ink, kFace, unicode_);
         Label(grid, r.column + 1, r.row, r.width - 2, c.text, ink, kFace);
         break;
       case ControlKind::BlackFrame:
         // A frame lower than three rows would cover what it frames.
-        if (r.height >= 3) Frame(grid, r, kBlack, kFace, unicode_);
+        if (r.height >= 3) DrawBox(grid, r, kBlack, kFace, unicode_);
         break;
       case ControlKind::Icon:
         grid->Put(r.column, r.row, Draw(U'≡', unicode_), kSelection, kFace);
@@ -313,7 +297,7 @@ void TerminalBackend::DrawDropDown(Grid* grid) {
   CellRect list{r.column, r.row + 1, width, count + 2};
   if (list.row + list.height > rows_) list.row = std::max(0, r.row - list.height);
   grid->Fill(list.column, list.row, list.width, list.height, kBlack, kField);
-  Frame(grid, list, kBlack, kField, unicode_);
+  DrawBox(grid, list, kBlack, kField, unicode_);
   for (int i = 0; i < count; ++i) {
     const bool at = i == dropItem_;
     grid->Fill(list.column + 1, list.row + 1 + i, width - 2, 1, at ? kWhite : kBlack,

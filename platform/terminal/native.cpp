@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/glyphs.h"
@@ -33,19 +34,21 @@ char LabelMnemonic(const char* text) {
              : 0;
 }
 
-void Frame(Grid* grid, const CellRect& r, bool unicode) {
-  for (int c = r.column + 1; c < r.column + r.width - 1; ++c) {
-    grid->Put(c, r.row, Draw(U'─', unicode), kBlack, kFace);
-    grid->Put(c, r.row + r.height - 1, Draw(U'─', unicode), kBlack, kFace);
+// How a message box's icon shows: a letter in its colour (none without an icon).
+std::pair<const char*, COLORREF> IconMark(MessageIcon icon) {
+  switch (icon) {
+    case MessageIcon::Stop:
+      return {"X", 0x0000C0};
+    case MessageIcon::Question:
+      return {"?", kSelection};
+    case MessageIcon::Exclamation:
+      return {"!", 0x0080C0};
+    case MessageIcon::Information:
+      return {"i", kSelection};
+    case MessageIcon::None:
+      break;
   }
-  for (int row = r.row + 1; row < r.row + r.height - 1; ++row) {
-    grid->Put(r.column, row, Draw(U'│', unicode), kBlack, kFace);
-    grid->Put(r.column + r.width - 1, row, Draw(U'│', unicode), kBlack, kFace);
-  }
-  grid->Put(r.column, r.row, Draw(U'┌', unicode), kBlack, kFace);
-  grid->Put(r.column + r.width - 1, r.row, Draw(U'┐', unicode), kBlack, kFace);
-  grid->Put(r.column, r.row + r.height - 1, Draw(U'└', unicode), kBlack, kFace);
-  grid->Put(r.column + r.width - 1, r.row + r.height - 1, Draw(U'┘', unicode), kBlack, kFace);
+  return {nullptr, kBlack};
 }
 
 // A box of width x height centred on the terminal, with its caption in the top line.
@@ -53,7 +56,7 @@ CellRect CentredBox(Grid* grid, int width, int height, const std::string& captio
   CellRect r{std::max(0, (grid->Columns() - width) / 2), std::max(0, (grid->Rows() - height) / 2),
              std::min(width, grid->Columns()), std::min(height, grid->Rows())};
   grid->Fill(r.column, r.row, r.width, r.height, kBlack, kFace);
-  Frame(grid, r, unicode);
+  DrawBox(grid, r, kBlack, kFace, unicode);
   if (!caption.empty()) {
     const std::string text = " " + caption + " ";
     const int n = std::min<int>(static_cast<int>(text.size()), r.width - 2);
@@ -144,28 +147,9 @@ int TerminalBackend::MessageBox(HWND, const MessageBoxRequest& request) {
   const std::vector<MessageButton>& choices = request.buttons;
   if (choices.empty()) return 0;
   int focus = 0;
-  const char* icon = nullptr;
-  COLORREF iconColor = kBlack;
-  switch (request.icon) {
-    case MessageIcon::Stop:
-      icon = "X";
-      iconColor = 0x0000C0;
-      break;
-    case MessageIcon::Question:
-      icon = "?";
-      iconColor = kSelection;
-      break;
-    case MessageIcon::Exclamation:
-      icon = "!";
-      iconColor = 0x0080C0;
-      break;
-    case MessageIcon::Information:
-      icon = "i";
-      iconColor = kSelection;
-      break;
-    case MessageIcon::None:
-      break;
-  }
+  const std::pair<const char*, COLORREF> mark = IconMark(request.icon);
+  const char* const icon = mark.first;
+  const COLORREF iconColor = mark.second;
   int answer = -1;
   std::vector<CellRect> buttons(choices.size());
   const auto paint = [&](Grid& grid, int*, int*) {

@@ -13,6 +13,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal/clipboard.h"
+#include "platform/terminal/tty.h"
 
 extern char** environ;
 
@@ -53,12 +54,7 @@ bool Run(const std::vector<std::string>& words, const std::string& input, std::s
     close(out[0]);
     return false;
   }
-  size_t written = 0;
-  while (written < input.size()) {
-    const ssize_t n = write(in[1], input.data() + written, input.size() - written);
-    if (n <= 0) break;
-    written += static_cast<size_t>(n);
-  }
+  WriteAll(in[1], input.data(), input.size());
   close(in[1]);
   char buffer[4096];
   for (;;) {
@@ -218,15 +214,11 @@ std::string PdfString(const std::string& raw) {
 }  // namespace
 
 TEXTMETRIC PagePrinterMetrics() {
-  TEXTMETRIC tm;
-  tm.tmHeight = kLineHeight;
-  tm.tmAscent = 9;
-  tm.tmDescent = 3;
-  tm.tmAveCharWidth = kCharWidth;
-  tm.tmMaxCharWidth = kCharWidth;
-  tm.tmInternalLeading = 0;
-  tm.tmExternalLeading = 0;
-  return tm;
+  return TEXTMETRIC{.tmHeight = kLineHeight,
+                    .tmAscent = 9,
+                    .tmDescent = 3,
+                    .tmAveCharWidth = kCharWidth,
+                    .tmMaxCharWidth = kCharWidth};
 }
 
 std::string PdfDocument(const std::vector<std::vector<PageRow>>& pages) {

@@ -9,6 +9,7 @@
 
 #include "platform/api.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/utf8_text.h"
 
 namespace platform::terminal {
 
@@ -111,8 +112,5 @@ class Screen {
   // The scrolling region last set, [top, bottom); -1: the whole screen, as at the start.
   int regionTop_ = -1, regionBottom_ = -1;
 };
-
-// UTF-8 of one character.
-void AppendUtf8(std::string* out, char32_t ch);
 
 }  // namespace platform::terminal

@@ -29,23 +29,6 @@ struct Saved {
 };
 Saved gSaved;
 
-void WriteAll(int fd, const char* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
-        pollfd p{fd, POLLOUT, 0};
-        ::poll(&p, 1, 100);
-        continue;
-      }
-      return;
-    }
-    bytes += n;
-    size -= static_cast<size_t>(n);
-  }
-}
-
 void WakeUp(char what) {
   if (gSaved.wakeWrite >= 0) {
     const ssize_t n = ::write(gSaved.wakeWrite, &what, 1);
@@ -117,6 +100,23 @@ void Copy(const std::string& from, char* to, size_t* size) {
 }
 
 }  // namespace
+
+void WriteAll(int fd, const char* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd p{fd, POLLOUT, 0};
+        ::poll(&p, 1, 100);
+        continue;
+      }
+      return;
+    }
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
 
 bool Tty::Open(int inFd, int outFd, const std::string& enter, const std::string& leave,
                std::string* why) {

@@ -3,9 +3,14 @@
 // size; and waiting for its input, a resize or a resume.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace platform::terminal {
+
+// Writes all size bytes to fd, again after a signal or while the descriptor is full; stops at an
+// error. Safe in a signal handler.
+void WriteAll(int fd, const char* bytes, size_t size);
 
 enum class Wake { Input, Resized, Resumed, Timeout, Hangup };
 

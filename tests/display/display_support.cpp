@@ -3,7 +3,6 @@
 
 #include <stdlib.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
+#include "platform/headless/script.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
@@ -77,17 +77,7 @@ std::vector<std::string> Lines(const std::string& report) {
 
 std::string Escaped(const std::string& bytes) {
   std::string out;
-  for (unsigned char c : bytes) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c >= 0x20 && c <= 0x7E) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
+  for (const char c : bytes) out += platform::headless::EscapeByte(static_cast<uint8_t>(c));
   return out;
 }
 

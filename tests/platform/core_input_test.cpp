@@ -8,18 +8,8 @@
 namespace core_test {
 namespace {
 
-class CoreInput : public ::testing::Test {
+class CoreInput : public ShownWindowTest {
  protected:
-  CoreFixture core;
-  HWND w = nullptr;
-
-  void SetUp() override {
-    w = MakeTestWindow();
-    ShowWindow(w, SW_SHOWNORMAL);
-    core.Pump();
-    Log().raw.clear();
-  }
-
   std::vector<MSG> Delivered(UINT message) {
     core.Pump();
     std::vector<MSG> out;

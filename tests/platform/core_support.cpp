@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/headless/headless.h"
+
 namespace core_test {
 
 namespace {
@@ -198,28 +200,9 @@ void CoreBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
   clipboard.assign(bytes, bytes + size);
 }
 
+// The automation display's own metrics, so that the core's geometry is tested as it runs there.
 int CoreBackend::SystemMetric(int index) {
-  switch (index) {
-    case SM_CXSCREEN:
-      return 640;
-    case SM_CYSCREEN:
-      return 480;
-    case SM_CXVSCROLL:
-    case SM_CYHSCROLL:
-      return 16;
-    case SM_CYCAPTION:
-      return 20;
-    case SM_CXBORDER:
-    case SM_CYBORDER:
-      return 1;
-    case SM_CXFRAME:
-    case SM_CYFRAME:
-      return 4;
-    case SM_CYMENU:
-      return 18;
-    default:
-      return 0;
-  }
+  return platform::headless::FixedSystemMetric(index);
 }
 
 void CoreBackend::DialogOpened(HWND, const std::string& name) {

@@ -12,18 +12,8 @@
 namespace core_test {
 namespace {
 
-class CoreTimersDrops : public ::testing::Test {
+class CoreTimersDrops : public ShownWindowTest {
  protected:
-  CoreFixture core;
-  HWND w = nullptr;
-
-  void SetUp() override {
-    w = MakeTestWindow();
-    ShowWindow(w, SW_SHOWNORMAL);
-    core.Pump();
-    Log().raw.clear();
-  }
-
   // The messages of interest in the order the window got them.
   std::vector<UINT> Order() {
     core.Pump();

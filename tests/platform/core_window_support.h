@@ -1,11 +1,14 @@
-// A recording top-level window for the core's tests.
+// A recording top-level window for the core's tests, and the fixture that shows one.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/api.h"
+#include "tests/platform/core_support.h"
 
 namespace core_test {
 
@@ -22,5 +25,19 @@ WindowLog& Log();
 // window of it at the default placement, with both scroll bars.
 HWND MakeTestWindow(UINT classStyle = 0, DWORD extraStyle = 0);
 bool Logged(const std::string& entry);
+
+// The core with one shown test window w, its log emptied of what showing it sent.
+class ShownWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    w = MakeTestWindow();
+    ShowWindow(w, SW_SHOWNORMAL);
+    core.Pump();
+    Log().raw.clear();
+  }
+
+  CoreFixture core;
+  HWND w = nullptr;
+};
 
 }  // namespace core_test

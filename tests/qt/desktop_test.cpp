@@ -31,31 +31,15 @@
 #include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
+#include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public DesktopProgramTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
-
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qv-qt-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-    viewer = ViewerState{};  // each run starts the program afresh
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   // A fixture of lines "line 0" ... "line N-1".
   std::string Fixture(int lines) {
     const fs::path path = dir_ / "lines.txt";
@@ -64,29 +48,6 @@ class DesktopTest : public ::testing::Test {
     return path.string();
   }
 
-  // Runs the program on the desktop with commandLine; each step runs when the program waits
-  // for input with nothing left to do. After the last step the main window is closed.
-  int Run(const std::string& commandLine, std::vector<std::function<void()>> steps) {
-    QtBackend backend;
-    // The module (and so the profile) lives in the test's own directory.
-    backend.SetModulePath((dir_ / "quilvane").string());
-    for (auto& step : steps) backend.QueueStep(std::move(step));
-    backend.QueueStep([] {
-      if (HWND main = MainWindow()) InputClose(main);
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&backend] {
-      ADD_FAILURE() << "the program did not end";
-      backend.Quit();
-    });
-    watchdog.start(60000);
-    std::string line = commandLine;
-    char* argv[] = {line.data(), nullptr};
-    return RunDesktop(commandLine.empty() ? 0 : 1, argv, &kProgramResources, QuilvaneMain);
-  }
-
-  static FrameWindow* Frame() { return Desktop()->FrameOf(MainWindow()); }
   static QImage ClientPixels() { return Frame()->Client()->grab().toImage(); }
   static QColor Color(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
@@ -104,8 +65,6 @@ class DesktopTest : public ::testing::Test {
     }
     return rows;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(DesktopTest, OpensTheCommandLineFileAndDrawsItsLines) {

@@ -29,71 +29,23 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DesktopWindowTest : public ::testing::Test {
+class DesktopWindowTest : public DesktopProgramTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("qv-qtw-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    viewer = ViewerState{};
+    DesktopProgramTest::SetUp();
     std::ofstream out(dir_ / "lines.txt", std::ios::binary);
     for (int i = 0; i < 200; ++i) out << "line " << i << "\n";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string File() const { return (dir_ / "lines.txt").string(); }
   fs::path Profile() const { return dir_ / "quilvane.ini"; }
-
-  int Run(const std::string& file, std::vector<std::function<void()>> steps, bool close = true) {
-    QtBackend backend;
-    backend.SetModulePath((dir_ / "quilvane").string());
-    for (auto& step : steps) backend.QueueStep(std::move(step));
-    if (close) {
-      backend.QueueStep([] {
-        if (HWND main = MainWindow()) InputClose(main);
-      });
-    }
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&backend] {
-      ADD_FAILURE() << "the program did not end";
-      backend.Quit();
-    });
-    watchdog.start(60000);
-    std::string line = file;
-    char* argv[] = {line.data(), nullptr};
-    return RunDesktop(1, argv, &kProgramResources, QuilvaneMain);
-  }
-
-  static FrameWindow* Frame() { return Desktop()->FrameOf(MainWindow()); }
-
-  static void Choose(int id) {
-    for (QAction* popup : Frame()->Menus()->actions()) {
-      for (QAction* item : popup->menu()->actions()) {
-        if (item->data().toInt() != id) continue;
-        popup->menu()->popup(QPoint(0, 0));
-        item->trigger();
-        popup->menu()->hide();
-        return;
-      }
-    }
-    ADD_FAILURE() << "no menu item " << id;
-  }
 
   // The profile's placement as x, y, width, height.
   QRect SavedPlacement() const {
@@ -103,8 +55,6 @@ class DesktopWindowTest : public ::testing::Test {
                  GetPrivateProfileInt("Quilvane", "XSIZE", -1, path.c_str()),
                  GetPrivateProfileInt("Quilvane", "YSIZE", -1, path.c_str()));
   }
-
-  fs::path dir_;
 };
 
 TEST_F(DesktopWindowTest, PlacementIsTheOuterFrameRectangleBothWays) {

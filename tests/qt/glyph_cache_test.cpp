@@ -7,20 +7,13 @@
 #include "platform/qt/cp437_table.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/surface.h"
+#include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
 namespace {
 
-class GlyphCacheTest : public ::testing::Test {
+class GlyphCacheTest : public QtTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
-
   // Every byte at (x0 + column cells, y0 + row cells), 16 to a row with a free cell between,
   // drawn as the desktop did before the cache: a fill of each cell, then drawText of the one
   // character, through clip.

@@ -26,58 +26,21 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DesktopNavigation : public ::testing::Test {
+class DesktopNavigation : public DesktopProgramTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
-  void SetUp() override {
-    // Short, so that the File menu shows the recent paths whole.
-    static int made = 0;
-    dir_ = fs::temp_directory_path() /
-           ("qvq" + std::to_string(::getpid()) + "_" + std::to_string(++made));
-    fs::create_directories(dir_);
-    viewer = ViewerState{};
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   std::string Lines(const std::string& name, int count, const std::string& word = "line") {
     const fs::path path = dir_ / name;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     for (int i = 1; i <= count; ++i) out << word << " " << i << "\n";
     return path.string();
   }
-
-  int Run(const std::string& commandLine, std::vector<std::function<void()>> steps) {
-    QtBackend backend;
-    backend.SetModulePath((dir_ / "quilvane").string());
-    for (auto& step : steps) backend.QueueStep(std::move(step));
-    backend.QueueStep([] {
-      if (HWND main = MainWindow()) InputClose(main);
-    });
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [&backend] {
-      ADD_FAILURE() << "the program did not end";
-      backend.Quit();
-    });
-    watchdog.start(60000);
-    std::string line = commandLine;
-    char* argv[] = {line.data(), nullptr};
-    return RunDesktop(commandLine.empty() ? 0 : 1, argv, &kProgramResources, QuilvaneMain);
-  }
-
-  static FrameWindow* Frame() { return Desktop()->FrameOf(MainWindow()); }
 
   // The texts of the File menu's actions after the window has set them up.
   static std::vector<std::string> FileMenuTexts() {
@@ -90,8 +53,6 @@ class DesktopNavigation : public ::testing::Test {
     menu->hide();
     return texts;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(DesktopNavigation, CtrlGOpensGoToAndTheLineComesOnTop) {

@@ -10,20 +10,13 @@
 #include "platform/core/core.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/surface.h"
+#include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
 namespace {
 
-class WideGlyphTest : public ::testing::Test {
+class WideGlyphTest : public QtTest {
  protected:
-  static void SetUpTestSuite() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "qt_tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-  }
-
   // Draws text as TextOutW does at cell column 1 of a fresh white surface.
   void Draw(const std::u32string& text) {
     surface_.Resize(cell_ * 8, line_);

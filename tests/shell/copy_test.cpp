@@ -10,69 +10,28 @@
 
 #include "fileaccess/filewindow.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/script.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::headless::Session;
 
-std::string Escaped(const std::string& bytes) {
-  std::string out = "\"";
-  for (unsigned char c : bytes) {
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '"') {
-      out += "\\\"";
-    } else if (c >= 0x20 && c <= 0x7E) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
-
 std::string ClipboardLine(const std::string& text) {
-  return "clipboard " + std::to_string(text.size() + 1) + " " + Escaped(text) + "\n";
+  return "clipboard " + std::to_string(text.size() + 1) + " " + platform::headless::Quote(text) +
+         "\n";
 }
 
-class ViewerCopy : public ::testing::Test {
+class ViewerCopy : public qvtest::ViewerSessionTest {
  protected:
-  void SetUp() override {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qv_shell_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
-    session_->SetModulePath((dir_ / "quilvane").string());
-  }
-  void TearDown() override {
-    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
-      DestroyWindow(viewer.shell.mainWindow);
-      session_->Pump();
-    }
-    session_.reset();
-    fs::remove_all(dir_);
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path.string();
-  }
-  void Start(const std::string& commandLine) {
-    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
-    session_->Pump();
+  // Starts the viewer on a document given on the command line.
+  void StartOn(const std::string& commandLine) {
+    Start(commandLine);
     ASSERT_EQ(viewer.document.fileLoaded, 1);
   }
   void SetBlock(int32_t first, int32_t last) {
@@ -87,9 +46,6 @@ class ViewerCopy : public ::testing::Test {
     EXPECT_LE(start, topLineOffset);
     EXPECT_LT(topLineOffset, end);
   }
-
-  fs::path dir_;
-  std::unique_ptr<Session> session_;
 };
 
 std::string NumberedLines(int count, int* lineBytes) {
@@ -105,7 +61,7 @@ std::string NumberedLines(int count, int* lineBytes) {
 TEST_F(ViewerCopy, BlockLongerThanTheWindowIsCopiedWhole) {
   int lineBytes = 0;
   const std::string text = NumberedLines(5000, &lineBytes);  // 60000 bytes, beyond one window
-  Start(Write("long.txt", text));
+  StartOn(WriteFile("long.txt", text));
   ASSERT_EQ(viewer.document.lineCount, 5000);
   session_->Run("key End");
   const LineNumber top = viewer.view.topLine;
@@ -128,7 +84,7 @@ TEST_F(ViewerCopy, BlockLongerThanTheWindowIsCopiedWhole) {
 
 TEST_F(ViewerCopy, LastLineWithoutLineEndIsCopiedToTheEndOfTheFile) {
   const std::string text = "alpha\nbeta\ngamma";
-  Start(Write("short.txt", text));
+  StartOn(WriteFile("short.txt", text));
   ASSERT_EQ(viewer.document.lineCount, 3);
   SetBlock(1, 3);
   session_->Run("key F6");
@@ -138,7 +94,7 @@ TEST_F(ViewerCopy, LastLineWithoutLineEndIsCopiedToTheEndOfTheFile) {
 TEST_F(ViewerCopy, HexRowsFarFromTheWindowShowTheirFileOffsets) {
   std::string bytes(60000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
-  Start(Write("rows.bin", bytes));
+  StartOn(WriteFile("rows.bin", bytes));
   ASSERT_EQ(viewer.options.hexDisplay, 1);
   for (const char* where : {"key Home", "key End"}) {
     SCOPED_TRACE(where);
@@ -159,7 +115,7 @@ TEST_F(ViewerCopy, HexRowsOfAFilePast4GiBCarryTheWideOffsets) {
   const fs::path path = dir_ / "big.exe";
   std::ofstream(path, std::ios::binary) << "MZ";
   fs::resize_file(path, (uint64_t{1} << 32) + 32);
-  Start(path.string());
+  StartOn(path.string());
   ASSERT_EQ(viewer.options.hexDisplay, 1);
   session_->Run("command 117");  // Hex Display again: the title with the size
   const std::string title = session_->Run("title");
@@ -184,14 +140,7 @@ TEST_F(ViewerCopy, HexRowsOfAFilePast4GiBCarryTheWideOffsets) {
 
 TEST_F(ViewerCopy, TextTooLargeForTheClipboardIsRefused) {
   // One line of more than 64 MiB without a line end, forced to text display.
-  const fs::path path = dir_ / "huge.dat";
-  std::ofstream(path, std::ios::binary).put('x');
-  fs::resize_file(path, kMaxClipboardText + 10);
-  viewer.options.autoDetect = 0;
-  viewer.options.textFileType = 1;
-  viewer.options.hexFileType = 0;
-  viewer.options.warningsOn = 0;
-  Start(path.string());
+  StartOn(WriteOneLongLine("huge.dat", kMaxClipboardText + 10));
   ASSERT_EQ(viewer.document.lineCount, 1);
   SetBlock(0, 1);
   const std::string report = session_->Run("key F6");

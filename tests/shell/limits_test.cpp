@@ -16,52 +16,14 @@
 #include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using platform::headless::Session;
 
-class ShellLimits : public ::testing::Test {
- protected:
-  void SetUp() override {
-    Reset();
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qv_shell_limits_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    NewSession();
-  }
-  void TearDown() override {
-    CloseViewer();
-    session_.reset();
-    fs::remove_all(dir_);
-    Reset();
-  }
-  static void Reset() {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-  }
-  void NewSession() {
-    session_.reset();
-    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
-    session_->SetModulePath((dir_ / "quilvane").string());
-  }
-  void CloseViewer() {
-    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
-      DestroyWindow(viewer.shell.mainWindow);
-      session_->Pump();
-    }
-  }
-  void Start(const std::string& commandLine) {
-    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
-    session_->Pump();
-  }
-
-  fs::path dir_;
-  std::unique_ptr<Session> session_;
-};
+class ShellLimits : public qvtest::ViewerSessionTest {};
 
 TEST_F(ShellLimits, PrivateMessagesShowTheWaitAndTheArrowCursor) {
   Start("");
@@ -109,15 +71,7 @@ TEST_F(ShellLimits, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
     CloseViewer();
     Reset();
     NewSession();
-    // One line without a line end: an 'x' and then zeros, forced to text display.
-    const fs::path path = dir_ / "one.dat";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).put('x');
-    fs::resize_file(path, c.bytes);
-    viewer.options.autoDetect = 0;
-    viewer.options.textFileType = 1;
-    viewer.options.hexFileType = 0;
-    viewer.options.warningsOn = 0;
-    Start(path.string());
+    Start(WriteOneLongLine("one.dat", c.bytes));
     ASSERT_EQ(viewer.document.fileLoaded, 1);
     ASSERT_EQ(viewer.document.lineCount, 1);
     PutOnClipboard("before");
@@ -191,9 +145,7 @@ TEST_F(ShellLimits, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
     CloseViewer();
     Reset();
     NewSession();
-    const fs::path path = dir_ / "long.txt";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-    Start(path.string());
+    Start(WriteFile("long.txt", text));
     ASSERT_EQ(viewer.document.lineCount, d.lines.size());
     for (const char* display : {"command 118", "command 117"}) {
       session_->Run(display);

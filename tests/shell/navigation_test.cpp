@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace {
 
@@ -37,55 +37,15 @@ bool Has(const std::string& output, const std::string& piece) {
   return output.find(piece) != std::string::npos;
 }
 
-class Navigation : public ::testing::Test {
+class Navigation : public qvtest::ViewerSessionTest {
  protected:
-  void SetUp() override {
-    Reset();
-    // Short, so that the recent files' menu shows their paths whole.
-    static int made = 0;
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qvnav" + std::to_string(getpid()) + "_" + std::to_string(++made));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    NewSession();
-  }
-  void TearDown() override {
-    CloseViewer();
-    session_.reset();
-    fs::remove_all(dir_);
-    Reset();
-  }
-  static void Reset() {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-  }
-  void NewSession() {
-    session_.reset();
-    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
-    session_->SetModulePath((dir_ / "quilvane").string());
-  }
-  void CloseViewer() {
-    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
-      DestroyWindow(viewer.shell.mainWindow);
-      session_->Pump();
-    }
-  }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    return path.string();
-  }
   void Append(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::app) << bytes;
   }
   // The path gets new contents in a new file, as an editor that saves by renaming does.
   void Replace(const std::string& path, const std::string& bytes) {
-    const std::string fresh = Write("fresh.tmp", bytes);
+    const std::string fresh = WriteFile("fresh.tmp", bytes);
     fs::rename(fresh, path);
-  }
-  void Start(const std::string& commandLine) {
-    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
-    session_->Pump();
   }
   // Runs line with lines queued for the dialogs and message boxes it opens.
   std::string Run(const std::string& line, const std::vector<std::string>& queued = {}) {
@@ -104,14 +64,14 @@ class Navigation : public ::testing::Test {
     return session_->Run("screen " + std::to_string(row) + " " + std::to_string(row));
   }
   // The row as the screen reports it starts with text and a blank.
-  void ExpectRow(int row, const std::string& text,
-                 std::source_location where = std::source_location::current()) {
-    SCOPED_TRACE(::testing::Message() << "called from line " << where.line());
+  ::testing::AssertionResult RowShows(int row, const std::string& text) {
     char number[8];
     std::snprintf(number, sizeof number, "%02d| ", row);
     const std::string wanted = std::string(number) + text + " ";
     const std::string shown = Row(row);
-    EXPECT_EQ(shown.substr(0, wanted.size()), wanted) << shown;
+    if (shown.compare(0, wanted.size(), wanted) == 0) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "row " << row << " is \"" << shown << "\", not \"" << wanted << "...\"";
   }
   int64_t LastPageTop() {
     return std::max<int64_t>(0, viewer.document.lineCount.get() - viewer.view.pageLines);
@@ -120,15 +80,12 @@ class Navigation : public ::testing::Test {
     std::ifstream in(dir_ / "quilvane.ini", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-
-  fs::path dir_;
-  std::unique_ptr<Session> session_;
 };
 
 // Go To ---------------------------------------------------------------------------------------
 
 TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnce) {
-  Start(Write("hundred.txt", NumberedLines(100)));
+  Start(WriteFile("hundred.txt", NumberedLines(100)));
   ASSERT_GT(viewer.view.pageLines, 10);
   struct Case {
     const char* text;
@@ -143,7 +100,7 @@ TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnc
     const int64_t top = std::min(c.line, LastPageTop());
     EXPECT_EQ(viewer.view.topLine.get(), top);
     EXPECT_EQ(viewer.search.foundLine.get(), c.line);
-    ExpectRow(0, "line " + std::to_string(top + 1));
+    EXPECT_TRUE(RowShows(0, "line " + std::to_string(top + 1)));
     // The line is inverted on this paint only.
     const int row = static_cast<int>(c.line - top);
     const std::string colors = session_->Run("colors " + std::to_string(row));
@@ -155,11 +112,11 @@ TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnc
 }
 
 TEST_F(Navigation, GoToReachesLinesPastTheSixteenBitRangeAndTheLastLine) {
-  Start(Write("many.txt", NumberedLines(70000)));
+  Start(WriteFile("many.txt", NumberedLines(70000)));
   GoTo("65537");
   EXPECT_EQ(viewer.view.topLine.get(), 65536);
   EXPECT_EQ(viewer.search.foundLine.get(), 65536);
-  ExpectRow(0, "line 65537");
+  EXPECT_TRUE(RowShows(0, "line 65537"));
   GoTo("70000");
   EXPECT_EQ(viewer.search.foundLine.get(), 69999);
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
@@ -168,7 +125,7 @@ TEST_F(Navigation, GoToReachesLinesPastTheSixteenBitRangeAndTheLastLine) {
 }
 
 TEST_F(Navigation, GoToRefusesWhatIsNoLineAndTheViewStays) {
-  Start(Write("hundred.txt", NumberedLines(100)));
+  Start(WriteFile("hundred.txt", NumberedLines(100)));
   GoTo("20");
   Run("key Down");  // the found line is no longer inverted
   struct Case {
@@ -194,14 +151,14 @@ TEST_F(Navigation, GoToRefusesWhatIsNoLineAndTheViewStays) {
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 0")) << out;
     EXPECT_EQ(viewer.view.topLine.get(), 20);
     EXPECT_EQ(viewer.search.foundLine.get(), 19);
-    ExpectRow(0, "line 21");
+    EXPECT_TRUE(RowShows(0, "line 21"));
   }
 }
 
 TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
   std::string bytes;
   for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i & 0xFF);
-  Start(Write("rows.bin", bytes));
+  Start(WriteFile("rows.bin", bytes));
   ASSERT_EQ(viewer.options.hexDisplay, 1);
   struct Case {
     const char* text;
@@ -241,7 +198,7 @@ TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
 TEST_F(Navigation, GoToAnOffsetOfATextDocumentInHexDisplayShowsTheRowHoldingIt) {
   // Lines 1 to 9 are 7 bytes, the next ones 8: the row at 0x10 is shown from line 5 (at
   // 0x1C) and the row at 0x40 from line 12 (at 0x4F), the lines holding each row's last byte.
-  Start(Write("hundred.txt", NumberedLines(100)));
+  Start(WriteFile("hundred.txt", NumberedLines(100)));
   Run("command 117");
   GoTo("0x13");
   EXPECT_EQ(viewer.view.topLine.get(), 4);
@@ -253,7 +210,7 @@ TEST_F(Navigation, GoToAnOffsetOfATextDocumentInHexDisplayShowsTheRowHoldingIt) 
 
 TEST_F(Navigation, GoToAnOffsetFarIntoATextDocumentFindsItsLineAcrossBlocks) {
   const std::string text = NumberedLines(9000);  // about 86 KB: five 16 KB blocks and more
-  Start(Write("long.txt", text));
+  Start(WriteFile("long.txt", text));
   Run("command 117");
   for (const size_t offset : {size_t{0x3FF0}, size_t{0x4000}, size_t{0x8123}, size_t{0x10005}}) {
     SCOPED_TRACE(offset);
@@ -278,7 +235,7 @@ TEST_F(Navigation, GoToNeedsADocumentAndSaysSoForAnEmptyOne) {
   CloseViewer();
   Reset();
   NewSession();
-  Start(Write("empty.txt", ""));
+  Start(WriteFile("empty.txt", ""));
   EXPECT_TRUE(Has(GoToRefused("1"), "text=\"There is no line 1; the file is empty.\""));
   EXPECT_TRUE(Has(Run("key Ctrl+G", {"click 2"}), "dialog GOTOLINE"));
 }
@@ -286,7 +243,7 @@ TEST_F(Navigation, GoToNeedsADocumentAndSaysSoForAnEmptyOne) {
 // Reload --------------------------------------------------------------------------------------
 
 TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFile) {
-  const std::string path = Write("log.txt", NumberedLines(100));
+  const std::string path = WriteFile("log.txt", NumberedLines(100));
   Start(path);
   GoTo("20");
   viewer.mark.markFirst = LineNumber(4);
@@ -297,7 +254,7 @@ TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFi
   Run("key Ctrl+R");
   EXPECT_EQ(viewer.document.lineCount.get(), 130);
   EXPECT_EQ(viewer.view.topLine.get(), 19);
-  ExpectRow(0, "line 20");
+  EXPECT_TRUE(RowShows(0, "line 20"));
   EXPECT_EQ(viewer.mark.markFirst.get(), 4);
   EXPECT_EQ(viewer.mark.markLast.get(), 8);
   EXPECT_EQ(viewer.mark.markValid, 1);
@@ -305,24 +262,24 @@ TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFi
 
   // Shrunk below the top: the last page; the mark is cut at the end, the found line goes.
   viewer.mark.markLast = LineNumber(40);
-  Write("log.txt", NumberedLines(12));
+  WriteFile("log.txt", NumberedLines(12));
   Run("command 141");
   EXPECT_EQ(viewer.document.lineCount.get(), 12);
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
   EXPECT_EQ(viewer.mark.markFirst.get(), 4);
   EXPECT_EQ(viewer.mark.markLast.get(), 12);
   EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
-  ExpectRow(0, "line 1");
+  EXPECT_TRUE(RowShows(0, "line 1"));
 
   // A block wholly past the new end goes.
-  Write("log.txt", NumberedLines(3));
+  WriteFile("log.txt", NumberedLines(3));
   Run("command 141");
   EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
   EXPECT_EQ(viewer.mark.markValid, 0);
 }
 
 TEST_F(Navigation, ReloadKeepsHexDisplayOfATextDocument) {
-  const std::string path = Write("log.txt", NumberedLines(40));
+  const std::string path = WriteFile("log.txt", NumberedLines(40));
   Start(path);
   Run("command 117");
   Run("key PageDown");
@@ -336,7 +293,7 @@ TEST_F(Navigation, ReloadKeepsHexDisplayOfATextDocument) {
 }
 
 TEST_F(Navigation, ReloadOfAVanishedFileSaysSoAsOpenDoesAndTheOldViewStays) {
-  const std::string path = Write("gone.txt", NumberedLines(40));
+  const std::string path = WriteFile("gone.txt", NumberedLines(40));
   Start(path);
   GoTo("10");
   const std::string before = session_->Run("screen");
@@ -363,7 +320,7 @@ TEST_F(Navigation, ReloadAndFollowAreGrayedWithoutADocument) {
 // Follow End ----------------------------------------------------------------------------------
 
 TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
-  const std::string path = Write("log.txt", NumberedLines(5));
+  const std::string path = WriteFile("log.txt", NumberedLines(5));
   Start("");
   Run("drop \"" + path + "\"");  // so that the title names it
   EXPECT_TRUE(Has(Run("menu 1"), "item 142 \"&Follow End\" enabled\n"));
@@ -380,7 +337,7 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
   EXPECT_EQ(viewer.view.bottomLine.get(), 105);
   const int lastRow = viewer.view.pageLines - 1;
-  ExpectRow(lastRow, "new 100");
+  EXPECT_TRUE(RowShows(lastRow, "new 100"));
   EXPECT_TRUE(Has(session_->Run("title"), "105  Lines")) << session_->Run("title");
 
   // Away from the end, new lines are counted and the view stays.
@@ -389,11 +346,11 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   Run("tick 2");
   EXPECT_EQ(viewer.document.lineCount.get(), 115);
   EXPECT_EQ(viewer.view.topLine.get(), 0);
-  ExpectRow(0, "line 1");
+  EXPECT_TRUE(RowShows(0, "line 1"));
 }
 
 TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
-  const std::string path = Write("log.txt", NumberedLines(200));
+  const std::string path = WriteFile("log.txt", NumberedLines(200));
   Start(path);
   Run("command 142");
   GoTo("150");
@@ -401,7 +358,7 @@ TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   viewer.mark.markLast = LineNumber(150);
   viewer.mark.markValid = 1;
 
-  Write("log.txt", NumberedLines(180));  // cut in place, as a log rotated by copying
+  WriteFile("log.txt", NumberedLines(180));  // cut in place, as a log rotated by copying
   Run("tick");
   EXPECT_EQ(viewer.document.lineCount.get(), 180);
   EXPECT_EQ(viewer.view.topLine.get(), 0);
@@ -412,21 +369,21 @@ TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   Replace(path, NumberedLines(180, "LINE"));  // the same size, other bytes, another file
   Run("tick");
   EXPECT_EQ(viewer.view.topLine.get(), 0);
-  ExpectRow(0, "LINE 1");
+  EXPECT_TRUE(RowShows(0, "LINE 1"));
 
   // Gone for a while: the view stays, no message; back and grown: followed again.
   GoTo("30");
   fs::remove(path);
   EXPECT_FALSE(Has(Run("tick 4"), "messagebox"));
   EXPECT_EQ(viewer.view.topLine.get(), 29);
-  Write("log.txt", NumberedLines(180, "LINE") + NumberedLines(5, "after"));
+  WriteFile("log.txt", NumberedLines(180, "LINE") + NumberedLines(5, "after"));
   Run("tick");
   EXPECT_EQ(viewer.document.lineCount.get(), 185);
   EXPECT_EQ(viewer.view.topLine.get(), 29);
 }
 
 TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
-  const std::string path = Write("log.txt", NumberedLines(5));
+  const std::string path = WriteFile("log.txt", NumberedLines(5));
   Start(path);
   Run("command 142");
   Append(path, NumberedLines(5, "more"));
@@ -458,14 +415,14 @@ TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
 }
 
 TEST_F(Navigation, FollowEndIsKeptInTheProfileAtExit) {
-  Start(Write("log.txt", NumberedLines(5)));
+  Start(WriteFile("log.txt", NumberedLines(5)));
   Run("command 142");
   Run("command 102");
   EXPECT_TRUE(Has(ProfileText(), "FollowEnd=1\n")) << ProfileText();
   session_->Pump();
   Reset();
   NewSession();
-  Start(Write("log.txt", NumberedLines(5)));
+  Start(WriteFile("log.txt", NumberedLines(5)));
   EXPECT_TRUE(Has(Run("menu 1"), "item 142 \"&Follow End\" enabled checked"));
   EXPECT_EQ(platform::GetTimers().size(), 1u);
   Run("command 142");
@@ -487,11 +444,11 @@ std::vector<std::string> RecentItems(const std::string& menu) {
 }
 
 TEST_F(Navigation, RecentFilesListTheLastFourOpenedNewestFirstWithMnemonics) {
-  const std::string a = Write("a.txt", "a\n");
-  const std::string b = Write("b&c.txt", "b\n");
-  const std::string c = Write("c.txt", "c\n");
-  const std::string d = Write("d.txt", "d\n");
-  const std::string e = Write("e.txt", "e\n");
+  const std::string a = WriteFile("a.txt", "a\n");
+  const std::string b = WriteFile("b&c.txt", "b\n");
+  const std::string c = WriteFile("c.txt", "c\n");
+  const std::string d = WriteFile("d.txt", "d\n");
+  const std::string e = WriteFile("e.txt", "e\n");
   Start(a);
   Run("command 101", {"open \"" + b + "\""});
   Run("drop \"" + c + "\"");
@@ -521,7 +478,7 @@ TEST_F(Navigation, RecentFilesListTheLastFourOpenedNewestFirstWithMnemonics) {
 TEST_F(Navigation, RecentFileWithALongPathShowsItsEnd) {
   const std::string deep = std::string(70, 'd');
   fs::create_directories(dir_ / deep);
-  const std::string path = Write(deep + "/last&name.txt", "x\n");
+  const std::string path = WriteFile(deep + "/last&name.txt", "x\n");
   Start(path);
   // Sixty characters of the path, "..." and its end, with the '&' doubled.
   const std::string shown = "..." + path.substr(path.size() - 57);
@@ -531,8 +488,8 @@ TEST_F(Navigation, RecentFileWithALongPathShowsItsEnd) {
 }
 
 TEST_F(Navigation, RecentFilesAreKeptInTheProfileAndAMissingOneLeavesTheList) {
-  const std::string a = Write("a.txt", NumberedLines(3));
-  const std::string b = Write("b.txt", NumberedLines(4));
+  const std::string a = WriteFile("a.txt", NumberedLines(3));
+  const std::string b = WriteFile("b.txt", NumberedLines(4));
   Start(a);
   Run("drop \"" + b + "\"");
   Run("command 102");
@@ -567,9 +524,9 @@ TEST_F(Navigation, RecentFilesAreKeptInTheProfileAndAMissingOneLeavesTheList) {
 // Dropped files -------------------------------------------------------------------------------
 
 TEST_F(Navigation, DroppedFileOpensAsOpenOpensItTheFirstOfSeveral) {
-  const std::string a = Write("a.txt", NumberedLines(40));
-  const std::string b = Write("b.txt", NumberedLines(3, "bee"));
-  const std::string c = Write("c.txt", NumberedLines(2, "sea"));
+  const std::string a = WriteFile("a.txt", NumberedLines(40));
+  const std::string b = WriteFile("b.txt", NumberedLines(3, "bee"));
+  const std::string c = WriteFile("c.txt", NumberedLines(2, "sea"));
   Start(a);
   GoTo("30");
   viewer.mark.markFirst = LineNumber(30);
@@ -583,13 +540,13 @@ TEST_F(Navigation, DroppedFileOpensAsOpenOpensItTheFirstOfSeveral) {
   EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
   EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
   EXPECT_EQ(session_->Run("title"), "title \" Quilvane     b.txt    3  Lines \"\n");
-  ExpectRow(0, "bee 1");
+  EXPECT_TRUE(RowShows(0, "bee 1"));
   // The Open dialog starts at the dropped file.
   EXPECT_TRUE(Has(Run("command 101", {"open cancel"}), "opendialog \"" + b + "\""));
 }
 
 TEST_F(Navigation, DroppedMissingFileIsSaidSoAndADropIntoADialogIsRefused) {
-  const std::string a = Write("a.txt", NumberedLines(4));
+  const std::string a = WriteFile("a.txt", NumberedLines(4));
   Start(a);
   const std::string missing = (dir_ / "missing.txt").string();
   const std::string out = Run("drop \"" + missing + "\"", {"answer cancel"});
@@ -597,7 +554,7 @@ TEST_F(Navigation, DroppedMissingFileIsSaidSoAndADropIntoADialogIsRefused) {
   EXPECT_EQ(std::string(viewer.document.fileName), a);
   EXPECT_EQ(viewer.document.fileLoaded, 1);
   const std::string refused =
-      Run("command 106", {"drop \"" + Write("b.txt", "b\n") + "\"", "click 2"});
+      Run("command 106", {"drop \"" + WriteFile("b.txt", "b\n") + "\"", "click 2"});
   EXPECT_TRUE(Has(refused, "drop refused")) << refused;
   EXPECT_EQ(std::string(viewer.document.fileName), a);
 }

@@ -13,6 +13,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/support/viewer_fixture.h"
 
 namespace platform::detail {
 using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
@@ -34,34 +35,11 @@ constexpr const char* kExisting =
     "TEXEXT=TXT,LOG\n"
     "Extra=kept\n";
 
-class ViewerClose : public ::testing::Test {
+class ViewerClose : public qvtest::ViewerSessionTest {
  protected:
   void SetUp() override {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-    dir_ = fs::path(::testing::TempDir()) /
-           ("qv_close_" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ViewerSessionTest::SetUp();
     profile_ = dir_ / "quilvane.ini";
-    NewSession();
-  }
-  // A fresh display, where the window class is not yet registered.
-  void NewSession() {
-    session_.reset();
-    session_ = std::make_unique<Session>(&kProgramResources, ReportStateField);
-    session_->SetModulePath((dir_ / "quilvane").string());
-  }
-  void TearDown() override {
-    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
-      DestroyWindow(viewer.shell.mainWindow);
-      session_->Pump();
-    }
-    session_.reset();
-    fs::remove_all(dir_);
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
   }
   void WriteProfile(const std::string& text) { std::ofstream(profile_, std::ios::binary) << text; }
   std::string ReadProfile() {
@@ -71,14 +49,9 @@ class ViewerClose : public ::testing::Test {
     text << in.rdbuf();
     return text.str();
   }
-  void Start() {
-    ASSERT_NE(StartViewer(nullptr, nullptr, "", SW_SHOWNORMAL), nullptr);
-    session_->Pump();
-  }
   bool Ended() { return !IsWindow(viewer.shell.mainWindow); }
 
-  fs::path dir_, profile_;
-  std::unique_ptr<Session> session_;
+  fs::path profile_;
 };
 
 TEST_F(ViewerClose, ExitWritesTheSixKeysInOrderAndKeepsTheRest) {
@@ -86,19 +59,13 @@ TEST_F(ViewerClose, ExitWritesTheSixKeysInOrderAndKeepsTheRest) {
   Start();
   session_->Run("command 102");
   EXPECT_TRUE(Ended());
-  EXPECT_EQ(ReadProfile(),
-            "; kept as it is\n"
-            "[Other]\n"
-            "XORG=99\n"
-            "[Quilvane]\n"
-            "TextColor=255\n"
-            "TEXEXT=TXT,LOG\n"
-            "Extra=kept\n"
-            "XORG=10\n"
-            "YORG=10\n"
-            "XSIZE=628\n"
-            "YSIZE=437\n"
-            "HEXEXT=EXE,OBJ,COM,ZIP,OVL,RES\n");
+  // The file as it was, then the keys it lacked at the end of their section.
+  EXPECT_EQ(ReadProfile(), std::string(kExisting) +
+                               "XORG=10\n"
+                               "YORG=10\n"
+                               "XSIZE=628\n"
+                               "YSIZE=437\n"
+                               "HEXEXT=EXE,OBJ,COM,ZIP,OVL,RES\n");
 }
 
 TEST_F(ViewerClose, ExitWhileMaximizedStoresTheMaximizedRectangle) {

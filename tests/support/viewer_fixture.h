@@ -1,10 +1,12 @@
-// The viewer for the feature tests: the in-memory display, the real start-up and main window
-// (its own procedure routes every key and command), and fixture files in a scratch directory.
+// The viewer for the feature and shell tests: the in-memory display, the real start-up and main
+// window (its own procedure routes every key and command), and fixture files in a scratch
+// directory.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -27,38 +29,92 @@
 
 namespace qvtest {
 
-// The fixture: a fresh ViewerState, the session and the viewer started without a document: a
-// shown main window of 604 × 375 client pixels (23 text lines of 16 pixels).
-class ViewerTest : public ::testing::Test {
+// The viewer not yet started: a fresh ViewerState, a session that reports the viewer's state
+// fields, and an empty scratch directory that holds the module path (so the profile too). The
+// test starts the viewer with its own command line, and may start a fresh session to start it
+// again as the next run of the program would.
+class ViewerSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-    session_ = std::make_unique<platform::headless::Session>(&kProgramResources);
-    dir_ = std::filesystem::temp_directory_path() /
-           ("qv_features_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Reset();
+    // Short, so that the recent files' menu shows their paths whole.
+    static int made = 0;
+    dir_ = std::filesystem::path(::testing::TempDir()) /
+           ("qv" + std::to_string(getpid()) + "_" + std::to_string(++made));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
-    session_->SetModulePath((dir_ / "quilvane.exe").string());
-    // The real start-up: the main window of 628 x 437 pixels the 640 x 480 screen gives.
-    window_ = StartViewer(nullptr, nullptr, "", SW_SHOWNORMAL);
-    ASSERT_NE(window_, nullptr);
-    session_->Pump();
+    NewSession();
   }
 
   void TearDown() override {
-    if (viewer.shell.printDialogRecord.hDC != nullptr) DeleteDC(viewer.shell.printDialogRecord.hDC);
-    if (IsWindow(window_)) DestroyWindow(window_);
+    CloseViewer();
     FreeFileBuffers();
     session_.reset();
     std::filesystem::remove_all(dir_);
+    Reset();
+  }
+
+  static void Reset() {
+    viewer = ViewerState{};
+    fileWindow = FileWindow{};
+  }
+
+  // A fresh display, where the window class is not yet registered.
+  void NewSession() {
+    session_.reset();
+    session_ = std::make_unique<platform::headless::Session>(&kProgramResources, ReportStateField);
+    session_->SetModulePath((dir_ / "quilvane").string());
+  }
+
+  void CloseViewer() {
+    if (viewer.shell.printDialogRecord.hDC != nullptr) {
+      DeleteDC(viewer.shell.printDialogRecord.hDC);
+      viewer.shell.printDialogRecord.hDC = nullptr;
+    }
+    if (viewer.shell.mainWindow != nullptr && IsWindow(viewer.shell.mainWindow)) {
+      DestroyWindow(viewer.shell.mainWindow);
+      session_->Pump();
+    }
+  }
+
+  // The real start-up with commandLine: the main window of 628 x 437 pixels the 640 x 480
+  // screen gives.
+  void Start(const std::string& commandLine = "") {
+    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
+    session_->Pump();
+  }
+
+  // One line of size bytes without a line end, an 'x' and then zeros; what follows opens it as
+  // text by hand, with no warning box.
+  std::string WriteOneLongLine(const std::string& name, uintmax_t size) {
+    const std::filesystem::path path = dir_ / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc).put('x');
+    std::filesystem::resize_file(path, size);
+    viewer.options.autoDetect = 0;
+    viewer.options.textFileType = 1;
+    viewer.options.hexFileType = 0;
+    viewer.options.warningsOn = 0;
+    return path.string();
   }
 
   std::string WriteFile(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     return path;
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<platform::headless::Session> session_;
+};
+
+// The fixture for the feature tests: the viewer started without a document, a shown main window
+// of 604 x 375 client pixels (23 text lines of 16 pixels).
+class ViewerTest : public ViewerSessionTest {
+ protected:
+  void SetUp() override {
+    ViewerSessionTest::SetUp();
+    Start();
+    window_ = viewer.shell.mainWindow;
   }
 
   // Opens the bytes with the Open command and its dialog, and paints the first page.
@@ -81,9 +137,7 @@ class ViewerTest : public ::testing::Test {
   void ScrollTo(int line) { Run("vscroll thumbposition " + std::to_string(line)); }
 
  private:
-  std::unique_ptr<platform::headless::Session> session_;
   HWND window_ = nullptr;
-  std::filesystem::path dir_;
 };
 
 // n lines "line NNNNN" + LF (11 bytes each), with text appended to the lines listed.

@@ -58,8 +58,8 @@ std::string RecordingTerminal::Row(int row) const {
   for (int c = 0; c < columns_; ++c) {
     const ShownCell& cell = At(c, row);
     if (cell.wideRight) continue;
-    platform::terminal::AppendUtf8(&out, cell.ch);
-    for (const char32_t mark : cell.marks) platform::terminal::AppendUtf8(&out, mark);
+    platform::AppendUtf8(&out, cell.ch);
+    for (const char32_t mark : cell.marks) platform::AppendUtf8(&out, mark);
   }
   return out;
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using terminal_test::Capture;
 using terminal_test::Tmux;
 
 constexpr int kColumns = 80, kRows = 24;
@@ -56,15 +57,8 @@ class TerminalSystem : public testing::Test {
     const std::string path = dir_ + "/script.qvs";
     std::ofstream(path) << "resize " << kClientColumns * 8 << " " << kClientRows * 12 << "\n"
                         << script;
-    const std::string command = kProgram + " --headless --module " + dir_ + "/q.exe --script " +
-                                path + " " + dir_ + "/" + file;
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    pclose(pipe);
-    return out;
+    return Capture(kProgram + " --headless --module " + dir_ + "/q.exe --script " + path + " " +
+                   dir_ + "/" + file);
   }
 
   // The rows of a `screen` report, trailing blanks removed.
@@ -132,6 +126,23 @@ class TerminalSystem : public testing::Test {
 
   static bool HasMenuBar(const std::vector<std::string>& lines) {
     return !lines.empty() && lines[0].find("File  Options  Mark") != std::string::npos;
+  }
+
+  // The viewer on lines.txt is given the mouse reports, then Copy Block (F6); what reaches the
+  // terminal's clipboard escape is expected.
+  void ExpectCopiedByMouse(const std::vector<std::string>& reports, const std::string& expected) {
+    Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    for (const std::string& report : reports) tmux.Bytes(report);
+    tmux.Keys({"F6"});
+    std::string buffer;
+    for (int i = 0; i < 200 && buffer != expected; ++i) {
+      buffer = tmux.Buffer();
+      if (buffer != expected) usleep(20000);
+    }
+    EXPECT_EQ(buffer, expected);
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
   }
 
   std::string dir_;
@@ -299,20 +310,10 @@ TEST_F(TerminalSystem, MouseMarksABlockAndCopyReachesTheClipboardEscape) {
   const std::string expected = Clipboard(report);
   ASSERT_NE(expected.find("line 002"), std::string::npos) << report;
 
-  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
-  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
-  tmux.Bytes("\x1b[<0;5;4M");    // column 4, row 3 (one-based in the report)
-  tmux.Bytes("\x1b[<32;11;6M");  // dragged to column 10, row 5
-  tmux.Bytes("\x1b[<0;11;6m");
-  tmux.Keys({"F6"});
-  std::string buffer;
-  for (int i = 0; i < 200 && buffer != expected; ++i) {
-    buffer = tmux.Buffer();
-    if (buffer != expected) usleep(20000);
-  }
-  EXPECT_EQ(buffer, expected);
-  tmux.Keys({"Escape"});
-  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  ExpectCopiedByMouse({"\x1b[<0;5;4M",    // column 4, row 3 (one-based in the report)
+                       "\x1b[<32;11;6M",  // dragged to column 10, row 5
+                       "\x1b[<0;11;6m"},
+                      expected);
 }
 
 TEST_F(TerminalSystem, PrintDialogWritesAPdfFile) {
@@ -331,12 +332,7 @@ TEST_F(TerminalSystem, PrintDialogWritesAPdfFile) {
   std::string text;
   for (int i = 0; i < 250 && text.find("line 199") == std::string::npos; ++i) {
     usleep(20000);
-    FILE* pipe = popen(("pdftotext " + pdf + " - 2>/dev/null").c_str(), "r");
-    text.clear();
-    char buffer[4096];
-    size_t n = 0;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
-    pclose(pipe);
+    text = Capture("pdftotext " + pdf + " - 2>/dev/null");
   }
   EXPECT_NE(text.find("line 000: the quick brown fox"), std::string::npos) << text;
   EXPECT_NE(text.find("line 199: the quick brown fox"), std::string::npos) << text;
@@ -413,22 +409,13 @@ TEST_F(TerminalSystem, WithoutADisplayATerminalIsChosen) {
 }
 
 TEST_F(TerminalSystem, WithNeitherADisplayNorATerminalTheProgramSaysSo) {
-  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram +
-                              " " + dir_ + "/lines.txt </dev/null 2>&1 >/dev/null; echo exit=$?";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buffer[1024];
-  size_t n = 0;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+  std::string out = Capture("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram +
+                            " " + dir_ + "/lines.txt </dev/null 2>&1 >/dev/null; echo exit=$?");
   EXPECT_NE(out.find("--terminal"), std::string::npos) << out;
   EXPECT_NE(out.find("--headless"), std::string::npos) << out;
   EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
   // --terminal without a terminal says why.
-  out.clear();
-  pipe = popen((kProgram + " --terminal x </dev/null 2>&1 >/dev/null; echo exit=$?").c_str(), "r");
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
+  out = Capture(kProgram + " --terminal x </dev/null 2>&1 >/dev/null; echo exit=$?");
   EXPECT_NE(out.find("--terminal needs a terminal"), std::string::npos) << out;
   EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
 }
@@ -441,19 +428,9 @@ TEST_F(TerminalSystem, DoubleClicksMarkAsOnTheInMemoryDisplay) {
                          "mouse dblclk right 36 90\nmouse up right 36 90\nkey F6\nclipboard\n",
                          "lines.txt"));
   ASSERT_NE(expected.find("line 002"), std::string::npos) << expected;
-  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
-  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
-  tmux.Bytes("\x1b[<0;5;4M\x1b[<0;5;4m\x1b[<0;5;4M\x1b[<0;5;4m");
-  tmux.Bytes("\x1b[<2;5;9M\x1b[<2;5;9m\x1b[<2;5;9M\x1b[<2;5;9m");
-  tmux.Keys({"F6"});
-  std::string buffer;
-  for (int i = 0; i < 200 && buffer != expected; ++i) {
-    buffer = tmux.Buffer();
-    if (buffer != expected) usleep(20000);
-  }
-  EXPECT_EQ(buffer, expected);
-  tmux.Keys({"Escape"});
-  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  ExpectCopiedByMouse({"\x1b[<0;5;4M\x1b[<0;5;4m\x1b[<0;5;4M\x1b[<0;5;4m",
+                       "\x1b[<2;5;9M\x1b[<2;5;9m\x1b[<2;5;9M\x1b[<2;5;9m"},
+                      expected);
 }
 
 TEST_F(TerminalSystem, CtrlCGivesTheTerminalBack) {

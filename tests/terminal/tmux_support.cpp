@@ -24,6 +24,8 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
+}  // namespace
+
 std::string Capture(const std::string& command) {
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
@@ -34,8 +36,6 @@ std::string Capture(const std::string& command) {
   pclose(pipe);
   return out;
 }
-
-}  // namespace
 
 bool HaveTmux() {
   return std::system("tmux -V >/dev/null 2>&1") == 0;

@@ -10,6 +10,9 @@ namespace terminal_test {
 
 bool HaveTmux();
 
+// What command writes to its standard output (empty when it cannot be started).
+std::string Capture(const std::string& command);
+
 class Tmux {
  public:
   // Starts command in a pane of columns x rows in directory, with TERM=tmux-256color and a

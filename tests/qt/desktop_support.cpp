@@ -1,0 +1,81 @@
+#include "tests/qt/desktop_support.h"
+
+#include <unistd.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+
+#include "platform/qt/desktop.h"
+#include "platform/qt/qt_backend.h"
+#include "resources/resources.h"
+#include "shell/shell.h"
+#include "state/viewer.h"
+
+namespace platform::qt {
+
+namespace fs = std::filesystem;
+
+void QtTest::SetUpTestSuite() {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "qt_tests";
+  static char* argv[] = {name, nullptr};
+  if (!QApplication::instance()) new QApplication(argc, argv);
+}
+
+void DesktopProgramTest::SetUp() {
+  // Short, so that the File menu shows the recent paths whole.
+  static int made = 0;
+  dir_ = fs::temp_directory_path() /
+         ("qvq" + std::to_string(::getpid()) + "_" + std::to_string(++made));
+  fs::remove_all(dir_);
+  fs::create_directories(dir_);
+  viewer = ViewerState{};  // each run starts the program afresh
+}
+
+void DesktopProgramTest::TearDown() {
+  fs::remove_all(dir_);
+}
+
+int DesktopProgramTest::Run(const std::string& commandLine,
+                            std::vector<std::function<void()>> steps, bool close) {
+  QtBackend backend;
+  backend.SetModulePath((dir_ / "quilvane").string());
+  for (auto& step : steps) backend.QueueStep(std::move(step));
+  if (close) {
+    backend.QueueStep([] {
+      if (HWND main = MainWindow()) InputClose(main);
+    });
+  }
+  QTimer watchdog;
+  watchdog.setSingleShot(true);
+  QObject::connect(&watchdog, &QTimer::timeout, [&backend] {
+    ADD_FAILURE() << "the program did not end";
+    backend.Quit();
+  });
+  watchdog.start(60000);
+  std::string line = commandLine;
+  char* argv[] = {line.data(), nullptr};
+  return RunDesktop(commandLine.empty() ? 0 : 1, argv, &kProgramResources, QuilvaneMain);
+}
+
+FrameWindow* DesktopProgramTest::Frame() {
+  return Desktop()->FrameOf(MainWindow());
+}
+
+void DesktopProgramTest::Choose(int id) {
+  for (QAction* popup : Frame()->Menus()->actions()) {
+    for (QAction* item : popup->menu()->actions()) {
+      if (item->data().toInt() != id) continue;
+      popup->menu()->popup(QPoint(0, 0));
+      item->trigger();
+      popup->menu()->hide();
+      return;
+    }
+  }
+  ADD_FAILURE() << "no menu item " << id;
+}
+
+}  // namespace platform::qt

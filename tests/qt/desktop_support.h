@@ -1,0 +1,42 @@
+// What the Qt tests share: the application they all need (real widgets, offscreen), and the
+// desktop program run from a command line in a scratch directory of the test's own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/qt/frame_window.h"
+
+namespace platform::qt {
+
+// The one QApplication of the test program, made before the suite's first test.
+class QtTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+};
+
+// The desktop program: a fresh ViewerState and an empty scratch directory that holds the module
+// path (so the profile too) for each test.
+class DesktopProgramTest : public QtTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs the program on the desktop with commandLine; each step runs when the program waits
+  // for input with nothing left to do. After the last step the main window is closed, unless
+  // close is false and the steps end the program themselves.
+  int Run(const std::string& commandLine, std::vector<std::function<void()>> steps,
+          bool close = true);
+
+  static FrameWindow* Frame();
+  // Chooses the menu item with command id from its popup, shown as the user would open it.
+  static void Choose(int id);
+
+  std::filesystem::path dir_;
+};
+
+}  // namespace platform::qt
