@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace platform::qt {
@@ -130,12 +131,14 @@ void ScrollBar::Build(const QStyleOptionSlider& option) {
   const bool vertical = option.orientation == Qt::Vertical;
   const int length = vertical ? bare_.height() : bare_.width();
   const int across = vertical ? bare_.width() : bare_.height();
+  const auto* pixels = reinterpret_cast<const QRgb*>(bare_.constBits());
+  const qsizetype stride = bare_.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
   auto same = [&](int a, int b) {
+    if (vertical) {
+      return std::memcmp(pixels + a * stride, pixels + b * stride, across * sizeof(QRgb)) == 0;
+    }
     for (int i = 0; i < across; ++i) {
-      if ((vertical ? bare_.pixel(i, a) : bare_.pixel(a, i)) !=
-          (vertical ? bare_.pixel(i, b) : bare_.pixel(b, i))) {
-        return false;
-      }
+      if (pixels[i * stride + a] != pixels[i * stride + b]) return false;
     }
     return true;
   };
