@@ -22,6 +22,7 @@
 
 #include "platform/qt/keys.h"
 #include "platform/qt/qt_backend.h"
+#include "platform/qt/scroll_bar.h"
 #include "platform/qt/surface.h"
 #include "platform/qt/text_codec.h"
 
@@ -154,8 +155,8 @@ FrameWindow::FrameWindow(QtBackend* backend, HWND window)
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(0);
   client_ = new ClientView(backend, window, this);
-  vbar_ = new QScrollBar(Qt::Vertical, this);
-  hbar_ = new QScrollBar(Qt::Horizontal, this);
+  vbar_ = new ScrollBar(Qt::Vertical, this);
+  hbar_ = new ScrollBar(Qt::Horizontal, this);
   for (QScrollBar* bar : {vbar_, hbar_}) {
     bar->setFocusPolicy(Qt::NoFocus);
     bar->setRange(0, 0);

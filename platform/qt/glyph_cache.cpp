@@ -1,6 +1,8 @@
 // Rendering glyphs once and composing runs of them.
 #include "platform/qt/glyph_cache.h"
 
+#include <immintrin.h>
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -22,6 +24,18 @@ int FloorDiv(int a, int b) {
 
 int CeilDiv(int a, int b) {
   return -FloorDiv(-a, b);
+}
+
+// The smallest rectangle holding both; an empty one holds nothing.
+PixelRect Union(const PixelRect& a, const PixelRect& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  return PixelRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                   std::max(a.bottom, b.bottom)};
+}
+
+PixelRect Moved(const PixelRect& r, int dx, int dy) {
+  return PixelRect{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
 
 // The clip rectangle r in device pixels at scale s, inside the target: false when nothing of
@@ -124,6 +138,11 @@ GlyphCache::Glyph GlyphCache::Render(char32_t c) {
   glyph.first = static_cast<uint32_t>(spans_.size());
   glyph.inside = static_cast<uint32_t>(inside.size());
   glyph.outside = static_cast<uint32_t>(outside.size());
+  for (const Span& span : inside) glyph.ink = Union(glyph.ink, span.Rect());
+  for (const Span& span : outside) {
+    glyph.ink = Union(glyph.ink, span.Rect());
+    glyph.beyond = Union(glyph.beyond, span.Rect());
+  }
   spans_.insert(spans_.end(), inside.begin(), inside.end());
   spans_.insert(spans_.end(), outside.begin(), outside.end());
   return glyph;
@@ -203,10 +222,38 @@ void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int
   }
 }
 
+// Cells eight pixels wide, each pixel row one 32-byte register: cell by cell down its rows, so
+// that each cell's image is looked up once and its rows are read in order.
+__attribute__((target("avx2"))) void CopyWholeCells8Avx2(const PixelTarget& target,
+                                                         const uint32_t* const* cells, int n,
+                                                         int left, int runTop, int r0, int r1) {
+  const qsizetype stride = target.stride;
+  const int rows = r1 - r0;
+  uchar* first = reinterpret_cast<uchar*>(target.Row(r0) + left);
+  for (int i = 0; i < n; ++i) {
+    const __m256i* from = reinterpret_cast<const __m256i*>(cells[i]) + (r0 - runTop);
+    uchar* to = first + static_cast<qsizetype>(i) * 32;
+    int k = 0;
+    for (; k + 4 <= rows; k += 4, from += 4, to += 4 * stride) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(from));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + stride), _mm256_loadu_si256(from + 1));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 2 * stride),
+                          _mm256_loadu_si256(from + 2));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + 3 * stride),
+                          _mm256_loadu_si256(from + 3));
+    }
+    for (; k < rows; ++k, ++from, to += stride) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_loadu_si256(from));
+    }
+  }
+}
+
 void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int n, int left,
                     int runTop, int r0, int r1, int width) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
   switch (width) {
     case 8:
+      if (avx2) return CopyWholeCells8Avx2(target, cells, n, left, runTop, r0, r1);
       return CopyWholeCells<8>(target, cells, n, left, runTop, r0, r1);
     case 16:
       return CopyWholeCells<16>(target, cells, n, left, runTop, r0, r1);
@@ -249,8 +296,8 @@ void GlyphCache::CopyCells(const PixelTarget& target, Coloured& colours, const u
   }
 }
 
-void GlyphCache::DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, int count,
-                           COLORREF text, COLORREF bk, bool opaque, const Region& clip) {
+void GlyphCache::DrawBytes(QImage& image, PendingFills& fills, int x, int y, const uint8_t* bytes,
+                           int count, COLORREF text, COLORREF bk, bool opaque, const Region& clip) {
   if (count <= 0) return;
   const int s = scale_;
   const uint32_t fg = OpaquePixel(text), bg = OpaquePixel(bk);
@@ -266,13 +313,26 @@ void GlyphCache::DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, in
       const int first = std::max(0, FloorDiv(cl - runLeft, cellDevice));
       const int last = std::min(count, CeilDiv(cr - runLeft, cellDevice));
       if (r0 < r1 && first < last) {
+        fills.Cover(PixelRect{std::max(cl, runLeft + first * cellDevice), r0,
+                              std::min(cr, runLeft + last * cellDevice), r1});
         CopyCells(target, *colours, bytes, first, last, runLeft, runTop, r0, r1, cl, cr);
       }
     }
     // Ink: in opaque mode only what reaches beyond a glyph's cell, of every cell whose ink can
-    // meet the clip; otherwise all of it.
+    // meet the clip; otherwise all of it. Fills not yet written where it lands are written
+    // first.
     const int first = std::max(0, FloorDiv(cl - runLeft - cellDevice - inkRight_, cellDevice) + 1);
     const int last = std::min(count, CeilDiv(cr - runLeft + inkLeft_, cellDevice));
+    PixelRect reach{0, 0, 0, 0};
+    for (int i = first; i < last; ++i) {
+      if (opaque && colours->ready[bytes[i]] && !colours->overflows[bytes[i]]) continue;
+      const Glyph& glyph = ForByte(bytes[i]);
+      reach =
+          Union(reach, Moved(opaque ? glyph.beyond : glyph.ink, runLeft + i * cellDevice, runTop));
+    }
+    reach = reach.Intersected(PixelRect{cl, ct, cr, cb});
+    if (reach.Empty()) continue;
+    fills.Settle(target, reach);
     for (int i = first; i < last; ++i) {
       if (opaque && colours->ready[bytes[i]] && !colours->overflows[bytes[i]]) continue;
       const Glyph& glyph = ForByte(bytes[i]);
@@ -313,6 +373,8 @@ GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
   Glyph glyph;
   glyph.first = static_cast<uint32_t>(spans_.size());
   glyph.outside = static_cast<uint32_t>(spans.size());  // drawn after every cell is filled
+  for (const Span& piece : spans) glyph.ink = Union(glyph.ink, piece.Rect());
+  glyph.beyond = glyph.ink;
   spans_.insert(spans_.end(), spans.begin(), spans.end());
   return glyph;
 }
@@ -326,9 +388,9 @@ const GlyphCache::Glyph& GlyphCache::ForCluster(const char32_t* chars, int count
   return clusters_.emplace(key, RenderText(key.substr(1), span)).first->second;
 }
 
-void GlyphCache::DrawCharacters(QImage& image, int x, int y, const char32_t* chars,
-                                const uint8_t* cells, int count, COLORREF text, COLORREF bk,
-                                bool opaque, const Region& clip) {
+void GlyphCache::DrawCharacters(QImage& image, PendingFills& fills, int x, int y,
+                                const char32_t* chars, const uint8_t* cells, int count,
+                                COLORREF text, COLORREF bk, bool opaque, const Region& clip) {
   if (count <= 0) return;
   // A text of ever new characters must not grow the cache without end: past a limit the
   // characters' glyphs are rendered anew.
@@ -357,30 +419,48 @@ void GlyphCache::DrawCharacters(QImage& image, int x, int y, const char32_t* cha
     cell += cells[i];
     i = end;
   }
+  struct Inked {
+    const Glyph* glyph;
+    int cellLeft;
+  };
+  std::vector<Inked> drawn;
+  drawn.reserve(placed.size());
   for (const RECT& r : clip) {
     int cl, ct, cr, cb;
     if (!InkClip(r, s, target, runTop, cellRows, cellDevice, &cl, &ct, &cr, &cb)) continue;
     if (opaque) {
       const int r0 = std::max(ct, runTop), r1 = std::min(cb, runTop + cellRows);
       const int x0 = std::max(cl, runLeft), x1 = std::min(cr, runLeft + cell * cellDevice);
-      if (r0 < r1) target.Fill(x0, x1, r0, r1, bg);
+      if (r0 < r1 && x0 < x1) {
+        fills.Cover(PixelRect{x0, r0, x1, r1});
+        target.Fill(x0, x1, r0, r1, bg);
+      }
     }
+    // The glyphs whose ink can meet the clip, then the fills where their ink lands, then the ink.
+    drawn.clear();
+    PixelRect reach{0, 0, 0, 0};
     for (const Placed& p : placed) {
       const int cellLeft = runLeft + p.cell * cellDevice;
       if (cellLeft + (p.span + 1) * cellDevice <= cl || cellLeft - cellDevice >= cr) continue;
       const char32_t c = chars[p.first];
       const bool byte = c < 0x80 || (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF);
+      const Glyph* glyph;
       if (byte && p.count == 1) {
-        const Glyph& glyph = ForByte(static_cast<uint8_t>(c & 0xFF));
-        DrawSpans(target, spans_.data() + glyph.first, glyph.inside + glyph.outside, cellLeft,
-                  runTop, cl, ct, cr, cb, fg);
-        continue;
+        glyph = &ForByte(static_cast<uint8_t>(c & 0xFF));
+      } else {
+        std::u32string shown(chars + p.first, chars + p.first + p.count);
+        if (byte) shown[0] = kCp437[c & 0xFF];  // a byte's glyph with marks drawn onto it
+        glyph = &ForCluster(shown.data(), p.count, p.span);
       }
-      std::u32string shown(chars + p.first, chars + p.first + p.count);
-      if (byte) shown[0] = kCp437[c & 0xFF];  // a byte's glyph with marks drawn onto it
-      const Glyph& glyph = ForCluster(shown.data(), p.count, p.span);
-      DrawSpans(target, spans_.data() + glyph.first, glyph.inside + glyph.outside, cellLeft, runTop,
-                cl, ct, cr, cb, fg);
+      if (glyph->ink.Empty()) continue;
+      drawn.push_back(Inked{glyph, cellLeft});
+      reach = Union(reach, Moved(opaque ? glyph->beyond : glyph->ink, cellLeft, runTop));
+    }
+    reach = reach.Intersected(PixelRect{cl, ct, cr, cb});
+    if (!reach.Empty()) fills.Settle(target, reach);
+    for (const Inked& d : drawn) {
+      DrawSpans(target, spans_.data() + d.glyph->first, d.glyph->inside + d.glyph->outside,
+                d.cellLeft, runTop, cl, ct, cr, cb, fg);
     }
   }
 }

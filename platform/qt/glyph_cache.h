@@ -12,12 +12,9 @@
 #include <vector>
 
 #include "platform/core/backend.h"
-
-class QImage;
+#include "platform/qt/pixels.h"
 
 namespace platform::qt {
-
-struct PixelTarget;
 
 class GlyphCache {
  public:
@@ -29,16 +26,18 @@ class GlyphCache {
 
   // Draws bytes (each through its code page 437 character) at logical (x, y) into image
   // (32-bit pixels, at this cache's scale), inside clip (logical pixels) and the image.
-  // opaque: each character cell is first filled with bk.
-  void DrawBytes(QImage& image, int x, int y, const uint8_t* bytes, int count, COLORREF text,
-                 COLORREF bk, bool opaque, const Region& clip);
+  // opaque: each character cell is first filled with bk. fills: the image's fills not yet
+  // written, which the drawing covers or writes where it draws.
+  void DrawBytes(QImage& image, PendingFills& fills, int x, int y, const uint8_t* bytes, int count,
+                 COLORREF text, COLORREF bk, bool opaque, const Region& clip);
 
   // Draws TextOutW's characters (chars[i] takes cells[i] cells, 0 drawn onto the cell before)
   // at logical (x, y) the same way: each cell's character, with the marks drawn onto it, is
   // rendered once (by the font or one of the system's fallback fonts, centred on its cells),
   // and one that no font has is a box over its cells.
-  void DrawCharacters(QImage& image, int x, int y, const char32_t* chars, const uint8_t* cells,
-                      int count, COLORREF text, COLORREF bk, bool opaque, const Region& clip);
+  void DrawCharacters(QImage& image, PendingFills& fills, int x, int y, const char32_t* chars,
+                      const uint8_t* cells, int count, COLORREF text, COLORREF bk, bool opaque,
+                      const Region& clip);
 
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
@@ -46,10 +45,13 @@ class GlyphCache {
  private:
   struct Span {
     int16_t dy, dx, length;  // device pixels from the cell's top left
+    PixelRect Rect() const { return PixelRect{dx, dy, dx + length, dy + 1}; }
   };
   struct Glyph {
     // Its spans in spans_: first those inside its cell, then those of ink beyond it.
     uint32_t first = 0, inside = 0, outside = 0;
+    // Where all its ink lies and where its ink beyond the cell lies, from the cell's top left.
+    PixelRect ink{0, 0, 0, 0}, beyond{0, 0, 0, 0};
   };
   // The 256 byte cells drawn in one text and background colour: a run in opaque mode is a copy
   // of its cells' rows. Made for a pair of colours when first used.

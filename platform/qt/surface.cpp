@@ -57,6 +57,7 @@ void ImageSurface::Resize(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == width_ && height == height_) return;
+  fills_.SettleAll(PixelTarget(image_));
   QImage next = NewImage(width, height);
   {
     QPainter painter(&next);
@@ -72,12 +73,14 @@ void ImageSurface::Resize(int width, int height) {
 void ImageSurface::MakeTransparent() {
   if (transparent_) return;
   transparent_ = true;
+  fills_.Forget();
   image_ = NewImage(width_, height_);
 }
 
 void ImageSurface::SetScale(int scale) {
   scale = std::max(1, scale);
   if (scale == scale_) return;
+  fills_.SettleAll(PixelTarget(image_));
   QImage scaled = image_.scaled(std::max(1, width_ * scale), std::max(1, height_ * scale));
   scale_ = scale;
   scaled.setDevicePixelRatio(scale_);
@@ -87,26 +90,18 @@ void ImageSurface::SetScale(int scale) {
 namespace {
 
 // rect ∩ clip rectangle ∩ image, in device pixels.
-struct DeviceRect {
-  int left, top, right, bottom;
-  bool Empty() const { return left >= right || top >= bottom; }
-};
-
-DeviceRect Clipped(const RECT& rect, const RECT& clip, int scale, const PixelTarget& target) {
-  return DeviceRect{std::max({rect.left, clip.left, 0}) * scale,
-                    std::max({rect.top, clip.top, 0}) * scale,
-                    std::min(std::min(rect.right, clip.right) * scale, target.width),
-                    std::min(std::min(rect.bottom, clip.bottom) * scale, target.height)};
+PixelRect Clipped(const RECT& rect, const RECT& clip, int scale, const PixelTarget& target) {
+  return PixelRect{std::max({rect.left, clip.left, 0}) * scale,
+                   std::max({rect.top, clip.top, 0}) * scale,
+                   std::min(std::min(rect.right, clip.right) * scale, target.width),
+                   std::min(std::min(rect.bottom, clip.bottom) * scale, target.height)};
 }
 
 }  // namespace
 
 void ImageSurface::FillPixels(const RECT& rect, uint32_t pixel, const Region& clip) {
   const PixelTarget target(image_);
-  for (const RECT& c : clip) {
-    const DeviceRect d = Clipped(rect, c, scale_, target);
-    if (!d.Empty()) target.Fill(d.left, d.right, d.top, d.bottom, pixel);
-  }
+  for (const RECT& c : clip) fills_.Add(target, Clipped(rect, c, scale_, target), pixel);
 }
 
 void ImageSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
@@ -137,8 +132,9 @@ void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind 
   if (font == FontKind::OemFixed) {
     // One glyph per cell from the glyph cache, so that columns line up whatever the font's own
     // advances are.
-    GlyphCache::Oem(scale_).DrawBytes(image_, x, y, bytes, count, text, bk, opaque, clip);
+    GlyphCache::Oem(scale_).DrawBytes(image_, fills_, x, y, bytes, count, text, bk, opaque, clip);
   } else {
+    fills_.SettleAll(PixelTarget(image_));
     QPainter painter(&image_);
     painter.setClipRegion(ToQRegion(clip));
     painter.setPen(ToQColor(text));
@@ -167,7 +163,8 @@ void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t
          font, text, bk, opaque, clip);
     return;
   }
-  GlyphCache::Oem(scale_).DrawCharacters(image_, x, y, chars, cells, count, text, bk, opaque, clip);
+  GlyphCache::Oem(scale_).DrawCharacters(image_, fills_, x, y, chars, cells, count, text, bk,
+                                         opaque, clip);
   if (changed_) changed_(window_);
 }
 
@@ -180,6 +177,7 @@ void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
   const int bottom = std::min(area.bottom * s, target.height);
   const int mx = dx * s, my = dy * s;
   if (left >= right || top >= bottom || (dx == 0 && dy == 0)) return;
+  fills_.Settle(target, PixelRect{left, top, right, bottom});
   const int fromLeft = std::max(left, left - mx), fromRight = std::min(right, right - mx);
   const int fromTop = std::max(top, top - my), fromBottom = std::min(bottom, bottom - my);
   if (fromLeft < fromRight && fromTop < fromBottom) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/core/backend.h"
+#include "platform/qt/pixels.h"
 
 namespace platform::qt {
 
@@ -32,7 +33,11 @@ class ImageSurface : public Surface {
   // Device pixels per logical pixel; the content is scaled to the new ratio.
   void SetScale(int scale);
   int Scale() const { return scale_; }
-  const QImage& Image() const { return image_; }
+  // The pixels as drawn so far (fills not yet written are written first).
+  const QImage& Image() {
+    fills_.SettleAll(PixelTarget(image_));
+    return image_;
+  }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -45,6 +50,7 @@ class ImageSurface : public Surface {
   std::function<void(HWND)> changed_, gone_;
   int width_ = 0, height_ = 0, scale_ = 1;
   QImage image_;
+  PendingFills fills_;
 };
 
 QColor ToQColor(COLORREF color);

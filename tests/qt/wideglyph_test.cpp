@@ -29,7 +29,7 @@ class WideGlyphTest : public QtTest {
   }
 
   // True when cell column c holds a pixel that is not white.
-  bool Inked(int c) const {
+  bool Inked(int c) {
     const QImage& image = surface_.Image();
     const int scale = surface_.Scale();
     for (int y = 0; y < line_ * scale; ++y) {
