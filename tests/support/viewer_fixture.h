@@ -108,7 +108,7 @@ class ViewerSessionTest : public ::testing::Test {
 };
 
 // The fixture for the feature tests: the viewer started without a document, a shown main window
-// of 604 x 375 client pixels (23 text lines of 16 pixels).
+// of 604 x 375 client pixels (32 rows of the OEM font once a document is painted).
 class ViewerTest : public ViewerSessionTest {
  protected:
   void SetUp() override {
