@@ -65,8 +65,11 @@ KeyEvent ByteKey(unsigned char b) {
     return k;
   }
   if (b < 0x20) {
+    // Ctrl with a letter: the letter's key and its control character, as the desktop makes
+    // them (Ctrl+G is 7).
     KeyEvent k;
     k.virtualKey = static_cast<WPARAM>('A' + b - 1);
+    k.character = b;
     k.control = true;
     return k;
   }

@@ -59,7 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, TerminalKeys,
                                          KeyCase{"a", 'A', 'a', false, false, false},
                                          KeyCase{"Q", 'Q', 'Q', false, true, false},
                                          KeyCase{" ", VK_SPACE, ' ', false, false, false},
-                                         KeyCase{"\x03", 'C', -1, false, false, true},
+                                         KeyCase{"\x03", 'C', 3, false, false, true},
+                                         KeyCase{"\x07", 'G', 7, false, false, true},
                                          KeyCase{"\xc3\xa9", 0, 0x82, false, false, false}));
 
 TEST(TerminalKeys, EscWaitsForTheRestOfASequence) {
