@@ -26,6 +26,7 @@
 #include "search/search.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace qvtest {
 
@@ -39,7 +40,7 @@ class ViewerSessionTest : public ::testing::Test {
     Reset();
     // Short, so that the recent files' menu shows their paths whole.
     static int made = 0;
-    dir_ = std::filesystem::path(::testing::TempDir()) /
+    dir_ = std::filesystem::path(ScratchBase()) /
            ("qv" + std::to_string(getpid()) + "_" + std::to_string(++made));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
