@@ -148,6 +148,10 @@ printf "command 106\nsettext 401 \"ZQXJZQXJQ\"\nclick 134\nclick 1\nanswer ok\n$
 printf "vscroll thumbtrack 32666\nstate topLine pageLines\n$report" >"$scripts/jump.qvs"
 printf "vscroll thumbtrack 32666\nkey PageDown\nstate topLine\n$report" >"$scripts/jumppage.qvs"
 printf "state lineCount\n$report" >"$scripts/count.qvs"
+# The first paint alone: `hold` before every other line carries the lines out from start-up on,
+# before any step of the count past the first window, and the held `close` ends the program
+# there, so a text file is counted only as far as its first 32 KB.
+printf "hold 3\nstate lineCount firstPaintDone\nscreen 0 0\nclose\n" >"$scripts/firstpaint.qvs"
 printf "key End\nstate topLine pageLines\n" >"$scripts/end.qvs"
 printf "key End\nkey PageUp\nstate topLine\n" >"$scripts/endup.qvs"
 printf "key End\nkey PageUp\nkey PageDown\nstate topLine\n" >"$scripts/endupdown.qvs"
@@ -254,9 +258,9 @@ pagelines=$("$viewer" --headless --module "$data/quilvane" --script "$scripts/ju
 [ -n "$pagelines" ] || fail "the jump on lines98m reports no pageLines"
 jump=$(vrun "thumb jump on lines98m" "$scripts/jump.qvs" \
   "$(printf 'topLine=32666\n%s' "$(painted "$count" "$(line_of "$f" 32666)")")")
-top=$((32666 + pagelines - 1))
+jumped=$((32666 + pagelines - 1))
 page=$(vrun "Page Down after the jump on lines98m" "$scripts/jumppage.qvs" \
-  "$(printf 'topLine=%s\n%s' "$top" "$(painted "$count" "$(line_of "$f" "$top")")")")
+  "$(printf 'topLine=%s\n%s' "$jumped" "$(painted "$count" "$(line_of "$f" "$jumped")")")")
 jumpratio=$(awk -v j=$((jump - load)) -v p=$((page - jump)) 'BEGIN { printf "%.2f", (p > 0 ? j / p : 0) }')
 
 # Whole files.
@@ -272,18 +276,21 @@ wrun() {  # what, script, file, expected lines: instructions of the viewer
   instructions "$1" 0 "$4" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$3"
 }
 
-# First paint: the whole program on a 1 GiB file against the same on its first MiB.
+# First paint: the whole program on a 1 GiB file against the same on its first MiB, each ended
+# right after its first paint (a text file's count then holds its first 32 KB: their LFs and
+# the line in progress after them).
 firstpaint=()
 for name in text1g.txt binary1g.bin; do
   big=$data/$name
   small=$data/${name/1g/1m}
   if [ "${name##*.}" = txt ]; then
-    shown=$(shows "$big" "$(line_of "$big" 0)") shownsmall=$shown
+    held=$(($(head -c 32768 "$big" | tr -cd '\n' | wc -c) + 1))
+    shown=$(painted "$held" "$(line_of "$big" 0)") shownsmall=$shown
   else
     shown=$(shows "$big" "$(hex_row "$big" 0)") shownsmall=$(shows "$small" "$(hex_row "$small" 0)")
   fi
-  b=$(wrun "first paint of $name" "$scripts/load.qvs" "$big" "$shown")
-  m=$(wrun "first paint of ${small##*/}" "$scripts/load.qvs" "$small" "$shownsmall")
+  b=$(wrun "first paint of $name" "$scripts/firstpaint.qvs" "$big" "$shown")
+  m=$(wrun "first paint of ${small##*/}" "$scripts/firstpaint.qvs" "$small" "$shownsmall")
   firstpaint+=("$name $b instructions, its first MiB $m: ratio $(awk -v b="$b" -v m="$m" \
     'BEGIN { printf "%.2f", b / m }')")
 done
@@ -329,10 +336,10 @@ for name in text16m.txt binary16m.bin; do
   big=$data/${name/16m/1g}
   empty=$data/empty.${name##*.}
   bytes=$(stat -c %s "$f")
-  if [ "${name##*.}" = txt ]; then top=$(line_of "$f" 0); else
-    top=$(hex_row "$f" 0)
+  if [ "${name##*.}" = txt ]; then firstrow=$(line_of "$f" 0); else
+    firstrow=$(hex_row "$f" 0)
   fi
-  load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(shows "$f" "$top")")
+  load=$(wrun "load $name" "$scripts/load.qvs" "$f" "$(shows "$f" "$firstrow")")
   base=$(wrun "load ${empty##*/}" "$scripts/load.qvs" "$empty" "$blank")
   for needle in "@" "zqxj" "lazy hex jumps x" "brown dogs jump over hex"; do
     for mode in exact fold; do
@@ -342,7 +349,7 @@ for name in text16m.txt binary16m.bin; do
       script=$scripts/miss-$mode-${#needle}.qvs
       printf "command 106\nsettext 401 \"%s\"\n${click}click 1\nanswer ok\n$report" "$needle" \
         >"$script"
-      shown=$(printf '%s\n%s' "$notfound" "$(shows "$f" "$top")")
+      shown=$(printf '%s\n%s' "$notfound" "$(shows "$f" "$firstrow")")
       missed=$(wrun "miss \"$needle\" ($mode) in $name" "$script" "$f" "$shown")
       none=$(wrun "miss \"$needle\" ($mode) in ${empty##*/}" "$script" "$empty" \
         "$(printf '%s\n%s' "$notfound" "$blank")")

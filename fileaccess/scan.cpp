@@ -35,6 +35,23 @@ size_t ListTail(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_
   return n;
 }
 
+size_t AsciiTail(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  while (i < count && bytes[i] < 0x80) ++i;
+  return i;
+}
+
+// Eight bytes at a time, by their high bits.
+size_t AsciiPortable(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes + i, 8);
+    if ((word & 0x8080808080808080u) != 0) break;
+  }
+  return i + AsciiTail(bytes + i, count - i);
+}
+
 uint8_t Fold(uint8_t b) {
   return static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 0x20 : 0));
 }
@@ -169,54 +186,40 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LaneSum(__m256i la
   return _mm256_sad_epu8(_mm256_sub_epi8(zero, lane), zero);
 }
 
-// Four 32-byte lanes per round of 512 bytes, each taking the compares' -1 per LF of four
-// 32-byte pieces: two instructions per 32 bytes. A lane takes at most 4 a round, so it is
-// summed within 63 rounds.
+// Two compares into two lanes, each lane taking the compares' -1 per LF.
+// clang-format off
+#define QV_COUNT_PAIR(at, lane0, lane1)                 \
+  "vpcmpeqb " #at "(%[p]), %[lf], %[t0]\n\t"            \
+  "vpcmpeqb " #at "+32(%[p]), %[lf], %[t1]\n\t"         \
+  "vpaddb %[t0], %[" #lane0 "], %[" #lane0 "]\n\t"     \
+  "vpaddb %[t1], %[" #lane1 "], %[" #lane1 "]\n\t"
+// clang-format on
+
+// Four 32-byte lanes per round of 1024 bytes, each taking the compares' -1 per LF of eight
+// 32-byte pieces: two instructions per 32 bytes and three a round. A lane takes at most 8 a
+// round, so it is summed within 31 rounds (a 16 KB block is 16).
 __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t count) {
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i zero = _mm256_setzero_si256();
   size_t total = 0;
   const uint8_t* p = bytes;
   const uint8_t* const end = bytes + count;
-  while (end - p >= 512) {
+  while (end - p >= 1024) {
     __m256i a = zero, b = zero, c = zero, d = zero;
-    const uint8_t* const stop = p + 512 * std::min<size_t>(static_cast<size_t>(end - p) / 512, 63);
+    const uint8_t* const stop =
+        p + 1024 * std::min<size_t>(static_cast<size_t>(end - p) / 1024, 31);
     // Written out because GCC 12 copies every lane every round from the intrinsics.
     __m256i t0, t1;
-    asm("1:\n\t"
-        "vpcmpeqb (%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 32(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[a], %[a]\n\t"
-        "vpaddb %[t1], %[b], %[b]\n\t"
-        "vpcmpeqb 64(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 96(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[c], %[c]\n\t"
-        "vpaddb %[t1], %[d], %[d]\n\t"
-        "vpcmpeqb 128(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 160(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[a], %[a]\n\t"
-        "vpaddb %[t1], %[b], %[b]\n\t"
-        "vpcmpeqb 192(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 224(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[c], %[c]\n\t"
-        "vpaddb %[t1], %[d], %[d]\n\t"
-        "vpcmpeqb 256(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 288(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[a], %[a]\n\t"
-        "vpaddb %[t1], %[b], %[b]\n\t"
-        "vpcmpeqb 320(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 352(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[c], %[c]\n\t"
-        "vpaddb %[t1], %[d], %[d]\n\t"
-        "vpcmpeqb 384(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 416(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[a], %[a]\n\t"
-        "vpaddb %[t1], %[b], %[b]\n\t"
-        "vpcmpeqb 448(%[p]), %[lf], %[t0]\n\t"
-        "vpcmpeqb 480(%[p]), %[lf], %[t1]\n\t"
-        "vpaddb %[t0], %[c], %[c]\n\t"
-        "vpaddb %[t1], %[d], %[d]\n\t"
-        "add $512, %[p]\n\t"
+    asm("1:\n\t"                                           //
+        QV_COUNT_PAIR(0, a, b) QV_COUNT_PAIR(64, c, d)     //
+        QV_COUNT_PAIR(128, a, b) QV_COUNT_PAIR(192, c, d)  //
+        QV_COUNT_PAIR(256, a, b) QV_COUNT_PAIR(320, c, d)  //
+        QV_COUNT_PAIR(384, a, b) QV_COUNT_PAIR(448, c, d)  //
+        QV_COUNT_PAIR(512, a, b) QV_COUNT_PAIR(576, c, d)  //
+        QV_COUNT_PAIR(640, a, b) QV_COUNT_PAIR(704, c, d)  //
+        QV_COUNT_PAIR(768, a, b) QV_COUNT_PAIR(832, c, d)  //
+        QV_COUNT_PAIR(896, a, b) QV_COUNT_PAIR(960, c, d)  //
+        "add $1024, %[p]\n\t"
         "cmp %[p], %[stop]\n\t"
         "jne 1b"
         : [a] "+x"(a), [b] "+x"(b), [c] "+x"(c), [d] "+x"(d), [p] "+r"(p), [t0] "=&x"(t0),
@@ -230,8 +233,9 @@ __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t co
              static_cast<size_t>(_mm256_extract_epi64(sums, 2)) +
              static_cast<size_t>(_mm256_extract_epi64(sums, 3));
   }
-  // A last 256 bytes (and the 256-byte pieces the line limit's search counts) in one round.
-  if (end - p >= 256) {
+#undef QV_COUNT_PAIR
+  // The last 256-byte pieces (and those the line limit's search counts) a round each.
+  while (end - p >= 256) {
     __m256i t0, t1, a, b;
     asm("vpcmpeqb (%[p]), %[lf], %[a]\n\t"
         "vpcmpeqb 32(%[p]), %[lf], %[t0]\n\t"
@@ -260,6 +264,60 @@ __attribute__((target("avx2"))) size_t CountAvx2(const uint8_t* bytes, size_t co
   return total + CountSse2(p, static_cast<size_t>(end - p));
 }
 
+// The bit positions set in each byte value, in order, and how many there are: eight LF bits
+// of a mask become eight line starts with one add and one store.
+struct BitPositions {
+  alignas(16) uint16_t at[256][8];
+  uint8_t count[256];
+  constexpr BitPositions() : at(), count() {
+    for (int b = 0; b < 256; ++b) {
+      int n = 0;
+      for (int bit = 0; bit < 8; ++bit) {
+        if ((b >> bit & 1) != 0) at[b][n++] = static_cast<uint16_t>(bit);
+      }
+      count[b] = static_cast<uint8_t>(n);
+    }
+  }
+};
+constexpr BitPositions kBitPositions;
+
+// Past this many LF bytes in 64, listing them eight mask bits at a time costs less than one
+// at a time.
+constexpr int kDenseLineFeeds = 12;
+
+// The line starts of one 64-byte piece with LF mask mask (bits bits set), the piece's first
+// start at; out has room for 64 entries.
+__attribute__((always_inline)) inline size_t ListMask(uint64_t mask, int bits, uint16_t at,
+                                                      uint16_t* out) {
+  if (bits <= kDenseLineFeeds) {
+    size_t n = 0;
+    while (mask != 0) {
+      out[n++] = static_cast<uint16_t>(at + __builtin_ctzll(mask));
+      mask &= mask - 1;
+    }
+    return n;
+  }
+  // Each store writes eight entries of which the first count[b] are kept: the next store
+  // begins after them, and no store reaches past the piece's 64 entries.
+  size_t n = 0;
+  for (int k = 0; k < 8; ++k) {
+    const auto b = static_cast<uint8_t>(mask >> (8 * k));
+    const __m128i starts =
+        _mm_add_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(kBitPositions.at[b])),
+                      _mm_set1_epi16(static_cast<int16_t>(at + 8 * k)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), starts);
+    n += kBitPositions.count[b];
+  }
+  return n;
+}
+
+int PortableBits(uint64_t m) {
+  m = m - ((m >> 1) & 0x5555555555555555u);
+  m = (m & 0x3333333333333333u) + ((m >> 2) & 0x3333333333333333u);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<int>((m * 0x0101010101010101u) >> 56);
+}
+
 // 64 bytes at a time as one bit mask; a stretch without LF costs one test.
 size_t ListSse2(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_t* out) {
   const __m128i lf = _mm_set1_epi8('\n');
@@ -276,18 +334,16 @@ size_t ListSse2(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32)), lf)));
     uint64_t m3 = static_cast<uint32_t>(_mm_movemask_epi8(
         _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48)), lf)));
-    uint64_t mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
-    const uint16_t at = static_cast<uint16_t>(first + i);
-    while (mask != 0) {
-      out[n++] = static_cast<uint16_t>(at + __builtin_ctzll(mask));
-      mask &= mask - 1;
+    const uint64_t mask = m0 | (m1 << 16) | (m2 << 32) | (m3 << 48);
+    if (mask != 0) {
+      n += ListMask(mask, PortableBits(mask), static_cast<uint16_t>(first + i), out + n);
     }
   }
   return n + ListTail(base, bytes + i, count - i, out + n);
 }
 
-__attribute__((target("avx2"))) size_t ListAvx2(const uint8_t* base, const uint8_t* bytes,
-                                                size_t count, uint16_t* out) {
+__attribute__((target("avx2,popcnt"))) size_t ListAvx2(const uint8_t* base, const uint8_t* bytes,
+                                                       size_t count, uint16_t* out) {
   const __m256i lf = _mm256_set1_epi8('\n');
   size_t n = 0;
   size_t i = 0;
@@ -298,14 +354,46 @@ __attribute__((target("avx2"))) size_t ListAvx2(const uint8_t* base, const uint8
         _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), lf)));
     uint64_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(
         _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), lf)));
-    uint64_t mask = lo | (hi << 32);
-    const uint16_t at = static_cast<uint16_t>(first + i);
-    while (mask != 0) {
-      out[n++] = static_cast<uint16_t>(at + __builtin_ctzll(mask));
-      mask &= mask - 1;
+    const uint64_t mask = lo | (hi << 32);
+    if (mask != 0) {
+      n += ListMask(mask, __builtin_popcountll(mask), static_cast<uint16_t>(first + i), out + n);
     }
   }
   return n + ListTail(base, bytes + i, count - i, out + n);
+}
+
+// 64 bytes a round by their high bits, then the piece that holds the first such byte.
+size_t AsciiSse2(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  for (; i + 64 <= count; i += 64) {
+    const auto* p = reinterpret_cast<const __m128i*>(bytes + i);
+    const __m128i any = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(p), _mm_loadu_si128(p + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(p + 2), _mm_loadu_si128(p + 3)));
+    if (_mm_movemask_epi8(any) != 0) break;
+  }
+  for (; i + 16 <= count; i += 16) {
+    const int high =
+        _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i)));
+    if (high != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  }
+  return i + AsciiTail(bytes + i, count - i);
+}
+
+__attribute__((target("avx2"))) size_t AsciiAvx2(const uint8_t* bytes, size_t count) {
+  size_t i = 0;
+  for (; i + 128 <= count; i += 128) {
+    const auto* p = reinterpret_cast<const __m256i*>(bytes + i);
+    const __m256i any =
+        _mm256_or_si256(_mm256_or_si256(_mm256_loadu_si256(p), _mm256_loadu_si256(p + 1)),
+                        _mm256_or_si256(_mm256_loadu_si256(p + 2), _mm256_loadu_si256(p + 3)));
+    if (_mm256_movemask_epi8(any) != 0) break;
+  }
+  for (; i + 32 <= count; i += 32) {
+    const int high =
+        _mm256_movemask_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)));
+    if (high != 0) return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+  }
+  return i + AsciiSse2(bytes + i, count - i);
 }
 
 // The key bytes tested for 32 starts at once, 128 or 256 starts a round; a round without a
@@ -364,65 +452,90 @@ __attribute__((target("avx2"), noinline)) const uint8_t* CheckRound(const uint8_
   return nullptr;
 }
 
-// One round of kVectors * 32 starts; q points at the key byte of the round's first start and
-// apart is the second key's distance from the first. A miss is one test; a hit finds the
-// candidates again, vector by vector, in the scan's order.
-template <bool kFold, bool kTwo, bool kBackward, size_t kVectors>
-__attribute__((target("avx2"), always_inline)) inline const uint8_t* FindRound(
-    const uint8_t* bytes, const uint8_t* q, ptrdiff_t apart, const uint8_t* needle, size_t n,
-    const uint8_t* k1, const uint8_t* k2, const Wanted& w) {
+// Whether any of the kVectors * 32 starts of a round has its key bytes; q points at the key
+// byte of the round's first start and apart is the second key's distance from the first.
+template <bool kFold, bool kTwo, size_t kVectors>
+__attribute__((target("avx2"), always_inline)) inline bool RoundHasCandidates(const uint8_t* q,
+                                                                              ptrdiff_t apart,
+                                                                              const Wanted& w) {
   __m256i any = Candidates<kFold, kTwo>(q, q + apart, 0, w);
 #pragma GCC unroll 32
   for (size_t v = 1; v < kVectors; ++v) {
     any = _mm256_or_si256(any, Candidates<kFold, kTwo>(q, q + apart, 32 * v, w));
   }
-  if (__builtin_expect(_mm256_testz_si256(any, any), 1)) return nullptr;
-  return CheckRound<kFold, kTwo, kBackward, kVectors>(bytes, static_cast<size_t>(q - k1), needle, n,
-                                                      k1, k2, w);
+  return !__builtin_expect(_mm256_testz_si256(any, any), 1);
 }
 
-template <bool kFold, bool kTwo, bool kBackward>
-__attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
-                                                        const uint8_t* needle, size_t n,
-                                                        const Keys& keys) {
-  Wanted w;
-  w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
-  w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
-  w.second = _mm256_set1_epi8(static_cast<char>(keys.second.wanted));
-  w.secondMask = _mm256_set1_epi8(static_cast<char>(keys.second.mask));
-  const uint8_t* const k1 = bytes + keys.first.index;
-  const uint8_t* const k2 = bytes + keys.second.index;
-  const ptrdiff_t apart = kTwo ? k2 - k1 : 0;
+// Two rounds with candidates closer than this many rounds apart make the first key alone too
+// common: a round with candidates costs about four without.
+constexpr size_t kCloseRounds = 4;
+
+// What a scan in rounds leaves: a hit, or the starts [lo, hi) not yet scanned when it gave up.
+struct RoundsLeft {
+  const uint8_t* hit = nullptr;
+  bool gaveUp = false;
+  size_t lo = 0;
+  size_t hi = 0;
+};
+
+// The starts [lo, hi) in rounds of kVectors * 32, in the scan's order, when the stretch holds
+// at least one round of starts: a round costs its compares, the ORs, one test and one step,
+// and a round with candidates finds them again, vector by vector. The starts short of a whole
+// round are scanned as one more round overlapping those scanned before (they hold no match).
+// With giveUp, stops when rounds with candidates come too close together. kCheckTwo: the
+// candidates of a round are found again with both keys (when the needle has two), so that the
+// first key's false ones cost no comparison.
+template <bool kFold, bool kTwo, bool kCheckTwo, bool kBackward>
+__attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size_t starts,
+                                                      size_t lo, size_t hi, const uint8_t* needle,
+                                                      size_t n, const uint8_t* k1,
+                                                      const uint8_t* k2, const Wanted& w,
+                                                      bool giveUp) {
   constexpr size_t kVectors = kTwo ? 16 : 32;
   constexpr size_t kRound = 32 * kVectors;
-  const size_t starts = last + 1;
-  if (starts >= kRound) {
-    // A round costs its compares, the ORs, one test and one step. The starts left over are
-    // scanned as one more round overlapping the last: the starts they share hold no match.
-    const size_t left = starts % kRound;
-    const uint8_t* hit = nullptr;
-    if constexpr (kBackward) {
-      for (const uint8_t* q = k1 + starts; q != k1 + left && hit == nullptr;) {
-        q -= kRound;
-        hit = FindRound<kFold, kTwo, true, kVectors>(bytes, q, apart, needle, n, k1, k2, w);
-      }
-      if (hit == nullptr && left != 0) {
-        hit = FindRound<kFold, kTwo, true, kVectors>(bytes, k1, apart, needle, n, k1, k2, w);
-      }
-    } else {
-      for (const uint8_t* q = k1; q != k1 + (starts - left) && hit == nullptr; q += kRound) {
-        hit = FindRound<kFold, kTwo, false, kVectors>(bytes, q, apart, needle, n, k1, k2, w);
-      }
-      if (hit == nullptr && left != 0) {
-        hit = FindRound<kFold, kTwo, false, kVectors>(bytes, k1 + (starts - kRound), apart, needle,
-                                                      n, k1, k2, w);
-      }
+  const ptrdiff_t apart = kTwo ? k2 - k1 : 0;
+  RoundsLeft left;
+  // Rounds start at `at`, unsigned arithmetic wrapping below 0 where a backward scan ends.
+  const size_t rounds = (hi - lo) / kRound;
+  const size_t stop = kBackward ? hi - (rounds + 1) * kRound : lo + rounds * kRound;
+  size_t lastCandidates = 0;
+  bool anyCandidates = false;
+  for (size_t at = kBackward ? hi - kRound : lo; at != stop;
+       at = kBackward ? at - kRound : at + kRound) {
+    if (!RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) continue;
+    left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+    if (left.hit != nullptr) return left;
+    const size_t since = kBackward ? lastCandidates - at : at - lastCandidates;
+    if (giveUp && anyCandidates && since < kCloseRounds * kRound) {
+      left.gaveUp = true;
+      left.lo = kBackward ? lo : at + kRound;
+      left.hi = kBackward ? at : hi;
+      return left;
     }
-    return hit;
+    anyCandidates = true;
+    lastCandidates = at;
   }
-  // Starts [lo, hi) are left to scan.
-  size_t lo = 0;
-  size_t hi = starts;
+  if (kBackward) {
+    hi -= rounds * kRound;
+  } else {
+    lo += rounds * kRound;
+  }
+  if (hi > lo) {
+    const size_t at = kBackward ? std::min(lo, starts - kRound) : std::max(hi, kRound) - kRound;
+    if (RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) {
+      left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+    }
+  }
+  return left;
+}
+
+// The starts [lo, hi) 32 at a time, then one at a time.
+template <bool kFold, bool kTwo, bool kBackward>
+__attribute__((target("avx2"))) const uint8_t* FindShort(const uint8_t* bytes, size_t lo, size_t hi,
+                                                         const uint8_t* needle, size_t n,
+                                                         const Keys& keys, const Wanted& w) {
+  const uint8_t* const k1 = bytes + keys.first.index;
+  const uint8_t* const k2 = bytes + keys.second.index;
   while (hi - lo >= 32) {
     const size_t at = kBackward ? hi - 32 : lo;
     const auto bits =
@@ -439,11 +552,50 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
   return FindPlain(bytes, lo, hi - 1, needle, n, kFold, keys.first, kBackward);
 }
 
-template <bool kFold, bool kTwo>
+// The first key alone costs half as much a byte as two; where it turns out common (a byte that
+// text rarely holds is as common as any other in binary data, where it leaves a candidate
+// every 256 starts) the scan goes on with both.
+template <bool kFold, bool kBackward>
+__attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
+                                                        const uint8_t* needle, size_t n,
+                                                        const Keys& keys, bool two) {
+  Wanted w;
+  w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
+  w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
+  w.second = _mm256_set1_epi8(static_cast<char>(keys.second.wanted));
+  w.secondMask = _mm256_set1_epi8(static_cast<char>(keys.second.mask));
+  const uint8_t* const k1 = bytes + keys.first.index;
+  const uint8_t* const k2 = bytes + keys.second.index;
+  const size_t starts = last + 1;
+  constexpr size_t kOneKeyRound = 32 * 32;
+  constexpr size_t kTwoKeyRound = 32 * 16;
+  if (starts >= kOneKeyRound) {
+    if (!two) {
+      return FindRounds<kFold, false, false, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
+                                                        w, false)
+          .hit;
+    }
+    const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, 0, starts,
+                                                                      needle, n, k1, k2, w, true);
+    if (!left.gaveUp) return left.hit;
+    return FindRounds<kFold, true, true, kBackward>(bytes, starts, left.lo, left.hi, needle, n, k1,
+                                                    k2, w, false)
+        .hit;
+  }
+  if (two && starts >= kTwoKeyRound) {
+    return FindRounds<kFold, true, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2, w,
+                                                    false)
+        .hit;
+  }
+  return two ? FindShort<kFold, true, kBackward>(bytes, 0, starts, needle, n, keys, w)
+             : FindShort<kFold, false, kBackward>(bytes, 0, starts, needle, n, keys, w);
+}
+
+template <bool kFold>
 const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle, size_t n,
-                        const Keys& keys, bool backward) {
-  return backward ? FindAvx2<kFold, kTwo, true>(bytes, last, needle, n, keys)
-                  : FindAvx2<kFold, kTwo, false>(bytes, last, needle, n, keys);
+                        const Keys& keys, bool two, bool backward) {
+  return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two)
+                  : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two);
 }
 
 #endif
@@ -453,8 +605,10 @@ int scanLevel = -1;
 
 int Detected() {
 #if QV_SCAN_X86
-  return __builtin_cpu_supports("avx2") ? static_cast<int>(ScanLevel::avx2)
-                                        : static_cast<int>(ScanLevel::sse2);
+  // Every processor with AVX2 has POPCNT too; both are asked for all the same.
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")
+             ? static_cast<int>(ScanLevel::avx2)
+             : static_cast<int>(ScanLevel::sse2);
 #else
   return static_cast<int>(ScanLevel::portable);
 #endif
@@ -495,6 +649,14 @@ size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, u
   return ListTail(base, bytes, count, out);
 }
 
+size_t AsciiPrefix(const uint8_t* bytes, size_t count) {
+#if QV_SCAN_X86
+  if (HaveAvx2()) return AsciiAvx2(bytes, count);
+  if (HaveSse2()) return AsciiSse2(bytes, count);
+#endif
+  return AsciiPortable(bytes, count);
+}
+
 const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
                           bool fold, bool backward) {
   if (bytes == nullptr || needle == nullptr || n == 0 || n > count) return nullptr;
@@ -509,15 +671,9 @@ const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* nee
   const size_t last = count - n;  // the last start
 #if QV_SCAN_X86
   if (HaveAvx2()) {
-    // Two keys whenever the needle has them: a byte that text rarely holds is as common as any
-    // other in binary data, where one key alone leaves a candidate every 256 starts.
     const bool two = n > 1 && keys.second.score < (1 << 30);
-    if (fold) {
-      return two ? FindAvx2<true, true>(bytes, last, needle, n, keys, backward)
-                 : FindAvx2<true, false>(bytes, last, needle, n, keys, backward);
-    }
-    return two ? FindAvx2<false, true>(bytes, last, needle, n, keys, backward)
-               : FindAvx2<false, false>(bytes, last, needle, n, keys, backward);
+    return fold ? FindAvx2<true>(bytes, last, needle, n, keys, two, backward)
+                : FindAvx2<false>(bytes, last, needle, n, keys, two, backward);
   }
 #endif
   if (!fold && !backward) {

@@ -1,5 +1,6 @@
-// Fast scans for line feeds over the window buffer: counting (the load's pass over the whole
-// file) and listing line starts (every window move). Vectorised where the processor allows.
+// Fast scans over the window buffer: counting line feeds (the load's pass over the whole file),
+// listing line starts (every window move), the run of ASCII bytes (the character set's choice)
+// and the needle search. Vectorised where the processor allows.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,9 @@ size_t CountLineFeeds(const uint8_t* bytes, size_t count);
 // Appends to out, for each LF in [bytes, bytes + count), the offset just past it counted from
 // base, and answers how many it wrote. out must have room for count entries.
 size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, uint16_t* out);
+
+// Number of bytes from bytes on, up to count, before the first byte of 0x80 or more.
+size_t AsciiPrefix(const uint8_t* bytes, size_t count);
 
 // The first (backward: the last) occurrence of the n needle bytes wholly inside
 // [bytes, bytes + count), or null; null too when n is 0 or more than count. With fold, the

@@ -2,6 +2,7 @@
 #include "fileaccess/utf8.h"
 
 #include "fileaccess/filewindow.h"
+#include "fileaccess/scan.h"
 #include "platform/api.h"
 #include "state/viewer.h"
 
@@ -50,10 +51,8 @@ bool LooksLikeUtf8(const uint8_t* bytes, size_t count) {
   bool multiByte = false;
   size_t i = 0;
   while (i < count) {
-    if (bytes[i] < 0x80) {
-      ++i;
-      continue;
-    }
+    i += AsciiPrefix(bytes + i, count - i);
+    if (i == count) break;
     const Utf8Step step = DecodeUtf8(bytes + i, count - i);
     if (step.cut) return multiByte;  // the window's end cuts it: what came before decides
     if (!step.valid) return false;

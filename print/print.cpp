@@ -125,8 +125,14 @@ uint16_t PrintRange(HWND window) {
   }
 
   Escape(dc, SETABORTPROC, 0, reinterpret_cast<const void*>(&PRTABORTPROC), nullptr);
-  if (Escape(dc, STARTDOC, static_cast<int>(std::strlen(kDocumentName)), kDocumentName, nullptr) <
-      0) {
+  const int started =
+      Escape(dc, STARTDOC, static_cast<int>(std::strlen(kDocumentName)), kDocumentName, nullptr);
+  if (started == SP_USERABORT) {
+    // The user chose no file to print to: nothing failed, and the printer stays chosen.
+    SetCursor(previous);
+    return 0;
+  }
+  if (started < 0) {
     SetCursor(previous);
     ShowFailure(window, "Unable to start print job");
     // The next print asks for a printer again.

@@ -22,9 +22,11 @@ constexpr int kSearchTextLimit = 24;
 
 // The blocks past the window are read here, behind the bytes carried over from the stretch
 // searched before (an occurrence across the boundary), so the window moves once, to the block
-// of the hit, instead of sliding through every block on the way. Forward reads two blocks at
-// a time behind at most a block carried over.
-uint8_t streamBuffer[kBlockSize + kWindowSize];
+// of the hit, instead of sliding through every block on the way. Forward reads kReadBlocks
+// blocks at a time behind at most a block carried over: each read and each scan has a cost of
+// its own.
+constexpr uint32_t kReadBlocks = 4;
+uint8_t streamBuffer[kBlockSize + kReadBlocks * kBlockSize];
 
 // Where the search for startLine begins in the window: the line's first byte, or dataEnd when
 // the line has no LineTable entry (it lies past the last line start of the window). A line
@@ -143,11 +145,11 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
   for (;;) {
     const uint64_t next = block + 1;
     if (next * kBlockSize >= w.documentSize) break;
-    if (!SearchGoesOn(next * kBlockSize, w.documentSize, 2)) break;
-    const uint32_t got = ReadDocumentBlocks(next, 2, streamBuffer + carry);
-    // A short first block (the file changed) ends the read there, as one block alone would.
-    block = got > kBlockSize ? next + 1 : next;
+    if (!SearchGoesOn(next * kBlockSize, w.documentSize, kReadBlocks)) break;
+    const uint32_t got = ReadDocumentBlocks(next, kReadBlocks, streamBuffer + carry);
     if (got == 0) break;
+    // The last block the read reached (a short read, when the file changed, ends there).
+    block = next + (got - 1) / kBlockSize;
     const uint32_t length = carry + got;
     const uint8_t* hit = Search(streamBuffer, length, text, n, false);
     if (hit != nullptr) {
@@ -161,7 +163,7 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
     std::memmove(streamBuffer, streamBuffer + length - kept, kept);
     carry = kept;
   }
-  if (block != first) LoadWindowAt(block);
+  // A miss leaves the window where it was: the caller brings back the page it shows.
   return kNoLine;
 }
 
@@ -191,7 +193,6 @@ LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwar
     carry = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, got});
     std::memmove(streamBuffer + kBlockSize, streamBuffer, carry);
   }
-  LoadWindowAt(1);
   return kNoLine;
 }
 

@@ -51,7 +51,10 @@ class PrinterDevice {
   virtual int VertRes() = 0;
   virtual int HorzRes() = 0;
   virtual TEXTMETRIC Metrics() = 0;
-  virtual bool StartDoc(const std::string& name) = 0;  // false: refused
+  // A job refused (the device cannot take it) or cancelled by the user (who chose no file
+  // to print to) does not start.
+  enum class JobStart { started, refused, cancelled };
+  virtual JobStart StartDoc(const std::string& name) = 0;
   virtual void TextOut(int x, int y, const uint8_t* bytes, int count) = 0;
   // Characters as TextOutW takes them, in one row. Without a drawing of its own a device
   // gets them as bytes: UTF-8 for characters, the bytes themselves for the rest.

@@ -300,7 +300,14 @@ int Escape(HDC dc, int escape, int count, const void* input, void* output) {
         name.assign(text, strnlen(text, static_cast<size_t>(count)));
       }
       if (dc->docStarted) return SP_ERROR;
-      if (!p->StartDoc(name)) return SP_ERROR;
+      switch (p->StartDoc(name)) {
+        case platform::PrinterDevice::JobStart::refused:
+          return SP_ERROR;
+        case platform::PrinterDevice::JobStart::cancelled:
+          return SP_USERABORT;
+        case platform::PrinterDevice::JobStart::started:
+          break;
+      }
       dc->docStarted = true;
       dc->page = 0;
       return 1;

@@ -15,10 +15,10 @@ class RecordingPrinter : public PrinterDevice {
   int HorzRes() override { return kPrinterHorzRes; }
   TEXTMETRIC Metrics() override { return PrinterFontMetrics(); }
 
-  bool StartDoc(const std::string& name) override {
+  JobStart StartDoc(const std::string& name) override {
     if (recorder_->failStartDoc) {
       recorder_->failStartDoc = false;
-      return false;
+      return JobStart::refused;
     }
     // A job the program left open stays unended; the new one starts afresh.
     PrintJob job;
@@ -28,7 +28,7 @@ class RecordingPrinter : public PrinterDevice {
     recorder_->failNewFrame = 0;
     recorder_->cancelPage = 0;
     recorder_->jobs.push_back(std::move(job));
-    return true;
+    return JobStart::started;
   }
 
   void TextOut(int x, int y, const uint8_t* bytes, int count) override {

@@ -1,6 +1,8 @@
 // Printing through QPrinter and QPainter.
 #include "platform/qt/printer.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
 #include <QPrinter>
@@ -29,6 +31,20 @@ QtPrinterDevice::~QtPrinterDevice() {
 void QtPrinterDevice::FinishFile(bool keep) {
   if (tempPath_.isEmpty()) return;
   const QByteArray from = QFile::encodeName(tempPath_), to = QFile::encodeName(finalPath_);
+  if (keep) {
+    // The temporary file is the owner's alone; the file it becomes gets the modes of the one it
+    // replaces, or those a new file gets.
+    struct stat old {};
+    mode_t mode;
+    if (::stat(to.constData(), &old) == 0) {
+      mode = old.st_mode & 07777;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    ::chmod(from.constData(), mode);
+  }
   if (!keep || std::rename(from.constData(), to.constData()) != 0) QFile::remove(tempPath_);
   tempPath_.clear();
   printer_->setOutputFileName(finalPath_);
@@ -46,18 +62,18 @@ TEXTMETRIC QtPrinterDevice::Metrics() {
   return MetricsOf(font_, printer_);
 }
 
-bool QtPrinterDevice::StartDoc(const std::string& name) {
+QtPrinterDevice::JobStart QtPrinterDevice::StartDoc(const std::string& name) {
   printer_->setDocName(QString::fromStdString(name));
   FinishFile(false);
   if (printer_->outputFormat() == QPrinter::PdfFormat || !printer_->outputFileName().isEmpty()) {
     // Each job to a file asks for its file, and writes it only when it ends.
     finalPath_ = fileFor_ ? fileFor_(printer_->outputFileName()) : printer_->outputFileName();
-    if (finalPath_.isEmpty()) return false;
+    if (finalPath_.isEmpty()) return JobStart::cancelled;  // no file chosen
     const QFileInfo target(finalPath_);
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                         QStringLiteral(".XXXXXX"));
     temp.setAutoRemove(false);
-    if (!temp.open()) return false;
+    if (!temp.open()) return JobStart::refused;
     tempPath_ = temp.fileName();
     temp.close();
     printer_->setOutputFileName(tempPath_);
@@ -69,13 +85,13 @@ bool QtPrinterDevice::StartDoc(const std::string& name) {
   if (!painter_->begin(printer_)) {
     painter_.reset();
     FinishFile(false);
-    return false;
+    return JobStart::refused;
   }
   painter_->setFont(font_);
   painter_->setPen(Qt::black);
   pageOpen_ = true;
   failed_ = false;
-  return true;
+  return JobStart::started;
 }
 
 void QtPrinterDevice::TextOut(int x, int y, const uint8_t* bytes, int count) {

@@ -27,7 +27,7 @@ class QtPrinterDevice : public PrinterDevice {
   int VertRes() override;
   int HorzRes() override;
   TEXTMETRIC Metrics() override;
-  bool StartDoc(const std::string& name) override;
+  JobStart StartDoc(const std::string& name) override;
   void TextOut(int x, int y, const uint8_t* bytes, int count) override;
   void TextOutW(int x, int y, const char32_t* chars, int count) override;
   void Spooling(int pageNumber) override;

@@ -79,11 +79,11 @@ class PageDevice : public PrinterDevice {
   int VertRes() override { return kPageHeight - 2 * kMargin; }
   int HorzRes() override { return kPageWidth - 2 * kMargin; }
   TEXTMETRIC Metrics() override { return PagePrinterMetrics(); }
-  bool StartDoc(const std::string& name) override {
+  JobStart StartDoc(const std::string& name) override {
     name_ = name;
     pages_.clear();
     page_.clear();
-    return true;
+    return JobStart::started;
   }
   void TextOut(int x, int y, const uint8_t* bytes, int count) override {
     if (bytes == nullptr || count <= 0) return;
@@ -148,9 +148,9 @@ class PdfDevice : public PageDevice {
  public:
   PdfDevice(std::string path, SpoolHook spooling)
       : PageDevice(std::move(spooling)), path_(std::move(path)) {}
-  bool StartDoc(const std::string& name) override {
+  JobStart StartDoc(const std::string& name) override {
     std::ofstream probe(path_, std::ios::binary | std::ios::app);
-    if (!probe) return false;  // the file cannot be written: the job is refused
+    if (!probe) return JobStart::refused;  // the file cannot be written
     return PageDevice::StartDoc(name);
   }
 

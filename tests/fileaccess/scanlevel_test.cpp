@@ -1,6 +1,7 @@
 // Every instruction set the scans can use, forced in turn, against plain references: LF
-// counts and line starts at lengths around the vector rounds, and the needle scan over
-// stretches long enough for several rounds and a remainder, both directions, folded and exact.
+// counts and line starts at lengths around the vector rounds, ASCII runs, and the needle scan
+// over stretches long enough for several rounds and a remainder, both directions, folded and
+// exact.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -40,7 +41,8 @@ class ScanLevels : public testing::TestWithParam<ScanLevel> {
 
 TEST_P(ScanLevels, CountAndLineStartsMatchAPlainScan) {
   std::mt19937 random(3);
-  for (const int density : {1, 2, 40}) {
+  // Every byte, every other, about as many as the dense listing takes over at, and few.
+  for (const int density : {1, 2, 5, 6, 40}) {
     std::string bytes(40000, 'x');
     for (char& c : bytes) {
       if (static_cast<int>(random() % density) == 0) c = '\n';
@@ -98,6 +100,50 @@ TEST_P(ScanLevels, NeedleScanMatchesAPlainSearch) {
             ASSERT_EQ(hit == nullptr ? -1 : hit - bytes,
                       Reference(bytes, count, needle, fold, backward));
           }
+        }
+      }
+    }
+  }
+}
+
+// A byte of 0x80 or more at every place around the vector rounds, and none at all.
+TEST_P(ScanLevels, AsciiPrefixEndsAtTheFirstHighByte) {
+  for (const size_t n : {0u, 1u, 7u, 8u, 15u, 16u, 31u, 32u, 63u, 64u, 127u, 128u, 129u, 300u}) {
+    for (size_t high = 0; high <= n; ++high) {
+      SCOPED_TRACE(testing::Message() << "n " << n << " high byte at " << high);
+      std::string bytes(n + 1, 'a');
+      if (high < n) bytes[high] = static_cast<char>(0x80 + high % 0x80);
+      bytes[n] = static_cast<char>(0xFF);  // past the count: never looked at
+      if (high + 1 < n) bytes[high + 1] = static_cast<char>(0xC3);
+      ASSERT_EQ(AsciiPrefix(reinterpret_cast<const uint8_t*>(bytes.data()) + 0, n), high);
+    }
+  }
+}
+
+// The scan begins with the rarest needle byte alone and takes the second key where that byte
+// is common: a stretch whose first part is full of it and whose rest holds it rarely, with the
+// needle before, across and after the place where the scan changes, in both directions.
+TEST_P(ScanLevels, NeedleFoundWhereTheFirstKeyTurnsCommon) {
+  // Q and Z are equally rare in the score table: Q, the first, is the first key.
+  const std::string needle = "QZ";
+  for (const bool commonFirst : {true, false}) {
+    std::string hay(40000, 'e');
+    // Q every 50 bytes over one half: every round of starts has candidates there.
+    const size_t from = commonFirst ? 0 : 20000;
+    for (size_t i = from; i < from + 20000; i += 50) hay[i] = 'Q';
+    for (const size_t at : {10u, 3001u, 19990u, 20003u, 31111u, 39998u}) {
+      for (const bool backward : {false, true}) {
+        for (const bool fold : {false, true}) {
+          SCOPED_TRACE(testing::Message() << "common first " << commonFirst << " at " << at
+                                          << " backward " << backward << " fold " << fold);
+          std::string text = hay;
+          text.replace(at, 2, fold ? "qz" : "QZ");
+          const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+          const uint8_t* hit =
+              FindNeedle(bytes, text.size(), reinterpret_cast<const uint8_t*>(needle.data()),
+                         needle.size(), fold, backward);
+          ASSERT_EQ(hit == nullptr ? -1 : hit - bytes,
+                    Reference(bytes, text.size(), needle, fold, backward));
         }
       }
     }

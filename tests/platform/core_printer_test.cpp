@@ -89,12 +89,17 @@ TEST_F(CorePrinter, EscapesCallTheAbortProcedureWhileEachPageSpools) {
   }
 }
 
-TEST_F(CorePrinter, RefusedStartIsNegative) {
-  core.backend.printer.refuseStart = true;
-  HDC dc = Printer();
-  EXPECT_LT(Escape(dc, STARTDOC, 4, "name", nullptr), 0);
-  EXPECT_LT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);  // no job to end a page of
-  DeleteDC(dc);
+TEST_F(CorePrinter, AStartRefusedOrCancelledIsNegativeAndStartsNoJob) {
+  // A device that refuses gives SP_ERROR; a user who chose no file, SP_USERABORT.
+  for (const auto& [answer, code] :
+       {std::pair{platform::PrinterDevice::JobStart::refused, SP_ERROR},
+        std::pair{platform::PrinterDevice::JobStart::cancelled, SP_USERABORT}}) {
+    core.backend.printer.startAnswer = answer;
+    HDC dc = Printer();
+    EXPECT_EQ(Escape(dc, STARTDOC, 4, "name", nullptr), code);
+    EXPECT_LT(Escape(dc, NEWFRAME, 0, nullptr, nullptr), 0);  // no job to end a page of
+    DeleteDC(dc);
+  }
 }
 
 TEST_F(CorePrinter, PrintDialogNamesTheChosenDevice) {

@@ -128,9 +128,9 @@ TEXTMETRIC LogPrinter::Metrics() {
   return tm;
 }
 
-bool LogPrinter::StartDoc(const std::string& name) {
+LogPrinter::JobStart LogPrinter::StartDoc(const std::string& name) {
   log_->events.push_back("start " + name);
-  return !log_->refuseStart;
+  return log_->startAnswer;
 }
 
 void LogPrinter::TextOut(int, int y, const uint8_t* bytes, int count) {

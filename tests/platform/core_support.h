@@ -37,7 +37,7 @@ class CellSurface : public platform::Surface {
 
 struct PrinterLog {
   std::vector<std::string> events;  // "start NAME", "spool N", "text Y TEXT", "page N", ...
-  bool refuseStart = false;
+  platform::PrinterDevice::JobStart startAnswer = platform::PrinterDevice::JobStart::started;
   int failPage = 0;  // EndPage of this page fails
 };
 
@@ -47,7 +47,7 @@ class LogPrinter : public platform::PrinterDevice {
   int VertRes() override { return 792; }
   int HorzRes() override { return 612; }
   TEXTMETRIC Metrics() override;
-  bool StartDoc(const std::string& name) override;
+  JobStart StartDoc(const std::string& name) override;
   void TextOut(int x, int y, const uint8_t* bytes, int count) override;
   void Spooling(int page) override;
   bool EndPage(int page) override;

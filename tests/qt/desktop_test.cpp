@@ -3,6 +3,7 @@
 #include "platform/qt/desktop.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -256,6 +257,13 @@ TEST_F(DesktopTest, PrintFileToPdfHasTheRows) {
              [] {}});
   qunsetenv("QV_PRINT_TO_PDF");
   ASSERT_TRUE(fs::exists(pdf));
+  // A new print file gets the modes any new file gets, not those of the temporary file the job
+  // wrote first.
+  const mode_t mask = umask(0);
+  umask(mask);
+  struct stat written {};
+  ASSERT_EQ(stat(pdf.c_str(), &written), 0);
+  EXPECT_EQ(written.st_mode & 0777, 0666 & ~mask);
   const fs::path txt = dir_ / "out.txt";
   ASSERT_EQ(
       std::system(("pdftotext -layout '" + pdf.string() + "' '" + txt.string() + "'").c_str()), 0);

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/frame_window.h"
+#include "platform/qt/printer.h"
 #include "platform/qt/qt_backend.h"
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
@@ -186,6 +188,26 @@ TEST_F(DesktopWindowTest, ACancelledPrintToAFileKeepsTheEarlierFile) {
   int files = 0;
   for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path() != pdf;
   EXPECT_EQ(files, 1);  // the fixture
+}
+
+// Choosing no file in the Print to File question is the user's cancel, not a failure: the job
+// does not start, nothing is written, and the program reports no error for it.
+TEST_F(DesktopWindowTest, NoFileChosenToPrintToCancelsTheJob) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(QString::fromStdString((dir_ / "last.pdf").string()));
+  int asked = 0;
+  QtPrinterDevice device(&printer, {}, [&](const QString&) {
+    ++asked;
+    return QString();
+  });
+  const auto files = [&] {
+    return std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+  };
+  const auto before = files();
+  EXPECT_EQ(device.StartDoc("Quilvane"), PrinterDevice::JobStart::cancelled);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(files(), before) << "a cancelled job leaves no file";
 }
 
 TEST_F(DesktopWindowTest, ABlockWithANulReachesTheClipboardWhole) {
