@@ -10,6 +10,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "platform/headless/headless.h"
+#include "resources/resources.h"
 #include "search/search.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
@@ -79,51 +80,26 @@ void BM_PositionWindowJump(benchmark::State& state) {
 }
 BENCHMARK(BM_PositionWindowJump);
 
-// A page paint: a plain window whose paints go to the views, on the in-memory display.
-LRESULT PageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT:
-      if (viewer.options.hexDisplay) {
-        PaintHexView(window);
-      } else {
-        PaintTextView(window, viewer.search.scrollToLine);
-        viewer.search.scrollToLine = kNoLine;
-      }
-      return 0;
-    case WM_SIZE:
-      ResizeView(window, LOWORD(static_cast<uint32_t>(lParam)),
-                 HIWORD(static_cast<uint32_t>(lParam)));
-      return DefWindowProc(window, message, wParam, lParam);
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
-  }
-}
-
+// A page paint of the real main window, started on the file as its command line, on the
+// in-memory display.
 void BM_PagePaint(benchmark::State& state, const char* path) {
   // Each run has its own display, so the class is registered in every one.
-  platform::headless::Session session;
-  WNDCLASS wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = PageProc;
-  wc.hbrBackground = CreateSolidBrush(0x00FFFFFF);
-  wc.lpszClassName = "QvBenchPage";
-  if (!RegisterClass(&wc)) return state.SkipWithError("cannot register the window class");
-  if (!Load(path)) return state.SkipWithError("missing input file");
-  viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
-  HWND window =
-      CreateWindow("QvBenchPage", " Quilvane ", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 10,
-                   10, 628, 437, nullptr, nullptr, nullptr, nullptr);
-  if (window == nullptr) return state.SkipWithError("cannot create the window");
-  viewer.shell.mainWindow = window;
-  MeasureDefaultFont(window);
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
+  FreeFileBuffers();
+  viewer = ViewerState{};
+  platform::headless::Session session(&kProgramResources);
+  HWND window = StartViewer(nullptr, nullptr, path, SW_SHOWNORMAL);
+  if (window == nullptr) return state.SkipWithError("cannot start the viewer");
+  session.Pump();  // the first paint, and the count in the background
+  if (viewer.document.fileLoaded != 1) {
+    DestroyWindow(window);
+    return state.SkipWithError("missing input file");
+  }
   for (auto _ : state) {
     InvalidateRect(window, nullptr, TRUE);
     UpdateWindow(window);
   }
   DestroyWindow(window);
-  viewer.shell.mainWindow = nullptr;
+  session.Pump();
 }
 BENCHMARK_CAPTURE(BM_PagePaint, text, "text3m.txt");
 BENCHMARK_CAPTURE(BM_PagePaint, hex, "random1m.bin");

@@ -1,8 +1,8 @@
 // The automation report of single fields: every field of ViewerState and of the FileWindow by
-// its name, in the report's forms (decimal numbers, #RRGGBB colours, quoted escaped texts,
-// buffer addresses as offsets from the buffer).
+// its name, in the report's forms (decimal numbers, #RRGGBB colours, buffer addresses as offsets
+// from the buffer); texts go as their bytes, and the report quotes them as all its texts.
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "fileaccess/filewindow.h"
@@ -19,27 +19,10 @@ std::string Number(LineNumber line) {
   return std::to_string(line.get());
 }
 
-std::string Escaped(const char* bytes, size_t count) {
-  std::string out = "\"";
-  for (size_t i = 0; i < count; ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '"') {
-      out += "\\\"";
-    } else if (c >= 0x20 && c <= 0x7E) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out + "\"";
-}
-
-std::string Text(const char* text) {
-  return text != nullptr ? Escaped(text, std::strlen(text)) : "null";
+// A text field's bytes, which the report quotes; none for a null pointer.
+std::optional<std::string> Text(const char* text) {
+  if (text == nullptr) return std::nullopt;
+  return std::string(text);
 }
 
 std::string Color(COLORREF color) {
@@ -59,11 +42,11 @@ std::string Handle(const void* handle) {
 }
 
 // The filter list: pairs of NUL-terminated strings ended by an extra NUL.
-std::string FilterList(const char* list) {
-  if (list == nullptr) return "null";
+std::optional<std::string> FilterList(const char* list) {
+  if (list == nullptr) return std::nullopt;
   size_t length = 0;
   while (list[length] != '\0' || list[length + 1] != '\0') ++length;
-  return Escaped(list, length + 2);
+  return std::string(list, length + 2);
 }
 
 std::string BlockTableEntries() {
@@ -87,9 +70,11 @@ std::string LineTableEntries() {
   return out;
 }
 
+// A field is printed as the report writes it, or is a text (null, or bytes the report quotes).
 struct FieldRow {
   const char* name;
   std::string (*print)();
+  std::optional<std::string> (*text)() = nullptr;
 };
 
 #define QV_NUMBER(name, field)         \
@@ -99,8 +84,8 @@ struct FieldRow {
 
 const FieldRow kFields[] = {
     // DocumentState
-    {"fileName", [] { return Text(viewer.document.fileName); }},
-    {"fileTitle", [] { return Text(viewer.document.fileTitle); }},
+    {"fileName", nullptr, [] { return Text(viewer.document.fileName); }},
+    {"fileTitle", nullptr, [] { return Text(viewer.document.fileTitle); }},
     QV_NUMBER("fileHandle", viewer.document.fileHandle),
     QV_NUMBER("fileSize", viewer.document.fileSize),
     QV_NUMBER("fileLoaded", viewer.document.fileLoaded),
@@ -123,8 +108,8 @@ const FieldRow kFields[] = {
     QV_NUMBER("warningsOn", viewer.options.warningsOn),
     QV_NUMBER("forcedText", viewer.options.forcedText),
     QV_NUMBER("optionsChanged", viewer.options.optionsChanged),
-    {"textExtensions", [] { return Text(viewer.options.textExtensions); }},
-    {"hexExtensions", [] { return Text(viewer.options.hexExtensions); }},
+    {"textExtensions", nullptr, [] { return Text(viewer.options.textExtensions); }},
+    {"hexExtensions", nullptr, [] { return Text(viewer.options.hexExtensions); }},
     // ViewState
     QV_NUMBER("topLine", viewer.view.topLine),
     QV_NUMBER("bottomLine", viewer.view.bottomLine),
@@ -160,7 +145,7 @@ const FieldRow kFields[] = {
     QV_NUMBER("copyFirst", viewer.mark.copyFirst),
     QV_NUMBER("copyLast", viewer.mark.copyLast),
     // SearchState
-    {"searchText", [] { return Text(viewer.search.searchText); }},
+    {"searchText", nullptr, [] { return Text(viewer.search.searchText); }},
     QV_NUMBER("ignoreCase", viewer.search.ignoreCase),
     QV_NUMBER("searchForward", viewer.search.searchForward),
     QV_NUMBER("foundLine", viewer.search.foundLine),
@@ -177,36 +162,38 @@ const FieldRow kFields[] = {
     QV_NUMBER("width", viewer.placement.width),
     QV_NUMBER("height", viewer.placement.height),
     // ProgramPaths
-    {"modulePath", [] { return Text(viewer.paths.modulePath); }},
-    {"helpPath", [] { return Text(viewer.paths.helpPath); }},
-    {"profilePath", [] { return Text(viewer.paths.profilePath); }},
+    {"modulePath", nullptr, [] { return Text(viewer.paths.modulePath); }},
+    {"helpPath", nullptr, [] { return Text(viewer.paths.helpPath); }},
+    {"profilePath", nullptr, [] { return Text(viewer.paths.profilePath); }},
     // ShellState
     {"instance", [] { return Handle(viewer.shell.instance); }},
     {"mainWindow", [] { return Handle(viewer.shell.mainWindow); }},
     {"displayFont", [] { return Handle(viewer.shell.displayFont); }},
     {"waitCursor", [] { return Handle(viewer.shell.waitCursor); }},
     {"arrowCursor", [] { return Handle(viewer.shell.arrowCursor); }},
-    {"openPath", [] { return Text(viewer.shell.openPath); }},
-    {"windowTitle", [] { return Text(viewer.shell.windowTitle); }},
-    {"titleText", [] { return Text(viewer.shell.titleText); }},
+    {"openPath", nullptr, [] { return Text(viewer.shell.openPath); }},
+    {"windowTitle", nullptr, [] { return Text(viewer.shell.windowTitle); }},
+    {"titleText", nullptr, [] { return Text(viewer.shell.titleText); }},
     QV_NUMBER("openDialogRecord.lStructSize", viewer.shell.openDialogRecord.lStructSize),
     {"openDialogRecord.hwndOwner", [] { return Handle(viewer.shell.openDialogRecord.hwndOwner); }},
-    {"openDialogRecord.lpstrFilter",
+    {"openDialogRecord.lpstrFilter", nullptr,
      [] { return FilterList(viewer.shell.openDialogRecord.lpstrFilter); }},
-    {"openDialogRecord.lpstrCustomFilter",
+    {"openDialogRecord.lpstrCustomFilter", nullptr,
      [] { return Text(viewer.shell.openDialogRecord.lpstrCustomFilter); }},
     QV_NUMBER("openDialogRecord.nMaxCustFilter", viewer.shell.openDialogRecord.nMaxCustFilter),
     QV_NUMBER("openDialogRecord.nFilterIndex", viewer.shell.openDialogRecord.nFilterIndex),
-    {"openDialogRecord.lpstrFile", [] { return Text(viewer.shell.openDialogRecord.lpstrFile); }},
-    {"openDialogRecord.lpstrFileTitle",
+    {"openDialogRecord.lpstrFile", nullptr,
+     [] { return Text(viewer.shell.openDialogRecord.lpstrFile); }},
+    {"openDialogRecord.lpstrFileTitle", nullptr,
      [] { return Text(viewer.shell.openDialogRecord.lpstrFileTitle); }},
-    {"openDialogRecord.lpstrInitialDir",
+    {"openDialogRecord.lpstrInitialDir", nullptr,
      [] { return Text(viewer.shell.openDialogRecord.lpstrInitialDir); }},
     QV_NUMBER("openDialogRecord.nMaxFile", viewer.shell.openDialogRecord.nMaxFile),
     QV_NUMBER("openDialogRecord.nMaxFileTitle", viewer.shell.openDialogRecord.nMaxFileTitle),
-    {"openDialogRecord.lpstrTitle", [] { return Text(viewer.shell.openDialogRecord.lpstrTitle); }},
+    {"openDialogRecord.lpstrTitle", nullptr,
+     [] { return Text(viewer.shell.openDialogRecord.lpstrTitle); }},
     QV_NUMBER("openDialogRecord.Flags", viewer.shell.openDialogRecord.Flags),
-    {"openDialogRecord.lpstrDefExt",
+    {"openDialogRecord.lpstrDefExt", nullptr,
      [] { return Text(viewer.shell.openDialogRecord.lpstrDefExt); }},
     QV_NUMBER("printDialogRecord.lStructSize", viewer.shell.printDialogRecord.lStructSize),
     {"printDialogRecord.hwndOwner",
@@ -240,12 +227,19 @@ const FieldRow kFields[] = {
 
 }  // namespace
 
-bool ReportStateField(const std::string& name, std::string* value) {
+bool ReportStateField(const std::string& name, std::string* value, bool* text) {
   for (const FieldRow& row : kFields) {
-    if (name == row.name) {
+    if (name != row.name) continue;
+    *text = false;
+    if (row.print != nullptr) {
       *value = row.print();
-      return true;
+    } else if (const std::optional<std::string> bytes = row.text()) {
+      *value = *bytes;
+      *text = true;
+    } else {
+      *value = "null";
     }
+    return true;
   }
   return false;
 }

@@ -77,5 +77,6 @@ void OpenDroppedFiles(HWND window, HDROP drop);
 // A named file was loaded: it goes to the top of the recent files.
 void NoteRecentFile(HWND window, const char* path);
 
-// The automation mode's `state NAME` report for ViewerState and FileWindow fields.
-bool ReportStateField(const std::string& name, std::string* value);
+// The automation mode's `state NAME` report for ViewerState and FileWindow fields: the value as
+// the report writes it, or with *text set a text's bytes for the report to quote.
+bool ReportStateField(const std::string& name, std::string* value, bool* text);

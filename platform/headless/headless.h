@@ -9,9 +9,10 @@
 
 namespace platform::headless {
 
-// Answers the value of a named field of the program's state in the report's form
-// (decimal numbers, #RRGGBB colours, quoted escaped texts), or false when no field has the name.
-using StateReporter = bool (*)(const std::string& name, std::string* value);
+// Answers the value of a named field of the program's state, or false when no field has the
+// name: a number, colour or word as the report writes it (decimal numbers, #RRGGBB colours),
+// or, with *text set, a text's bytes, which the report quotes and escapes as all its texts.
+using StateReporter = bool (*)(const std::string& name, std::string* value, bool* text);
 
 // The in-memory display's fixed system metrics (GetSystemMetrics): a 640 x 480 screen with
 // 16-pixel scroll bars, a 20-pixel caption, 1-pixel borders, 4-pixel frames and an 18-pixel

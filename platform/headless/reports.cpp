@@ -168,9 +168,10 @@ bool Display::DoTitle(const ScriptLine& line, Answer*) {
 bool Display::DoState(const ScriptLine& line, Answer*) {
   for (size_t i = 1; i < line.words.size(); ++i) {
     std::string value;
-    if (reporter_ == nullptr || !reporter_(line.words[i], &value))
+    bool text = false;
+    if (reporter_ == nullptr || !reporter_(line.words[i], &value, &text))
       return Fail(line, "no state field " + line.words[i]);
-    Emit(line.words[i] + "=" + value);
+    Emit(line.words[i] + "=" + (text ? Quote(value) : value));
   }
   return true;
 }

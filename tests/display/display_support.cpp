@@ -1,68 +1,17 @@
-// The display's test window and its fixture files.
+// The display tests' viewer on a fixture file and their screen readers.
 #include "tests/display/display_support.h"
 
-#include <stdlib.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-#include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/loading.h"
 #include "platform/headless/script.h"
-#include "shell/shell.h"
+#include "resources/qvdlg.h"
 #include "state/viewer.h"
-#include "tests/line_support.h"
 
 namespace {
-
-constexpr const char* kClassName = "QvDisplayTest";
-
-struct KeyRow {
-  WPARAM key;
-  UINT message;
-  WPARAM code;
-};
-constexpr KeyRow kKeys[] = {
-    {VK_PRIOR, WM_VSCROLL, SB_PAGEUP}, {VK_NEXT, WM_VSCROLL, SB_PAGEDOWN},
-    {VK_HOME, WM_VSCROLL, SB_TOP},     {VK_END, WM_VSCROLL, SB_BOTTOM},
-    {VK_UP, WM_VSCROLL, SB_LINEUP},    {VK_DOWN, WM_VSCROLL, SB_LINEDOWN},
-    {VK_LEFT, WM_HSCROLL, SB_PAGEUP},  {VK_RIGHT, WM_HSCROLL, SB_PAGEDOWN},
-};
-
-LRESULT TestWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  switch (message) {
-    case WM_PAINT:
-      if (viewer.options.hexDisplay == 0) {
-        PaintTextView(window, viewer.search.scrollToLine);
-        viewer.search.scrollToLine = kNoLine;
-      } else {
-        PaintHexView(window);
-      }
-      return 0;
-    case WM_SIZE:
-      ResizeView(window, LOWORD(static_cast<uint32_t>(lParam)),
-                 HIWORD(static_cast<uint32_t>(lParam)));
-      return 0;
-    case WM_VSCROLL:
-      ScrollVertical(window, wParam, LOWORD(static_cast<uint32_t>(lParam)));
-      return 0;
-    case WM_HSCROLL:
-      ScrollHorizontal(window, wParam, LOWORD(static_cast<uint32_t>(lParam)));
-      return 0;
-    case WM_KEYDOWN:
-      for (const KeyRow& row : kKeys) {
-        if (row.key == wParam) {
-          SendMessage(window, row.message, row.code, 0);
-          break;
-        }
-      }
-      return 0;
-    default:
-      return DefWindowProc(window, message, wParam, lParam);
-  }
-}
 
 // Rows of a report, each without its trailing newline.
 std::vector<std::string> Lines(const std::string& report) {
@@ -87,42 +36,10 @@ std::string NumberedLines(int count) {
   return text;
 }
 
-void DisplayTest::SetUp() {
-  viewer = ViewerState{};
-  fileWindow = FileWindow{};
-  session = std::make_unique<platform::headless::Session>();
-  char pattern[] = "/tmp/qvdisplayXXXXXX";  // no '.' before the file's own extension
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  directory = pattern;
-
-  WNDCLASS wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS;
-  wc.lpfnWndProc = TestWindowProc;
-  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-  wc.lpszClassName = kClassName;
-  RegisterClass(&wc);  // already registered by an earlier test is fine
-}
-
-void DisplayTest::TearDown() {
-  if (window != nullptr) {
-    // The class outlives the window: hand it back its stock brush and free the views' own.
-    const uintptr_t stock = reinterpret_cast<uintptr_t>(GetStockObject(WHITE_BRUSH));
-    DeleteObject(reinterpret_cast<HGDIOBJ>(SetClassWord(window, GCW_HBRBACKGROUND, stock)));
-    DestroyWindow(window);
-  }
-  window = nullptr;
-  FreeFileBuffers();
-  viewer = ViewerState{};
-  fileWindow = FileWindow{};
-  session.reset();
-  std::error_code ignored;
-  std::filesystem::remove_all(directory, ignored);
-}
-
 void DisplayTest::Open(const std::string& name, const std::string& bytes, bool hex, int64_t size) {
-  const std::string path = directory + "/" + name;
+  const std::string path = (dir_ / name).string();
   {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (size > static_cast<int64_t>(bytes.size())) {
       out.seekp(static_cast<std::streamoff>(size - static_cast<int64_t>(bytes.size())));
     }
@@ -131,29 +48,19 @@ void DisplayTest::Open(const std::string& name, const std::string& bytes, bool h
   if (size > static_cast<int64_t>(bytes.size()) && bytes.empty()) {
     std::filesystem::resize_file(path, static_cast<uintmax_t>(size));
   }
-  // The main window's 628 x 437 less the menu bar this window lacks: a client area of
-  // 604 x 375, 32 rows of the OEM font.
-  window = CreateWindow(kClassName, " Quilvane ", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 10,
-                        10, 628, 437 - 18, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  viewer.shell.mainWindow = window;
-  viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
-  MeasureDefaultFont(window);
-
-  ASSERT_EQ(LoadDocument(path.c_str()), 1) << path;
-  CountRest();
-  if (hex) viewer.options.hexDisplay = 1;
-  ShowWindow(window, SW_SHOWNORMAL);
-  UpdateWindow(window);
-  session->Pump();
-}
-
-std::string DisplayTest::Run(const std::string& line) {
-  return session->Run(line);
+  // The main window of 628 x 437 has a client area of 604 x 375: 32 rows of the OEM font.
+  Start(path);
+  ASSERT_EQ(viewer.document.fileLoaded, 1) << path;
+  // The count runs in the background while the program is idle, and so is done by now.
+  ASSERT_EQ(fileWindow.countDone, 1) << path;
+  if (hex) {
+    Command(IDM_HEXDISPLAY);
+    ASSERT_EQ(viewer.options.hexDisplay, 1);
+  }
 }
 
 std::string DisplayTest::Row(int r) {
-  const std::string report = session->Run("screen " + std::to_string(r) + " " + std::to_string(r));
+  const std::string report = Run("screen " + std::to_string(r) + " " + std::to_string(r));
   const size_t first = report.find('|');
   const size_t last = report.rfind('|');
   if (first == std::string::npos || last <= first) return "?" + report;
@@ -168,7 +75,7 @@ std::string DisplayTest::Text(int r) {
 
 std::vector<std::string> DisplayTest::Screen() {
   std::vector<std::string> rows;
-  for (const std::string& line : Lines(session->Run("screen"))) {
+  for (const std::string& line : Lines(Run("screen"))) {
     const size_t first = line.find('|');
     const size_t last = line.rfind('|');
     if (first != std::string::npos && last > first) {
@@ -179,8 +86,7 @@ std::vector<std::string> DisplayTest::Screen() {
 }
 
 std::string DisplayTest::CellColors(int row, int column) {
-  const std::string report =
-      session->Run("colors " + std::to_string(row) + " " + std::to_string(row));
+  const std::string report = Run("colors " + std::to_string(row) + " " + std::to_string(row));
   std::istringstream in(report);
   std::string word;
   in >> word;  // the row number
@@ -197,12 +103,12 @@ std::string DisplayTest::CellColors(int row, int column) {
 }
 
 std::string DisplayTest::Snapshot() {
-  return session->Run("screen") + session->Run("colors");
+  return Run("screen") + Run("colors");
 }
 
 std::string DisplayTest::FullRepaint() {
-  InvalidateRect(window, nullptr, TRUE);
-  UpdateWindow(window);
-  session->Pump();
+  InvalidateRect(window(), nullptr, TRUE);
+  UpdateWindow(window());
+  session_->Pump();
   return Snapshot();
 }

@@ -94,7 +94,7 @@ TEST_F(HexViewTest, PageTallerThanABlockKeepsTheTopRowInTheWindow) {
   Run("vscroll thumbtrack 1000");  // row 1000 lies in the lower half, 16000 bytes in
   // A page of 2666 rows runs past the upper half, so the window has to move over the top row.
   viewer.view.clientHeight = 32000;
-  UpdateScrollRanges(window);
+  UpdateScrollRanges(window());
   ASSERT_GT(viewer.view.pageLines * 16, 16384);
   FullRepaint();
   EXPECT_EQ(viewer.view.topLine, 1000);

@@ -176,7 +176,7 @@ TEST_P(FailedPaintTest, TheNextPaintOrMoveShowsTheTopLine) {
     Move(c.next);
   } else {
     const RECT strip{0, 0, 604, 24};
-    InvalidateRect(window, &strip, TRUE);
+    InvalidateRect(window(), &strip, TRUE);
     Move("");
   }
   EXPECT_EQ(viewer.view.topLine, c.topLine);

@@ -4,6 +4,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
+#include "resources/qvdlg.h"
 #include "state/viewer.h"
 #include "tests/display/display_support.h"
 #include "tests/line_support.h"
@@ -25,7 +26,7 @@ class TextViewTest : public DisplayTest {
   // Cells in a row of the screen, the partial column included.
   size_t ScreenColumns() {
     RECT client;
-    GetClientRect(window, &client);
+    GetClientRect(window(), &client);
     return static_cast<size_t>((client.right + viewer.view.charWidth - 1) / viewer.view.charWidth);
   }
 };
@@ -80,10 +81,11 @@ TEST_F(TextViewTest, BinaryDocumentShowsEachRowsOwn16Bytes) {
   for (int i = 0; i < 64; ++i) bytes += static_cast<char>('A' + i % 26);
   Open("rows.exe", bytes);
   ASSERT_EQ(viewer.options.hexDisplay, 1);
-  // Text display chosen for the binary document.
-  viewer.options.hexDisplay = 0;
-  viewer.view.firstPaintDone = 0;
-  FullRepaint();
+  // Text display chosen for the binary document in the Display Mode dialog.
+  session_->Queue("click " + std::to_string(IDC_OPT_TEXTDISPLAY));
+  session_->Queue("click " + std::to_string(IDC_OPT_OK));
+  Command(IDM_DISPLAYMODE);
+  ASSERT_EQ(viewer.options.hexDisplay, 0);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(Text(r), " " + bytes.substr(16 * r, 16)) << r;
   EXPECT_EQ(Text(4), "");
 }
@@ -118,7 +120,7 @@ TEST_F(TextViewTest, LongLineScrollsToItsLastColumn) {
   const int columns = viewer.view.clientWidth / viewer.view.charWidth;
   EXPECT_EQ(viewer.view.maxFirstColumn, 200001 - columns);
   int low = 0, high = 0;
-  GetScrollRange(window, SB_HORZ, &low, &high);
+  GetScrollRange(window(), SB_HORZ, &low, &high);
   EXPECT_EQ(high, 32767) << "more columns than 16-bit thumb positions map proportionally";
 
   // The last thumb position is the last column: the line's last character stands in the
@@ -128,14 +130,14 @@ TEST_F(TextViewTest, LongLineScrollsToItsLastColumn) {
   ExpectRowAt(line, 2);
   EXPECT_EQ(Row(2)[columns - 1], line.back());
   EXPECT_EQ(Text(3), "") << "the short line after it has no cells there";
-  EXPECT_EQ(GetScrollPos(window, SB_HORZ), 32767);
+  EXPECT_EQ(GetScrollPos(window(), SB_HORZ), 32767);
 
   // Positions in the old blank window past column 1024, across the window's end and deep in
   // the part read from the file; steps by keys keep what is on screen a full repaint's.
   for (const int position : {1, 164, 5000, 16384, 30000}) {
     Run("hscroll thumbtrack " + std::to_string(position));
     ExpectRowAt(line, 2);
-    EXPECT_EQ(GetScrollPos(window, SB_HORZ), position);
+    EXPECT_EQ(GetScrollPos(window(), SB_HORZ), position);
   }
   const std::string before = FullRepaint();
   Run("key Right");

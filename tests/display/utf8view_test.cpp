@@ -7,6 +7,7 @@
 #include "display/display.h"
 #include "display/textcells.h"
 #include "fileaccess/filewindow.h"
+#include "resources/qvdlg.h"
 #include "state/viewer.h"
 #include "tests/display/display_support.h"
 
@@ -49,9 +50,8 @@ TEST_F(Utf8ViewTest, EachKindOfLineGivesItsCells) {
 TEST_F(Utf8ViewTest, InvalidBytesShowTheirOemGlyphs) {
   Open("mixed.txt", "\xC3\xA9 \xFF\xE9\x80 \xE4\xB8 ok\n");
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::oem);
-  viewer.document.characterSet = CharacterSet::utf8;
-  InvalidateRect(window, nullptr, TRUE);
-  session->Pump();
+  Command(IDM_UTF8);
+  ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
   EXPECT_EQ(Text(0), " \\u{e9} \\xff\\xe9\\x80 \\xe4\\xb8 ok");
 }
 

@@ -79,7 +79,7 @@ TEST_F(HeadlessRunner, RunsTheScriptThenClosesTheWindowAndReportsTheExitCode) {
       {"a", "b  c"});
   EXPECT_EQ(o.report, "00|first line" + std::string(66, ' ') +
                           "|\n"
-                          "notes=\"command line \"a b  c\"\"\n"
+                          "notes=\"command line \\\"a b  c\\\"\"\n"
                           "exit 7\n");
   EXPECT_EQ(o.code, 7);
 }
@@ -143,12 +143,13 @@ TEST_F(HeadlessRunner, OptionsAndTheScriptFromStandardInput) {
   // Without --script the lines come from standard input; --module is what the program is, and
   // the test program names its profile from it.
   const Outcome o = RunWords({"--module", "/opt/app.d/quilvane", "x"}, "profile\nstate notes\n");
-  EXPECT_EQ(o.report,
-            "profile /opt/app.d/quilvane.profile missing\nnotes=\"command line \"x\"\"\nexit 7\n");
+  EXPECT_EQ(
+      o.report,
+      "profile /opt/app.d/quilvane.profile missing\nnotes=\"command line \\\"x\\\"\"\nexit 7\n");
   EXPECT_EQ(o.code, 7);
   // "--" lets the command line start with an option's name.
   const Outcome dashes = RunWords({"--", "--module", "m"}, "state notes\n");
-  EXPECT_EQ(dashes.report, "notes=\"command line \"--module m\"\"\nexit 7\n");
+  EXPECT_EQ(dashes.report, "notes=\"command line \\\"--module m\\\"\"\nexit 7\n");
 
   EXPECT_EQ(RunWords({"--script"}).code, 2);
   EXPECT_EQ(RunWords({"--script", "/nonexistent/script.qvs"}).code, 2);

@@ -353,11 +353,12 @@ int TestMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, in
   return msg.wParam;
 }
 
-bool ReportTestState(const std::string& name, std::string* value) {
+bool ReportTestState(const std::string& name, std::string* value, bool* text) {
   if (name == "notes") {
     std::string all;
     for (const std::string& n : TheLog().notes) all += (all.empty() ? "" : ",") + n;
-    *value = "\"" + all + "\"";
+    *value = all;
+    *text = true;
     return true;
   }
   if (name == "lines") {

@@ -49,7 +49,7 @@ HWND CreateTestWindow();
 // "No memory" and answering 3 when it fails), creates the window, runs the loop; answers the
 // quit code (7 when the window is destroyed).
 int TestMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
-// StateReporter: "notes" (the notes joined by commas, quoted) and "lines" (their count).
-bool ReportTestState(const std::string& name, std::string* value);
+// StateReporter: "notes" (the notes joined by commas, a text) and "lines" (their count).
+bool ReportTestState(const std::string& name, std::string* value, bool* text);
 
 }  // namespace hltest

@@ -12,6 +12,7 @@
 #include "resources/resources.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace platform::qt {
 
@@ -28,7 +29,7 @@ void QtTest::SetUpTestSuite() {
 void DesktopProgramTest::SetUp() {
   // Short, so that the File menu shows the recent paths whole.
   static int made = 0;
-  dir_ = fs::temp_directory_path() /
+  dir_ = fs::path(qvtest::ScratchBase()) /
          ("qvq" + std::to_string(::getpid()) + "_" + std::to_string(++made));
   fs::remove_all(dir_);
   fs::create_directories(dir_);

@@ -1,11 +1,12 @@
-// The state report's forms: colours red first, texts escaped, none as -1, addresses as offsets
-// from the buffer, the tables up to their ends.
+// The state report's forms: colours red first, texts escaped (a null one as null), none as -1,
+// addresses as offsets from the buffer, the tables up to their ends.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
 #include "fileaccess/filewindow.h"
+#include "platform/headless/headless.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
 #include "tests/line_support.h"
@@ -22,11 +23,14 @@ class StateReport : public ::testing::Test {
     viewer = ViewerState{};
     fileWindow = FileWindow{};
   }
-  static std::string Value(const std::string& name) {
-    std::string value;
-    EXPECT_TRUE(ReportStateField(name, &value)) << name;
-    return value;
+  // The value as the state report writes it.
+  std::string Value(const std::string& name) {
+    const std::string line = session_.Run("state " + name);
+    const std::string start = name + "=";
+    if (line.compare(0, start.size(), start) != 0 || line.back() != '\n') return "? " + line;
+    return line.substr(start.size(), line.size() - start.size() - 1);
   }
+  platform::headless::Session session_{nullptr, ReportStateField};
 };
 
 TEST_F(StateReport, FieldForms) {
@@ -36,6 +40,7 @@ TEST_F(StateReport, FieldForms) {
   viewer.mark.markFirst = kNoLine;
   viewer.view.topLine = LineNumber(65535);
   viewer.document.fileSize = 5000000000LL;
+  viewer.shell.openDialogRecord.lpstrFilter = "Any\0*.*\0";  // and the literal's NUL
   struct Case {
     const char* name;
     const char* expected;
@@ -51,6 +56,8 @@ TEST_F(StateReport, FieldForms) {
       {"topAddress", "-1"},
       {"dataEnd", "-1"},
       {"textExtensions", "\"DOC,TXT,ASM,C,BAS,DLG,DEF,H\""},
+      {"openDialogRecord.lpstrFilter", "\"Any\\x00*.*\\x00\\x00\""},
+      {"openDialogRecord.lpstrCustomFilter", "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(Value(c.name), c.expected) << c.name;
 }
@@ -75,9 +82,11 @@ TEST_F(StateReport, TablesAndAddresses) {
 
 TEST_F(StateReport, UnknownNameIsRefused) {
   std::string value = "untouched";
-  EXPECT_FALSE(ReportStateField("noSuchField", &value));
-  EXPECT_FALSE(ReportStateField("", &value));
+  bool text = true;
+  EXPECT_FALSE(ReportStateField("noSuchField", &value, &text));
+  EXPECT_FALSE(ReportStateField("", &value, &text));
   EXPECT_EQ(value, "untouched");
+  EXPECT_TRUE(text);
 }
 
 }  // namespace

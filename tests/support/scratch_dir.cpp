@@ -9,8 +9,13 @@
 
 namespace qvtest {
 
+std::string ScratchBase() {
+  const std::string base = std::filesystem::temp_directory_path().string();
+  return base.find('.') == std::string::npos ? base : "/tmp";
+}
+
 ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qvtest-XXXXXX").string();
+  std::string pattern = (std::filesystem::path(ScratchBase()) / "qvtest-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
   path_ = pattern;
 }

@@ -6,6 +6,11 @@
 
 namespace qvtest {
 
+// The folder scratch directories go in: the system's temporary folder, or /tmp when that path
+// holds a '.', since the program takes a file's extension and its profile's name at a path's
+// first one.
+std::string ScratchBase();
+
 // A fresh directory, removed with everything in it at destruction.
 class ScratchDir {
  public:

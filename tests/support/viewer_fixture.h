@@ -26,6 +26,7 @@
 #include "search/search.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
+#include "tests/support/scratch_dir.h"
 
 namespace qvtest {
 
@@ -39,7 +40,7 @@ class ViewerSessionTest : public ::testing::Test {
     Reset();
     // Short, so that the recent files' menu shows their paths whole.
     static int made = 0;
-    dir_ = std::filesystem::path(::testing::TempDir()) /
+    dir_ = std::filesystem::path(ScratchBase()) /
            ("qv" + std::to_string(getpid()) + "_" + std::to_string(++made));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
@@ -108,7 +109,7 @@ class ViewerSessionTest : public ::testing::Test {
 };
 
 // The fixture for the feature tests: the viewer started without a document, a shown main window
-// of 604 x 375 client pixels (23 text lines of 16 pixels).
+// of 604 x 375 client pixels (32 rows of the OEM font once a document is painted).
 class ViewerTest : public ViewerSessionTest {
  protected:
   void SetUp() override {
