@@ -320,7 +320,12 @@ uint8_t* FetchLine(LineNumber line, int32_t* length, int direction) {
 
   const auto available = static_cast<size_t>(w.dataEnd - start);
   if (viewer.document.lineBreakText == 1) {
-    const auto* lf = static_cast<const uint8_t*>(std::memchr(start, '\n', available));
+    // A line with a start after it in the window ends at the LF before that start; only the
+    // window's last line is looked through.
+    const uint32_t entry = EntryOf(line);
+    const auto* lf = w.rowScheme == RowScheme::lines && entry + 1 < w.lineEntries
+                         ? w.buffer + w.LineTable[entry + 1] - 1
+                         : static_cast<const uint8_t*>(std::memchr(start, '\n', available));
     if (lf == nullptr) {
       *length = static_cast<int32_t>(available);
     } else {
