@@ -49,6 +49,9 @@ struct CellRect {
   }
 };
 
+// The cells of a control's rectangle (pixels from its dialog's origin), from that origin.
+CellRect CellsOfControl(const RECT& rect);
+
 // The line around a box (a popup, a dialog, a control, a native piece) on its own edge cells;
 // nothing for a box too small to have an inside.
 void DrawBox(Grid* grid, const CellRect& r, COLORREF fg, COLORREF bg, bool unicode);

@@ -133,21 +133,30 @@ CellRect TerminalBackend::DialogBox(HWND dialog) const {
   return r;
 }
 
-CellRect TerminalBackend::ControlCells(HWND dialog, const ControlInfo& control) const {
-  const WindowInfo info = GetWindowInfo(dialog);
-  const int originColumn = FirstCellFrom(info.outer.left, kCellWidth);
-  const int originRow = FirstCellFrom(info.outer.top, kCellHeight);
+CellRect CellsOfControl(const RECT& rect) {
   CellRect r;
-  const int c0 = FirstCellFrom(control.rect.left, kCellWidth);
-  const int c1 = FirstCellFrom(control.rect.right, kCellWidth);
-  const int r0 = FirstCellFrom(control.rect.top, kCellHeight);
-  const int r1 = FirstCellFrom(control.rect.bottom, kCellHeight);
-  r.column = originColumn + c0;
-  r.row = originRow + r0;
+  const int c0 = FirstCellFrom(rect.left, kCellWidth);
+  const int c1 = FirstCellFrom(rect.right, kCellWidth);
+  const int r0 = FirstCellFrom(rect.top, kCellHeight);
+  const int r1 = FirstCellFrom(rect.bottom, kCellHeight);
+  r.column = c0;
+  r.row = r0;
   r.width = std::max(1, c1 - c0);
   r.height = std::max(1, r1 - r0);
-  // A control lower than a cell takes the row its top lies in.
-  if (r1 <= r0) r.row = originRow + control.rect.top / kCellHeight;
+  // A control of one line takes the row its middle lies in, so that a label and the field or
+  // bar beside it, a few pixels apart, share a row.
+  if (rect.bottom - rect.top < 2 * kCellHeight) {
+    const int middle = rect.top + (rect.bottom - rect.top) / 2;
+    r.row = middle >= 0 ? middle / kCellHeight : -((kCellHeight - 1 - middle) / kCellHeight);
+  }
+  return r;
+}
+
+CellRect TerminalBackend::ControlCells(HWND dialog, const ControlInfo& control) const {
+  const WindowInfo info = GetWindowInfo(dialog);
+  CellRect r = CellsOfControl(control.rect);
+  r.column += FirstCellFrom(info.outer.left, kCellWidth);
+  r.row += FirstCellFrom(info.outer.top, kCellHeight);
   return r;
 }
 
