@@ -291,7 +291,8 @@ void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
       continue;
     }
     const bool selected = static_cast<int>(i) == menuItem_;
-    const COLORREF fg = selected ? kWhite : item.grayed ? kGray : kBlack;
+    // A grayed item keeps its gray under the highlight, so that it still reads as grayed.
+    const COLORREF fg = item.grayed ? kGray : selected ? kWhite : kBlack;
     const COLORREF bg = selected ? kSelection : kFace;
     grid->Fill(r.column + 1, row, r.width - 2, 1, fg, bg);
     if (item.checked) grid->Put(r.column + 2, row, Draw(U'√', unicode_), fg, bg);

@@ -124,6 +124,30 @@ class TerminalSystem : public testing::Test {
     return text;
   }
 
+  // The 256-colour numbers of text and cell colour in effect where text begins on a row of
+  // the pane captured with its escapes; -1 for a colour never set.
+  static std::pair<int, int> ColoursAt(const std::string& styled, const std::string& text) {
+    int fg = -1, bg = -1;
+    const size_t end = styled.find(text);
+    for (size_t i = 0; i < end && end != std::string::npos; ++i) {
+      if (styled.compare(i, 2, "\x1b[") != 0) continue;
+      const size_t m = styled.find('m', i);
+      std::istringstream in(styled.substr(i + 2, m - i - 2));
+      std::vector<int> codes;
+      for (std::string code; std::getline(in, code, ';');)
+        codes.push_back(code.empty() ? 0 : std::stoi(code));
+      for (size_t k = 0; k < codes.size(); ++k) {
+        if (codes[k] == 0) fg = bg = -1;
+        if ((codes[k] == 38 || codes[k] == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
+          (codes[k] == 38 ? fg : bg) = codes[k + 2];
+          k += 2;
+        }
+      }
+      i = m;
+    }
+    return {fg, bg};
+  }
+
   static bool HasMenuBar(const std::vector<std::string>& lines) {
     return !lines.empty() && lines[0].find("File  Options  Mark") != std::string::npos;
   }
@@ -201,6 +225,15 @@ TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
   ASSERT_TRUE(tmux.WaitForText("UnMark Block")) << tmux.Screen();
   tmux.Keys({"u"});
   EXPECT_TRUE(tmux.WaitForText("UnMark Block")) << "the popup stays open\n" << tmux.Screen();
+  // Under the highlight a grayed item still looks grayed: gray (244) on the selection (18).
+  tmux.Keys({"Escape", "M-m", "Down", "Down"});
+  std::pair<int, int> colours;
+  for (int i = 0; i < 100 && colours.second != 18; ++i) {
+    for (const std::string& row : tmux.StyledLines())
+      if (row.find("UnMark Block") != std::string::npos) colours = ColoursAt(row, "UnMark");
+    if (colours.second != 18) usleep(20000);
+  }
+  EXPECT_EQ(colours, std::make_pair(244, 18)) << tmux.Screen();
   tmux.Keys({"Escape", "Escape"});
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }

@@ -24,6 +24,21 @@ std::string Quoted(const std::string& text) {
   return out + "'";
 }
 
+// The captured text's rows, trailing blanks removed when trim.
+std::vector<std::string> Rows(const std::string& text, bool trim) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    while (trim && !line.empty() && line.back() == ' ') line.pop_back();
+    lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string Capture(const std::string& command) {
@@ -65,18 +80,11 @@ std::string Tmux::Run(const std::string& arguments) {
 }
 
 std::vector<std::string> Tmux::Lines() {
-  const std::string text = Run("capture-pane -p -t t");
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
+  return Rows(Run("capture-pane -p -t t"), true);
+}
+
+std::vector<std::string> Tmux::StyledLines() {
+  return Rows(Run("capture-pane -p -e -t t"), false);
 }
 
 std::string Tmux::Screen() {

@@ -22,8 +22,9 @@ class Tmux {
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
-  std::vector<std::string> Lines();  // the pane's rows, trailing blanks removed
-  std::string Screen();              // the rows joined with newlines, for failure messages
+  std::vector<std::string> Lines();        // the pane's rows, trailing blanks removed
+  std::string Screen();                    // the rows joined with newlines, for failure messages
+  std::vector<std::string> StyledLines();  // the rows with their colour escapes
   void Keys(const std::vector<std::string>& keys);  // tmux key names
   void Type(const std::string& text);               // literal text
   void Bytes(const std::string& bytes);             // raw input (mouse reports)
