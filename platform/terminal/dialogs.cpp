@@ -209,9 +209,17 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         const int align = c.kind == ControlKind::StaticCenter  ? 1
                           : c.kind == ControlKind::StaticRight ? 2
                                                                : 0;
-        const std::vector<std::string> lines = Wrap(c.text, r.width);
+        // Cells are wider than the desktop's dialog font: text of one row that its cells
+        // cannot hold runs on toward the box's edge rather than losing its last words to a
+        // row that is not there.
+        int width = r.width;
+        if (r.height == 1 && align == 0 && c.text.find('\n') == std::string::npos) {
+          const int shown = static_cast<int>(Plain(c.text, nullptr).size());
+          width = std::max(width, std::min(shown, box.column + box.width - 1 - r.column));
+        }
+        const std::vector<std::string> lines = Wrap(c.text, width);
         for (size_t i = 0; i < lines.size() && static_cast<int>(i) < r.height; ++i)
-          Label(grid, r.column, r.row + static_cast<int>(i), r.width, lines[i], ink, kFace, align);
+          Label(grid, r.column, r.row + static_cast<int>(i), width, lines[i], ink, kFace, align);
         break;
       }
       case ControlKind::GroupBox:

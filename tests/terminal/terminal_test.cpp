@@ -278,6 +278,31 @@ TEST_F(TerminalSystem, WheelAndScrollBarClicksScroll) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// Cells are wider than the desktop's dialog font: a one-row label whose text its cells cannot
+// hold still shows all of it (the Display Mode dialog's title), and the colour dialog's labels
+// sit on their bars' rows.
+TEST_F(TerminalSystem, DialogLabelsShowWholeAndBesideTheirControls) {
+  {
+    Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Keys({"M-o", "d"});
+    ASSERT_TRUE(tmux.WaitForText("FileType")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText("Quilvane Options", 300)) << tmux.Screen();
+  }
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-o", "c"});
+  ASSERT_TRUE(tmux.WaitForText("Display Color Settings")) << tmux.Screen();
+  for (const char* label : {"Red", "Green", "Blue"}) {
+    bool beside = false;
+    for (const std::string& row : tmux.Lines())
+      if (row.find(std::string(label) + " ") != std::string::npos &&
+          row.find("\u25c4") != std::string::npos)
+        beside = true;
+    EXPECT_TRUE(beside) << label << "\n" << tmux.Screen();
+  }
+}
+
 TEST_F(TerminalSystem, FindDialogTakesTextTabsAndMnemonics) {
   Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
   ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
