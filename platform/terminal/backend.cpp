@@ -339,9 +339,12 @@ void TerminalBackend::DrawClient(Grid* grid, HWND main) {
       TermCell content = CellContent(*surface, cell);
       const bool wide =
           c + 1 < surface->Columns() && surface->At(c + 1, r).character == headless::kWideRight;
-      if (!wide) {
+      // A wide character whose right half the display cut off would take the next cell (the
+      // scroll bar's) in the terminal.
+      const bool cut = !wide && unicode_ && GetCharCells(content.ch) == 2;
+      if (!wide && !cut) {
         grid->Put(c, r + 1, std::move(content));
-      } else if (unicode_ && c + 1 < columns) {
+      } else if (unicode_ && !cut && c + 1 < columns) {
         grid->PutWide(c, r + 1, std::move(content));
       } else {
         // A stand-in in one cell where the terminal cannot show the character's two.

@@ -456,6 +456,20 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
   }
 }
 
+// A wide character in the client area's last column has no room for its right half: it shows
+// as a stand-in, and the scroll bar beside it stays as it is.
+TEST_F(TerminalSystem, WideCharacterAtTheRightEdgeLeavesTheScrollBar) {
+  std::ofstream(dir_ + "/edge.txt", std::ios::binary)
+      << "\xEF\xBB\xBF" << std::string(kClientColumns - 2, 'x') << "\u754C\u4E2D\n"
+      << std::string(kClientColumns - 3, 'y') << "\u754C\u4E2D\n";
+  Tmux tmux(kColumns, kRows, Viewer("edge.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  const std::string x(kClientColumns - 2, 'x'), y(kClientColumns - 3, 'y');
+  EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& l) {
+    return l.size() > 3 && l[1] == " " + x + "?\u25B2" && l[2] == " " + y + "\u754C\u2588";
+  })) << tmux.Screen();
+}
+
 TEST_F(TerminalSystem, WithoutADisplayATerminalIsChosen) {
   Tmux tmux(kColumns, kRows,
             "sh -c 'env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + kProgram + " " + dir_ +
