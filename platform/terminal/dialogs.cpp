@@ -5,6 +5,7 @@
 
 #include "platform/terminal/backend.h"
 #include "platform/terminal/glyphs.h"
+#include "platform/utf8_text.h"
 
 namespace platform::terminal {
 namespace {
@@ -93,6 +94,30 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
   }
   if (!rows.empty() && rows.back().empty() && !text.empty() && text.back() != '\n') rows.pop_back();
   return rows;
+}
+
+// The characters of UTF-8 text; a byte that begins none is U+FFFD.
+std::u32string Utf8Characters(const std::string& text) {
+  std::u32string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    const size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (n == 0 || i + n > text.size()) {
+      out.push_back(U'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t c = n == 1 ? b : b & (0xFF >> (n + 1));
+    for (size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += n;
+  }
+  return out;
+}
+
+// Cells a character of a field takes: marks are given one of their own.
+int CellsOf(char32_t c) {
+  return GetCharCells(c) == 2 ? 2 : 1;
 }
 
 int ThumbCell(const ControlInfo& c, int length) {
@@ -265,12 +290,31 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         const int width = std::max(1, r.width);
         grid->Fill(r.column, r.row, width, 1, kBlack, kField);
         // The end of the text stays in view, where the caret is.
-        const int shown = std::min<int>(static_cast<int>(c.text.size()), width - 1);
-        const std::string tail = c.text.substr(c.text.size() - static_cast<size_t>(shown));
-        for (int i = 0; i < shown; ++i)
-          grid->Put(r.column + i, r.row,
-                    Glyph(static_cast<uint8_t>(tail[static_cast<size_t>(i)]), unicode_),
-                    c.enabled ? kBlack : kGray, kField);
+        int shown = 0;
+        if (c.utf8Text && unicode_) {
+          // Characters, a wide one in two cells; what does not fit drops off the front.
+          const std::u32string chars = Utf8Characters(c.text);
+          size_t from = chars.size();
+          while (from > 0 && shown + CellsOf(chars[from - 1]) <= width - 1)
+            shown += CellsOf(chars[--from]);
+          int at = r.column;
+          for (size_t i = from; i < chars.size(); ++i) {
+            TermCell cell{chars[i], ink, kField, 0, {}};
+            if (CellsOf(chars[i]) == 2) {
+              grid->PutWide(at, r.row, cell);
+            } else {
+              grid->Put(at, r.row, cell);
+            }
+            at += CellsOf(chars[i]);
+          }
+        } else {
+          shown = std::min<int>(static_cast<int>(c.text.size()), width - 1);
+          const std::string tail = c.text.substr(c.text.size() - static_cast<size_t>(shown));
+          for (int i = 0; i < shown; ++i)
+            grid->Put(r.column + i, r.row,
+                      Glyph(static_cast<uint8_t>(tail[static_cast<size_t>(i)]), unicode_), ink,
+                      kField);
+        }
         if (focused) {
           *cursorRow = r.row;
           *cursorColumn = r.column + shown;
@@ -462,7 +506,13 @@ bool TerminalBackend::DialogKey(HWND dialog, const KeyEvent& key) {
     return true;
   }
   if (key.alt || key.control) return false;
-  if (key.virtualKey != 0) {
+  if (key.virtualKey == 0 && key.text >= 0x80 && focused != nullptr &&
+      focused->kind == ControlKind::Edit && focused->utf8Text) {
+    // A field that holds UTF-8 takes the character as it was typed, as the desktop's does.
+    std::string bytes;
+    AppendUtf8(&bytes, key.text);
+    InputType(bytes);
+  } else if (key.virtualKey != 0) {
     InputKey(key.virtualKey, key.character);
   } else if (key.character >= 0) {
     InputChar(key.character);

@@ -296,18 +296,19 @@ bool InputParser::Next(InputEvent* event, bool flush) {
       event->key = ByteKey(first);
       return true;
     }
-    // UTF-8: a character the OEM font has becomes its byte; others are dropped.
+    // UTF-8: a character the OEM font has becomes its byte; all come with the character itself,
+    // for a field that holds UTF-8.
     const size_t size = !utf8_ ? 1 : first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
     if (buffer_.size() < size && !flush) return false;
     char32_t c = size == 1 ? first : first & (0xFF >> (size + 1));
     for (size_t k = 1; k < size && k < buffer_.size(); ++k)
       c = (c << 6) | (static_cast<unsigned char>(buffer_[k]) & 0x3F);
     buffer_.erase(0, std::min(size, buffer_.size()));
-    const int b = size == 1 && utf8_ ? -1 : OemByte(c);
-    if (b < 0) continue;
+    if (size == 1 && utf8_) continue;  // a byte that begins no character
     event->type = InputEvent::Type::Key;
     event->key = KeyEvent{};
-    event->key.character = b;
+    event->key.character = OemByte(c);
+    event->key.text = c;
     return true;
   }
   return false;

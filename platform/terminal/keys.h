@@ -15,6 +15,7 @@ namespace platform::terminal {
 struct KeyEvent {
   WPARAM virtualKey = 0;  // 0: a character without a key code
   int character = -1;     // the byte the key makes (code page 437), or -1
+  char32_t text = 0;      // a character beyond ASCII as typed (Unicode), or 0
   bool alt = false, shift = false, control = false;
 };
 

@@ -456,6 +456,37 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
   }
 }
 
+// In a UTF-8 document the Find field holds UTF-8, as the desktop's does: what is typed beyond
+// ASCII (a character the OEM font has, one it lacks) shows in the field and is found.
+TEST_F(TerminalSystem, FindInAUtf8DocumentTakesTypedCharacters) {
+  std::ofstream(dir_ + "/utf8.txt", std::ios::binary)
+      << "\xEF\xBB\xBF"
+      << "first line\nsecond na\u00EFve line\nthird \u4E2D\u6587 line\n";
+  struct Case {
+    std::string typed, found;  // found: the line the search should reach
+  };
+  for (const Case& c : {Case{"na\u00EFve", "second"}, Case{"\u4E2D\u6587", "third"}}) {
+    SCOPED_TRACE(c.typed);
+    Tmux tmux(kColumns, kRows, Viewer("utf8.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Keys({"F8"});
+    ASSERT_TRUE(tmux.WaitForText("Enter Text to find:")) << tmux.Screen();
+    tmux.Type(c.typed);
+    EXPECT_TRUE(tmux.WaitForText("\u2502 " + c.typed + " ")) << tmux.Screen();
+    tmux.Keys({"Enter"});
+    // The found line is shown in the selection's colours (white on black).
+    bool found = false;
+    for (int i = 0; i < 100 && !found; ++i) {
+      for (const std::string& row : tmux.StyledLines())
+        if (row.find(c.found) != std::string::npos &&
+            ColoursAt(row, c.found) == std::make_pair(231, 16))
+          found = true;
+      if (!found) usleep(20000);
+    }
+    EXPECT_TRUE(found) << tmux.Screen();
+  }
+}
+
 // A wide character in the client area's last column has no room for its right half: it shows
 // as a stand-in, and the scroll bar beside it stays as it is.
 TEST_F(TerminalSystem, WideCharacterAtTheRightEdgeLeavesTheScrollBar) {
