@@ -205,6 +205,7 @@ const FieldRow kFields[] = {
     QV_NUMBER("printDialogRecord.Flags", viewer.shell.printDialogRecord.Flags),
     QV_NUMBER("printDialogRecord.nCopies", viewer.shell.printDialogRecord.nCopies),
     // FileWindow
+    {"bufferHandle", [] { return Handle(fileWindow.bufferHandle); }},
     {"buffer", [] { return Address(fileWindow.buffer); }},
     {"upperHalf", [] { return Address(fileWindow.upperHalf); }},
     {"dataEnd", [] { return Address(fileWindow.dataEnd); }},
@@ -215,6 +216,7 @@ const FieldRow kFields[] = {
     QV_NUMBER("lineBufferOffset", fileWindow.lineBufferOffset),
     {"rowScheme",
      [] { return std::string(fileWindow.rowScheme == RowScheme::hexRows ? "hexRows" : "lines"); }},
+    {"lineTableHandle", [] { return Handle(fileWindow.lineTableHandle); }},
     {"documentSize", [] { return std::to_string(fileWindow.documentSize); }},
     QV_NUMBER("countDone", fileWindow.countDone),
     QV_NUMBER("countStopped", fileWindow.countStopped),

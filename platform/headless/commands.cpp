@@ -361,6 +361,8 @@ bool Display::DoClick(const ScriptLine& line, Answer*) {
 bool Display::DoSetText(const ScriptLine& line, Answer*) {
   HWND control = Control(line, 1);
   if (control == nullptr) return false;
+  // Only an edit field can be typed into.
+  if (GetControl(control).kind != ControlKind::Edit) return Fail(line, "not an edit field");
   InputSetText(control, line.words[2]);
   return true;
 }

@@ -185,6 +185,30 @@ TEST_F(HeadlessSession, DialogTakesTheQueuedLines) {
   EXPECT_NE(Notes().find("hscroll 4 id=306"), std::string::npos) << Notes();
 }
 
+// A dialog line on a control of the wrong kind cannot be carried out: it changes nothing.
+TEST_F(HeadlessSession, DialogLinesRefuseControlsOfAnotherKind) {
+  session_.Queue("settext 302 \"typed\"");
+  session_.Queue("settext -1 \"typed\"");
+  session_.Queue("select 301 0");
+  session_.Queue("select 305 2");
+  session_.Queue("scroll 305 lineup");
+  session_.Queue("dump");
+  session_.Queue("key Esc");
+  const std::string out = session_.Run("command 201");
+  const std::string expected =
+      "script error 0: not an edit field\n"
+      "script error 0: not an edit field\n"
+      "script error 0: not a drop-down list\n"
+      "script error 0: no item 2\n"
+      "script error 0: not a scroll bar\n"
+      "control -1 static \"Name:\"\n"
+      "control 301 edit \"abc\" focus\n"
+      "control 302 autocheckbox \"&Check\"\n";
+  const size_t end = out.find('\n');
+  ASSERT_NE(end, std::string::npos) << out;
+  EXPECT_EQ(out.substr(end + 1, expected.size()), expected) << out;
+}
+
 TEST_F(HeadlessSession, DialogWithoutLinesIsCancelledOrForcedShut) {
   EXPECT_EQ(session_.Run("command 201").substr(session_.Run("").size()).find("closed 2\n") !=
                 std::string::npos,

@@ -80,6 +80,18 @@ TEST_F(StateReport, TablesAndAddresses) {
   EXPECT_EQ(Value("buffer"), "0");
 }
 
+// The FileWindow's memory handles are fields like the shell's handles: set or null.
+TEST_F(StateReport, WindowHandles) {
+  EXPECT_EQ(Value("bufferHandle"), "null");
+  EXPECT_EQ(Value("lineTableHandle"), "null");
+  fileWindow.bufferHandle = GlobalAlloc(GMEM_MOVEABLE, 16);
+  fileWindow.lineTableHandle = GlobalAlloc(GMEM_MOVEABLE, 16);
+  EXPECT_EQ(Value("bufferHandle"), "set");
+  EXPECT_EQ(Value("lineTableHandle"), "set");
+  GlobalFree(fileWindow.bufferHandle);
+  GlobalFree(fileWindow.lineTableHandle);
+}
+
 TEST_F(StateReport, UnknownNameIsRefused) {
   std::string value = "untouched";
   bool text = true;
