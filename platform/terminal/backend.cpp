@@ -489,19 +489,52 @@ bool TerminalBackend::WaitForInput() {
   return Pump([this](const InputEvent& e) { return HandleEvent(e); });
 }
 
-void TerminalBackend::Poll() {
-  if (hungUp_ || tty_ == nullptr) return;
+bool TerminalBackend::Poll() {
+  if (hungUp_ || tty_ == nullptr) return false;
   Refresh();
-  while (tty_->Wait(0) == Wake::Input) {
-    const std::string bytes = tty_->Read();
-    if (bytes.empty()) {
-      hungUp_ = true;
-      return;
+  for (bool more = true; more;) {
+    switch (tty_->Wait(0)) {
+      case Wake::Input: {
+        const std::string bytes = tty_->Read();
+        if (bytes.empty()) {
+          hungUp_ = true;
+          return false;
+        }
+        parser_.Feed(bytes);
+        break;
+      }
+      case Wake::Resized:
+        tty_->Size(&columns_, &rows_);
+        screen_.Invalidate();
+        FitMainWindow();
+        break;
+      case Wake::Resumed:
+        screen_.Invalidate();
+        titleWritten_ = false;
+        break;
+      case Wake::Hangup:
+        hungUp_ = true;
+        return false;
+      case Wake::Timeout:
+        more = false;
+        break;
     }
-    parser_.Feed(bytes);
   }
+  bool handled = false;
   InputEvent event;
-  while (parser_.Next(&event, false)) HandleEvent(event);
+  while (parser_.Next(&event, false)) handled = HandleEvent(event) || handled;
+  // An Esc that no sequence has followed for as long as a wait for one lasts is the Esc key,
+  // also when no wait comes (the polls between steps of background work).
+  const auto now = std::chrono::steady_clock::now();
+  if (!parser_.Pending()) {
+    pendingSince_.reset();
+  } else if (!pendingSince_) {
+    pendingSince_ = now;
+  } else if (now - *pendingSince_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
+    while (parser_.Next(&event, true)) handled = HandleEvent(event) || handled;
+    pendingSince_.reset();
+  }
+  return handled;
 }
 
 bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {

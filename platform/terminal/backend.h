@@ -7,6 +7,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/core/backend.h"
@@ -84,8 +85,10 @@ class TerminalBackend : public Backend {
   bool RunPiece(const Painter& paint, const Handler& handle);
 
   // Brings the screen up to date and handles what input is there, without waiting (while the
-  // printer spools a page).
-  void Poll();
+  // printer spools a page, and between the steps of background work such as the line count):
+  // true when some input was handled.
+  bool Poll();
+  bool PollInput() override { return Poll(); }
   bool Unicode() const { return unicode_; }
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
@@ -165,6 +168,8 @@ class TerminalBackend : public Backend {
   int barDrag_ = -1;
   HWND controlDrag_ = nullptr;
   int lastPressColumn_ = -1, lastPressRow_ = -1;
+  // Since when the parser has held bytes that may begin a sequence, as Poll saw it.
+  std::optional<std::chrono::steady_clock::time_point> pendingSince_;
   std::chrono::steady_clock::time_point lastPress_{};
 };
 

@@ -258,6 +258,28 @@ TEST_F(TerminalSystem, FollowEndShowsLinesAddedToTheFile) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// While a long file's lines are counted the terminal shows its first page and takes keys: the
+// title follows the count and Esc stops it.
+TEST_F(TerminalSystem, CountingShowsThePageAndEscStopsIt) {
+  // Sparse: its 64 GiB of NUL bytes take seconds to count and no room on the disk.
+  std::filesystem::resize_file(
+      (std::ofstream(dir_ + "/sparse.txt"), std::filesystem::path(dir_ + "/sparse.txt")),
+      std::uintmax_t{64} << 30);
+  Tmux tmux(kColumns, kRows, Viewer("sparse.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar, 3000)) << "no page while counting\n" << tmux.Screen();
+  const auto title = [&] { return tmux.Format("#{pane_title}"); };
+  EXPECT_NE(title().find("counting lines"), std::string::npos) << title();
+  tmux.Keys({"Escape"});
+  bool stopped = false;
+  for (int i = 0; i < 150 && !stopped; ++i) {
+    stopped = title().find("count stopped") != std::string::npos;
+    if (!stopped) usleep(20000);
+  }
+  EXPECT_TRUE(stopped) << title();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 TEST_F(TerminalSystem, WheelAndScrollBarClicksScroll) {
   Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
   ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
