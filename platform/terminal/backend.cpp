@@ -520,9 +520,12 @@ bool TerminalBackend::Poll() {
         break;
     }
   }
-  bool handled = false;
+  // Events one at a time, as Pump hands them over: what one of them posts is handled before
+  // the next is taken (a character typed into a field goes after the one before it).
   InputEvent event;
-  while (parser_.Next(&event, false)) handled = HandleEvent(event) || handled;
+  while (parser_.Next(&event, false)) {
+    if (HandleEvent(event)) return true;
+  }
   // An Esc that no sequence has followed for as long as a wait for one lasts is the Esc key,
   // also when no wait comes (the polls between steps of background work).
   const auto now = std::chrono::steady_clock::now();
@@ -531,10 +534,12 @@ bool TerminalBackend::Poll() {
   } else if (!pendingSince_) {
     pendingSince_ = now;
   } else if (now - *pendingSince_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
-    while (parser_.Next(&event, true)) handled = HandleEvent(event) || handled;
     pendingSince_.reset();
+    while (parser_.Next(&event, true)) {
+      if (HandleEvent(event)) return true;
+    }
   }
-  return handled;
+  return false;
 }
 
 bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {

@@ -84,9 +84,9 @@ class TerminalBackend : public Backend {
   using Handler = std::function<bool(const InputEvent& event)>;
   bool RunPiece(const Painter& paint, const Handler& handle);
 
-  // Brings the screen up to date and handles what input is there, without waiting (while the
-  // printer spools a page, and between the steps of background work such as the line count):
-  // true when some input was handled.
+  // Brings the screen up to date and handles the next input event that is there, without
+  // waiting (while the printer spools a page, and between the steps of background work such
+  // as the line count): true when one was handled.
   bool Poll();
   bool PollInput() override { return Poll(); }
   bool Unicode() const { return unicode_; }
