@@ -411,34 +411,43 @@ bool TerminalBackend::Pump(const Handler& handle) {
     const int timer = MillisToNextTimer();
     if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
     const Wake wake = tty_->Wait(wait);
-    switch (wake) {
-      case Wake::Input: {
-        const std::string bytes = tty_->Read();
-        if (bytes.empty()) {
-          hungUp_ = true;
-          return false;
-        }
-        parser_.Feed(bytes);
-        break;
+    if (!TakeWake(wake)) return false;
+    // A new size or a terminal given back: the program draws again.
+    if (wake == Wake::Resized || wake == Wake::Resumed) return true;
+    if (wake == Wake::Timeout) {
+      while (parser_.Next(&event, true)) {
+        if (handle(event)) return true;
       }
-      case Wake::Timeout:
-        while (parser_.Next(&event, true)) {
-          if (handle(event)) return true;
-        }
-        break;
-      case Wake::Resized:
-        tty_->Size(&columns_, &rows_);
-        screen_.Invalidate();
-        return true;
-      case Wake::Resumed:
-        screen_.Invalidate();
-        titleWritten_ = false;
-        return true;
-      case Wake::Hangup:
-        hungUp_ = true;
-        return false;
     }
   }
+}
+
+bool TerminalBackend::TakeWake(Wake wake) {
+  switch (wake) {
+    case Wake::Input: {
+      const std::string bytes = tty_->Read();
+      if (bytes.empty()) {
+        hungUp_ = true;
+        return false;
+      }
+      parser_.Feed(bytes);
+      return true;
+    }
+    case Wake::Resized:
+      tty_->Size(&columns_, &rows_);
+      screen_.Invalidate();
+      return true;
+    case Wake::Resumed:
+      screen_.Invalidate();
+      titleWritten_ = false;
+      return true;
+    case Wake::Hangup:
+      hungUp_ = true;
+      return false;
+    case Wake::Timeout:
+      return true;
+  }
+  return true;
 }
 
 void TerminalBackend::TimersChanged() {
@@ -492,33 +501,9 @@ bool TerminalBackend::WaitForInput() {
 bool TerminalBackend::Poll() {
   if (hungUp_ || tty_ == nullptr) return false;
   Refresh();
-  for (bool more = true; more;) {
-    switch (tty_->Wait(0)) {
-      case Wake::Input: {
-        const std::string bytes = tty_->Read();
-        if (bytes.empty()) {
-          hungUp_ = true;
-          return false;
-        }
-        parser_.Feed(bytes);
-        break;
-      }
-      case Wake::Resized:
-        tty_->Size(&columns_, &rows_);
-        screen_.Invalidate();
-        FitMainWindow();
-        break;
-      case Wake::Resumed:
-        screen_.Invalidate();
-        titleWritten_ = false;
-        break;
-      case Wake::Hangup:
-        hungUp_ = true;
-        return false;
-      case Wake::Timeout:
-        more = false;
-        break;
-    }
+  for (Wake wake = tty_->Wait(0); wake != Wake::Timeout; wake = tty_->Wait(0)) {
+    if (!TakeWake(wake)) return false;
+    if (wake == Wake::Resized) FitMainWindow();
   }
   // Events one at a time, as Pump hands them over: what one of them posts is handled before
   // the next is taken (a character typed into a field goes after the one before it).

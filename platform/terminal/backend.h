@@ -99,6 +99,9 @@ class TerminalBackend : public Backend {
   // Reads input until at least one event is handled (or the terminal goes); answers false on
   // hang-up.
   bool Pump(const Handler& handle);
+  // Takes in what a wait woke for: input fed to the parser, a new size, a terminal given back
+  // (drawn anew). False when the terminal went away.
+  bool TakeWake(Wake wake);
   // The program's timers: the wait for input ends when the next one is due, and each that is
   // due elapses (InputTimer) before input is read again.
   int MillisToNextTimer() const;  // -1 when no timer is set
