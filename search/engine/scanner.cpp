@@ -1,0 +1,222 @@
+// The block scanner: the buffer it reads into, the overlap that keeps a match across a buffer
+// edge, and the line bounds of expressions.
+#include "search/engine/scanner.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+FileSource::FileSource(int fd) : fd_(fd >= 0 ? ::dup(fd) : -1) {}
+
+FileSource::~FileSource() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t FileSource::Read(uint64_t offset, uint8_t* dest, size_t count) {
+  if (fd_ < 0) return -EBADF;
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::pread(fd_, dest + done, count - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -errno;
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<int64_t>(done);
+}
+
+int64_t MemorySource::Read(uint64_t offset, uint8_t* dest, size_t count) {
+  if (offset >= size_) return 0;
+  const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
+  std::memcpy(dest, bytes_ + offset, n);
+  return static_cast<int64_t>(n);
+}
+
+BlockScanner::BlockScanner(const Pattern& pattern, ByteSource& source, uint64_t documentSize,
+                           const std::atomic<bool>* stop, size_t bufferSize, size_t longestLine)
+    : matcher_(pattern),
+      source_(source),
+      size_(documentSize),
+      stop_(stop),
+      // Room for the overlap of the longest needle and something past it.
+      buffer_(std::max(bufferSize, pattern.fixedLength() * 2 + 16)),
+      longestLine_(std::max(longestLine, buffer_.size())) {}
+
+int64_t BlockScanner::Fill(uint64_t offset, size_t count) {
+  return source_.Read(offset, buffer_.data(), count);
+}
+
+int64_t BlockScanner::LineStartOf(uint64_t offset, int* error) {
+  uint64_t end = std::min(offset, size_);
+  while (end > 0) {
+    const uint64_t from = end > buffer_.size() ? end - buffer_.size() : 0;
+    const int64_t got = Fill(from, static_cast<size_t>(end - from));
+    if (got < 0) {
+      *error = static_cast<int>(-got);
+      return -1;
+    }
+    const void* lf = got > 0 ? memrchr(buffer_.data(), '\n', static_cast<size_t>(got)) : nullptr;
+    if (lf != nullptr) {
+      return static_cast<int64_t>(from) + (static_cast<const uint8_t*>(lf) - buffer_.data()) + 1;
+    }
+    end = from;
+  }
+  return 0;
+}
+
+ScanResult BlockScanner::FixedFirst(uint64_t from, uint64_t to) {
+  const size_t n = matcher_.pattern().fixedLength();
+  uint64_t pos = from;
+  while (pos < to && pos + n <= size_) {
+    if (Stopped()) return {ScanEnd::stopped, {}, 0};
+    // The starts [pos, to) need their n bytes.
+    const uint64_t end = std::min<uint64_t>({size_, to + n - 1, pos + buffer_.size()});
+    const int64_t got = Fill(pos, static_cast<size_t>(end - pos));
+    if (got < 0) return {ScanEnd::readError, {}, static_cast<int>(-got)};
+    size_t at = 0;
+    if (matcher_.FindFixed(buffer_.data(), static_cast<size_t>(got), false, &at) ==
+        MatchStatus::found) {
+      if (pos + at >= to) break;
+      return {ScanEnd::found, {pos + at, static_cast<uint32_t>(n)}, 0};
+    }
+    if (static_cast<uint64_t>(got) < end - pos) break;  // the file ended early
+    if (end >= std::min<uint64_t>(size_, to + n - 1)) break;
+    pos = end - (n - 1);
+  }
+  return {ScanEnd::none, {}, 0};
+}
+
+ScanResult BlockScanner::FixedLast(uint64_t from, uint64_t to) {
+  const size_t n = matcher_.pattern().fixedLength();
+  if (from >= to || from + n > size_) return {ScanEnd::none, {}, 0};
+  uint64_t end = std::min<uint64_t>(size_, to + n - 1);
+  for (;;) {
+    if (Stopped()) return {ScanEnd::stopped, {}, 0};
+    const uint64_t start = end - from > buffer_.size() ? end - buffer_.size() : from;
+    const int64_t got = Fill(start, static_cast<size_t>(end - start));
+    if (got < 0) return {ScanEnd::readError, {}, static_cast<int>(-got)};
+    size_t at = 0;
+    if (matcher_.FindFixed(buffer_.data(), static_cast<size_t>(got), true, &at) ==
+        MatchStatus::found) {
+      return {ScanEnd::found, {start + at, static_cast<uint32_t>(n)}, 0};
+    }
+    if (start == from) break;
+    end = start + n - 1;
+  }
+  return {ScanEnd::none, {}, 0};
+}
+
+ScanResult BlockScanner::Lines(uint64_t pos, uint64_t searchFrom, uint64_t to, bool nonOverlapping,
+                               const std::function<bool(const Match&)>& onMatch) {
+  const size_t usual = buffer_.size();
+  const bool utf8 = matcher_.pattern().utf8();
+  bool atStart = true;
+  uint64_t resume = std::max(pos, searchFrom);
+  // A line longer than the buffer makes it grow, up to kLongestLine; it is back to its usual
+  // size once the scan ends.
+  struct Shrink {
+    std::vector<uint8_t>& buffer;
+    size_t usual;
+    ~Shrink() {
+      if (buffer.size() > usual) std::vector<uint8_t>(usual).swap(buffer);
+    }
+  } shrink{buffer_, usual};
+  while (pos < size_ && pos < to) {
+    if (Stopped()) return {ScanEnd::stopped, {}, 0};
+    const size_t cap = buffer_.size();
+    // A line longer than kLongestLine is searched in pieces that overlap by this much: a
+    // match of up to this length is found wherever it lies.
+    const size_t overlap = cap / 4;
+    const int64_t read = Fill(pos, static_cast<size_t>(std::min<uint64_t>(cap, size_ - pos)));
+    if (read < 0) return {ScanEnd::readError, {}, static_cast<int>(-read)};
+    if (read == 0) break;
+    const size_t got = static_cast<size_t>(read);
+    const uint8_t* b = buffer_.data();
+    const void* lf = memrchr(b, '\n', got);
+    if (lf == nullptr && pos + got < size_ && got == cap && cap < longestLine_) {
+      buffer_.resize(std::min(cap * 2, longestLine_));
+      continue;
+    }
+    size_t count = got;   // the bytes searched: whole lines, without the last LF
+    size_t accept = got;  // matches starting before this are this piece's
+    bool atEnd = true;
+    uint64_t next = pos + got;
+    bool nextAtStart = true;
+    if (lf != nullptr) {
+      count = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
+      accept = count + 1;
+      next = pos + count + 1;
+    } else if (pos + got < size_ && got > overlap) {
+      atEnd = false;
+      accept = got - overlap;
+      next = pos + accept;
+      nextAtStart = false;
+    } else {
+      accept = got + 1;
+    }
+    size_t at = resume > pos ? static_cast<size_t>(resume - pos) : 0;
+    while (at <= count) {
+      size_t s = 0, e = 0;
+      const MatchStatus r = matcher_.FindInLines(b, count, at, atStart, atEnd, &s, &e);
+      if (r == MatchStatus::tooCostly) return {ScanEnd::tooCostly, {}, 0};
+      if (r == MatchStatus::none || s >= accept) break;
+      const Match m{pos + s, static_cast<uint32_t>(e - s)};
+      if (m.offset >= to) return {ScanEnd::none, {}, 0};
+      if (!onMatch(m)) return {ScanEnd::found, m, 0};
+      // The next search: after this match, or (overlapping) after its first character; an
+      // empty match moves on by one character.
+      if (nonOverlapping && e > s) {
+        at = e;
+      } else {
+        at = s + 1;
+        while (utf8 && at < count && (b[at] & 0xC0) == 0x80) ++at;
+      }
+      resume = pos + at;
+    }
+    pos = next;
+    atStart = nextAtStart;
+  }
+  return {ScanEnd::none, {}, 0};
+}
+
+ScanResult BlockScanner::First(uint64_t from, uint64_t to) {
+  if (matcher_.pattern().kind() != PatternKind::regex) return FixedFirst(from, to);
+  int error = 0;
+  const int64_t lineStart = LineStartOf(from, &error);
+  if (lineStart < 0) return {ScanEnd::readError, {}, error};
+  return Lines(static_cast<uint64_t>(lineStart), from, to, true,
+               [](const Match&) { return false; });
+}
+
+ScanResult BlockScanner::Each(uint64_t from, uint64_t to,
+                              const std::function<bool(const Match&)>& onMatch) {
+  if (matcher_.pattern().kind() != PatternKind::regex) {
+    for (uint64_t pos = from;;) {
+      const ScanResult r = FixedFirst(pos, to);
+      if (r.end != ScanEnd::found) return r;
+      if (!onMatch(r.match)) return r;
+      pos = r.match.offset + std::max<uint32_t>(r.match.length, 1);
+    }
+  }
+  int error = 0;
+  const int64_t lineStart = LineStartOf(from, &error);
+  if (lineStart < 0) return {ScanEnd::readError, {}, error};
+  return Lines(static_cast<uint64_t>(lineStart), static_cast<uint64_t>(lineStart), to, true,
+               [&](const Match& m) { return m.offset < from || onMatch(m); });
+}
+
+ScanResult BlockScanner::Last(uint64_t from, uint64_t to) {
+  if (matcher_.pattern().kind() != PatternKind::regex) return FixedLast(from, to);
+  bool any = false;
+  Match last;
+  const ScanResult r = Each(from, to, [&](const Match& m) {
+    last = m;
+    any = true;
+    return true;
+  });
+  if (r.end != ScanEnd::none) return r;
+  if (!any) return r;
+  return {ScanEnd::found, last, 0};
+}

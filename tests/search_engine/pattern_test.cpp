@@ -1,0 +1,76 @@
+// What typed text compiles to, and the faults it is told of.
+#include "search/engine/pattern.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct HexCase {
+  const char* typed;
+  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> mask;
+};
+
+class HexParse : public ::testing::TestWithParam<HexCase> {};
+
+TEST_P(HexParse, GivesBytesAndMask) {
+  std::vector<uint8_t> bytes, mask;
+  const PatternError e = ParseHexBytes(GetParam().typed, &bytes, &mask);
+  EXPECT_FALSE(e) << e.message;
+  EXPECT_EQ(bytes, GetParam().bytes);
+  EXPECT_EQ(mask, GetParam().mask);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HexParse,
+    ::testing::Values(HexCase{"4d5a", {0x4D, 0x5A}, {0xFF, 0xFF}},
+                      HexCase{"4d 5a ?? 00", {0x4D, 0x5A, 0, 0}, {0xFF, 0xFF, 0, 0xFF}},
+                      HexCase{"  ff\tFe ", {0xFF, 0xFE}, {0xFF, 0xFF}},
+                      HexCase{"????", {0, 0}, {0, 0}}, HexCase{"", {}, {}}),
+    [](const ::testing::TestParamInfo<HexCase>& param) {
+      return "case" + std::to_string(param.index);
+    });
+
+struct FaultCase {
+  PatternKind kind;
+  const char* typed;
+  const char* says;  // a part of the message
+  int32_t offset;
+};
+
+class Fault : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(Fault, NamesTheFaultAndWhereItLies) {
+  const FaultCase& c = GetParam();
+  const CompiledPattern p = CompilePattern(c.kind, c.typed, false, false);
+  EXPECT_EQ(p.pattern, nullptr);
+  EXPECT_NE(p.error.message.find(c.says), std::string::npos) << p.error.message;
+  EXPECT_EQ(p.error.offset, c.offset) << p.error.message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Fault,
+    ::testing::Values(FaultCase{PatternKind::hex, "4d5", "odd number of digits", 2},
+                      FaultCase{PatternKind::hex, "4d 5a ?", "odd number of digits", 6},
+                      FaultCase{PatternKind::hex, "4g", "\"g\", which is no hex digit", 1},
+                      FaultCase{PatternKind::hex, "4 d", "blank splits", 0},
+                      FaultCase{PatternKind::hex, "4?", "after a hex digit", 1},
+                      FaultCase{PatternKind::hex, "   ", "no hex bytes", -1},
+                      // PCRE2's own words, and the position it gives.
+                      FaultCase{PatternKind::regex, "ab(c", "missing closing parenthesis", 4},
+                      FaultCase{PatternKind::regex, "a{2,1}", "out of order", 5},
+                      FaultCase{PatternKind::regex, "", "no expression", -1},
+                      FaultCase{PatternKind::text, "", "no text", -1}),
+    [](const ::testing::TestParamInfo<FaultCase>& param) {
+      return "case" + std::to_string(param.index);
+    });
+
+TEST(Pattern, MessageCountsPositionsFromOne) {
+  const CompiledPattern p = CompilePattern(PatternKind::regex, "ab(c", false, true);
+  EXPECT_NE(p.error.message.find("at position 5"), std::string::npos) << p.error.message;
+}
+
+}  // namespace
