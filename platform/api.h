@@ -300,6 +300,12 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // next step this way, so that input and paints always come first; while such a message is
 // queued the program is not idle.
 BOOL PostIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Work on worker threads. PostMessage is the one call a worker thread may make: what it posts
+// waits apart until the main thread takes it into the queue. Between BeginBackgroundWork and
+// its EndBackgroundWork (both on the main thread) the program is not idle: while nothing else
+// is ready, GetMessage waits for what the workers post.
+void BeginBackgroundWork();
+void EndBackgroundWork();
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* msg);

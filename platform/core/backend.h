@@ -133,6 +133,13 @@ class Backend {
   // core looks at its queue again). Called whenever GetMessage or PeekMessage finds nothing
   // ready, before a PostIdleMessage message is handed out.
   virtual bool PollInput() { return false; }
+  // A worker thread posted a message: the wait for input should end soon. Called on the
+  // worker's thread; touches nothing but what the backend keeps for this.
+  virtual void WorkerPosted() {}
+  // Whether the core waits for what background work posts before it asks for input (the
+  // automation mode's script goes on only once the program is idle); otherwise the input
+  // wait goes on meanwhile, and WorkerPosted ends it.
+  virtual bool InputWaitsForWork() { return false; }
   virtual Surface* CreateSurface(HWND window) = 0;  // owned by the core, deleted on destroy
   virtual TEXTMETRIC FontMetrics(FontKind font) = 0;
   virtual void Notify(HWND window, Change change) = 0;
@@ -233,7 +240,11 @@ void InputControlScroll(HWND control, WPARAM code, int position);
 HWND MainWindow();            // the first top-level window that is not a dialog, or null
 HWND ActiveModal();           // the innermost modal dialog now running, or null
 std::vector<HWND> Dialogs();  // every dialog window now existing, modal or modeless
-bool IsIdle();                // no queued message, no window with a pending paint, no timer due
+bool IsIdle();  // no queued message, no window with a pending paint, no timer due, no post
+// Background work has begun and not ended (BeginBackgroundWork): the program waits for what
+// it posts. AwaitWorkerPost waits for the next post, at most about a tenth of a second.
+bool BackgroundWorkPending();
+void AwaitWorkerPost();
 bool ProgramEnded();
 int ExitCode();
 

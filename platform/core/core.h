@@ -235,6 +235,15 @@ struct Core {
 };
 
 // Inline: it is reached several times for every drawing call.
+// Messages that worker threads post, until the main thread takes them in (crossthread.cpp).
+void TakeWorkerPosts();
+bool WorkPending();  // background work begun and not ended, or worker posts not taken in
+bool WorkerPostsWaiting();
+// Waits until a worker posts or the work ends, at most about a tenth of a second.
+void WaitForWorkerPost();
+bool OnMainThread();
+BOOL PostFromWorker(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
 inline Core& G() {
   static Core core;
   return core;

@@ -30,7 +30,15 @@ std::vector<HWND> Dialogs() {
 
 bool IsIdle() {
   return G().queue.empty() && G().idleQueue.empty() && !G().quitPosted &&
-         PendingPaint() == nullptr && !AnyTimerDue();
+         PendingPaint() == nullptr && !AnyTimerDue() && !WorkerPostsWaiting();
+}
+
+bool BackgroundWorkPending() {
+  return WorkPending();
+}
+
+void AwaitWorkerPost() {
+  WaitForWorkerPost();
 }
 
 bool ProgramEnded() {

@@ -88,6 +88,7 @@ static bool InRange(UINT message, UINT low, UINT high) {
 
 static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
   Core& g = G();
+  TakeWorkerPosts();
   for (auto it = g.queue.begin(); it != g.queue.end(); ++it) {
     while (it != g.queue.end() && it->routed && !Route(&it)) {
     }
@@ -142,6 +143,7 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!OnMainThread()) return PostFromWorker(window, message, wParam, lParam);
   if (window != nullptr && !Alive(window)) return FALSE;
   Post(window, message, wParam, lParam);
   return TRUE;
@@ -157,6 +159,10 @@ BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
   if (msg == nullptr) return -1;
   for (;;) {
     if (Take(msg, window, filterMin, filterMax, true)) return msg->message == WM_QUIT ? 0 : 1;
+    if (WorkPending() && (B() == nullptr || B()->InputWaitsForWork())) {
+      WaitForWorkerPost();
+      continue;
+    }
     if (B() == nullptr || !B()->WaitForInput()) {
       // No input will ever come: end the loop as a quit would.
       *msg = MSG{};

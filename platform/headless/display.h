@@ -68,6 +68,8 @@ class Display : public Backend {
   // While a `hold` line's count lasts, the program's look for input before background work
   // carries out the next line: the work waits while those lines run.
   bool PollInput() override;
+  // A script line comes only once the program is idle, background work included.
+  bool InputWaitsForWork() override { return true; }
 
  protected:
   // The next line for a message box or common dialog, or none when no more will come.

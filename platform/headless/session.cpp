@@ -114,9 +114,15 @@ void Session::Queue(const std::string& line) {
 
 void Session::Pump() {
   for (int i = 0; i < kPumpLimit; ++i) {
-    if (IsIdle()) return;
+    if (IsIdle() && !BackgroundWorkPending()) return;
     MSG msg;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return;
+    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // Idle but for workers: what they post comes next.
+      if (!BackgroundWorkPending()) return;
+      AwaitWorkerPost();
+      --i;
+      continue;
+    }
     if (msg.message == WM_QUIT) continue;
     bool handled = false;
     for (HWND dialog : Dialogs()) {

@@ -269,6 +269,12 @@ bool QtBackend::WaitForInput() {
   return !quitting_ || inputArrived_;
 }
 
+void QtBackend::WorkerPosted() {
+  // An empty call queued to the application's thread ends its wait for events; the wait loop
+  // then sees that the core has work.
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
 bool QtBackend::PollInput() {
   // Background work runs between these calls: the screen and the cursor follow it, and the
   // events that came meanwhile are delivered.

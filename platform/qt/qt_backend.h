@@ -36,6 +36,7 @@ class QtBackend : public Backend {
 
   bool WaitForInput() override;
   bool PollInput() override;
+  void WorkerPosted() override;
   Surface* CreateSurface(HWND window) override;
   TEXTMETRIC FontMetrics(FontKind font) override;
   void Notify(HWND window, Change change) override;

@@ -412,8 +412,9 @@ bool TerminalBackend::Pump(const Handler& handle) {
     if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
     const Wake wake = tty_->Wait(wait);
     if (!TakeWake(wake)) return false;
-    // A new size or a terminal given back: the program draws again.
-    if (wake == Wake::Resized || wake == Wake::Resumed) return true;
+    // A new size or a terminal given back: the program draws again; a worker's post is
+    // work for the core.
+    if (wake == Wake::Resized || wake == Wake::Resumed || wake == Wake::Posted) return true;
     if (wake == Wake::Timeout) {
       while (parser_.Next(&event, true)) {
         if (handle(event)) return true;
@@ -445,6 +446,7 @@ bool TerminalBackend::TakeWake(Wake wake) {
       hungUp_ = true;
       return false;
     case Wake::Timeout:
+    case Wake::Posted:
       return true;
   }
   return true;
@@ -496,6 +498,10 @@ bool TerminalBackend::WaitForInput() {
   if (!IsIdle()) return true;
   Refresh();
   return Pump([this](const InputEvent& e) { return HandleEvent(e); });
+}
+
+void TerminalBackend::WorkerPosted() {
+  WakeForPost();
 }
 
 bool TerminalBackend::Poll() {

@@ -89,6 +89,7 @@ class TerminalBackend : public Backend {
   // as the line count): true when one was handled.
   bool Poll();
   bool PollInput() override { return Poll(); }
+  void WorkerPosted() override;
   bool Unicode() const { return unicode_; }
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }

@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 
@@ -26,6 +27,7 @@ struct Saved {
   int wakeRead = -1, wakeWrite = -1;
   volatile sig_atomic_t active = 0;
   volatile sig_atomic_t resized = 0, resumed = 0;
+  std::atomic<int> posted{0};
 };
 Saved gSaved;
 
@@ -35,6 +37,15 @@ void WakeUp(char what) {
     (void)n;
   }
 }
+
+}  // namespace
+
+void WakeForPost() {
+  gSaved.posted.store(1);
+  WakeUp('p');
+}
+
+namespace {
 
 void GiveBack() {
   if (!gSaved.active) return;
@@ -211,6 +222,7 @@ Wake Tty::Wait(int timeoutMs) {
       gSaved.resized = 0;
       return Wake::Resized;
     }
+    if (gSaved.posted.exchange(0) != 0) return Wake::Posted;
     pollfd fds[2] = {{in_, POLLIN, 0}, {gSaved.wakeRead, POLLIN, 0}};
     const int n = ::poll(fds, gSaved.wakeRead >= 0 ? 2 : 1, timeoutMs);
     if (n < 0) {

@@ -12,7 +12,10 @@ namespace platform::terminal {
 // error. Safe in a signal handler.
 void WriteAll(int fd, const char* bytes, size_t size);
 
-enum class Wake { Input, Resized, Resumed, Timeout, Hangup };
+enum class Wake { Input, Resized, Resumed, Timeout, Hangup, Posted };
+
+// Ends a Wait on any thread: a worker posted a message (Wait answers Posted).
+void WakeForPost();
 
 class Tty {
  public:
