@@ -306,6 +306,9 @@ BOOL PostIdleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // is ready, GetMessage waits for what the workers post.
 void BeginBackgroundWork();
 void EndBackgroundWork();
+// Waits until a worker posts, the background work ends, or the milliseconds pass; input is
+// not waited for (PeekMessage takes what has arrived).
+void WaitForWorkers(DWORD milliseconds);
 BOOL GetMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax);
 BOOL PeekMessage(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT remove);
 BOOL TranslateMessage(const MSG* msg);

@@ -29,6 +29,10 @@ inline constexpr int IDM_FOLLOWEND = 142;
 inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
 inline constexpr int IDM_UTF8 = 143;  // Options: show the text document as UTF-8
+inline constexpr int IDM_FILTER = 144;            // Search: show only the lines that match
+inline constexpr int IDM_SHOWALLLINES = 145;      // Search: end the filter
+inline constexpr int IDM_HIGHLIGHTMATCHES = 146;  // Options: mark every match on the page
+inline constexpr int IDM_LINENUMBERS = 147;       // Options: the line number column
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;
@@ -48,6 +52,8 @@ inline constexpr unsigned QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
 // The next step of the line count, and its progress (the title, the scroll range).
 inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
 inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
+// Posted by a search's worker threads whenever a part of the file is searched.
+inline constexpr unsigned QVM_FINDPROGRESS = 30484;  // 0x7714
 
 // Main-window timers.
 inline constexpr unsigned IDT_FOLLOWEND = 1;
@@ -61,6 +67,14 @@ inline constexpr int IDC_FIND_TEXT = 401;
 inline constexpr int IDC_FIND_IGNORECASE = 134;
 inline constexpr int IDC_FIND_FORWARD = 135;
 inline constexpr int IDC_FIND_BACKWARD = 136;
+// What the text is: one of three radio buttons, in this order.
+inline constexpr int IDC_FIND_KINDTEXT = 137;
+inline constexpr int IDC_FIND_KINDREGEX = 138;
+inline constexpr int IDC_FIND_KINDHEX = 139;
+inline constexpr int IDC_FIND_HISTORY = 402;  // the last searches: choosing one fills the field
+inline constexpr int IDC_FIND_HISTORYLABEL = 404;
+// FILTER (Filter): GETTEXT's text, kind, history and Ignore case, and:
+inline constexpr int IDC_FILTER_INVERT = 405;  // show the lines that do not match
 
 // GOTOLINE (Go To).
 inline constexpr int IDC_GOTO_LABEL = 410;

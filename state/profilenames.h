@@ -15,3 +15,7 @@ inline constexpr const char* kKeyTextColor = "TextColor";
 inline constexpr const char* kKeyFollowEnd = "FollowEnd";
 // The recent files, the newest first: File1 ... File4.
 inline constexpr const char* kKeyRecentFilePrefix = "File";
+// The last searches, the newest first: Find1 ... Find16.
+inline constexpr const char* kKeyFindPrefix = "Find";
+inline constexpr const char* kKeyHighlightMatches = "HighlightMatches";
+inline constexpr const char* kKeyLineNumbers = "LineNumbers";

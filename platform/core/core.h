@@ -239,8 +239,8 @@ struct Core {
 void TakeWorkerPosts();
 bool WorkPending();  // background work begun and not ended, or worker posts not taken in
 bool WorkerPostsWaiting();
-// Waits until a worker posts or the work ends, at most about a tenth of a second.
-void WaitForWorkerPost();
+// Waits until a worker posts or the work ends, at most the milliseconds.
+void WaitForWorkerPost(int milliseconds = 100);
 bool OnMainThread();
 BOOL PostFromWorker(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

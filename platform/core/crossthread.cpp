@@ -2,6 +2,7 @@
 // message waits in the inbox under its lock, the backend is woken, and the main thread takes
 // the inbox into the queue (dropping messages for windows that are gone) whenever it looks
 // at the queue. Background work that has begun keeps the program from being idle.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -76,10 +77,10 @@ bool WorkerPostsWaiting() {
   return !in.messages.empty();
 }
 
-void WaitForWorkerPost() {
+void WaitForWorkerPost(int milliseconds) {
   Inbox& in = In();
   std::unique_lock<std::mutex> hold(in.lock);
-  in.posted.wait_for(hold, std::chrono::milliseconds(100),
+  in.posted.wait_for(hold, std::chrono::milliseconds(milliseconds),
                      [&in] { return !in.messages.empty() || in.working == 0; });
 }
 
@@ -100,4 +101,8 @@ void EndBackgroundWork() {
     if (in.working > 0) --in.working;
   }
   in.posted.notify_all();
+}
+
+void WaitForWorkers(DWORD milliseconds) {
+  WaitForWorkerPost(static_cast<int>(std::min<DWORD>(milliseconds, 60000)));
 }
