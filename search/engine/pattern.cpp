@@ -48,6 +48,154 @@ bool SeesPastLine(std::string_view expression) {
   return false;
 }
 
+// The longest run of plain characters that every match of the expression holds, or nothing
+// when it cannot be told safely: the top level must be one sequence (no |), and inline
+// options, verbs, \Q and unusual braces give up. A character under a quantifier that allows
+// none leaves the run; groups, classes, escapes and assertions end it.
+std::string RequiredLiteral(std::string_view e, bool utf8) {
+  std::string best, run;
+  auto endRun = [&] {
+    if (run.size() > best.size()) best = run;
+    run.clear();
+  };
+  // Skips a quantifier at i (after an atom); answers whether it allows zero repeats, -1 when
+  // there is none at i, -2 when the text cannot be read safely.
+  auto quantifier = [&](size_t& i) -> int {
+    if (i >= e.size()) return -1;
+    int zero = -1;
+    if (e[i] == '*' || e[i] == '?') {
+      zero = 1;
+      ++i;
+    } else if (e[i] == '+') {
+      zero = 0;
+      ++i;
+    } else if (e[i] == '{') {
+      size_t j = i + 1;
+      size_t digits = 0;
+      uint64_t low = 0;
+      while (j < e.size() && e[j] >= '0' && e[j] <= '9') {
+        low = low * 10 + static_cast<uint64_t>(e[j] - '0');
+        ++j;
+        ++digits;
+      }
+      if (digits == 0 || j >= e.size()) return -2;
+      if (e[j] == ',') {
+        ++j;
+        while (j < e.size() && e[j] >= '0' && e[j] <= '9') ++j;
+      }
+      if (j >= e.size() || e[j] != '}') return -2;
+      i = j + 1;
+      zero = low == 0 ? 1 : 0;
+    } else {
+      return -1;
+    }
+    if (i < e.size() && (e[i] == '?' || e[i] == '+')) ++i;  // lazy or possessive
+    return zero;
+  };
+  // Skips a class from its [ at i.
+  auto skipClass = [&](size_t& i) -> bool {
+    size_t j = i + 1;
+    if (j < e.size() && e[j] == '^') ++j;
+    if (j < e.size() && e[j] == ']') ++j;
+    while (j < e.size() && e[j] != ']') {
+      if (e[j] == '\\') {
+        j += 2;
+      } else if (e[j] == '[' && j + 1 < e.size() && e[j + 1] == ':') {
+        const size_t close = e.find(":]", j + 2);
+        if (close == std::string_view::npos) return false;
+        j = close + 2;
+      } else {
+        ++j;
+      }
+    }
+    if (j >= e.size()) return false;
+    i = j + 1;
+    return true;
+  };
+  for (size_t i = 0; i < e.size();) {
+    const char c = e[i];
+    if (c == '|') return "";
+    if (c == '(') {
+      if (i + 1 < e.size() && e[i + 1] == '*') return "";
+      if (i + 1 < e.size() && e[i + 1] == '?' && !(i + 2 < e.size() && e[i + 2] == ':')) {
+        return "";
+      }
+      // The group is one atom: skip to its end.
+      int depth = 0;
+      size_t j = i;
+      for (; j < e.size(); ++j) {
+        if (e[j] == '\\') {
+          if (j + 1 < e.size() && e[j + 1] == 'Q') return "";
+          ++j;
+        } else if (e[j] == '[') {
+          if (!skipClass(j)) return "";
+          --j;
+        } else if (e[j] == '(') {
+          ++depth;
+        } else if (e[j] == ')' && --depth == 0) {
+          break;
+        }
+      }
+      if (j >= e.size()) return "";
+      i = j + 1;
+      endRun();
+      if (quantifier(i) == -2) return "";
+      continue;
+    }
+    if (c == '[') {
+      if (!skipClass(i)) return "";
+      endRun();
+      if (quantifier(i) == -2) return "";
+      continue;
+    }
+    if (c == ')' || c == '*' || c == '+' || c == '?' || c == '{' || c == '}') return "";
+    char literal = 0;
+    bool isLiteral = false;
+    if (c == '\\') {
+      if (i + 1 >= e.size()) return "";
+      const char n = e[i + 1];
+      const bool word = (n >= '0' && n <= '9') || (n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z');
+      if (n == 'Q' || n == 'E') return "";
+      i += 2;
+      if (word) {
+        // \x, \p, \g and the like take arguments; the safe way is to stop here.
+        if (n == 'x' || n == 'p' || n == 'P' || n == 'g' || n == 'k' || n == 'c' || n == 'o' ||
+            n == 'N') {
+          return best.size() >= run.size() ? best : run;
+        }
+        endRun();
+        if (quantifier(i) == -2) return "";
+        continue;
+      }
+      literal = n;
+      isLiteral = true;
+    } else if (c == '.' || c == '^' || c == '$') {
+      ++i;
+      endRun();
+      if (quantifier(i) == -2) return "";
+      continue;
+    } else {
+      literal = c;
+      isLiteral = true;
+      ++i;
+    }
+    if (isLiteral) {
+      // A character of UTF-8 is one atom of all its bytes.
+      const size_t atomStart = run.size();
+      run += literal;
+      if (utf8 && static_cast<unsigned char>(literal) >= 0xC0) {
+        while (i < e.size() && (static_cast<unsigned char>(e[i]) & 0xC0) == 0x80) run += e[i++];
+      }
+      const int zero = quantifier(i);
+      if (zero == -2) return "";
+      if (zero == 1) run.resize(atomStart);
+      if (zero >= 0) endRun();
+    }
+  }
+  endRun();
+  return best;
+}
+
 std::string PcreMessage(int code) {
   PCRE2_UCHAR text[256];
   if (pcre2_get_error_message(code, text, sizeof text) < 0) return "error " + std::to_string(code);
@@ -176,6 +324,21 @@ CompiledPattern CompilePattern(PatternKind kind, std::string_view needle, bool i
       pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE);
       p->code_ = compiled;
       p->lineByLine_ = SeesPastLine(needle);
+      std::string literal = RequiredLiteral(needle, utf8);
+      if (ignoreCase) {
+        // Unicode folds k and s with characters beyond ASCII (the Kelvin sign, the long s), and
+        // the bytes beyond ASCII with their own cases: those are left to the expression.
+        for (char& ch : literal) {
+          const auto u = static_cast<unsigned char>(ch);
+          if (utf8 && (u >= 0x80 || ch == 'k' || ch == 'K' || ch == 's' || ch == 'S')) {
+            literal.clear();
+            break;
+          }
+          if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+        }
+      }
+      p->literal_.assign(literal.begin(), literal.end());
+      p->fold_ = ignoreCase;
       break;
     }
   }
@@ -293,6 +456,22 @@ MatchStatus Matcher::FindInLines(const uint8_t* bytes, size_t count, size_t from
     return r;
   };
   size_t at = from;
+  const std::vector<uint8_t>& literal = pattern_.literal_;
+  if (!literal.empty()) {
+    // Only the lines that hold the literal can match: each is matched alone.
+    while (at <= count) {
+      const uint8_t* hit =
+          FindNeedle(bytes + at, count - at, literal.data(), literal.size(), pattern_.fold_, false);
+      if (hit == nullptr) return MatchStatus::none;
+      const size_t q = static_cast<size_t>(hit - bytes);
+      const size_t lineStart = lineStartBefore(q);
+      const size_t lineEnd = lineEndAfter(q);
+      const MatchStatus r = inLine(lineStart, lineEnd, std::max(at, lineStart));
+      if (r != MatchStatus::none || lineEnd == count) return r;
+      at = lineEnd + 1;
+    }
+    return MatchStatus::none;
+  }
   if (pattern_.lineByLine_) {
     for (size_t lineStart = lineStartBefore(at);;) {
       const size_t lineEnd = lineEndAfter(lineStart);

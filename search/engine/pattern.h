@@ -57,6 +57,9 @@ class Pattern {
   // Text and hex: the match length (a match never ends a line or a block early). Expressions:
   // the longest match is not known, 0.
   size_t fixedLength() const { return bytes_.size(); }
+  // Expressions: the bytes every match holds (upper-cased when the case is ignored), which the
+  // scan looks for first; empty when the expression shows none it can trust.
+  const std::vector<uint8_t>& requiredBytes() const { return literal_; }
 
  private:
   friend class Matcher;
@@ -70,6 +73,9 @@ class Pattern {
   // \A, \z, \G, verbs); else a whole run of lines at once, with every match across an LF
   // checked against its line alone.
   bool lineByLine_ = false;
+  // Expressions: bytes every match holds (upper-cased when the case is ignored), when the
+  // expression shows some; a line without them is never matched.
+  std::vector<uint8_t> literal_;
   std::vector<uint8_t> bytes_;  // text (folded) or hex bytes
   std::vector<uint8_t> mask_;   // hex: 0xFF where the byte is compared
   size_t anchor_ = 0;           // hex: the longest run of compared bytes: where it starts

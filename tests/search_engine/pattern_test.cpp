@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,5 +73,49 @@ TEST(Pattern, MessageCountsPositionsFromOne) {
   const CompiledPattern p = CompilePattern(PatternKind::regex, "ab(c", false, true);
   EXPECT_NE(p.error.message.find("at position 5"), std::string::npos) << p.error.message;
 }
+
+}  // namespace
+
+namespace {
+
+struct LiteralCase {
+  const char* expression;
+  bool ignoreCase;
+  bool utf8;
+  const char* required;  // the bytes the scan looks for first
+};
+
+void PrintTo(const LiteralCase& c, std::ostream* os) {
+  *os << c.expression << (c.ignoreCase ? " (ignore case)" : "") << (c.utf8 ? " (UTF-8)" : "");
+}
+
+class RequiredBytes : public ::testing::TestWithParam<LiteralCase> {};
+
+// Only bytes that every match holds: a wrong one would lose lines that match.
+TEST_P(RequiredBytes, AreOnlyWhatEveryMatchHolds) {
+  const LiteralCase& c = GetParam();
+  const CompiledPattern p = CompilePattern(PatternKind::regex, c.expression, c.ignoreCase, c.utf8);
+  ASSERT_TRUE(p.pattern) << p.error.message;
+  const std::vector<uint8_t>& got = p.pattern->requiredBytes();
+  EXPECT_EQ(std::string(got.begin(), got.end()), c.required);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequiredBytes,
+    ::testing::Values(
+        LiteralCase{"[0-9]{5,}ms", false, false, "ms"},
+        LiteralCase{"ERROR.*timeout", false, false, "timeout"},
+        LiteralCase{"ERROR.*timeout", true, false, "TIMEOUT"},
+        LiteralCase{"abc?d", false, false, "ab"}, LiteralCase{"ab+c", false, false, "ab"},
+        LiteralCase{"x{0,3}yz", false, false, "yz"}, LiteralCase{"a|bcd", false, false, ""},
+        LiteralCase{"(?i)abc", false, false, ""}, LiteralCase{"(*CR)abc", false, false, ""},
+        LiteralCase{"(?:ab|cd)efg", false, false, "efg"},
+        LiteralCase{"[abc]de\\.f", false, false, "de.f"},
+        LiteralCase{"\\d+ sec\\b", false, false, " sec"},
+        LiteralCase{"\\Qa+b\\E", false, false, ""},
+        LiteralCase{"caf\xc3\xa9?s", false, true, "caf"},
+        LiteralCase{"caf\xc3\xa9s", false, true, "caf\xc3\xa9s"},
+        // Unicode folds k and s beyond ASCII: nothing to look for first.
+        LiteralCase{"kiosk", true, true, ""}, LiteralCase{"kiosk", true, false, "KIOSK"}));
 
 }  // namespace
