@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fileaccess/scan.h"
+
 FileSource::FileSource(int fd) : fd_(fd >= 0 ? ::dup(fd) : -1) {}
 
 FileSource::~FileSource() {
@@ -219,4 +221,130 @@ ScanResult BlockScanner::Last(uint64_t from, uint64_t to) {
   if (r.end != ScanEnd::none) return r;
   if (!any) return r;
   return {ScanEnd::found, last, 0};
+}
+
+ScanResult BlockScanner::MatchingLines(uint64_t from, uint64_t to,
+                                       const std::function<void(uint64_t)>& onLine,
+                                       uint64_t* lines) {
+  *lines = 0;
+  to = std::min(to, size_);
+  const bool regex = matcher_.pattern().kind() == PatternKind::regex;
+  const size_t n = regex ? 1 : matcher_.pattern().fixedLength();
+  // The first line starting at or after from.
+  uint64_t pos = 0;
+  if (from > 0) {
+    for (pos = from - 1;;) {
+      if (pos >= size_) return {ScanEnd::none, {}, 0};
+      const int64_t got =
+          Fill(pos, static_cast<size_t>(std::min<uint64_t>(buffer_.size(), size_ - pos)));
+      if (got < 0) return {ScanEnd::readError, {}, static_cast<int>(-got)};
+      if (got == 0) return {ScanEnd::none, {}, 0};
+      const void* lf = std::memchr(buffer_.data(), '\n', static_cast<size_t>(got));
+      if (lf != nullptr) {
+        pos += static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - buffer_.data()) + 1;
+        break;
+      }
+      pos += static_cast<uint64_t>(got);
+    }
+  }
+  const size_t usual = buffer_.size();
+  struct Shrink {
+    std::vector<uint8_t>& buffer;
+    size_t usual;
+    ~Shrink() {
+      if (buffer.size() > usual) std::vector<uint8_t>(usual).swap(buffer);
+    }
+  } shrink{buffer_, usual};
+  uint64_t counted = 0;  // lines before pos
+  while (pos < to) {
+    if (Stopped()) return {ScanEnd::stopped, {}, 0};
+    const size_t cap = buffer_.size();
+    const int64_t read = Fill(pos, static_cast<size_t>(std::min<uint64_t>(cap, size_ - pos)));
+    if (read < 0) return {ScanEnd::readError, {}, static_cast<int>(-read)};
+    if (read == 0) break;
+    const size_t got = static_cast<size_t>(read);
+    const uint8_t* b = buffer_.data();
+    const bool atEnd = pos + got >= size_;
+    // The region: whole lines, each with its LF, and room after the last for a match that
+    // starts on it and runs on. last: the region's last byte.
+    const size_t room = atEnd ? got : (got > n - 1 ? got - (n - 1) : 0);
+    const void* lf = room > 0 ? memrchr(b, '\n', room) : nullptr;
+    size_t last = 0;
+    bool ended = true;  // the region's last line ends with an LF
+    if (lf != nullptr) {
+      last = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
+    } else if (atEnd) {
+      last = got - 1;
+      ended = false;
+    } else if (cap < longestLine_) {
+      buffer_.resize(std::min(cap * 2, longestLine_));
+      continue;
+    } else {
+      // One line longer than any buffer: find its end, then ask whether a match starts in it.
+      uint64_t end = pos + got;
+      for (;;) {
+        const int64_t more =
+            end < size_ ? Fill(end, static_cast<size_t>(std::min<uint64_t>(cap, size_ - end))) : 0;
+        if (more < 0) return {ScanEnd::readError, {}, static_cast<int>(-more)};
+        const void* at =
+            more > 0 ? std::memchr(buffer_.data(), '\n', static_cast<size_t>(more)) : nullptr;
+        if (at != nullptr) {
+          end += static_cast<uint64_t>(static_cast<const uint8_t*>(at) - buffer_.data());
+          break;
+        }
+        end += static_cast<uint64_t>(more);
+        if (more == 0) break;
+      }
+      const ScanResult r = First(pos, std::min<uint64_t>(end + 1, size_));
+      if (r.end == ScanEnd::found) {
+        onLine(counted);
+      } else if (r.end != ScanEnd::none) {
+        return r;
+      }
+      ++counted;
+      pos = end + 1;
+      continue;
+    }
+    // Only lines starting before to: the region ends with the line that holds to - 1.
+    if (pos + last >= to) {
+      const size_t from0 = static_cast<size_t>(to - 1 - pos);
+      const void* cut = std::memchr(b + from0, '\n', last + 1 - from0);
+      if (cut != nullptr) {
+        last = static_cast<size_t>(static_cast<const uint8_t*>(cut) - b);
+        ended = true;
+      }
+    }
+    const size_t lineBytes = ended ? last : last + 1;  // the region without its last LF
+    size_t cursor = 0;                                 // lines before cursor are in counted
+    size_t at = 0;
+    while (at <= last) {
+      size_t s = 0, e = 0;
+      MatchStatus r;
+      if (regex) {
+        r = matcher_.FindInLines(b, lineBytes, at, true, true, &s, &e);
+        if (r == MatchStatus::found && s > lineBytes) r = MatchStatus::none;
+      } else {
+        size_t k = 0;
+        const size_t span = std::min(got, last + n) - at;
+        r = matcher_.FindFixed(b + at, span, false, &k);
+        s = at + k;
+        if (r == MatchStatus::found && s > last) r = MatchStatus::none;
+      }
+      if (r == MatchStatus::tooCostly) return {ScanEnd::tooCostly, {}, 0};
+      if (r != MatchStatus::found) break;
+      const void* start = s == 0 ? nullptr : memrchr(b, '\n', s);
+      const size_t ls =
+          start == nullptr ? 0 : static_cast<size_t>(static_cast<const uint8_t*>(start) - b) + 1;
+      counted += CountLineFeeds(b + cursor, ls - cursor);
+      cursor = ls;
+      onLine(counted);
+      const void* stop = std::memchr(b + s, '\n', last + 1 - s);
+      if (stop == nullptr) break;  // the unended last line
+      at = static_cast<size_t>(static_cast<const uint8_t*>(stop) - b) + 1;
+    }
+    counted += CountLineFeeds(b + cursor, last + 1 - cursor) + (ended ? 0 : 1);
+    pos += last + 1;
+  }
+  *lines = counted;
+  return {ScanEnd::none, {}, 0};
 }

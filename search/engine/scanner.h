@@ -76,6 +76,12 @@ class BlockScanner {
   ScanResult Each(uint64_t from, uint64_t to, const std::function<bool(const Match&)>& onMatch);
   // The first byte of the line holding offset.
   int64_t LineStartOf(uint64_t offset, int* error);
+  // The lines starting in [from, to) that hold a match (a match belongs to the line it starts
+  // in, also when it runs on past its end): onLine gets each one's index among those lines, in
+  // order; *lines gets how many lines start there. A line is what an LF ends, and the bytes
+  // after the last LF when there are any.
+  ScanResult MatchingLines(uint64_t from, uint64_t to, const std::function<void(uint64_t)>& onLine,
+                           uint64_t* lines);
 
  private:
   bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }

@@ -430,3 +430,135 @@ TEST(Regex, ALineLongerThanTheLongestIsSearchedInOverlappingPieces) {
 }
 
 }  // namespace
+
+// The filter against grep -n on the same file, read through the file's own descriptor.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "search/engine/filterjob.h"
+#include "tests/support/scratch_dir.h"
+
+namespace {
+
+std::vector<int64_t> Grep(const std::string& options, const std::string& pattern,
+                          const std::string& path) {
+  std::string quoted = "'";
+  for (char c : pattern) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  const std::string command = "LC_ALL=C grep -n -a " + options + " -e " + quoted + " " + path;
+  std::vector<int64_t> lines;
+  FILE* p = popen(command.c_str(), "r");
+  if (p == nullptr) return lines;
+  char buffer[1 << 16];
+  bool lineStart = true;
+  while (fgets(buffer, sizeof buffer, p) != nullptr) {
+    if (lineStart) lines.push_back(std::strtoll(buffer, nullptr, 10) - 1);
+    lineStart = std::strchr(buffer, '\n') != nullptr;
+  }
+  pclose(p);
+  return lines;
+}
+
+std::vector<int64_t> Filter(const std::shared_ptr<const Pattern>& pattern, int fd, uint64_t size,
+                            bool invert, unsigned workers, uint64_t segment) {
+  FilterRequest r;
+  r.pattern = pattern;
+  r.openSource = [fd] { return std::make_unique<FileSource>(fd); };
+  r.documentSize = size;
+  r.invert = invert;
+  r.workers = workers;
+  r.bufferSize = 4096;
+  r.segmentSize = segment;
+  FilterJob job(r, nullptr);
+  job.Wait();
+  FilteredLines lines;
+  ScanEnd end = ScanEnd::stopped;
+  int error = 0;
+  EXPECT_TRUE(job.TakeInto(&lines, &end, &error));
+  EXPECT_EQ(end, ScanEnd::none);
+  std::vector<int64_t> out;
+  for (uint64_t k = 0; k < lines.size(); ++k) out.push_back(lines.LineAt(k));
+  EXPECT_LE(lines.Bytes(), lines.size() * 4);
+  return out;
+}
+
+struct FilterCase {
+  PatternKind kind;
+  const char* pattern;
+  bool ignoreCase;
+  const char* grepOptions;  // what grep needs to search the same
+};
+
+void PrintTo(const FilterCase& c, std::ostream* os) {
+  *os << c.pattern << " (grep " << c.grepOptions << ")";
+}
+
+class FilterAgainstGrep : public ::testing::TestWithParam<FilterCase> {};
+
+TEST_P(FilterAgainstGrep, ListsTheLinesGrepNumbers) {
+  const FilterCase& c = GetParam();
+  qvtest::ScratchDir dir;
+  for (uint32_t seed : {1u, 2u}) {
+    const std::string doc = Document(seed);
+    const std::string path = dir.Write("doc" + std::to_string(seed) + ".txt", doc);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const CompiledPattern p = CompilePattern(c.kind, c.pattern, c.ignoreCase, false);
+    ASSERT_TRUE(p.pattern) << p.error.message;
+    for (bool invert : {false, true}) {
+      const std::string options = std::string(c.grepOptions) + (invert ? " -v" : "");
+      const std::vector<int64_t> want = Grep(options, c.pattern, path);
+      ASSERT_FALSE(want.empty()) << "grep " << options << " found nothing to compare with";
+      // Segments cut lines anywhere, also the long ones.
+      for (uint64_t segment : {uint64_t{7001}, uint64_t{1} << 30}) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + (invert ? " inverted" : "") + " segment " +
+                     std::to_string(segment));
+        EXPECT_EQ(Filter(p.pattern, fd, doc.size(), invert, 3, segment), want);
+      }
+    }
+    ::close(fd);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilterAgainstGrep,
+                         ::testing::Values(FilterCase{PatternKind::text, "ERROR", false, "-F"},
+                                           FilterCase{PatternKind::text, "xxab", true, "-F -i"},
+                                           FilterCase{PatternKind::regex, "[0-9]{5,}ms", false,
+                                                      "-E"},
+                                           FilterCase{PatternKind::regex, "^ab", false, "-E"},
+                                           FilterCase{PatternKind::regex, "cd$", false, "-E"},
+                                           FilterCase{PatternKind::regex, "^$", false, "-E"},
+                                           FilterCase{PatternKind::regex, "is x*", false, "-E"}));
+
+TEST(Filter, HexBytesBelongToTheLineTheyStartIn) {
+  qvtest::ScratchDir dir;
+  const std::string doc = std::string("ab\ncd\n\nab") + std::string(20000, 'z') + "\nab";
+  const std::string path = dir.Write("hex.bin", doc);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  const CompiledPattern p = CompilePattern(PatternKind::hex, "62 0a ??", false, false);
+  ASSERT_TRUE(p.pattern);
+  EXPECT_EQ(Filter(p.pattern, fd, doc.size(), false, 2, 4), (std::vector<int64_t>{0}));
+  const CompiledPattern q = CompilePattern(PatternKind::hex, "61 62", false, false);
+  EXPECT_EQ(Filter(q.pattern, fd, doc.size(), false, 2, 5000), (std::vector<int64_t>{0, 3, 4}));
+  EXPECT_EQ(Filter(q.pattern, fd, doc.size(), true, 2, 5000), (std::vector<int64_t>{1, 2}));
+  ::close(fd);
+}
+
+TEST(FilteredLines, FindsTheFirstLineAtOrAfterAnyLine) {
+  FilteredLines lines;
+  lines.Append(10, {0, 5, 7});
+  lines.Append(int64_t{1} << 40, {3});
+  EXPECT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.LineAt(2), 17);
+  EXPECT_EQ(lines.LineAt(3), (int64_t{1} << 40) + 3);
+  EXPECT_EQ(lines.IndexAtOrAfter(0), 0u);
+  EXPECT_EQ(lines.IndexAtOrAfter(11), 1u);
+  EXPECT_EQ(lines.IndexAtOrAfter(17), 2u);
+  EXPECT_EQ(lines.IndexAtOrAfter(18), 3u);
+  EXPECT_EQ(lines.IndexAtOrAfter((int64_t{1} << 40) + 4), 4u);
+}
+
+}  // namespace
