@@ -26,7 +26,8 @@ struct Bench {
 };
 
 bool Load(Viewer& viewer, const char* path) {
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, nullptr, path) != 1) {
+  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path).status !=
+      LoadStatus::loaded) {
     return false;
   }
   CountRest(viewer.document);

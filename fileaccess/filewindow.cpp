@@ -36,6 +36,19 @@ uint64_t HighestUpperBlock(const Document& doc) {
   return doc.index.blocks + 1;
 }
 
+void NoteReadError(Document& doc, uint64_t at, int error) {
+  if (doc.readError != 0) return;  // the first one is what the user is told
+  doc.readError = error;
+  doc.readErrorAt = at;
+  // Rows need no count: the document ends where the file could not be read.
+  FileWindow& w = doc.window;
+  if (w.rowScheme == RowScheme::hexRows && at < w.documentSize) {
+    w.documentSize = at;
+    w.blockCount = BlockEntriesFor(at);
+    doc.hexRowCount = doc.lineCount = LineNumber(static_cast<int64_t>((at + 15) / 16));
+  }
+}
+
 // Up to count bytes of the file from at on, never past the document; the reads of the window
 // itself and ReadDocumentBytes' reads of what the window does not hold.
 size_t ReadFromFile(Document& doc, uint64_t at, uint8_t* dest, size_t count) {
@@ -55,7 +68,11 @@ size_t ReadFromFile(Document& doc, uint64_t at, uint8_t* dest, size_t count) {
     const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(want - done, 1u << 30));
     const uint32_t got = std::min(_lread(file, dest + done, piece), piece);
     done += got;
-    if (got < piece) break;  // the file ended early: it shrank while shown
+    if (got < piece) {
+      // A read that failed, or the file ended early: it shrank while shown.
+      if (const int error = GetReadError()) NoteReadError(doc, at + done, error);
+      break;
+    }
   }
   return done;
 }
@@ -120,6 +137,12 @@ bool SlideWouldCut(Document& doc, LineNumber line) {
 }
 
 }  // namespace
+
+uint64_t BlockEntriesFor(uint64_t size) {
+  const uint64_t reads = size / kWindowSize;
+  const uint64_t rest = size % kWindowSize;
+  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
+}
 
 void ResetFileWindow(Document& doc) {
   FileWindow& w = doc.window;

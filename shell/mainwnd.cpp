@@ -51,7 +51,7 @@ void SetTitle(HWND window, Viewer& viewer) {
 }
 
 // While the lines are counted the title says how far; after Esc stopped the count, that the
-// document is the lines counted.
+// document is the lines counted; after a read failed, that it is the bytes read.
 void AppendCountState(Viewer& viewer) {
   char* title = viewer.shell.titleText;
   size_t used = std::strlen(title);
@@ -64,6 +64,13 @@ void AppendCountState(Viewer& viewer) {
                     static_cast<long long>(viewer.document.fileSize));
     }
     used = std::strlen(title);
+  }
+  const Document& doc = viewer.document;
+  if (doc.readError != 0 && doc.window.countDone == 1 && used + 1 < sizeof viewer.shell.titleText) {
+    std::snprintf(title + used, sizeof viewer.shell.titleText - used,
+                  " (read error: %llu bytes shown)",
+                  static_cast<unsigned long long>(doc.window.documentSize));
+    return;
   }
   if (viewer.document.window.rowScheme != RowScheme::lines ||
       used + 1 >= sizeof viewer.shell.titleText) {
@@ -186,8 +193,7 @@ void OpenCommand(HWND window, Viewer& viewer) {
   }
   // A cancelled dialog reads the current file again. A failed load leaves no document: the
   // old one must not stay on screen.
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, viewer.shell.mainWindow,
-                   viewer.document.fileName) == 0) {
+  if (LoadFile(viewer, viewer.document.fileName) == 0) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
@@ -475,8 +481,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Viewer& viewer = *record;
   switch (message) {
     case WM_CREATE:
-      LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, viewer.shell.mainWindow,
-                   viewer.document.fileName);
+      LoadFile(viewer, viewer.document.fileName);
       CountInBackground(window, viewer.document);
       StartGettingAround(window, viewer);
       return 0;
@@ -493,6 +498,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT:
       OnPaint(window, viewer);
+      NoticeReadError(window, viewer);
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);
@@ -549,6 +555,11 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case QVM_COUNTPROGRESS:
       OnCountProgress(window, viewer);
+      NoticeReadError(window, viewer);
+      return 0;
+    case QVM_READERROR:
+      OnCountProgress(window, viewer);  // the title says so too
+      ShowReadError(window, viewer);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);

@@ -101,8 +101,7 @@ bool OpenPath(HWND window, Viewer& viewer, const std::string& path) {
   // The Open dialog starts at the file shown.
   std::snprintf(viewer.shell.openPath, sizeof viewer.shell.openPath, "%s", path.c_str());
   SetFileTitle(viewer, path.c_str());
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, viewer.shell.mainWindow,
-                   viewer.document.fileName) == 0) {
+  if (LoadFile(viewer, viewer.document.fileName) == 0) {
     InvalidateRect(window, nullptr, TRUE);  // a failed load leaves no document to show
     return true;
   }

@@ -87,8 +87,7 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
   const LineNumber found = viewer.view.foundLine;
 
   reloading = true;
-  const uint16_t loaded = LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay,
-                                       viewer.shell.mainWindow, doc.fileName);
+  const uint16_t loaded = LoadFile(viewer, doc.fileName);
   reloading = false;
   if (loaded == 0) {
     // It could be opened a moment ago: whatever refused it now has said why.

@@ -27,6 +27,13 @@ void MeasureDefaultFont(HWND window, Viewer& viewer);
 // after the profile is read and after the colour dialog closes.
 void UpdateHighlightColors(Viewer& viewer);
 
+// Loading (opening.cpp): loads path into the main window's document with the wait cursor and
+// the boxes of a load that fails or asks; 1 when it loaded. A read error met later is noticed
+// (NoticeReadError posts QVM_READERROR once a document) and told (ShowReadError).
+uint16_t LoadFile(Viewer& viewer, const char* path);
+void NoticeReadError(HWND window, Viewer& viewer);
+void ShowReadError(HWND window, Viewer& viewer);
+
 // Main window.
 LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL ABOUT(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

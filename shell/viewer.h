@@ -25,6 +25,7 @@ struct Viewer {
   std::string titleName;
   bool titleBytes = false;
   bool titleAfterOpen = false;
+  bool readErrorShown = false;  // the document's read error has been told
 };
 
 // The record of the main window (null for any other window, or one that is gone).
