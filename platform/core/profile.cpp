@@ -340,9 +340,13 @@ bool CopyWithEntries(int fd, int out, std::string_view section, std::vector<Entr
           } else if (!tail.empty() && tail.back() == '\n') {
             put("\n");
           }
+          lastEnded = !tail.empty() && tail.back() == '\n';
         } else {
           put(ending);
+          lastEnded = !ending.empty();
         }
+        // A replaced last line without its end gets one before any key added after it.
+        lastCr = false;
         entry->done = true;
         --left;
         continue;

@@ -315,6 +315,9 @@ TEST(ServicesProfile, SeveralKeysAreWrittenInOneReplacement) {
       {"section last, CR LF lines", "; c\r\n[q]\r\nb=old\r\n",
        "; c\r\n[q]\r\nb=2\r\nA=1\r\nC=3\r\n"},
       {"no section yet", "[R]\nA=9", "[R]\nA=9\n[Q]\nA=1\nB=2\nC=3\n"},
+      {"a replaced last line without its end", "[Q]\nX=30\nB=old", "[Q]\nX=30\nB=2\nA=1\nC=3\n"},
+      {"the same in a CR LF file", "[Q]\r\nB=old", "[Q]\r\nB=2\r\nA=1\r\nC=3\r\n"},
+      {"a replaced last line ending in a lone CR", "[Q]\nB=old\r", "[Q]\nB=2\nA=1\nC=3\n"},
   };
   const char* const keys[] = {"A", "B", "C"};
   const char* const values[] = {"1", "2", "3"};
