@@ -15,6 +15,7 @@
 namespace platform::detail {
 using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
+int ProfileReads();
 }  // namespace platform::detail
 
 namespace {
@@ -246,6 +247,45 @@ TEST(ServicesProfile, WriteKeepsPermissionsAndLinks) {
   ASSERT_EQ(::stat(real.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0640u);
   EXPECT_EQ(ReadBytes(real), "[Q]\nK=2\n");
+}
+
+// Lookups read the file once, not once a key; a write of ours or a change from outside is
+// seen by the next lookup.
+TEST(ServicesProfile, LookupsReadTheFileOnce) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path, "[Other]\nA=9\n[Q]\nA=1\nB=2\na=dup\n");
+  char value[16];
+  const int before = platform::detail::ProfileReads();
+  for (int round = 0; round < 3; ++round) {
+    GetPrivateProfileString("Q", "A", "", value, sizeof value, path.c_str());
+    EXPECT_STREQ(value, "1");
+    EXPECT_EQ(GetPrivateProfileInt("q", " b ", 0, path.c_str()), 2u);
+    GetPrivateProfileString("Q", "Missing", "none", value, sizeof value, path.c_str());
+    EXPECT_STREQ(value, "none");
+  }
+  EXPECT_EQ(platform::detail::ProfileReads() - before, 1);
+  GetPrivateProfileString("Other", "A", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "9");
+
+  ASSERT_EQ(WritePrivateProfileString("Q", "B", "3", path.c_str()), TRUE);
+  EXPECT_EQ(GetPrivateProfileInt("Q", "B", 0, path.c_str()), 3u);
+  WriteBytes(path, "[Q]\nB=44\n");
+  EXPECT_EQ(GetPrivateProfileInt("Q", "B", 0, path.c_str()), 44u);
+  ::unlink(path.c_str());
+  EXPECT_EQ(GetPrivateProfileInt("Q", "B", 7, path.c_str()), 7u);
+
+  // A section too big to keep whole still answers every key, the ones past what is kept too.
+  std::string big = "[Q]\n";
+  for (int i = 0; i < 100000; ++i)
+    big += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  big += "Last=end\n";
+  WriteBytes(path, big);
+  EXPECT_EQ(GetPrivateProfileInt("Q", "key5", 0, path.c_str()), 5u);
+  GetPrivateProfileString("Q", "key99999", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "99999");
+  GetPrivateProfileString("Q", "Last", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "end");
 }
 
 // Between writing the new file and renaming it, the old profile is still whole and the new
