@@ -573,6 +573,19 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The path a chain of symbolic links ends at (path itself when it is no link); a link's
+// relative contents count from its own folder.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char contents[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), contents, sizeof contents - 1);
+    if (n <= 0) break;
+    const std::string next(contents, static_cast<size_t>(n));
+    path = next.front() == '/' ? next : DirectoryOf(path) + "/" + next;
+  }
+  return path;
+}
+
 }  // namespace
 
 namespace platform::detail {
@@ -650,10 +663,12 @@ BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
   }
 
   DropCache();
-  // A profile reached through a symbolic link is replaced where it really lies.
+  // A profile reached through a symbolic link is replaced where it really lies, and one whose
+  // link names no file yet is made where the link points.
   std::string target = profile;
   struct stat status {};
   bool exists = ::stat(profile, &status) == 0;
+  if (!exists && errno == ENOENT) target = LinkTarget(profile);
   if (exists) {
     if (!S_ISREG(status.st_mode)) return FALSE;
     char resolved[PATH_MAX];

@@ -249,6 +249,33 @@ TEST(ServicesProfile, WriteKeepsPermissionsAndLinks) {
   EXPECT_EQ(ReadBytes(real), "[Q]\nK=2\n");
 }
 
+// A link whose target does not exist yet is written through: the target is made where the link
+// (or a chain of links, relative ones from their own folder) points, and the link stays.
+TEST(ServicesProfile, WriteThroughADanglingLink) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.Path("conf").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("conf/hop.ini", dir.Path("link.ini").c_str()), 0);
+  ASSERT_EQ(::symlink("real.ini", dir.Path("conf/hop.ini").c_str()), 0);
+  const std::string link = dir.Path("link.ini");
+  ASSERT_EQ(WritePrivateProfileString("Q", "K", "1", link.c_str()), TRUE);
+  struct stat status {};
+  ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  ASSERT_EQ(::lstat(dir.Path("conf/hop.ini").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(ReadBytes(dir.Path("conf/real.ini")), "[Q]\nK=1\n");
+  char back[8];
+  GetPrivateProfileString("Q", "K", "", back, sizeof back, link.c_str());
+  EXPECT_STREQ(back, "1");
+
+  // A link into a folder that does not exist is refused, and kept.
+  const std::string nowhere = dir.Path("nowhere.ini");
+  ASSERT_EQ(::symlink("missing/real.ini", nowhere.c_str()), 0);
+  EXPECT_EQ(WritePrivateProfileString("Q", "K", "1", nowhere.c_str()), FALSE);
+  ASSERT_EQ(::lstat(nowhere.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
 // Lookups read the file once, not once a key; a write of ours or a change from outside is
 // seen by the next lookup.
 TEST(ServicesProfile, LookupsReadTheFileOnce) {
