@@ -332,9 +332,6 @@ int main(int argc, char** argv) {
   const fs::path source = argc == 6 ? fs::path(argv[5]) : fs::path();
   const std::string name = script.stem().string();
 
-  if (work.string().find('.') != std::string::npos)
-    std::cerr << "run_script: WORK (" << work.string()
-              << ") holds a '.': the program cuts its module path there\n";
   fs::remove_all(work);
   fs::create_directories(work);
 
