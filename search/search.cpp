@@ -75,6 +75,7 @@ struct SearchRun {
   std::chrono::steady_clock::time_point start;
   uint64_t blocksSincePoll = 0;
   bool titleChanged = false;
+  char caption[kTitleSize] = {};  // the caption the progress took the place of
   bool stopped = false;
   int stoppedAt = 0;  // percent of the way through the part to search
   std::vector<MSG> kept;
@@ -97,8 +98,9 @@ bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
     return false;
   }
   if (std::chrono::steady_clock::now() - run.start >= kProgressAfter) {
+    if (!run.titleChanged) GetWindowText(window, run.caption, sizeof run.caption);
     char title[kTitleSize + 32];
-    std::snprintf(title, sizeof title, "%s searching %d%%", viewer.shell.titleText, percent);
+    std::snprintf(title, sizeof title, "%s searching %d%%", run.caption, percent);
     SetWindowText(window, title);
     run.titleChanged = true;
   }
@@ -115,7 +117,7 @@ void BeginSearchRun() {
 
 void EndSearchRun() {
   const HWND window = viewer.shell.mainWindow;
-  if (run.titleChanged && window != nullptr) SetWindowText(window, viewer.shell.titleText);
+  if (run.titleChanged && window != nullptr) SetWindowText(window, run.caption);
   for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   run.kept.clear();
 }
