@@ -183,6 +183,12 @@ void SwitchToHex(HWND window) {
 
 void OpenCommand(HWND window) {
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
+  if (!chosen && viewer.document.fileLoaded == 1) {
+    // A cancelled dialog reads the current file again as Reload does: past its first window
+    // the view stays on the lines it showed.
+    ReloadCommand(window);
+    return;
+  }
   if (chosen) {
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s",
                   viewer.shell.openPath);
