@@ -303,12 +303,15 @@ void FindNextCommand(HWND window) {
   // A hit is told by its line: the lines must be counted as far as the search goes.
   CountToEnd(window);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
-  // on after the hit's line, and backward above it, so neither reports the same line again.
+  // on after the hit's line, and backward above it, so neither reports the same line again;
+  // after Go To, forward starts on the line it went to, so what lies there is found.
   LineNumber start = view.topLine;
   if (search.foundLine != kNoLine &&
       !(search.foundLine > view.topLine && search.foundLine >= view.bottomLine)) {
-    start = search.searchForward == 1 ? search.foundLine + 1 : search.foundLine;
+    const bool after = search.searchForward == 1 && search.searchFromFound == 0;
+    start = after ? search.foundLine + 1 : search.foundLine;
   }
+  search.searchFromFound = 0;
   const LineNumber found = FindLine(search.searchText, start);
   search.scrollToLine = found;
   if (found != kNoLine) {

@@ -219,6 +219,7 @@ void ShowLineOnTop(HWND window, LineNumber line) {
   if (top < 0) top = 0;
   SearchState& search = viewer.search;
   search.foundLine = line;
+  search.searchFromFound = 1;
   search.highlightFound = 1;
   search.scrollToLine = kNoLine;
   view.targetTopLine = LineNumber(top);

@@ -90,6 +90,8 @@ struct SearchState {
   LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
+  // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
+  uint16_t searchFromFound = 0;
 };
 
 struct ColorSettings {
