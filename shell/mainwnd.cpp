@@ -171,6 +171,7 @@ void SwitchToText(HWND window, bool wasHex) {
 
 void SwitchToHex(HWND window) {
   const LineNumber line = viewer.view.targetTopLine;
+  viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
   PositionWindow(line);
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);

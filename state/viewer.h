@@ -68,6 +68,10 @@ struct ViewState {
   uint16_t lineScrollPending = 0;
   uint16_t lineScrollUp = 0;
   uint16_t scrollDirection = 1;
+  // Hex display of a text document: while hexSkipLine is on top, the page starts at the row
+  // of file offset hexTopOffset inside it (Go To an offset far into a line), not at its start.
+  LineNumber hexSkipLine = kNoLine;
+  int64_t hexTopOffset = 0;
 };
 
 struct MarkState {
