@@ -345,6 +345,7 @@ class Output {
   explicit Output(int fd) : fd_(fd) {}
   bool Put(std::string_view bytes) {
     if (failed_) return false;
+    if (bytes.empty()) return true;  // an empty view may have no bytes to copy from
     if (bytes.size() > sizeof buffer_ - used_) {
       if (!Flush()) return false;
       if (bytes.size() >= sizeof buffer_) {
