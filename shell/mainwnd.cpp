@@ -124,7 +124,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
       ComposeLinesTitle(viewer, viewer.titleName.c_str());
     }
   } else {
-    // The command-line file's caption is the plain one; the count's state follows it.
+    // A document never titled keeps the plain caption; the count's state follows it.
     std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s",
                   viewer.shell.windowTitle);
     AppendCountState(viewer);
@@ -174,6 +174,7 @@ void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
 
 void SwitchToHex(HWND window, Viewer& viewer) {
   const LineNumber line = viewer.view.targetTopLine;
+  viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
   PositionWindow(viewer.document, line);
   viewer.view.topAddress = LineStart(viewer.document, line);
   ComposeBytesTitle(viewer, viewer.document.fileName, false);
@@ -187,6 +188,12 @@ void SwitchToHex(HWND window, Viewer& viewer) {
 
 void OpenCommand(HWND window, Viewer& viewer) {
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
+  if (!chosen && viewer.document.fileLoaded == 1) {
+    // A cancelled dialog reads the current file again as Reload does: past its first window
+    // the view stays on the lines it showed.
+    ReloadCommand(window, viewer);
+    return;
+  }
   if (chosen) {
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s",
                   viewer.shell.openPath);
@@ -208,6 +215,14 @@ void OpenCommand(HWND window, Viewer& viewer) {
 
 }  // namespace
 
+void ComposeOpenedTitle(Viewer& viewer) {
+  if (viewer.view.hexDisplay == 1) {
+    ComposeBytesTitle(viewer, viewer.document.fileTitle, true);
+  } else {
+    ComposeLinesTitle(viewer, viewer.document.fileTitle);
+  }
+}
+
 void ShowOpenedDocument(HWND window, Viewer& viewer) {
   MarkState& mark = viewer.view.mark;
   mark.markFirst = kNoLine;
@@ -215,11 +230,7 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   mark.markValid = 0;
   viewer.view.foundLine = kNoLine;
   viewer.view.highlightFound = 0;
-  if (viewer.view.hexDisplay == 1) {
-    ComposeBytesTitle(viewer, viewer.document.fileTitle, true);
-  } else {
-    ComposeLinesTitle(viewer, viewer.document.fileTitle);
-  }
+  ComposeOpenedTitle(viewer);
   SetTitle(window, viewer);
   UpdateScrollRanges(window, viewer.document, viewer.view);
   View& view = viewer.view;
@@ -327,7 +338,7 @@ void FindCmd(HWND window, Viewer& viewer) {
   FindCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell);
 }
 void FindNextCmd(HWND window, Viewer& viewer) {
-  FindNextCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell);
+  FindNextCommand(window, viewer.document, viewer.view, viewer.search);
 }
 void SetupPrinterCmd(HWND window, Viewer& viewer) {
   SetupPrinterCommand(window, viewer.shell.printDialogRecord);
@@ -481,7 +492,12 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Viewer& viewer = *record;
   switch (message) {
     case WM_CREATE:
-      LoadFile(viewer, viewer.document.fileName);
+      // The command-line file is titled as Open would title it.
+      if (LoadFile(viewer, viewer.document.fileName) != 0) {
+        SetFileTitle(viewer, viewer.document.fileName);
+        ComposeOpenedTitle(viewer);
+        SetTitle(window, viewer);
+      }
       CountInBackground(window, viewer.document);
       StartGettingAround(window, viewer);
       return 0;

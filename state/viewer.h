@@ -77,11 +77,17 @@ struct View {
   uint16_t firstPaintDone = 0;
   uint16_t lineScrollPending = 0;
   uint16_t lineScrollUp = 0;
+  // Hex display of a text document: while hexSkipLine is on top, the page starts at the row
+  // of file offset hexTopOffset inside it (Go To an offset far into a line), not at its start.
+  LineNumber hexSkipLine = kNoLine;
+  int64_t hexTopOffset = 0;
   uint16_t hexDisplay = 0;  // 1: the document is shown as hex rows
   MarkState mark;
   LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
+  // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
+  uint16_t searchFromFound = 0;
   ColorSettings colors;
   HFONT displayFont = nullptr;
   // The last size message came while no font had been measured, so its height is unrounded.
