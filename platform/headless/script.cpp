@@ -184,4 +184,14 @@ bool ParseInt(const std::string& word, int* value) {
   return true;
 }
 
+bool ParseInt64(const std::string& word, int64_t* value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  *value = static_cast<int64_t>(v);
+  return true;
+}
+
 }  // namespace platform::headless

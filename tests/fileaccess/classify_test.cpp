@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
 #include "fileaccess/loading.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -107,13 +107,13 @@ class ClassifyTest : public fixture::FileAccessTest {
         std::filesystem::path(dir_.path() + "/" + name).parent_path());
     const std::string path = dir_.Write(name, bytes);
     OFSTRUCT info;
-    viewer.document.fileHandle = OpenFile(path.c_str(), &info, OF_READ);
-    EXPECT_NE(viewer.document.fileHandle, HFILE_ERROR);
-    viewer.document.fileSize = static_cast<int64_t>(bytes.size());
-    const uint16_t result = ClassifyContent(sample_, path.c_str());
-    EXPECT_EQ(_llseek(viewer.document.fileHandle, 0, SEEK_CUR_), 0) << "left at its start";
-    _lclose(viewer.document.fileHandle);
-    viewer.document.fileHandle = HFILE_ERROR;
+    doc.fileHandle = OpenFile(path.c_str(), &info, OF_READ);
+    EXPECT_NE(doc.fileHandle, HFILE_ERROR);
+    doc.fileSize = static_cast<int64_t>(bytes.size());
+    const uint16_t result = ClassifyContent(doc, options, sample_, path.c_str());
+    EXPECT_EQ(_llseek(doc.fileHandle, 0, SEEK_CUR_), 0) << "left at its start";
+    _lclose(doc.fileHandle);
+    doc.fileHandle = HFILE_ERROR;
     return result;
   }
   uint8_t sample_[kWindowSize] = {};
@@ -143,8 +143,9 @@ TEST_F(ClassifyTest, ListsThenSignatureThenSample) {
       {"README", binary, 0},
       {"README2", text, 1},
       {"NAME.", text, 1},
-      {"old.dir/notes.txt", binary, 0},  // the extension is "DIR/", in neither list
-      {"old.dir/notes.txt", text, 1},
+      {"old.dir/notes.txt", binary, 1},  // a folder's dot is no extension
+      {"v1.exe/README", text, 1},        // nor is it one for a name without a dot
+      {"archive.exe.txt", binary, 1},    // the name's last dot starts it
       {"tool.bin", "MZ" + text, 0},
       {"m.bin", "M", 1},
       {"empty.bin", "", 0},
@@ -160,10 +161,10 @@ TEST_F(ClassifyTest, ListsThenSignatureThenSample) {
 }
 
 TEST_F(ClassifyTest, TextListIsSearchedFirstAndEntriesKeepTheirCase) {
-  std::strcpy(viewer.options.hexExtensions, "TXT");
+  std::strcpy(options.hexExtensions, "TXT");
   EXPECT_EQ(Classify("a.TXT", "\xFF"), 1);  // in both lists: text
-  std::strcpy(viewer.options.hexExtensions, "EXE");
-  std::strcpy(viewer.options.textExtensions, "txt");
+  std::strcpy(options.hexExtensions, "EXE");
+  std::strcpy(options.textExtensions, "txt");
   EXPECT_EQ(Classify("b.txt", "\xFF"), 0);  // a lower-case entry never matches
   EXPECT_EQ(Classify("c.txt", "plain"), 1);
 }
