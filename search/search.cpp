@@ -1,12 +1,13 @@
-// Text search: the Find dialog (FINDDLG), Find and Find Next, and the search of the raw file
-// bytes: the window first, then block by block past it.
+// Find: the Find dialog (FINDDLG) with what the text is (a text, a regular expression, hex
+// bytes) and the last searches, Find and Find Next, and the search of the raw file bytes on
+// worker threads (search/engine) from the match before on.
 #include "search/search.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
+#include <thread>
 
 #include "dialogs/dialogs.h"
 #include "fileaccess/document.h"
@@ -15,191 +16,119 @@
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/findrun.h"
+#include "search/history.h"
 
 namespace {
 
-constexpr int kSearchTextLimit = 24;
+constexpr int kSearchTextLimit = 1024;
 
-// The blocks past the window are read here, behind the bytes carried over from the stretch
-// searched before (an occurrence across the boundary), so the window moves once, to the block
-// of the hit, instead of sliding through every block on the way. Forward reads kReadBlocks
-// blocks at a time behind at most a block carried over: each read and each scan has a cost of
-// its own.
-constexpr uint32_t kReadBlocks = 4;
-uint8_t streamBuffer[kBlockSize + kReadBlocks * kBlockSize];
-
-// Where the search for startLine begins in the window: the line's first byte, or dataEnd when
-// the line has no LineTable entry (it lies past the last line start of the window). A line
-// that began before the window is seen from the buffer's first byte.
-uint8_t* StartPoint(Document& doc, LineNumber startLine) {
-  FileWindow& w = doc.window;
-  if (startLine < w.firstLine) return w.buffer;
-  if (startLine - w.firstLine >= w.lineEntries) return w.dataEnd;
-  // A row start may lie past the data (the last hex row's rounded-up start).
-  return std::min(w.buffer + w.LineTable[startLine - w.firstLine], w.dataEnd);
+// Kinds in the dialog's order of radio buttons.
+PatternKind KindOf(uint16_t kind) {
+  return kind == 1 ? PatternKind::regex : kind == 2 ? PatternKind::hex : PatternKind::text;
 }
 
-// PositionWindow leaves a line that began in an earlier block as the window's firstLine, seen
-// from the window's first byte. The search must start at the line's real first byte, so the
-// window goes back until the block holding the LF before the line (block 0 for line 0) is its
-// lower half. Rows always begin inside the window.
-void BringLineStartIn(Document& doc, LineNumber startLine) {
-  FileWindow& w = doc.window;
-  if (w.rowScheme != RowScheme::lines || startLine != w.firstLine || w.upperBlock < 2) return;
-  if (startLine >= doc.lineCount || w.blockCount == 0) return;
-  const uint64_t holder = BlockOfLineStart(doc, startLine);
-  // Straight there: the window the slides back would leave.
-  if (w.upperBlock - 1 > holder) LoadWindowAt(doc, holder + 1);
+uint16_t KindNumber(PatternKind kind) {
+  return kind == PatternKind::regex ? 1 : kind == PatternKind::hex ? 2 : 0;
 }
 
-uint64_t FileOffsetOf(Document& doc, const uint8_t* address) {
-  return doc.window.bufferFileOffset + static_cast<uint64_t>(address - doc.window.buffer);
+int KindButton(uint16_t kind) {
+  return IDC_FIND_KINDTEXT + std::min<uint16_t>(kind, 2);
 }
 
-// Blocks k and on into dest: at most blocks * 16384 bytes, never past the document.
-uint32_t ReadDocumentBlocks(Document& doc, uint64_t k, uint32_t blocks, uint8_t* dest) {
-  return static_cast<uint32_t>(ReadDocumentBytes(
-      doc, FileOffset(static_cast<int64_t>(k * kBlockSize)), dest, size_t{blocks} * kBlockSize));
+uint16_t CheckedKind(HWND dialog) {
+  if (IsDlgButtonChecked(dialog, IDC_FIND_KINDREGEX)) return 1;
+  if (IsDlgButtonChecked(dialog, IDC_FIND_KINDHEX)) return 2;
+  return 0;
 }
 
-uint32_t ReadDocumentBlock(Document& doc, uint64_t k, uint8_t* dest) {
-  return ReadDocumentBlocks(doc, k, 1, dest);
-}
-
-// A search past the window looks for an Esc every kPollBlocks blocks, and from about half a
-// second on shows how far it is in the title.
-constexpr uint64_t kPollBlocks = 32;
-constexpr auto kProgressAfter = std::chrono::milliseconds(500);
-
-struct SearchRun {
-  std::chrono::steady_clock::time_point start;
-  uint64_t blocksSincePoll = 0;
-  bool titleChanged = false;
-  char caption[kTitleSize] = {};  // the caption the progress took the place of
-  bool stopped = false;
-  int stoppedAt = 0;  // percent of the way through the part to search
-  std::vector<MSG> kept;
-  HWND window = nullptr;  // the main window, whose title shows the progress
-  bool fold = false;      // case ignored
-};
-SearchRun run;
-
-// Answers false once the user has stopped the search. done and total measure the way in
-// bytes, in the search's direction.
-bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
-  const HWND window = run.window;
-  if (window == nullptr) return true;
-  run.blocksSincePoll += blocks;
-  if (run.blocksSincePoll < kPollBlocks) return true;
-  run.blocksSincePoll = 0;
-  const int percent =
-      total == 0 ? 100 : static_cast<int>(std::min<uint64_t>(done * 100 / total, 100));
-  if (EscapePressed(window, &run.kept)) {
-    run.stopped = true;
-    run.stoppedAt = percent;
-    return false;
+// How a search of the last kind is written in the list of the last searches.
+std::string HistoryItem(const FindEntry& e) {
+  switch (e.kind) {
+    case PatternKind::regex:
+      return "Regular expression: " + e.text;
+    case PatternKind::hex:
+      return "Hex bytes: " + e.text;
+    case PatternKind::text:
+      break;
   }
-  if (std::chrono::steady_clock::now() - run.start >= kProgressAfter) {
-    if (!run.titleChanged) GetWindowText(window, run.caption, sizeof run.caption);
-    char title[kTitleSize + 32];
-    std::snprintf(title, sizeof title, "%s searching %d%%", run.caption, percent);
-    SetWindowText(window, title);
-    run.titleChanged = true;
+  return "Text: " + e.text;
+}
+
+// The limit may cut the last character of UTF-8 text: its first bytes alone would find other
+// characters that begin with them.
+void DropCutCharacter(char* text) {
+  const size_t length = std::strlen(text);
+  size_t start = length;
+  while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text + start - 1);
+  if (bytes[0] < 0xC0) return;
+  if (DecodeUtf8(bytes, length - start + 1).cut) text[start - 1] = '\0';
+}
+
+bool Utf8(const Document& doc) {
+  return doc.characterSet == CharacterSet::utf8;
+}
+
+CompiledPattern Compile(const SearchState& search, const char* text, bool utf8) {
+  return CompilePattern(KindOf(search.searchKind), text, search.ignoreCase == 1, utf8);
+}
+
+unsigned Workers() {
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
+}
+
+// Where the workers read the document: through a descriptor of their own, or the snapshot of
+// a file the system gives no size for.
+FindRequest RequestFor(Document& doc, std::shared_ptr<const Pattern> pattern) {
+  FindRequest r;
+  r.pattern = std::move(pattern);
+  const FileWindow& w = doc.window;
+  if (w.snapshot != nullptr) {
+    const uint8_t* bytes = w.snapshot;
+    const uint64_t size = w.snapshotSize;
+    r.openSource = [bytes, size] { return std::make_unique<MemorySource>(bytes, size); };
+  } else {
+    const HFILE fd = doc.fileHandle;
+    r.openSource = [fd]() -> std::unique_ptr<ByteSource> {
+      auto source = std::make_unique<FileSource>(fd);
+      if (!source->ok()) return nullptr;
+      return source;
+    };
   }
-  return true;
+  r.documentSize = w.documentSize;
+  r.workers = Workers();
+  return r;
 }
 
-void BeginSearchRun() {
-  run.start = std::chrono::steady_clock::now();
-  run.blocksSincePoll = 0;
-  run.titleChanged = false;
-  run.stopped = false;
-  run.kept.clear();
-}
-
-void EndSearchRun() {
-  const HWND window = run.window;
-  if (run.titleChanged && window != nullptr) SetWindowText(window, run.caption);
-  for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-  run.kept.clear();
-}
-
-const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
-                      bool backward) {
-  return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n, run.fold, backward);
-}
-
-// The line of the hit at file offset hit, found in block upper - 1 or upper: the window goes
-// there as the slides would have left it.
-LineNumber LineOfHit(Document& doc, uint64_t upper, uint64_t hit) {
-  LoadWindowAt(doc, upper);
-  return LineAtAddress(doc, doc.window.buffer + (hit - doc.window.bufferFileOffset));
-}
-
-LineNumber FindForwardPastWindow(Document& doc, const char* text, uint32_t n,
-                                 const uint8_t* start) {
+// The display line of a match: the window goes to the block of its last byte (or the block
+// after its first, for a longer one), as the slides of a search would have left it.
+LineNumber LineOfMatch(Document& doc, const Match& m) {
   FileWindow& w = doc.window;
-  const uint64_t first = w.upperBlock;
-  // The bytes of the window that an occurrence reaching into the next block could start in.
-  const uint64_t searched = static_cast<uint64_t>(w.dataEnd - start);
-  uint32_t carry =
-      static_cast<uint32_t>(std::min<uint64_t>({n > 0 ? n - 1 : 0, kBlockSize, searched}));
-  std::memcpy(streamBuffer, w.dataEnd - carry, carry);
-  uint64_t block = first;
-  for (;;) {
-    const uint64_t next = block + 1;
-    if (next * kBlockSize >= w.documentSize) break;
-    if (!SearchGoesOn(next * kBlockSize, w.documentSize, kReadBlocks)) break;
-    const uint32_t got = ReadDocumentBlocks(doc, next, kReadBlocks, streamBuffer + carry);
-    if (got == 0) break;
-    // The last block the read reached (a short read, when the file changed, ends there).
-    block = next + (got - 1) / kBlockSize;
-    const uint32_t length = carry + got;
-    const uint8_t* hit = Search(streamBuffer, length, text, n, false);
-    if (hit != nullptr) {
-      // The window goes to the block of the hit's last byte, where a search block by block
-      // would have found it.
-      const uint64_t origin = next * kBlockSize - carry;
-      const uint64_t at = origin + static_cast<uint64_t>(hit - streamBuffer);
-      return LineOfHit(doc, (at + n - 1) / kBlockSize, at);
-    }
-    const uint32_t kept = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, length});
-    std::memmove(streamBuffer, streamBuffer + length - kept, kept);
-    carry = kept;
-  }
-  // A miss leaves the window where it was: the caller brings back the page it shows.
-  return kNoLine;
+  const uint64_t first = m.offset / kBlockSize;
+  const uint64_t last = (m.offset + std::max<uint32_t>(m.length, 1) - 1) / kBlockSize;
+  LoadWindowAt(doc, std::max<uint64_t>(std::min(last, first + 1), 1));
+  return LineAtAddress(doc, w.buffer + (m.offset - w.bufferFileOffset));
 }
 
-LineNumber FindBackwardPastWindow(Document& doc, const char* text, uint32_t n,
-                                  uint64_t backwardLimit) {
-  FileWindow& w = doc.window;
-  const uint64_t first = w.upperBlock;
-  if (first < 2) return kNoLine;
-  // The first bytes of the window's lower block: an occurrence starting in the block before
-  // may end in them, but not at or past the start line.
-  const uint64_t lowerStart = (first - 1) * kBlockSize;
-  const uint64_t carryEnd = std::min<uint64_t>(
-      {lowerStart + (n > 0 ? n - 1 : 0), backwardLimit, FileOffsetOf(doc, w.dataEnd)});
-  uint32_t carry =
-      carryEnd > lowerStart
-          ? static_cast<uint32_t>(std::min<uint64_t>(carryEnd - lowerStart, kBlockSize))
-          : 0;
-  std::memcpy(streamBuffer + kBlockSize, w.buffer, carry);
-  for (uint64_t block = first - 1; block-- > 0;) {
-    if (!SearchGoesOn((first - 1 - block) * kBlockSize, (first - 1) * kBlockSize, 1)) break;
-    const uint32_t got = ReadDocumentBlock(doc, block, streamBuffer);
-    // A short block (the file changed) is searched alone, as the window would hold it.
-    const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
-    const uint8_t* hit = Search(streamBuffer, length, text, n, true);
-    if (hit != nullptr) {
-      return LineOfHit(doc, block + 1,
-                       block * kBlockSize + static_cast<uint64_t>(hit - streamBuffer));
-    }
-    carry = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, got});
-    std::memmove(streamBuffer + kBlockSize, streamBuffer, carry);
+// The window holds the page the user sees again (a search moves it anywhere).
+void BringBackPage(Document& doc, const View& view) {
+  if (doc.window.buffer != nullptr && doc.fileLoaded != 0) {
+    LoadFirstWindow(doc);
+    PositionWindow(doc, view.topLine);
   }
-  return kNoLine;
+}
+
+ScanResult Search(HWND window, Document& doc, const std::shared_ptr<const Pattern>& pattern,
+                  uint64_t from, uint64_t to, bool backward, int* stoppedAt, const char* title) {
+  FindRequest r = RequestFor(doc, pattern);
+  r.from = from;
+  r.to = to;
+  r.backward = backward;
+  const FindRunResult run = RunFind(window, std::move(r), title != nullptr ? title : "");
+  *stoppedAt = run.stoppedAt;
+  return run.result;
 }
 
 }  // namespace
@@ -213,73 +142,87 @@ void UpperCaseBytes(uint8_t* address, uint32_t count) {
 
 int32_t SearchRegion(const SearchState& search, const uint8_t* region, const char* text,
                      uint16_t length) {
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  run.fold = search.ignoreCase == 1;
-  const uint8_t* hit = Search(region, length, text, n, search.searchForward == 0);
+  const uint8_t* hit =
+      FindNeedle(region, length, reinterpret_cast<const uint8_t*>(text), std::strlen(text),
+                 search.ignoreCase == 1, search.searchForward == 0);
   return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
 LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
                     LineNumber startLine) {
-  FileWindow& w = doc.window;
-  if (w.buffer == nullptr || doc.fileLoaded == 0) return kNoLine;
+  if (doc.window.buffer == nullptr || doc.fileLoaded == 0 || text[0] == '\0') return kNoLine;
+  const CompiledPattern c = CompilePattern(PatternKind::text, text, search.ignoreCase == 1, false);
+  if (!c.pattern) return kNoLine;
+  const uint64_t start = static_cast<uint64_t>(LineFileOffset(doc, startLine).get());
   const bool forward = search.searchForward != 0;
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  run.stopped = false;
-  run.fold = search.ignoreCase == 1;
-  run.window = window;
-
-  PositionWindow(doc, startLine);
-  BringLineStartIn(doc, startLine);
-  uint8_t* start = StartPoint(doc, startLine);
-  // Forward from the start line's first byte; backward, nothing at or after it may be
-  // reported.
-  const uint8_t* hit =
-      forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
-              : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
-  if (hit != nullptr) return LineAtAddress(doc, hit);
-  BeginSearchRun();
-  const LineNumber found = forward ? FindForwardPastWindow(doc, text, n, start)
-                                   : FindBackwardPastWindow(doc, text, n, FileOffsetOf(doc, start));
-  EndSearchRun();
-  return found;
-}
-
-// The limit may cut the last character of UTF-8 text: its first bytes alone would find other
-// characters that begin with them.
-static void DropCutCharacter(char* text) {
-  const size_t length = std::strlen(text);
-  size_t start = length;
-  while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start == 0) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text + start - 1);
-  if (bytes[0] < 0xC0) return;
-  if (DecodeUtf8(bytes, length - start + 1).cut) text[start - 1] = '\0';
+  // Backward, an occurrence ends before the start line.
+  const uint64_t n = std::strlen(text);
+  const uint64_t before = start >= n - 1 ? start - (n - 1) : 0;
+  int stoppedAt = 0;
+  const ScanResult r =
+      Search(window, doc, c.pattern, forward ? start : 0,
+             forward ? doc.window.documentSize : before, !forward, &stoppedAt, nullptr);
+  if (r.end != ScanEnd::found) return kNoLine;
+  return LineOfMatch(doc, r.match);
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)lParam;
   auto* data = static_cast<FindDialogData*>(GetWindowData(dialog));
   if (data == nullptr) return FALSE;
   SearchState& search = *data->search;
   switch (message) {
-    case WM_INITDIALOG:
+    case WM_INITDIALOG: {
       CenterDialog(dialog);
       CheckDlgButton(dialog, IDC_FIND_IGNORECASE, search.ignoreCase);
       CheckRadioButton(dialog, IDC_FIND_FORWARD, IDC_FIND_BACKWARD,
                        search.searchForward == 1 ? IDC_FIND_FORWARD : IDC_FIND_BACKWARD);
+      const uint16_t kind = data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind;
+      CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX, KindButton(kind));
       // What is typed is searched for in the bytes the document's character set gives it.
       SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8, data->utf8 ? 1 : 0, 0);
+      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, kSearchTextLimit, 0);
       if (search.searchText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText);
+      for (const FindEntry& e : FindHistory()) {
+        const std::string item = HistoryItem(e);
+        SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_ADDSTRING, 0, TextParam(item.c_str()));
+      }
       SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
       return FALSE;  // keeps the focus on the edit field
-    case WM_COMMAND:
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDC_FIND_HISTORY && HIWORD(lParam) == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_GETCURSEL, 0, 0);
+        const std::vector<FindEntry>& history = FindHistory();
+        if (at >= 0 && static_cast<size_t>(at) < history.size()) {
+          const FindEntry& e = history[static_cast<size_t>(at)];
+          SetDlgItemText(dialog, IDC_FIND_TEXT, e.text.c_str());
+          CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX,
+                           KindButton(KindNumber(e.kind)));
+        }
+        return TRUE;
+      }
       if (wParam == IDOK) {
+        char text[kSearchTextLimit + 1] = {};
+        GetDlgItemText(dialog, IDC_FIND_TEXT, text, sizeof text);
+        if (data->utf8) DropCutCharacter(text);
+        const uint16_t kind = CheckedKind(dialog);
+        const bool ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) != 0;
+        // A fault in what was typed is told here, and the dialog stays for the correction.
+        if (text[0] != '\0') {
+          const CompiledPattern c = CompilePattern(KindOf(kind), text, ignoreCase, data->utf8);
+          if (c.error) {
+            MessageBox(dialog, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
+            SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+            return TRUE;
+          }
+          NoteFindHistory({KindOf(kind), text});
+        }
         search.searchForward = IsDlgButtonChecked(dialog, IDC_FIND_FORWARD) ? 1 : 0;
-        search.ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) ? 1 : 0;
-        std::memset(search.searchText, 0, sizeof search.searchText);
-        GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, kSearchTextLimit + 1);
-        if (data->utf8) DropCutCharacter(search.searchText);
+        search.ignoreCase = ignoreCase ? 1 : 0;
+        search.searchKind = kind;
+        (data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind) = kind;
+        std::memcpy(search.searchText, text, sizeof search.searchText);
         EndDialog(dialog, 1);
         return TRUE;
       }
@@ -289,6 +232,7 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       return FALSE;
+    }
     default:
       return FALSE;
   }
@@ -296,56 +240,85 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
                  const ShellState& shell) {
-  FindDialogData data{&search, doc.characterSet == CharacterSet::utf8};
+  FindDialogData data{&search, Utf8(doc), view.hexDisplay == 1};
   DialogBoxParam(shell.instance, "GETTEXT", window, FINDDLG, &data);
-  if (search.ignoreCase == 1) {
+  // A text is kept as it is searched for: a to z upper-cased when the case is ignored. An
+  // expression or hex digits stay as typed.
+  if (search.ignoreCase == 1 && search.searchKind == 0) {
     UpperCaseBytes(reinterpret_cast<uint8_t*>(search.searchText),
                    static_cast<uint32_t>(std::strlen(search.searchText)));
   }
-  FindNextCommand(window, doc, view, search);
+  FindNextCommand(window, doc, view, search, shell.titleText);
 }
 
-void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search) {
+void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search,
+                     const char* title) {
   if (search.searchText[0] == '\0') {
     view.foundLine = kNoLine;
+    view.foundOffset = -1;
     return;
   }
-  // A hit is told by its line: the lines must be counted as far as the search goes.
+  const bool loaded = doc.window.buffer != nullptr && doc.fileLoaded != 0;
+  const CompiledPattern c = Compile(search, search.searchText, Utf8(doc));
+  if (c.error) {
+    // The character set changed since the dialog: the expression no longer reads as one.
+    MessageBox(window, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
+    return;
+  }
+  // A match is told by its line: the lines must be counted as far as the search goes.
   CountToEnd(window, doc);
-  // A last hit below the page now shown starts over at the top line. Otherwise forward goes
-  // on after the hit's line, and backward above it, so neither reports the same line again;
-  // after Go To, forward starts on the line it went to, so what lies there is found.
-  LineNumber start = view.topLine;
+  const bool forward = search.searchForward == 1;
+  const uint64_t size = loaded ? doc.window.documentSize : 0;
+  // A last match below the page now shown starts over at the top line. Otherwise forward goes
+  // on after the match (the next one may lie on the same line), backward before it; after Go
+  // To, forward starts on the line it went to, so what lies there is found.
+  uint64_t start = 0;
+  if (loaded) start = static_cast<uint64_t>(LineFileOffset(doc, view.topLine).get());
   if (view.foundLine != kNoLine &&
       !(view.foundLine > view.topLine && view.foundLine >= view.bottomLine)) {
-    const bool after = search.searchForward == 1 && view.searchFromFound == 0;
-    start = after ? view.foundLine + 1 : view.foundLine;
+    if (view.searchFromFound == 1 || view.foundOffset < 0) {
+      if (loaded) start = static_cast<uint64_t>(LineFileOffset(doc, view.foundLine).get());
+      if (view.searchFromFound == 0 && forward) {
+        start = static_cast<uint64_t>(LineFileOffset(doc, view.foundLine + 1).get());
+      }
+    } else {
+      const auto at = static_cast<uint64_t>(view.foundOffset);
+      // An expression's next match begins after this one; a text or hex bytes may overlap it.
+      const bool after = search.searchKind == 1 && view.foundLength > 0;
+      start = forward ? at + (after ? view.foundLength : 1) : at;
+    }
   }
   view.searchFromFound = 0;
-  const LineNumber found = FindLine(window, doc, search, search.searchText, start);
-  view.scrollToLine = found;
-  if (found != kNoLine) {
+  int stoppedAt = 0;
+  ScanResult r;
+  if (loaded) {
+    r = Search(window, doc, c.pattern, forward ? std::min(start, size) : 0,
+               forward ? size : std::min(start, size), !forward, &stoppedAt, title);
+  }
+  if (r.end == ScanEnd::found) {
+    const LineNumber found = LineOfMatch(doc, r.match);
+    view.scrollToLine = found;
     view.foundLine = found;
+    view.foundOffset = static_cast<int64_t>(r.match.offset);
+    view.foundLength = r.match.length;
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);
     return;
   }
-  if (run.stopped) {
-    char text[96];
-    std::snprintf(text, sizeof text,
-                  "Search stopped at %d%% of the way: the text was not found "
-                  "before that point.",
-                  run.stoppedAt);
-    run.stopped = false;
-    MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
-  } else {
-    MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
+  view.scrollToLine = kNoLine;
+  std::string text = "Text not Found";
+  if (r.end == ScanEnd::stopped) {
+    text = "Search stopped at " + std::to_string(stoppedAt) +
+           "% of the way: the text was not found before that point.";
+  } else if (r.end == ScanEnd::tooCostly) {
+    text =
+        "The regular expression is too costly for this file: matching it needs more "
+        "backtracking than a search may take. The search stopped there.";
+  } else if (r.end == ScanEnd::readError) {
+    text = std::string("The search could not read the file: ") + std::strerror(r.error) + ".";
   }
+  MessageBox(window, text.c_str(), "Quilvane", MB_ICONEXCLAMATION);
   view.highlightFound = 0;
-  // The search may have slid the window anywhere: bring back the page the user sees.
-  if (doc.window.buffer != nullptr && doc.fileLoaded != 0) {
-    LoadFirstWindow(doc);
-    PositionWindow(doc, view.topLine);
-  }
+  BringBackPage(doc, view);
 }

@@ -1,4 +1,4 @@
-// Text search: the Find dialog, Find and Find Next, and the search across the whole file.
+// Find: the Find dialog, Find and Find Next, and the search across the whole file.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +14,14 @@ struct Document;
 struct FindDialogData {
   SearchState* search = nullptr;
   bool utf8 = false;
+  bool hexDisplay = false;  // the kind offered first is the one last chosen in hex display
 };
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
-                 const ShellState& shell);                                          // 106
-void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search);  // 107
+                 const ShellState& shell);  // 106
+// 107. title: the window's title, which shows a long search's progress meanwhile.
+void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search,
+                     const char* title);
 // The first line from startLine on (backward: before it) that holds text, as the search
 // settings ask; kNoLine when there is none. A long search shows its progress in window's title
 // and stops on Esc; a null window neither shows nor stops.

@@ -338,7 +338,7 @@ void FindCmd(HWND window, Viewer& viewer) {
   FindCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell);
 }
 void FindNextCmd(HWND window, Viewer& viewer) {
-  FindNextCommand(window, viewer.document, viewer.view, viewer.search);
+  FindNextCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell.titleText);
 }
 void SetupPrinterCmd(HWND window, Viewer& viewer) {
   SetupPrinterCommand(window, viewer.shell.printDialogRecord);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileaccess/loading.h"
+#include "search/history.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/pathname.h"
@@ -170,6 +171,7 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   UpdateHighlightColors(viewer);
   LoadRecentFiles(viewer);
   LoadFollowEnd(viewer);
+  LoadFindHistory(viewer.paths.profilePath);
 }
 
 void UpdateHighlightColors(Viewer& viewer) {
@@ -189,6 +191,7 @@ void SaveSettings(HWND window, Viewer& viewer) {
   std::vector<std::string> moreKeys, moreValues;
   AddRecentFileKeys(viewer, &moreKeys, &moreValues);
   AddFollowEndKey(viewer, &moreKeys, &moreValues);
+  AddFindHistoryKeys(viewer.paths.profilePath, &moreKeys, &moreValues);
   std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
                                    kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],

@@ -84,6 +84,9 @@ struct View {
   uint16_t hexDisplay = 0;  // 1: the document is shown as hex rows
   MarkState mark;
   LineNumber foundLine = kNoLine;
+  // The match itself: its file offset (-1: none) and length in bytes. It belongs to foundLine.
+  int64_t foundOffset = -1;
+  uint32_t foundLength = 0;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
   // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
@@ -100,9 +103,14 @@ struct View {
 
 // What the Find dialog asks for, kept for Find Next.
 struct SearchState {
-  char searchText[80] = {};
+  char searchText[1025] = {};  // up to 1024 bytes
   uint16_t ignoreCase = 1;
   uint16_t searchForward = 1;
+  // What searchText is: 0 a text, 1 a regular expression, 2 hex bytes (search/engine's
+  // PatternKind); the kind the dialog offers first in text display and in hex display.
+  uint16_t searchKind = 0;
+  uint16_t textDisplayKind = 0;
+  uint16_t hexDisplayKind = 2;
 };
 
 struct WindowPlacement {

@@ -78,8 +78,10 @@ class FindTest : public qvtest::ViewerTest {
  protected:
   // Find (F8) with the dialog answered: the text typed, then the direction and case boxes
   // set as asked.
-  std::string Find(const std::string& text, bool forward = true, bool ignoreCase = true) {
+  std::string Find(const std::string& text, bool forward = true, bool ignoreCase = true,
+                   int kind = IDC_FIND_KINDTEXT) {
     Queue("settext 401 \"" + text + "\"");
+    Queue("click " + std::to_string(kind));
     Queue(std::string("click ") + (forward ? "135" : "136"));
     if ((viewer.search.ignoreCase == 1) != ignoreCase) Queue("click 134");
     Queue("click 1");
@@ -129,10 +131,15 @@ TEST_F(FindTest, AccentedLettersNeverFold) {
   EXPECT_EQ(found(), 2);
 }
 
-TEST_F(FindTest, TheDialogKeepsOnly24Characters) {
-  Open(NumberedLines(10, {{4, "abcdefghijklmnopqrstuvwxyz"}}));
-  Find("abcdefghijklmnopqrstuvwxyz0123");
-  EXPECT_STREQ(viewer.search.searchText, "ABCDEFGHIJKLMNOPQRSTUVWX");
+TEST_F(FindTest, TheDialogKeepsUpTo1024Bytes) {
+  std::string long1030;
+  while (long1030.size() < 1030) long1030 += "abcdefghij";
+  long1030.resize(1030);
+  Open(NumberedLines(10, {{4, long1030}}));
+  Find(long1030);
+  std::string upper = long1030.substr(0, 1024);
+  for (char& c : upper) c = static_cast<char>(c - 0x20);
+  EXPECT_EQ(std::string(viewer.search.searchText), upper);
   EXPECT_EQ(found(), 4);
 }
 
@@ -294,6 +301,11 @@ TEST_F(FindTest, BackwardFindNextStepsPastItsLastHit) {
   ScrollTo(200);
   Find("xyz", false);
   EXPECT_EQ(found(), 100);
+  const int64_t second = viewer.view.foundOffset;
+  // The match before, on the same line, then the line above.
+  FindNext();
+  EXPECT_EQ(found(), 100);
+  EXPECT_EQ(viewer.view.foundOffset, second - 4);
   FindNext();
   EXPECT_EQ(found(), 90);
   EXPECT_NE(FindNext().find(kNotFound), std::string::npos);
