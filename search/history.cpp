@@ -31,7 +31,7 @@ char LetterOf(PatternKind kind) {
 void LoadFindHistory(const char* profile) {
   history.clear();
   for (int i = 0; i < kFindHistory; ++i) {
-    // A text of up to 1024 bytes, its kind's letter and the quotes that keep its blanks.
+    // A text of up to 1024 bytes, its kind's letter before it and the quotes that may keep it.
     char value[1100] = {};
     GetPrivateProfileString(kProfileSection, KeyFor(i).c_str(), "", value, sizeof value, profile);
     FindEntry e;
@@ -74,8 +74,8 @@ void AddFindHistoryKeys(const char* profile, std::vector<std::string>* keys,
     const size_t at = static_cast<size_t>(i);
     if (at < history.size()) {
       keys->push_back(KeyFor(i));
-      values->push_back("\"" + std::string(1, LetterOf(history[at].kind)) + history[at].text +
-                        "\"");
+      // The profile writer quotes a value whose blanks or quotes would not read back.
+      values->push_back(std::string(1, LetterOf(history[at].kind)) + history[at].text);
       continue;
     }
     // A key left from a longer list is emptied; a profile without it stays without it.

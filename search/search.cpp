@@ -256,6 +256,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   if (search.searchText[0] == '\0') {
     view.foundLine = kNoLine;
     view.foundOffset = -1;
+    view.foundColumn = -1;
     return;
   }
   const bool loaded = doc.window.buffer != nullptr && doc.fileLoaded != 0;
@@ -301,6 +302,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.foundLine = found;
     view.foundOffset = static_cast<int64_t>(r.match.offset);
     view.foundLength = r.match.length;
+    view.foundColumn = view.foundOffset - LineFileOffset(doc, found).get();
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);

@@ -228,6 +228,7 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
   if (top < 0) top = 0;
   view.foundLine = line;
   view.searchFromFound = 1;
+  view.foundOffset = view.foundColumn = -1;  // a line, no match
   view.highlightFound = 1;
   view.scrollToLine = kNoLine;
   view.targetTopLine = LineNumber(top);

@@ -229,6 +229,7 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   mark.markLast = kNoLine;
   mark.markValid = 0;
   viewer.view.foundLine = kNoLine;
+  viewer.view.foundOffset = viewer.view.foundColumn = -1;
   viewer.view.highlightFound = 0;
   ComposeOpenedTitle(viewer);
   SetTitle(window, viewer);

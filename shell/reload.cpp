@@ -54,6 +54,7 @@ void ForgetMarkAndFound(Viewer& viewer) {
   mark.markValid = 0;
   mark.marking = 0;
   viewer.view.foundLine = kNoLine;
+  viewer.view.foundOffset = viewer.view.foundColumn = -1;
 }
 
 void ComposeTitle(HWND window, Viewer& viewer) {

@@ -150,7 +150,11 @@ const FieldRow kFields[] = {
     {"searchText", nullptr, [](const Viewer& viewer) { return Text(viewer.search.searchText); }},
     QV_NUMBER("ignoreCase", viewer.search.ignoreCase),
     QV_NUMBER("searchForward", viewer.search.searchForward),
+    QV_NUMBER("searchKind", viewer.search.searchKind),
     QV_NUMBER("foundLine", viewer.view.foundLine),
+    QV_NUMBER("foundOffset", viewer.view.foundOffset),
+    QV_NUMBER("foundColumn", viewer.view.foundColumn),
+    QV_NUMBER("foundLength", viewer.view.foundLength),
     QV_NUMBER("highlightFound", viewer.view.highlightFound),
     QV_NUMBER("scrollToLine", viewer.view.scrollToLine),
     // View: its colours

@@ -84,8 +84,10 @@ struct View {
   uint16_t hexDisplay = 0;  // 1: the document is shown as hex rows
   MarkState mark;
   LineNumber foundLine = kNoLine;
-  // The match itself: its file offset (-1: none) and length in bytes. It belongs to foundLine.
+  // The match itself: its file offset (-1: none), its byte from the first of foundLine (the line
+  // it starts in) and its length in bytes.
   int64_t foundOffset = -1;
+  int64_t foundColumn = -1;
   uint32_t foundLength = 0;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;

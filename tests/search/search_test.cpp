@@ -1,9 +1,12 @@
 // Text search: the folding and region search on their own, then Find and Find Next driven
 // through the keys on generated documents.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "search/history.h"
 #include "tests/line_support.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace {
@@ -326,6 +329,52 @@ TEST_F(FindTest, WithNoDocumentTheSearchSaysTextNotFound) {
   const std::string report = Find("abc");
   EXPECT_NE(report.find(kNotFound), std::string::npos) << report;
   EXPECT_EQ(found(), kNoLine);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FindTest, AnExpressionTooCostlyForTheFileStopsWithAMessage) {
+  Open("start\n" + std::string(40, 'a') + "!\n");
+  const std::string report = Find("^(a|aa)+$", true, true, IDC_FIND_KINDREGEX);
+  EXPECT_NE(report.find("too costly for this file"), std::string::npos) << report;
+  EXPECT_EQ(found(), kNoLine);
+}
+
+TEST(FindHistoryTest, KeepsTheLast16NewestFirstAndReadsBackWhatItWrites) {
+  qvtest::ScratchDir dir;
+  const std::string profile = dir.Path("quilvane.ini");
+  LoadFindHistory(profile.c_str());
+  EXPECT_TRUE(FindHistory().empty());
+  for (int i = 0; i < 20; ++i) NoteFindHistory({PatternKind::text, "t" + std::to_string(i)});
+  NoteFindHistory({PatternKind::regex, " a\"b "});
+  NoteFindHistory({PatternKind::text, "t10"});  // again: to the front, once
+  NoteFindHistory({PatternKind::hex, "4d ?? 5a"});
+  ASSERT_EQ(FindHistory().size(), 16u);
+  const std::vector<FindEntry> kept = FindHistory();
+  EXPECT_EQ(kept[0].text, "4d ?? 5a");
+  EXPECT_EQ(kept[1].text, "t10");
+  EXPECT_EQ(kept[2].text, " a\"b ");
+  EXPECT_EQ(kept[2].kind, PatternKind::regex);
+  EXPECT_EQ(
+      std::count_if(kept.begin(), kept.end(), [](const FindEntry& e) { return e.text == "t10"; }),
+      1);
+  std::vector<std::string> keys, values;
+  AddFindHistoryKeys(profile.c_str(), &keys, &values);
+  ASSERT_EQ(keys.size(), 16u);
+  std::vector<const char*> k, v;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    k.push_back(keys[i].c_str());
+    v.push_back(values[i].c_str());
+  }
+  ASSERT_TRUE(WritePrivateProfileKeys("Quilvane", k.data(), v.data(), 16, profile.c_str()));
+  LoadFindHistory(profile.c_str());
+  ASSERT_EQ(FindHistory().size(), kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    EXPECT_EQ(FindHistory()[i].text, kept[i].text) << i;
+    EXPECT_EQ(FindHistory()[i].kind, kept[i].kind) << i;
+  }
 }
 
 }  // namespace
