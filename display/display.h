@@ -73,6 +73,9 @@ constexpr int HexRowLength(int offsetDigits) {
 void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_t position);
 void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint16_t position);
 void UpdateScrollRanges(HWND window, Document& doc, View& view);
+// Scrolls sideways, when needed, so that cells [from, to) of the rows are shown (their start
+// when they are more than the window's columns).
+void ShowColumns(HWND window, View& view, int64_t from, int64_t to);
 // The horizontal range grown to a line of width cells (and the column after them).
 void WidenColumns(HWND window, View& view, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit

@@ -123,6 +123,22 @@ int64_t ThumbActionPosition(HWND window, uint16_t position) {
 
 }  // namespace
 
+void ShowColumns(HWND window, View& view, int64_t from, int64_t to) {
+  const int64_t columns = ClientColumns(view);
+  if (columns <= 0) return;
+  WidenColumns(window, view, to + 1);
+  // Cell c shows at cell c + 1 - firstColumn of the client area (the first is a margin).
+  const int64_t left = view.firstColumn - 1;
+  if (from >= left && to <= left + columns) return;
+  const int64_t margin = std::min<int64_t>(8, columns / 4);
+  int64_t first = from + 1 - margin;
+  first = std::clamp<int64_t>(first, 0, view.maxFirstColumn);
+  if (first == view.firstColumn) return;
+  view.firstColumn = first;
+  SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 void WidenColumns(HWND window, View& view, int64_t width) {
   if (width <= view.maxLineWidth) return;
   view.maxLineWidth = width;

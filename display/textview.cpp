@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "search/engine/pattern.h"
 #include "state/hexrows.h"
 
 namespace {
@@ -253,6 +256,80 @@ int64_t DrawRow(HDC dc, Document& doc, const DisplayOptions& options, int x, int
   return width + 1;
 }
 
+// The colours of the found match and of the other matches on the page.
+constexpr COLORREF kMatchText = 0x00000000;
+constexpr COLORREF kFoundMatchBack = 0x0000C0FF;  // orange
+constexpr COLORREF kOtherMatchBack = 0x0080FFFF;  // pale yellow
+
+// Bytes of a line beyond the window read to place a match in it.
+constexpr uint64_t kPlaceBytes = uint64_t{4} << 20;
+
+// The cells the first `bytes` bytes of the row's line take; -1 past what is read to place.
+int64_t PrefixCells(const LineBytes& line, uint64_t bytes, bool filter, bool utf8, bool skipBom) {
+  LineBytes prefix;
+  std::vector<uint8_t> joined;
+  if (bytes <= line.heldLength) {
+    prefix.held = line.held;
+    prefix.heldLength = static_cast<size_t>(bytes);
+  } else {
+    if (!line.goesOn || line.document == nullptr || bytes > kPlaceBytes) return -1;
+    joined.assign(line.held, line.held + line.heldLength);
+    joined.resize(static_cast<size_t>(bytes));
+    const size_t more = static_cast<size_t>(bytes) - line.heldLength;
+    const size_t got = ReadDocumentBytes(*line.document, FileOffset(line.next),
+                                         joined.data() + line.heldLength, more);
+    if (got < more) return -1;
+    prefix.held = joined.data();
+    prefix.heldLength = joined.size();
+  }
+  if (utf8) {
+    char32_t none[1];
+    return LineCharacters(prefix, 0, 0, filter, skipBom, none, 0, 0).reached;
+  }
+  uint8_t none[1];
+  return LineCells(prefix, 0, 0, filter, none, 0).reached;
+}
+
+struct Placed {
+  int64_t from = 0, to = 0;  // cells
+  bool found = false;
+};
+
+// The matches a row marks: the found one, and with Highlight Matches the others its line holds
+// in the bytes the window has of it.
+std::vector<Placed> RowMatches(const View& view, Matcher* matcher, LineNumber line,
+                               const LineBytes& bytes, bool filter, bool utf8, bool skipBom) {
+  std::vector<Placed> out;
+  const bool found = view.foundOffset >= 0 && line == view.foundLine && view.foundLength > 0;
+  auto place = [&](uint64_t column, uint64_t length, bool isFound) {
+    const int64_t a = PrefixCells(bytes, column, filter, utf8, skipBom);
+    const int64_t b = a < 0 ? -1 : PrefixCells(bytes, column + length, filter, utf8, skipBom);
+    if (a >= 0 && b > a) out.push_back({a, b, isFound});
+  };
+  if (matcher != nullptr && bytes.held != nullptr) {
+    const uint8_t* h = bytes.held;
+    const size_t n = bytes.heldLength;
+    const bool regex = matcher->pattern().kind() == PatternKind::regex;
+    for (size_t at = 0; at <= n;) {
+      size_t s = 0, e = 0;
+      if (regex) {
+        if (matcher->FindInLines(h, n, at, true, !bytes.goesOn, &s, &e) != MatchStatus::found)
+          break;
+      } else {
+        size_t k = 0;
+        if (matcher->FindFixed(h + at, n - at, false, &k) != MatchStatus::found) break;
+        s = at + k;
+        e = s + matcher->pattern().fixedLength();
+      }
+      const bool isFound = found && static_cast<int64_t>(s) == view.foundColumn;
+      if (e > s && !isFound) place(s, e - s, false);
+      at = e > s ? e : s + 1;
+    }
+  }
+  if (found) place(static_cast<uint64_t>(view.foundColumn), view.foundLength, true);
+  return out;
+}
+
 }  // namespace
 
 void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& options,
@@ -282,14 +359,34 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     view.targetTopLine = top;
     view.topLine = top;
 
-    // The row's cells from the first one the window shows: a row costs what it shows and the
-    // bytes before that, however long its line is.
-    const uint32_t cells = ShownCells(view);
-    const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
     // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
     // and room for the marks drawn onto it.
     const bool utf8 =
         doc.characterSet == CharacterSet::utf8 && doc.window.rowScheme != RowScheme::hexRows;
+    const bool filter = options.asciiFilter == 1;
+    // A match a search has just found is scrolled to sideways.
+    if (targetLine != kNoLine && view.foundOffset >= 0 && doc.lineCount > LineNumber(0) &&
+        view.foundLine >= top && view.foundLine < top + view.pageLines) {
+      PositionWindow(doc, top);
+      int32_t length = 0;
+      const uint8_t* address =
+          FetchLine(doc, view.foundLine, &length, doc.window.scrollDirection, view.pageLines);
+      const LineBytes line = RowLine(doc, address, length);
+      const bool skipBom = view.foundLine == LineNumber(0);
+      const auto column = static_cast<uint64_t>(view.foundColumn);
+      const int64_t a = PrefixCells(line, column, filter, utf8, skipBom);
+      const int64_t b =
+          a < 0 ? -1 : PrefixCells(line, column + view.foundLength, filter, utf8, skipBom);
+      if (a >= 0) ShowColumns(window, view, a, std::max(b, a + 1));
+    }
+    // The row's cells from the first one the window shows: a row costs what it shows and the
+    // bytes before that, however long its line is.
+    const uint32_t cells = ShownCells(view);
+    const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
+    std::unique_ptr<Matcher> matcher;
+    if (view.highlightMatches && view.lastPattern != nullptr) {
+      matcher = std::make_unique<Matcher>(*view.lastPattern);
+    }
     const int characters = static_cast<int>(cells) * 4;
     HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
                               utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
@@ -319,6 +416,22 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             DrawRow(dc, doc, options, x, row * view.lineHeight, address, length, first, lineBuffer,
                     cells, utf8, line == LineNumber(0), characters);
         if (textLines) widest = std::max(widest, width);
+        if (matcher != nullptr || (view.foundOffset >= 0 && line == view.foundLine)) {
+          const bool skipBom = line == LineNumber(0);
+          const LineBytes bytes = RowLine(doc, address, length);
+          for (const Placed& m :
+               RowMatches(view, matcher.get(), line, bytes, filter, utf8, skipBom)) {
+            const int64_t a = std::max(m.from, first);
+            const int64_t b = std::min(m.to, first + int64_t{cells});
+            if (a >= b) continue;
+            SetTextColor(dc, kMatchText);
+            SetBkColor(dc, m.found ? kFoundMatchBack : kOtherMatchBack);
+            DrawRow(dc, doc, options, x + static_cast<int>(a - first) * view.charWidth,
+                    row * view.lineHeight, address, length, a, lineBuffer,
+                    static_cast<uint32_t>(b - a), utf8, skipBom, characters);
+          }
+          display_rows::SetLineColors(dc, view, highlighted);
+        }
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);
           view.foundLineOnScreen = true;

@@ -27,11 +27,16 @@ FindRunResult RunFind(HWND window, FindRequest request, const char* title) {
   std::vector<MSG> kept;
   bool titleChanged = false;
   int seen = 0;  // the percent the posts taken so far tell
+  // A key typed before the search began stops it before it starts.
+  if (EscapePressed(window, &kept)) {
+    for (const MSG& m : kept) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
+    run.result.end = ScanEnd::stopped;
+    return run;
+  }
   BeginBackgroundWork();
   {
     FindJob job(std::move(request), [window] { PostMessage(window, QVM_FINDPROGRESS, 0, 0); });
     for (;;) {
-      // Esc first: a key typed before the search began stops it where it stands.
       if (EscapePressed(window, &kept)) {
         job.Stop();
         run.stoppedAt = seen;

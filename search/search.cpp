@@ -266,6 +266,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     MessageBox(window, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
     return;
   }
+  view.lastPattern = c.pattern;
   // A match is told by its line: the lines must be counted as far as the search goes.
   CountToEnd(window, doc);
   const bool forward = search.searchForward == 1;

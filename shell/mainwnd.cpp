@@ -285,6 +285,13 @@ bool ShowsTextDocument(Viewer& viewer) {
 }
 
 // Switches the current document between the OEM set and UTF-8 until the next load.
+// Options, Highlight Matches: every match of the last search on the page is marked, or only
+// the one found.
+void HighlightMatchesCommand(HWND window, Viewer& viewer) {
+  viewer.view.highlightMatches = !viewer.view.highlightMatches;
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 void Utf8Command(HWND window, Viewer& viewer) {
   if (!ShowsTextDocument(viewer)) return;
   CharacterSet& set = viewer.document.characterSet;
@@ -402,6 +409,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
                  viewer.view.hexDisplay == 0 && viewer.options.hexFileType == 0);
       SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
       SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
+      SetChecked(menu, IDM_HIGHLIGHTMATCHES, viewer.view.highlightMatches);
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -479,6 +487,7 @@ const CommandRow kCommandTable[] = {
     {IDM_RELOAD, ReloadCommand},
     {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
+    {IDM_HIGHLIGHTMATCHES, HighlightMatchesCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -172,6 +172,8 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   LoadRecentFiles(viewer);
   LoadFollowEnd(viewer);
   LoadFindHistory(viewer.paths.profilePath);
+  viewer.view.highlightMatches =
+      GetPrivateProfileInt(kProfileSection, kKeyHighlightMatches, 1, viewer.paths.profilePath) != 0;
 }
 
 void UpdateHighlightColors(Viewer& viewer) {
@@ -179,6 +181,21 @@ void UpdateHighlightColors(Viewer& viewer) {
   colors.highlightBackground = ~colors.backgroundColor & 0x00FFFFFF;
   colors.highlightText = ~colors.textColor & 0x00FFFFFF;
 }
+
+namespace {
+
+// On is the default: a profile without the key keeps it on.
+void AddHighlightMatchesKey(const Viewer& viewer, std::vector<std::string>* keys,
+                            std::vector<std::string>* values) {
+  char old[2] = {};
+  GetPrivateProfileString(kProfileSection, kKeyHighlightMatches, "", old, sizeof old,
+                          viewer.paths.profilePath);
+  if (viewer.view.highlightMatches && old[0] == '\0') return;
+  keys->push_back(kKeyHighlightMatches);
+  values->push_back(viewer.view.highlightMatches ? "1" : "0");
+}
+
+}  // namespace
 
 void SaveSettings(HWND window, Viewer& viewer) {
   if (IsIconic(window)) return;
@@ -192,6 +209,7 @@ void SaveSettings(HWND window, Viewer& viewer) {
   AddRecentFileKeys(viewer, &moreKeys, &moreValues);
   AddFollowEndKey(viewer, &moreKeys, &moreValues);
   AddFindHistoryKeys(viewer.paths.profilePath, &moreKeys, &moreValues);
+  AddHighlightMatchesKey(viewer, &moreKeys, &moreValues);
   std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
                                    kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "fileaccess/linetypes.h"
 #include "platform/api.h"
@@ -13,6 +14,8 @@
 inline constexpr int kPathSize = 4096;    // any path the system allows, with its NUL
 inline constexpr int kTitleSize = 4400;   // any composed title
 inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
+
+class Pattern;  // search/engine: what the last search looked for
 
 // The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
 enum class CharacterSet : uint16_t { oem, utf8 };
@@ -89,6 +92,9 @@ struct View {
   int64_t foundOffset = -1;
   int64_t foundColumn = -1;
   uint32_t foundLength = 0;
+  // The last search's pattern, whose matches on the page are marked when highlightMatches.
+  std::shared_ptr<const Pattern> lastPattern;
+  bool highlightMatches = true;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
   // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.

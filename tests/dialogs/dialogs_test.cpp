@@ -344,11 +344,13 @@ TEST_F(DialogTest, OKRepaintsTheMainWindowWithTheFoundLineAndBlockInTheNewInvers
   const char* inverse = " 0-0 #800000/#800000 1-10 #0000FF/#7FFFFF 11-75 #800000/#800000\n";
   EXPECT_EQ(Run("colors 0 4"), std::string("00") + normal + "01" + normal + "02" + inverse + "03" +
                                    inverse + "04" + normal);
-  // The found line, highlighted by the next search, takes the new inverse too.
-  Queue("settext 401 \"line 00001\"");
+  // The found line, highlighted by the next search, takes the new inverse too; the match itself
+  // (here cells 6 to 10) its own colours.
+  Queue("settext 401 \"00001\"");
   Queue("click 1");
   Run("key F8");
-  EXPECT_EQ(Run("colors 1 1"), std::string("01") + inverse);
+  EXPECT_EQ(Run("colors 1 1"), "01 0-0 #800000/#800000 1-5 #0000FF/#7FFFFF 6-10 #000000/#FFC000 "
+                               "11-75 #800000/#800000\n");
 }
 
 // The sample control's cells after every drawing of the sample, seen from inside the dialog.
