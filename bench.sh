@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Benchmarks: builds a Release tree in build-bench/, generates the input files in bench/data/,
 # runs the Google Benchmark programs, then measures the whole viewer in automation mode against
-# wc -l, grep -F (with and without -i) and xxd on the same files, side by side: instructions per
+# wc -l, grep -F (with and without -i), rg and xxd on the same files, side by side: instructions per
 # byte under callgrind (repeatable) and wall-clock medians. Prints one table.
 set -euo pipefail
 cd "$(dirname "$0")"
 top=$PWD
 
 . tools/packages.sh
-install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time
+install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time ripgrep
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null
@@ -471,6 +471,10 @@ echo
 echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
+
+# The search rows (their own table: instructions and wall-clock ratios side by side).
+echo
+bash "$top/bench/find_rows.sh" "$viewer" "$data"
 
 # The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
 echo

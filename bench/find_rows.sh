@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The search rows: a regular expression that misses, a text that misses and hex bytes with a
+# wildcard, each the search's own cost on a file already counted (the run with the search less
+# the same run that only counts), against rg and grep on the same file; and Page Down with
+# Highlight Matches on against off. Instructions (callgrind, every thread's) on the 16 MiB
+# beginnings, wall-clock medians of five runs on the 1 GiB files, the viewer's runs interleaved
+# with the reference's. Prints table rows.
+# Usage: find_rows.sh VIEWER DATA   (DATA holds text16m.txt, text1g.txt, binary16m.bin,
+#                                    binary1g.bin and empty.txt, as bench.sh makes them)
+set -euo pipefail
+viewer=$1 data=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+fail() {
+  echo "find_rows.sh: a measured run failed: $1" >&2
+  [ -f "$tmp/out" ] && tail -n 4 "$tmp/out" | sed 's/^/  /' >&2
+  exit 1
+}
+# Runs a command, checking its exit code and that its output holds a line.
+checked() {  # expected code, expected line (or empty), command...
+  local code=$1 line=$2 rc=0
+  shift 2
+  "$@" >"$tmp/out" 2>/dev/null || rc=$?
+  [ "$rc" = "$code" ] || fail "$*: exit code $rc, expected $code"
+  [ -z "$line" ] || grep -qxF -- "$line" "$tmp/out" || fail "$*: no line \"$line\""
+}
+instructions() {  # expected code, expected line, command...
+  local code=$1 line=$2 rc=0
+  shift 2
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >"$tmp/out" 2>"$tmp/log" || rc=$?
+  [ "$rc" = "$code" ] || fail "$* under callgrind: exit code $rc, expected $code"
+  [ -z "$line" ] || grep -qxF -- "$line" "$tmp/out" || fail "$* under callgrind: no line \"$line\""
+  sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/log" | tail -n 1
+}
+now() { date +%s%N; }
+median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+viewer_run() {  # script, file
+  "$viewer" --headless --module "$data/quilvane" --script "$1" -- "$2"
+}
+
+notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'
+printf 'state lineCount\n' >"$tmp/count.qvs"
+find_script() {  # name, text, kind button
+  printf 'state lineCount\ncommand 106\nsettext 401 "%s"\nclick %s\nclick 134\nclick 1\nanswer ok\n' \
+    "$2" "$3" >"$tmp/$1.qvs"
+}
+
+# A row: work, viewer's search instructions, reference instructions, bytes, goals, then the
+# viewer's and the reference's wall-clock milliseconds.
+row() {
+  awk -v w="$1" -v v="$2" -v r="$3" -v b="$4" -v g="$5" -v vm="$6" -v rm="$7" 'BEGIN {
+    printf "| %s | %.3f | %.3f | %.2f | %.0f | %.0f | %.2f | %s |\n", w, v / b, r / b,
+      (r > 0 ? v / r : 0), vm, rm, (rm > 0 ? vm / rm : 0), g }'
+}
+
+# The search's cost: the script less the count alone; the reference less its run on nothing.
+search_row() {  # work, script, small file, big file, goals, reference command...
+  local work=$1 script=$2 small=$3 big=$4 goals=$5 full base rfull rbase vms=() rms=() i s e c
+  shift 5
+  full=$(instructions 0 "$notfound" "$viewer" --headless --module "$data/quilvane" \
+    --script "$script" -- "$small")
+  base=$(instructions 0 "" "$viewer" --headless --module "$data/quilvane" \
+    --script "$tmp/count.qvs" -- "$small")
+  rfull=$(instructions 1 "" "$@" "$small")
+  rbase=$(instructions 1 "" "$@" "$data/empty.txt")
+  for i in 1 2 3 4 5; do
+    s=$(now)
+    checked 0 "$notfound" viewer_run "$script" "$big"
+    e=$(now)
+    checked 0 "" viewer_run "$tmp/count.qvs" "$big"
+    c=$(now)
+    vms+=($((((e - s) - (c - e)) / 1000000)))
+    s=$(now)
+    checked 1 "" "$@" "$big"
+    e=$(now)
+    rms+=($(((e - s) / 1000000)))
+  done
+  row "$work" $((full - base)) $((rfull - rbase)) "$(stat -c %s "$small")" "$goals" \
+    "$(median "${vms[@]}")" "$(median "${rms[@]}")"
+}
+
+echo "| Search | viewer instr/byte | reference instr/byte | instr ratio | viewer ms | reference ms | wall ratio | goals (instr, wall) |"
+echo "|---|---|---|---|---|---|---|---|"
+find_script regex1 '[0-9]{5,}ms' 138
+search_row 'expression `[0-9]{5,}ms` misses (vs rg -c)' "$tmp/regex1.qvs" "$data/text16m.txt" \
+  "$data/text1g.txt" "≤ 1.0, ≤ 0.5" rg -c '[0-9]{5,}ms'
+find_script regex2 'ERROR.*timeout' 138
+search_row 'expression `ERROR.*timeout` misses (vs rg -c)' "$tmp/regex2.qvs" "$data/text16m.txt" \
+  "$data/text1g.txt" "≤ 1.0, ≤ 0.5" rg -c 'ERROR.*timeout'
+find_script text ZQXJZQXJQ 137
+search_row 'text misses (vs grep -c -F)' "$tmp/text.qvs" "$data/text16m.txt" "$data/text1g.txt" \
+  "≤ 1.0, ≤ 0.5" grep -c -F ZQXJZQXJQ
+# Random bytes: a match or two may lie in them; the viewer's answer is then a hit, so the
+# pattern is one the generator's bytes never hold ('@' is left out of them).
+find_script hex '40 5a ?? 00' 139
+search_row 'hex bytes `40 5a ?? 00` miss (vs rg -c -a)' "$tmp/hex.qvs" "$data/binary16m.bin" \
+  "$data/binary1g.bin" "-, ≤ 1.0" rg -c -a '(?s-u)\x40Z.\x00'
+
+# Page Down with every match on the page marked, against only the found one.
+{
+  printf 'command 106\nsettext 401 "the"\nclick 137\nclick 1\n'
+  for _ in $(seq 300); do echo "key PageDown"; done
+  echo "state topLine"
+} >"$tmp/pages_on.qvs"
+{
+  echo "command 146"
+  cat "$tmp/pages_on.qvs"
+} >"$tmp/pages_off.qvs"
+f=$data/text16m.txt
+on=$(instructions 0 "" "$viewer" --headless --module "$data/quilvane" --script "$tmp/pages_on.qvs" -- "$f")
+off=$(instructions 0 "" "$viewer" --headless --module "$data/quilvane" --script "$tmp/pages_off.qvs" -- "$f")
+awk -v on="$on" -v off="$off" 'BEGIN {
+  printf "\n300 Page Downs with Highlight Matches on: %d instructions, off: %d; ratio %.2f (goal ≤ 1.3).\n",
+    on, off, on / off }'
