@@ -24,43 +24,22 @@ int FirstCellFrom(int v, int size) {
   return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
 }
 
-// A menu text's mnemonic: the letter after a single '&', upper case, or 0.
-char Mnemonic(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(text[i + 1]);
-    return static_cast<char>(std::toupper(c));
-  }
-  return 0;
-}
-
 // Draws a menu or control text: '&x' shows x underlined; a tab starts the accelerator column.
 int MnemonicText(Grid* grid, int column, int row, const std::string& text, COLORREF fg, COLORREF bg,
                  int limit, bool showMnemonic = true) {
+  size_t mnemonic = 0;
+  const std::string shown = ShownText(text, &mnemonic);
   int c = column;
-  for (size_t i = 0; i < text.size() && c - column < limit; ++i) {
-    uint8_t attr = 0;
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && showMnemonic) attr = kUnderline;
-    }
-    const auto ch = static_cast<unsigned char>(text[i]);
+  for (size_t i = 0; i < shown.size() && c - column < limit; ++i) {
+    const uint8_t attr = i == mnemonic && showMnemonic ? kUnderline : 0;
+    const auto ch = static_cast<unsigned char>(shown[i]);
     grid->Put(c++, row, ch == '\t' ? U' ' : ch, fg, bg, attr);
   }
   return c;
 }
 
 int TextWidth(const std::string& text) {
-  int n = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    ++n;
-  }
-  return n;
+  return static_cast<int>(ShownText(text).size());
 }
 
 }  // namespace
@@ -528,7 +507,14 @@ bool TerminalBackend::Poll() {
 }
 
 bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {
+  // The painter refers to its caller's frame: it leaves with the piece however the piece ends
+  // (an exception included), so that no later screen calls it.
+  struct Registration {
+    std::vector<Painter>* pieces;
+    ~Registration() { pieces->pop_back(); }
+  };
   pieces_.push_back(paint);
+  const Registration registration{&pieces_};
   bool done = false;
   while (!done) {
     FitMainWindow();
@@ -540,8 +526,11 @@ bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {
       break;
     }
   }
-  pieces_.pop_back();
   return done;
+}
+
+void TerminalBackend::GiveBack() {
+  if (tty_ != nullptr) tty_->Close();
 }
 
 bool TerminalBackend::DoubleClick(const MouseEvent& press) {
@@ -592,7 +581,7 @@ bool TerminalBackend::HandleEvent(const InputEvent& event) {
     }
     if (key.alt) return false;
     if (key.virtualKey != 0) {
-      InputKey(key.virtualKey, key.character);
+      InputKey(key.virtualKey, key.character, Modifiers(key));
     } else if (key.character >= 0) {
       InputChar(key.character);
     } else {
@@ -620,7 +609,7 @@ int TerminalBackend::PopupOfMnemonic(char letter) const {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   const char want = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   for (size_t i = 0; i < popups.size(); ++i)
-    if (Mnemonic(popups[i].text) == want) return static_cast<int>(i);
+    if (MnemonicOf(popups[i].text) == want) return static_cast<int>(i);
   return -1;
 }
 
@@ -728,7 +717,7 @@ bool TerminalBackend::MenuKey(const KeyEvent& key) {
   }
   for (int i = 0; i < count; ++i) {
     if (!items[static_cast<size_t>(i)].separator &&
-        Mnemonic(items[static_cast<size_t>(i)].text) == letter) {
+        MnemonicOf(items[static_cast<size_t>(i)].text) == letter) {
       menuItem_ = i;
       ChooseMenuItem(i);
       return true;

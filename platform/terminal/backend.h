@@ -42,6 +42,11 @@ class TermSurface : public headless::CellSurface {
   bool drawn_ = false;
 };
 
+// The core's KeyModifier bits of a key.
+inline UINT Modifiers(const KeyEvent& key) {
+  return (key.shift ? kKeyShift : 0) | (key.control ? kKeyControl : 0) | (key.alt ? kKeyAlt : 0);
+}
+
 // Where a cell is, as the composed screen places things.
 struct CellRect {
   int column = 0, row = 0, width = 0, height = 0;
@@ -77,6 +82,7 @@ class TerminalBackend : public Backend {
   void DialogOpened(HWND dialog, const std::string& name) override;
   void DialogClosed(HWND dialog, const std::string& name, int result) override;
   void TimersChanged() override;
+  void GiveBack() override;
 
   // A native piece drawn over everything, with its own input, until handle answers true.
   // Answers false when the terminal went away meanwhile.

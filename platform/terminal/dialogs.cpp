@@ -22,37 +22,11 @@ bool IsButtonKind(ControlKind k) {
          k == ControlKind::CheckBox || k == ControlKind::AutoCheckBox;
 }
 
-bool IsLabelKind(ControlKind k) {
-  return k == ControlKind::Static || k == ControlKind::StaticCenter ||
-         k == ControlKind::StaticRight || k == ControlKind::GroupBox;
-}
-
-// A control's text without its '&' marks, and the index of its mnemonic (or npos).
-std::string Plain(const std::string& text, size_t* mnemonic) {
-  std::string out;
-  if (mnemonic) *mnemonic = std::string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && mnemonic && *mnemonic == std::string::npos) *mnemonic = out.size();
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-char MnemonicOf(const std::string& text) {
-  size_t at = 0;
-  const std::string plain = Plain(text, &at);
-  if (at == std::string::npos) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(plain[at])));
-}
-
 // Writes text at (column, row) within width cells, its mnemonic underlined.
 void Label(Grid* grid, int column, int row, int width, const std::string& text, COLORREF fg,
            COLORREF bg, int align = 0) {
   size_t mnemonic = 0;
-  const std::string plain = Plain(text, &mnemonic);
+  const std::string plain = ShownText(text, &mnemonic);
   const int n = std::min<int>(width, static_cast<int>(plain.size()));
   int start = column;
   if (align == 1) start = column + (width - n) / 2;
@@ -79,8 +53,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
     }
     line.push_back(text[i++]);
     // The width counts what shows: a mnemonic's '&' takes no cell.
-    const int shown =
-        static_cast<int>(line.size()) - static_cast<int>(std::count(line.begin(), line.end(), '&'));
+    const int shown = static_cast<int>(ShownText(line).size());
     if (shown > width && width > 0) {
       const size_t blank = line.find_last_of(' ');
       if (blank != std::string::npos && blank > 0) {
@@ -239,7 +212,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         // row that is not there.
         int width = r.width;
         if (r.height == 1 && align == 0 && c.text.find('\n') == std::string::npos) {
-          const int shown = static_cast<int>(Plain(c.text, nullptr).size());
+          const int shown = static_cast<int>(ShownText(c.text, nullptr).size());
           width = std::max(width, std::min(shown, box.column + box.width - 1 - r.column));
         }
         const std::vector<std::string> lines = Wrap(c.text, width);
@@ -261,7 +234,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
       case ControlKind::PushButton:
       case ControlKind::DefPushButton: {
         size_t mnemonic = 0;
-        const std::string plain = Plain(c.text, &mnemonic);
+        const std::string plain = ShownText(c.text, &mnemonic);
         const int width = std::max<int>(r.width, static_cast<int>(plain.size()) + 4);
         const bool isDefault = c.kind == ControlKind::DefPushButton;
         const int row = r.row + (r.height - 1) / 2;
@@ -282,7 +255,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         grid->Text(r.column, r.row, mark, ink, kFace);
         if (radio && c.checked && unicode_) grid->Put(r.column + 1, r.row, U'•', ink, kFace);
         const int width =
-            std::max<int>(r.width - 4, static_cast<int>(Plain(c.text, nullptr).size()));
+            std::max<int>(r.width - 4, static_cast<int>(ShownText(c.text, nullptr).size()));
         Label(grid, r.column + 4, r.row, width, c.text, fg, bg);
         break;
       }
@@ -392,120 +365,18 @@ bool TerminalBackend::DialogKey(HWND dialog, const KeyEvent& key) {
         return true;
     }
   }
-  const std::vector<ControlInfo> controls = GetControls(dialog);
   const ControlInfo* focused = nullptr;
+  const std::vector<ControlInfo> controls = GetControls(dialog);
   for (const ControlInfo& c : controls)
     if (c.focused) focused = &c;
-  // Shift+Tab: the dialog manager's Tab goes forward only.
-  if (key.virtualKey == VK_TAB && key.shift) {
-    std::vector<HWND> stops;
-    for (const ControlInfo& c : controls) {
-      const WindowInfo w = GetWindowInfo(c.window);
-      if ((w.style & WS_TABSTOP) && c.enabled && w.shown) stops.push_back(c.window);
-    }
-    if (stops.empty()) return true;
-    const auto at = std::find(stops.begin(), stops.end(), focused ? focused->window : nullptr);
-    const size_t index = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
-    InputFocus(stops[(index + stops.size() - 1) % stops.size()]);
-    return true;
-  }
-  // Mnemonics: Alt with the letter anywhere, the letter alone outside an edit field.
-  const bool inEdit = focused != nullptr && focused->kind == ControlKind::Edit;
-  const char letter =
-      key.virtualKey >= 'A' && key.virtualKey <= 'Z'   ? static_cast<char>(key.virtualKey)
-      : key.virtualKey >= '0' && key.virtualKey <= '9' ? static_cast<char>(key.virtualKey)
-                                                       : 0;
-  if (letter != 0 && (key.alt || (!inEdit && !key.control))) {
-    for (size_t i = 0; i < controls.size(); ++i) {
-      const ControlInfo& c = controls[i];
-      if (!c.enabled || MnemonicOf(c.text) != letter) continue;
-      if (IsButtonKind(c.kind)) {
-        InputClick(c.window);
-        return true;
-      }
-      if (IsLabelKind(c.kind)) {
-        // A label's mnemonic focuses the control after it that takes the focus.
-        for (size_t k = i + 1; k < controls.size(); ++k) {
-          const ControlInfo& next = controls[k];
-          if (next.enabled &&
-              (next.kind == ControlKind::Edit || next.kind == ControlKind::ComboBox ||
-               IsButtonKind(next.kind) || next.kind == ControlKind::ScrollBar)) {
-            if (next.kind == ControlKind::AutoRadioButton ||
-                next.kind == ControlKind::RadioButton) {
-              // The checked one of a group, as the dialog manager does.
-              for (size_t g = k; g < controls.size() && IsButtonKind(controls[g].kind); ++g)
-                if (controls[g].checked) {
-                  InputFocus(controls[g].window);
-                  return true;
-                }
-            }
-            InputFocus(next.window);
-            return true;
-          }
-        }
-      }
-    }
-    if (key.alt) return true;
-  }
-  if (focused != nullptr && focused->kind == ControlKind::ScrollBar) {
-    WPARAM code = SB_ENDSCROLL;
-    switch (key.virtualKey) {
-      case VK_LEFT:
-        code = SB_LINEUP;
-        break;
-      case VK_RIGHT:
-        code = SB_LINEDOWN;
-        break;
-      case VK_PRIOR:
-        code = SB_PAGEUP;
-        break;
-      case VK_NEXT:
-        code = SB_PAGEDOWN;
-        break;
-      case VK_HOME:
-        code = SB_TOP;
-        break;
-      case VK_END:
-        code = SB_BOTTOM;
-        break;
-      default:
-        break;
-    }
-    if (code != SB_ENDSCROLL) {
-      InputControlScroll(focused->window, code, 0);
-      InputControlScroll(focused->window, SB_ENDSCROLL, 0);
-      return true;
-    }
-  }
+  // The list of a drop-down opens here: it is drawn by this backend.
   if (focused != nullptr && focused->kind == ControlKind::ComboBox && key.alt &&
       key.virtualKey == VK_DOWN) {
     dropDown_ = focused->window;
     dropItem_ = std::max(0, focused->selection);
     return true;
   }
-  if (focused != nullptr &&
-      (focused->kind == ControlKind::AutoRadioButton ||
-       focused->kind == ControlKind::RadioButton) &&
-      (key.virtualKey == VK_UP || key.virtualKey == VK_DOWN || key.virtualKey == VK_LEFT ||
-       key.virtualKey == VK_RIGHT)) {
-    // Arrows move through a group of radio buttons and check the one they reach.
-    const bool forward = key.virtualKey == VK_DOWN || key.virtualKey == VK_RIGHT;
-    size_t at = 0;
-    for (size_t i = 0; i < controls.size(); ++i)
-      if (controls[i].window == focused->window) at = i;
-    for (size_t step = 1; step < controls.size(); ++step) {
-      const size_t i = forward ? at + step : at - step;
-      if (i >= controls.size()) break;
-      const ControlKind k = controls[i].kind;
-      if (k != ControlKind::AutoRadioButton && k != ControlKind::RadioButton) break;
-      if (!controls[i].enabled) continue;
-      if ((GetWindowInfo(controls[i].window).style & WS_GROUP) && forward) break;
-      InputClick(controls[i].window);
-      return true;
-    }
-    return true;
-  }
-  if (key.alt || key.control) return false;
+  // Every other key goes to the core's dialog manager as it was pressed.
   if (key.virtualKey == 0 && key.text >= 0x80 && focused != nullptr &&
       focused->kind == ControlKind::Edit && focused->utf8Text) {
     // A field that holds UTF-8 takes the character as it was typed, as the desktop's does.
@@ -513,7 +384,7 @@ bool TerminalBackend::DialogKey(HWND dialog, const KeyEvent& key) {
     AppendUtf8(&bytes, key.text);
     InputType(bytes);
   } else if (key.virtualKey != 0) {
-    InputKey(key.virtualKey, key.character);
+    InputKey(key.virtualKey, key.character, Modifiers(key));
   } else if (key.character >= 0) {
     InputChar(key.character);
   }
@@ -568,7 +439,8 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
     r.column += shiftColumn;
     r.row += shiftRow;
     if (c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton) {
-      const int width = std::max<int>(r.width, static_cast<int>(Plain(c.text, nullptr).size()) + 4);
+      const int width =
+          std::max<int>(r.width, static_cast<int>(ShownText(c.text, nullptr).size()) + 4);
       r = CellRect{r.column, r.row + (r.height - 1) / 2, width, 1};
     } else if (c.kind != ControlKind::GroupBox && c.kind != ControlKind::Static &&
                c.kind != ControlKind::StaticCenter && c.kind != ControlKind::StaticRight) {

@@ -21,17 +21,7 @@ namespace platform::terminal {
 namespace {
 
 int LabelWidth(const char* text) {
-  int n = 0;
-  for (const char* p = text; *p; ++p)
-    if (*p != '&') ++n;
-  return n;
-}
-
-char LabelMnemonic(const char* text) {
-  const char* amp = std::strchr(text, '&');
-  return amp != nullptr && amp[1]
-             ? static_cast<char>(std::toupper(static_cast<unsigned char>(amp[1])))
-             : 0;
+  return static_cast<int>(ShownText(text).size());
 }
 
 // How a message box's icon shows: a letter in its colour (none without an icon).
@@ -72,22 +62,19 @@ int Button(Grid* grid, int column, int row, const char* text, bool focused) {
   grid->Fill(column, row, width, 1, fg, bg);
   grid->Put(column, row, U'[', fg, bg);
   grid->Put(column + width - 1, row, U']', fg, bg);
-  int c = column + 2;
-  for (const char* p = text; *p; ++p) {
-    if (*p == '&' && p[1]) {
-      ++p;
-      grid->Put(c++, row, static_cast<unsigned char>(*p), fg, bg, kUnderline);
-      continue;
-    }
-    grid->Put(c++, row, static_cast<unsigned char>(*p), fg, bg);
-  }
+  size_t mnemonic = 0;
+  const std::string shown = ShownText(text, &mnemonic);
+  for (size_t i = 0; i < shown.size(); ++i)
+    grid->Put(column + 2 + static_cast<int>(i), row, static_cast<unsigned char>(shown[i]), fg, bg,
+              i == mnemonic ? kUnderline : 0);
   return width;
 }
 
 // A one-row text field showing the end of text; answers the caret's column.
 int Field(Grid* grid, int column, int row, int width, const std::string& text, bool unicode) {
   grid->Fill(column, row, width, 1, kBlack, kField);
-  const int shown = std::min<int>(static_cast<int>(text.size()), width - 1);
+  // A field squeezed to nothing by a narrow terminal shows nothing (the caret at its start).
+  const int shown = std::clamp<int>(static_cast<int>(text.size()), 0, std::max(0, width - 1));
   const std::string tail = text.substr(text.size() - static_cast<size_t>(shown));
   for (int i = 0; i < shown; ++i)
     grid->Put(column + i, row, Glyph(static_cast<uint8_t>(tail[static_cast<size_t>(i)]), unicode),
@@ -178,7 +165,6 @@ int TerminalBackend::MessageBox(HWND, const MessageBoxRequest& request) {
     }
   };
   const auto handle = [&](const InputEvent& e) {
-    const int n = static_cast<int>(choices.size());
     if (IsPress(e)) {
       for (size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i].Contains(e.mouse.column, e.mouse.row)) {
@@ -188,40 +174,11 @@ int TerminalBackend::MessageBox(HWND, const MessageBoxRequest& request) {
       return false;
     }
     if (e.type != InputEvent::Type::Key) return false;
-    const KeyEvent& k = e.key;
-    switch (k.virtualKey) {
-      case VK_LEFT:
-      case VK_UP:
-        focus = (focus + n - 1) % n;
-        return false;
-      case VK_RIGHT:
-      case VK_DOWN:
-        focus = (focus + 1) % n;
-        return false;
-      case VK_TAB:
-        focus = (focus + (k.shift ? n - 1 : 1)) % n;
-        return false;
-      case VK_RETURN:
-      case VK_SPACE:
-        answer = choices[static_cast<size_t>(focus)].id;
-        return true;
-      case VK_ESCAPE:
-        if (request.escape != 0) {
-          answer = 0;  // closed without a button: the core answers the box's Esc
-          return true;
-        }
-        return false;
-      default:
-        break;
-    }
-    if (k.virtualKey >= 'A' && k.virtualKey <= 'Z') {
-      for (const MessageButton& c : choices)
-        if (LabelMnemonic(c.label) == static_cast<char>(k.virtualKey)) {
-          answer = c.id;
-          return true;
-        }
-    }
-    return false;
+    const int pressed =
+        MessageBoxKey(request, &focus, e.key.virtualKey, e.key.character, Modifiers(e.key));
+    if (pressed < 0) return false;
+    answer = pressed;  // 0 for Esc: closed without a button, the core answers the box's Esc
+    return true;
   };
   // The terminal went away: closed without a button.
   if (!RunPiece(paint, handle) || answer < 0) return 0;
@@ -396,8 +353,10 @@ bool TerminalBackend::OpenFileDialog(HWND, const OpenFileRequest& request, OpenF
     }
     ++row;
     std::string shownFolder = "Folder: " + folder;
-    if (static_cast<int>(shownFolder.size()) > inner)
-      shownFolder = "Folder: ..." + folder.substr(folder.size() - static_cast<size_t>(inner - 11));
+    if (static_cast<int>(shownFolder.size()) > inner) {
+      const size_t keep = std::min(folder.size(), static_cast<size_t>(std::max(0, inner - 11)));
+      shownFolder = "Folder: ..." + folder.substr(folder.size() - keep);
+    }
     grid.Text(box.column + 2, row++, shownFolder, kBlack, kFace, 0, inner);
     const int listRows = std::max(1, box.height - 7);
     listRect = CellRect{box.column + 2, row, inner, listRows};
