@@ -124,19 +124,24 @@ HWND DefaultButton(HWND d) {
   return nullptr;
 }
 
+// The tab stop after the focus in the template's order (before it, backward), wrapping; from
+// a control that is no tab stop itself (a radio button an arrow reached) the search starts
+// where it stands.
 void NextTabStop(HWND d, bool backward) {
-  std::vector<HWND> stops;
-  for (HWND c : d->children) {
-    if ((c->style & WS_TABSTOP) != 0 && c->enabled && c->shown) stops.push_back(c);
+  const std::vector<HWND>& all = d->children;
+  const auto stop = [](HWND c) { return (c->style & WS_TABSTOP) != 0 && c->enabled && c->shown; };
+  if (std::none_of(all.begin(), all.end(), stop)) return;
+  const size_t n = all.size();
+  const auto at = std::find(all.begin(), all.end(), G().focus);
+  // Without a focused control the first stop forward (the last backward) comes first.
+  size_t i = at != all.end() ? static_cast<size_t>(at - all.begin()) : backward ? 0 : n - 1;
+  for (size_t k = 0; k < n; ++k) {
+    i = backward ? (i + n - 1) % n : (i + 1) % n;
+    if (stop(all[i])) {
+      SetFocus(all[i]);
+      return;
+    }
   }
-  if (stops.empty()) return;
-  auto at = std::find(stops.begin(), stops.end(), G().focus);
-  size_t next = 0;
-  if (at != stops.end()) {
-    const size_t i = static_cast<size_t>(at - stops.begin());
-    next = backward ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
-  }
-  SetFocus(stops[next]);
 }
 
 bool IsRadio(HWND c) {
