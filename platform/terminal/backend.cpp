@@ -208,23 +208,31 @@ void TerminalBackend::DrawMenuBar(Grid* grid, HWND main) {
   grid->Fill(0, 0, columns_, 1, kBlack, kFace);
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   const bool enabled = GetWindowInfo(main).enabled;
-  int column = 1;
-  for (size_t i = 0; i < popups.size(); ++i) {
+  // A bar narrower than its titles shortens them, then shows those around the open one.
+  const std::vector<BarTitle> titles = BarTitles(popups);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (titles[i].column < 0) continue;
     const bool open = static_cast<int>(i) == menu_;
     const COLORREF fg = open ? kWhite : enabled ? kBlack : kGray;
     const COLORREF bg = open ? kSelection : kFace;
+    int column = titles[i].column;
     grid->Put(column, 0, U' ', fg, bg);
-    column = MnemonicText(grid, column + 1, 0, popups[i].text, fg, bg, columns_);
-    grid->Put(column++, 0, U' ', fg, bg);
+    column = MnemonicText(grid, column + 1, 0, titles[i].text, fg, bg, columns_);
+    grid->Put(column, 0, U' ', fg, bg);
   }
+}
+
+std::vector<BarTitle> TerminalBackend::BarTitles(const std::vector<PopupInfo>& popups) const {
+  std::vector<std::string> texts;
+  for (const PopupInfo& p : popups) texts.push_back(p.text);
+  return LayOutMenuBar(texts, columns_, menu_);
 }
 
 CellRect TerminalBackend::PopupRect(HWND main) const {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   CellRect r;
   if (menu_ < 0 || static_cast<size_t>(menu_) >= popups.size()) return r;
-  int column = 1;
-  for (int i = 0; i < menu_; ++i) column += TextWidth(popups[static_cast<size_t>(i)].text) + 2;
+  const int column = std::max(0, BarTitles(popups)[static_cast<size_t>(menu_)].column);
   int width = 0;
   for (const MenuItemInfo& item : popups[static_cast<size_t>(menu_)].items)
     width = std::max(width, TextWidth(item.text));
@@ -735,10 +743,10 @@ bool TerminalBackend::MenuMouse(const MouseEvent& mouse) {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   if (mouse.row == 0) {
     if (mouse.kind != MouseKind::Press) return false;
-    int column = 1;
-    for (size_t i = 0; i < popups.size(); ++i) {
-      const int width = TextWidth(popups[i].text) + 2;
-      if (mouse.column >= column && mouse.column < column + width) {
+    const std::vector<BarTitle> titles = BarTitles(popups);
+    for (size_t i = 0; i < titles.size(); ++i) {
+      const int column = titles[i].column, width = BarTitleWidth(titles[i].text);
+      if (column >= 0 && mouse.column >= column && mouse.column < column + width) {
         if (static_cast<int>(i) == menu_) {
           CloseMenu();
         } else if (GetWindowInfo(main).enabled && ActiveModal() == nullptr) {
@@ -746,7 +754,6 @@ bool TerminalBackend::MenuMouse(const MouseEvent& mouse) {
         }
         return true;
       }
-      column += width;
     }
     CloseMenu();
     return true;

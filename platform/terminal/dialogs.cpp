@@ -102,33 +102,44 @@ int ThumbCell(const ControlInfo& c, int length) {
 
 }  // namespace
 
-CellRect TerminalBackend::DialogBox(HWND dialog) const {
+DialogFit TerminalBackend::FitOf(HWND dialog) const {
   const WindowInfo info = GetWindowInfo(dialog);
-  CellRect r;
-  r.column = FirstCellFrom(info.outer.left, kCellWidth) - 1;
-  r.row = FirstCellFrom(info.outer.top, kCellHeight) - 1;
-  r.width = FirstCellFrom(info.clientWidth, kCellWidth) + 2;
-  r.height = FirstCellFrom(info.clientHeight, kCellHeight) + 2;
-  // Controls past the client area still show inside the box.
-  for (const ControlInfo& c : GetControls(dialog)) {
-    const CellRect cells = ControlCells(dialog, c);
-    r.width = std::max(r.width, cells.column + cells.width - r.column + 1);
-    r.height = std::max(r.height, cells.row + cells.height - r.row + 1);
-  }
-  // A box wider or taller than the terminal starts at its edge; one taller than the terminal
-  // moves so that the focused control shows.
-  r.column = std::max(0, std::min(r.column, columns_ - r.width));
-  r.row = std::max(0, std::min(r.row, rows_ - r.height));
-  if (r.height > rows_) {
-    const int origin = FirstCellFrom(info.outer.top, kCellHeight) - 1;
-    for (const ControlInfo& c : GetControls(dialog)) {
-      if (!c.focused) continue;
-      const CellRect cells = ControlCells(dialog, c);
-      const int below = cells.row - origin;  // the control's row inside the box
-      r.row = -std::clamp(below - rows_ / 2, 0, r.height - rows_);
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  std::vector<LaidControl> laid;
+  int focused = -1;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlInfo& c = controls[i];
+    LaidControl l;
+    l.kind = c.kind;
+    l.cells = CellsOfControl(c.rect);
+    l.drawnWidth = DrawnWidth(c.kind, l.cells, c.text);
+    switch (c.kind) {
+      case ControlKind::GroupBox:
+      case ControlKind::BlackFrame:
+        l.drawnRows = l.cells.height;
+        break;
+      case ControlKind::PushButton:
+      case ControlKind::DefPushButton:
+        l.drawnRow = (l.cells.height - 1) / 2;
+        break;
+      case ControlKind::Static:
+      case ControlKind::StaticCenter:
+      case ControlKind::StaticRight:
+        l.drawnRows =
+            std::clamp(static_cast<int>(Wrap(c.text, l.drawnWidth).size()), 1, l.cells.height);
+        break;
+      default:
+        break;
     }
+    if (c.focused) focused = static_cast<int>(i);
+    laid.push_back(l);
   }
-  return r;
+  return FitDialog(FirstCellFrom(info.clientWidth, kCellWidth),
+                   FirstCellFrom(info.clientHeight, kCellHeight), laid, columns_, rows_, focused);
+}
+
+CellRect TerminalBackend::DialogBox(HWND dialog) const {
+  return FitOf(dialog).box;
 }
 
 CellRect CellsOfControl(const RECT& rect) {
@@ -151,11 +162,11 @@ CellRect CellsOfControl(const RECT& rect) {
 }
 
 CellRect TerminalBackend::ControlCells(HWND dialog, const ControlInfo& control) const {
-  const WindowInfo info = GetWindowInfo(dialog);
-  CellRect r = CellsOfControl(control.rect);
-  r.column += FirstCellFrom(info.outer.left, kCellWidth);
-  r.row += FirstCellFrom(info.outer.top, kCellHeight);
-  return r;
+  const DialogFit fit = FitOf(dialog);
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  for (size_t i = 0; i < controls.size() && i < fit.controls.size(); ++i)
+    if (controls[i].window == control.window) return fit.controls[i];
+  return CellRect{};
 }
 
 void TerminalBackend::DrawDialogs(Grid* grid, int* cursorRow, int* cursorColumn) {
@@ -170,11 +181,9 @@ void TerminalBackend::DrawDialogs(Grid* grid, int* cursorRow, int* cursorColumn)
 
 void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* cursorColumn) {
   const WindowInfo info = GetWindowInfo(dialog);
-  CellRect box = DialogBox(dialog);
-  // The box as placed on the terminal; controls move with it.
-  const WindowInfo raw = GetWindowInfo(dialog);
-  const int shiftColumn = box.column - (FirstCellFrom(raw.outer.left, kCellWidth) - 1);
-  const int shiftRow = box.row - (FirstCellFrom(raw.outer.top, kCellHeight) - 1);
+  // The box as fitted to the terminal, its controls with it.
+  const DialogFit fit = FitOf(dialog);
+  const CellRect box = fit.box;
   grid->Fill(box.column, box.row, box.width, box.height, kBlack, kFace);
   DrawBox(grid, box, kBlack, kFace, unicode_);
   std::string caption = info.text;
@@ -183,10 +192,9 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
     Label(grid, box.column + 1, box.row, box.width - 2, caption, kBlack, kFace, 1);
   }
   const std::vector<ControlInfo> controls = GetControls(dialog);
-  for (const ControlInfo& c : controls) {
-    CellRect r = ControlCells(dialog, c);
-    r.column += shiftColumn;
-    r.row += shiftRow;
+  for (size_t index = 0; index < controls.size() && index < fit.controls.size(); ++index) {
+    const ControlInfo& c = controls[index];
+    const CellRect r = fit.controls[index];
     const COLORREF ink = c.enabled ? kBlack : kGray;
     const bool focused = c.focused;
     const COLORREF fg = focused ? kWhite : ink, bg = focused ? kSelection : kFace;
@@ -320,10 +328,7 @@ void TerminalBackend::DrawDropDown(Grid* grid) {
   if (dropDown_ == nullptr || !IsWindow(dropDown_)) return;
   HWND dialog = GetParent(dropDown_);
   const ControlInfo c = GetControl(dropDown_);
-  CellRect r = ControlCells(dialog, c);
-  const CellRect box = DialogBox(dialog);
-  r.column += box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
-  r.row += box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+  const CellRect r = ControlCells(dialog, c);
   int width = std::max(4, r.width);
   for (const std::string& item : c.items)
     width = std::max<int>(width, static_cast<int>(item.size()) + 2);
@@ -395,10 +400,7 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
   if (dropDown_ != nullptr) {
     if (mouse.kind != MouseKind::Press && mouse.kind != MouseKind::Release) return true;
     const ControlInfo c = GetControl(dropDown_);
-    CellRect r = ControlCells(dialog, c);
-    const CellRect box = DialogBox(dialog);
-    r.column += box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
-    r.row += box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+    const CellRect r = ControlCells(dialog, c);
     int listRow = r.row + 2;
     const int count = static_cast<int>(c.items.size());
     if (r.row + 1 + count + 2 > rows_) listRow = std::max(0, r.row - count - 2) + 1;
@@ -408,14 +410,9 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
     if (mouse.kind == MouseKind::Press || (item >= 0 && item < count)) dropDown_ = nullptr;
     return true;
   }
-  const CellRect box = DialogBox(dialog);
-  const int shiftColumn =
-      box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
-  const int shiftRow = box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
   if (controlDrag_ != nullptr) {
     const ControlInfo c = GetControl(controlDrag_);
-    CellRect r = ControlCells(dialog, c);
-    r.column += shiftColumn;
+    const CellRect r = ControlCells(dialog, c);
     const int length = std::max(3, r.width) - 2;
     const int t = std::clamp(mouse.column - r.column - 1, 0, length - 1);
     const int64_t span = int64_t{c.rangeMax} - c.rangeMin;
@@ -432,12 +429,11 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
   }
   if (mouse.kind != MouseKind::Press || mouse.button != 0) return false;
   const std::vector<ControlInfo> controls = GetControls(dialog);
+  const DialogFit fit = FitOf(dialog);
   // The last control drawn at the cell is the one on top; group boxes only at their frame.
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const ControlInfo& c = *it;
-    CellRect r = ControlCells(dialog, c);
-    r.column += shiftColumn;
-    r.row += shiftRow;
+  for (size_t index = std::min(controls.size(), fit.controls.size()); index-- > 0;) {
+    const ControlInfo& c = controls[index];
+    CellRect r = fit.controls[index];
     if (c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton) {
       const int width =
           std::max<int>(r.width, static_cast<int>(ShownText(c.text, nullptr).size()) + 4);

@@ -27,8 +27,8 @@ class TerminalDialogs : public testing::Test {
   void TearDown() override {
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
   }
-  std::string Viewer() const {
-    return "sh -c '" + kProgram + " --terminal " + dir_ + "/lines.txt; echo exit=$?; sleep 60'";
+  std::string Viewer(const std::string& file = "lines.txt") const {
+    return "sh -c '" + kProgram + " --terminal " + dir_ + "/" + file + "; echo exit=$?; sleep 60'";
   }
   static bool HasMenuBar(const std::vector<std::string>& lines) {
     return !lines.empty() && lines[0].find("File") != std::string::npos;
@@ -74,6 +74,22 @@ TEST_F(TerminalDialogs, NarrowTerminalClipsOpenAndPrintDialogs) {
     })) << tmux.Screen();
     // Esc ends the program (after the box that says a cancelled print job was not printed).
     for (int i = 0; i < 3 && !tmux.WaitForText("exit=", 1000); ++i) tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
+// A message box takes its buttons' mnemonics as every box does, alone or with Alt: the file
+// that was missing is there when Retry is pressed by its letter.
+TEST_F(TerminalDialogs, MessageBoxTakesItsButtonsMnemonics) {
+  for (const char* key : {"r", "M-r"}) {
+    SCOPED_TRACE(key);
+    const std::string name = std::string("late") + (key[0] == 'M' ? "-alt" : "") + ".txt";
+    Tmux tmux(80, 24, Viewer(name), dir_);
+    ASSERT_TRUE(tmux.WaitForText("Retry")) << tmux.Screen();
+    std::ofstream(dir_ + "/" + name) << "made after the box opened\n";
+    tmux.Keys({key});
+    EXPECT_TRUE(tmux.WaitForText("made after the box opened")) << tmux.Screen();
+    tmux.Keys({"Escape"});
     EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
   }
 }
