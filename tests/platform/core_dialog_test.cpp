@@ -280,7 +280,6 @@ TEST_F(CoreDialog, MessageBoxAnswersOnlyItsOwnButtons) {
   }
 }
 
-
 // The dialog manager's keys, the same for every backend: Tab and Shift+Tab, arrows in a group
 // of radio buttons, mnemonics with Alt or alone, and a focused scroll bar's keys.
 class CoreDialogKeys : public CoreDialog {
@@ -302,8 +301,8 @@ class CoreDialogKeys : public CoreDialog {
 };
 
 TEST_F(CoreDialogKeys, TabAndShiftTabVisitEveryStopBothWays) {
-  const std::vector<int> forward{kIdCheck, kIdRadioA, kIdPlainRadio, kIdBar, IDOK, IDCANCEL,
-                                 kIdEdit};
+  const std::vector<int> forward{kIdCheck, kIdRadioA, kIdPlainRadio, kIdBar,
+                                 IDOK,     IDCANCEL,  kIdEdit};
   ASSERT_EQ(Focused(), kIdEdit);
   for (int id : forward) {
     Press(VK_TAB, 9);
@@ -329,8 +328,8 @@ TEST_F(CoreDialogKeys, ArrowsMoveAndCheckWithinTheGroupOnly) {
     bool a, b;
   };
   const Case cases[] = {
-      {VK_DOWN, kIdRadioB, false, true},   {VK_DOWN, kIdRadioA, true, false},  // wraps
-      {VK_UP, kIdRadioB, false, true},     {VK_LEFT, kIdRadioA, true, false},
+      {VK_DOWN, kIdRadioB, false, true},  {VK_DOWN, kIdRadioA, true, false},  // wraps
+      {VK_UP, kIdRadioB, false, true},    {VK_LEFT, kIdRadioA, true, false},
       {VK_RIGHT, kIdRadioB, false, true},
   };
   for (const Case& c : cases) {
@@ -385,7 +384,8 @@ TEST_F(CoreDialogKeys, MnemonicsClickButtonsAndFocusWhatALabelNames) {
     std::vector<std::string> notes;
     for (const std::string& n : Rec().notes)
       if (n.rfind("command " + std::to_string(kIdEdit), 0) != 0) notes.push_back(n);
-    EXPECT_EQ(notes, c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+    EXPECT_EQ(notes,
+              c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
     char text[8];
     GetDlgItemText(d, kIdEdit, text, sizeof text);
     EXPECT_STREQ(text, c.typed);
@@ -394,16 +394,16 @@ TEST_F(CoreDialogKeys, MnemonicsClickButtonsAndFocusWhatALabelNames) {
 
 TEST_F(CoreDialogKeys, FocusedScrollBarMovesByItsKeys) {
   SetFocus(GetDlgItem(d, kIdBar));
-  const std::pair<WPARAM, WPARAM> cases[] = {{VK_LEFT, SB_LINEUP},   {VK_RIGHT, SB_LINEDOWN},
-                                             {VK_PRIOR, SB_PAGEUP},  {VK_NEXT, SB_PAGEDOWN},
-                                             {VK_HOME, SB_TOP},      {VK_END, SB_BOTTOM}};
+  const std::pair<WPARAM, WPARAM> cases[] = {{VK_LEFT, SB_LINEUP},  {VK_RIGHT, SB_LINEDOWN},
+                                             {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                             {VK_HOME, SB_TOP},     {VK_END, SB_BOTTOM}};
   for (const auto& [key, code] : cases) {
     Rec().notes.clear();
     Press(key, -1);
     const std::string id = " 0 " + std::to_string(kIdBar);
-    EXPECT_EQ(Rec().notes, (std::vector<std::string>{"hscroll " + std::to_string(code) + id,
-                                                     "hscroll " + std::to_string(SB_ENDSCROLL) +
-                                                         id}));
+    EXPECT_EQ(Rec().notes,
+              (std::vector<std::string>{"hscroll " + std::to_string(code) + id,
+                                        "hscroll " + std::to_string(SB_ENDSCROLL) + id}));
   }
 }
 
@@ -415,10 +415,14 @@ TEST(Mnemonics, OneReadingOfTheMarks) {
     size_t at;
   };
   const Case cases[] = {
-      {"&File", 'F', "File", 0},          {"File", 0, "File", std::string::npos},
-      {"Fish && &Chips", 'C', "Fish & Chips", 7}, {"a&&b", 0, "a&b", std::string::npos},
-      {"end&", 0, "end&", std::string::npos},     {"&x&y", 'X', "xy", 0},
-      {"&1 name", '1', "1 name", 0},             {"", 0, "", std::string::npos},
+      {"&File", 'F', "File", 0},
+      {"File", 0, "File", std::string::npos},
+      {"Fish && &Chips", 'C', "Fish & Chips", 7},
+      {"a&&b", 0, "a&b", std::string::npos},
+      {"end&", 0, "end&", std::string::npos},
+      {"&x&y", 'X', "xy", 0},
+      {"&1 name", '1', "1 name", 0},
+      {"", 0, "", std::string::npos},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -483,8 +487,8 @@ TEST_F(CoreDialog, AnExceptionAtAProceduresEdgeIsAReportedFault) {
   wc.lpfnWndProc = ThrowingProc;
   wc.lpszClassName = "Thrower";
   ASSERT_NE(RegisterClass(&wc), 0);
-  HWND thrower = CreateWindow("Thrower", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
-                              nullptr, nullptr, nullptr);
+  HWND thrower = CreateWindow("Thrower", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              nullptr, nullptr);
   ASSERT_NE(thrower, nullptr);
   EXPECT_EXIT(SendMessage(thrower, WM_USER + 1, 0, 0),
               testing::ExitedWithCode(platform::kFaultExitCode),

@@ -117,10 +117,14 @@ TEST(HeadlessScript, KeyNamesWithModifiers) {
     UINT modifiers;
   };
   const Case cases[] = {
-      {"Shift+Tab", VK_TAB, 9, kKeyShift},     {"Shift+Down", VK_DOWN, -1, kKeyShift},
-      {"Alt+i", 'I', 'i', kKeyAlt},            {"Alt+F", 'F', 'F', kKeyAlt},
-      {"Alt+3", '3', '3', kKeyAlt},            {"Ctrl+g", 'G', 7, kKeyControl},
-      {"Tab", VK_TAB, 9, 0},                   {"a", 'A', 'a', 0},
+      {"Shift+Tab", VK_TAB, 9, kKeyShift},
+      {"Shift+Down", VK_DOWN, -1, kKeyShift},
+      {"Alt+i", 'I', 'i', kKeyAlt},
+      {"Alt+F", 'F', 'F', kKeyAlt},
+      {"Alt+3", '3', '3', kKeyAlt},
+      {"Ctrl+g", 'G', 7, kKeyControl},
+      {"Tab", VK_TAB, 9, 0},
+      {"a", 'A', 'a', 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -54,15 +54,17 @@ TEST_F(DesktopDialogKeys, DisplayModeTakesTheDialogManagersKeys) {
                EXPECT_TRUE(Checked(IDC_OPT_HEXDISPLAY));
                EXPECT_FALSE(Checked(IDC_OPT_TEXTDISPLAY));
                // The widgets show it.
-               auto* hex = qobject_cast<QRadioButton*>(Desktop()->DialogOf(ActiveModal())->ControlWidget(
-                   GetDlgItem(ActiveModal(), IDC_OPT_HEXDISPLAY)));
+               auto* hex = qobject_cast<QRadioButton*>(
+                   Desktop()
+                       ->DialogOf(ActiveModal())
+                       ->ControlWidget(GetDlgItem(ActiveModal(), IDC_OPT_HEXDISPLAY)));
                ASSERT_NE(hex, nullptr);
                EXPECT_TRUE(hex->isChecked());
                Press(Qt::Key_Backtab, Qt::ShiftModifier);
              },
              [] {
                EXPECT_EQ(Focused(), IDC_OPT_WARNINGS);  // the tab stop before
-               Press(Qt::Key_E);  // a letter alone, outside the field
+               Press(Qt::Key_E);                        // a letter alone, outside the field
              },
              [] {
                EXPECT_EQ(Focused(), IDC_OPT_EXTENSIONS);
