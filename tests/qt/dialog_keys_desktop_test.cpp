@@ -6,9 +6,12 @@
 #include <QApplication>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/qt/desktop.h"
 #include "platform/qt/dialog_window.h"
@@ -71,6 +74,50 @@ TEST_F(DesktopDialogKeys, DisplayModeTakesTheDialogManagersKeys) {
                Press(Qt::Key_Return);
              },
              [] { EXPECT_EQ(ActiveModal(), nullptr); }});
+}
+
+// A message box takes the keys every box takes: a button's letter alone or with Alt, Tab to
+// move, Enter on the focused button, Esc.
+TEST_F(DesktopDialogKeys, MessageBoxTakesMnemonicsAloneOrWithAlt) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+    int answer;
+  };
+  const Case cases[] = {
+      {"n", {{Qt::Key_N, Qt::NoModifier}}, IDNO},
+      {"Alt+Y", {{Qt::Key_Y, Qt::AltModifier}}, IDYES},
+      {"Tab Tab Enter",
+       {{Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Tab, Qt::NoModifier},
+        {Qt::Key_Return, Qt::NoModifier}},
+       IDCANCEL},
+      {"Shift+Tab Enter",
+       {{Qt::Key_Backtab, Qt::ShiftModifier}, {Qt::Key_Return, Qt::NoModifier}},
+       IDCANCEL},
+      {"Esc", {{Qt::Key_Escape, Qt::NoModifier}}, IDCANCEL},
+  };
+  const std::string file = (dir_ / "a.txt").string();
+  std::ofstream(file) << "abc\n";
+  std::vector<int> answers;
+  Run(file, {[&] {
+        for (const Case& c : cases) {
+          SCOPED_TRACE(c.name);
+          QTimer::singleShot(50, [&c] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            for (const auto& [key, modifiers] : c.keys) {
+              QWidget* focus = QApplication::focusWidget();
+              QTest::keyClick(focus != nullptr && box->isAncestorOf(focus) ? focus : box, key,
+                              modifiers);
+            }
+          });
+          answers.push_back(MessageBox(MainWindow(), "Go on?", "Quilvane", MB_YESNOCANCEL));
+        }
+      }});
+  ASSERT_EQ(answers.size(), std::size(cases));
+  for (size_t i = 0; i < answers.size(); ++i)
+    EXPECT_EQ(answers[i], cases[i].answer) << cases[i].name;
 }
 
 }  // namespace
