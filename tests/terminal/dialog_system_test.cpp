@@ -152,7 +152,8 @@ TEST_F(TerminalDialogs, FindDialogFitsSmallTerminalsAndIsCentredOnResize) {
   ASSERT_TRUE(tmux.WaitForText("Enter Text to find:")) << tmux.Screen();
   EXPECT_TRUE(tmux.WaitForText("< Search >")) << tmux.Screen();
   EXPECT_TRUE(tmux.WaitForText("[ Cancel ]")) << tmux.Screen();
-  for (const auto& [columns, rows] : {std::pair{80, 24}, std::pair{61, 20}}) {
+  for (const std::pair<int, int>& size : {std::pair{80, 24}, std::pair{61, 20}}) {
+    const int columns = size.first, rows = size.second;
     tmux.Resize(columns, rows);
     EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& l) {
       const int top = RowOf(l, "Quilvane \u2500");
