@@ -16,6 +16,10 @@ int FirstCellFrom(int v, int size) {
   return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
 }
 
+bool IsPushButton(ControlKind k) {
+  return k == ControlKind::PushButton || k == ControlKind::DefPushButton;
+}
+
 bool IsButtonKind(ControlKind k) {
   return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
          k == ControlKind::RadioButton || k == ControlKind::AutoRadioButton ||
@@ -192,7 +196,22 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
     Label(grid, box.column + 1, box.row, box.width - 2, caption, kBlack, kFace, 1);
   }
   const std::vector<ControlInfo> controls = GetControls(dialog);
-  for (size_t index = 0; index < controls.size() && index < fit.controls.size(); ++index) {
+  // With a bar of buttons at the foot, the buttons come last, over a cleared bar.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < controls.size() && i < fit.controls.size(); ++i)
+    if (fit.barRow < 0 || !IsPushButton(controls[i].kind)) order.push_back(i);
+  const size_t scrolled = order.size();
+  for (size_t i = 0; i < controls.size() && i < fit.controls.size(); ++i)
+    if (fit.barRow >= 0 && IsPushButton(controls[i].kind)) order.push_back(i);
+  for (size_t step = 0; step < order.size(); ++step) {
+    if (step == scrolled && fit.barRow >= 0) {
+      const CellRect foot{box.column, fit.barRow - 1, box.width, 3};
+      grid->Fill(foot.column + 1, foot.row, foot.width - 2, 2, kBlack, kFace);
+      DrawBox(grid, foot, kBlack, kFace, unicode_);
+      grid->Put(foot.column, foot.row, Draw(U'├', unicode_), kBlack, kFace);
+      grid->Put(foot.column + foot.width - 1, foot.row, Draw(U'┤', unicode_), kBlack, kFace);
+    }
+    const size_t index = order[step];
     const ControlInfo& c = controls[index];
     const CellRect r = fit.controls[index];
     const COLORREF ink = c.enabled ? kBlack : kGray;

@@ -241,15 +241,38 @@ DialogFit FitDialog(int clientColumns, int clientRows, const std::vector<LaidCon
     }
     placed.push_back(r);
   }
-  // Still taller than the terminal: the focused control shows.
-  if (fit.box.height > rows && focused >= 0 && static_cast<size_t>(focused) < placed.size()) {
-    const int inside = placed[static_cast<size_t>(focused)].row + 1;  // its row in the box
-    fit.box.row = -std::clamp(inside - rows / 2, 0, fit.box.height - rows);
+  const auto isButton = [&](size_t i) {
+    return controls[i].kind == ControlKind::PushButton ||
+           controls[i].kind == ControlKind::DefPushButton;
+  };
+  // Still taller than the terminal: the rest scrolls in the rows above the bar (from the
+  // frame's top row on), so that the focused control shows.
+  const bool bar = fit.box.height > rows && rows >= 4;
+  if (bar) {
+    const int above = rows - 2;  // the rows the scrolled part shows, the frame's top among them
+    int inside = 0;              // the focused control's row in the box
+    if (focused >= 0 && static_cast<size_t>(focused) < placed.size() &&
+        !isButton(static_cast<size_t>(focused)))
+      inside = placed[static_cast<size_t>(focused)].row + 1;
+    fit.box.row = -std::clamp(inside - above / 2, 0, std::max(0, fit.box.height - above));
+    fit.barRow = rows - 2;
   }
   for (CellRect r : placed) {
     r.column += fit.box.column + 1;
     r.row += fit.box.row + 1;
     fit.controls.push_back(r);
+  }
+  if (bar) {
+    // The buttons side by side from the box's right edge, in their order.
+    int buttons = 0;
+    for (size_t i = 0; i < controls.size(); ++i)
+      if (isButton(i)) buttons += controls[i].drawnWidth + 1;
+    int at = std::max(fit.box.column + 1, fit.box.column + fit.box.width - 1 - buttons);
+    for (size_t i = 0; i < controls.size(); ++i) {
+      if (!isButton(i)) continue;
+      fit.controls[i] = CellRect{at, fit.barRow, controls[i].drawnWidth, 1};
+      at += controls[i].drawnWidth + 1;
+    }
   }
   return fit;
 }

@@ -48,12 +48,16 @@ struct DialogFit {
   // In the order given, on the terminal: a group box's frame; of the other kinds, the rows
   // they draw on and their cells across.
   std::vector<CellRect> controls;
+  // A box still taller than the terminal scrolls, and its push buttons stand on a bar at the
+  // terminal's foot: this row (the frame's foot below it), or -1 without a bar.
+  int barRow = -1;
 };
 // A dialog of clientColumns x clientRows cells on a terminal of columns x rows: a group box
 // widens to hold what it groups (what stands right of it moves along); a box larger than the
 // terminal loses rows and columns that nothing is drawn on, the widest gaps first, until it
-// fits; the box is centred. A box that still does not fit starts at the terminal's edge, and
-// one taller than the terminal moves so that the control `focused` (an index, or -1) shows.
+// fits; the box is centred. A box that still does not fit starts at the terminal's edge; one
+// still taller than the terminal puts its push buttons side by side on a bar at the foot and
+// scrolls the rest above it so that the control `focused` (an index, or -1) shows.
 DialogFit FitDialog(int clientColumns, int clientRows, const std::vector<LaidControl>& controls,
                     int columns, int rows, int focused);
 

@@ -192,4 +192,27 @@ TEST_F(TerminalDialogs, MenuBarTitlesStayReachableWhenNarrow) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// Where even its empty rows gone the dialog is taller than the terminal, its buttons stay on a
+// bar at the foot while Tab scrolls the rest to the focused control.
+TEST_F(TerminalDialogs, TallDialogKeepsItsButtonsInViewWhileTabScrolls) {
+  Tmux tmux(80, 14, Viewer(), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-o", "d"});
+  ASSERT_TRUE(tmux.WaitForText("FileType")) << tmux.Screen();
+  const auto buttons = [](const std::vector<std::string>& l) {
+    const int row = RowOf(l, "[ Cancel ]");
+    return row == 12 && RowOf(l, "<   OK   >") == row && RowOf(l, "[  Help  ]") == row;
+  };
+  EXPECT_TRUE(tmux.WaitFor(buttons)) << tmux.Screen();
+  EXPECT_LT(RowOf(tmux.Lines(), "Set File Types"), 0) << tmux.Screen();
+  tmux.Keys({"Tab", "Tab", "Tab", "Tab", "Tab", "Tab"});  // to the list of file types
+  EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& l) {
+    return buttons(l) && RowOf(l, "Text Files") > 0 && RowOf(l, "Text Files") < 11;
+  })) << tmux.Screen();
+  tmux.Keys({"Enter"});
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return RowOf(l, "FileType") < 0;
+  })) << tmux.Screen();
+}
+
 }  // namespace

@@ -120,11 +120,13 @@ TEST(TerminalDialogFit, TallBoxLosesEmptyRowsUntilItFits) {
     for (size_t i = 1; i < fit.controls.size() - 1; ++i)
       EXPECT_LT(fit.controls[i - 1].row, fit.controls[i].row);
     if (!c.fits) {
-      // The focused button shows.
-      EXPECT_GE(fit.controls[7].row, 0);
-      EXPECT_LT(fit.controls[7].row, c.rows);
+      // The button stands on the bar at the foot, inside the box.
+      EXPECT_EQ(fit.barRow, c.rows - 2);
+      EXPECT_EQ(fit.controls[7].row, fit.barRow);
+      EXPECT_TRUE(Within(fit.controls[7], CellRect{fit.box.column, 0, fit.box.width, c.rows}));
       continue;
     }
+    EXPECT_EQ(fit.barRow, -1);
     for (const CellRect& r : fit.controls) EXPECT_TRUE(Within(r, fit.box));
     EXPECT_EQ(fit.box.row, (c.rows - fit.box.height) / 2);
   }
@@ -149,6 +151,32 @@ TEST(TerminalDialogFit, WideBoxLosesEmptyColumnsAndIsCentred) {
   EXPECT_EQ(narrow.box.column, 0);
   EXPECT_GT(narrow.controls[1].column, narrow.controls[0].column + 5);
   EXPECT_TRUE(Within(narrow.controls[1], narrow.box));
+}
+
+// Too tall even without its empty rows: the buttons stand side by side on a bar at the foot,
+// and the rest scrolls above it so that the focused control shows, whichever it is.
+TEST(TerminalDialogFit, TallestBoxScrollsAboveABarOfItsButtons) {
+  std::vector<LaidControl> controls;
+  for (int row = 0; row < 20; ++row) controls.push_back(Control(ControlKind::Edit, 1, row, 10, 1));
+  controls.push_back(Control(ControlKind::DefPushButton, 14, 0, 6, 1));
+  controls.push_back(Control(ControlKind::PushButton, 14, 2, 10, 1));
+  constexpr int kRows = 8;
+  for (int focused = 0; focused < 22; ++focused) {
+    SCOPED_TRACE(focused);
+    const DialogFit fit = FitDialog(26, 20, controls, 40, kRows, focused);
+    ASSERT_EQ(fit.barRow, kRows - 2);
+    const CellRect& ok = fit.controls[20];
+    const CellRect& cancel = fit.controls[21];
+    EXPECT_EQ(ok.row, fit.barRow);
+    EXPECT_EQ(cancel.row, fit.barRow);
+    EXPECT_EQ(cancel.column, ok.column + ok.width + 1);
+    EXPECT_LT(cancel.column + cancel.width, fit.box.column + fit.box.width);
+    if (focused < 20) {
+      const int row = fit.controls[static_cast<size_t>(focused)].row;
+      EXPECT_GE(row, 0);
+      EXPECT_LT(row, fit.barRow - 1);  // above the bar's line
+    }
+  }
 }
 
 }  // namespace
