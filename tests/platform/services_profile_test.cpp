@@ -4,8 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,98 @@ TEST(ServicesProfile, AReadOnlyProfileIsNotReplaced) {
     EXPECT_EQ(ReadBytes(path), "[Q]\nK=1\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"qv.ini"});
   }
+}
+
+// Sets an environment variable (null: unsets it) for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// Where the profile lives: beside the program when it is there, or when the program's folder can
+// be written and is not an installed program's; else in the user's configuration folder.
+TEST(ServicesProfile, LocatesTheProfileBesideTheProgramOrInTheUsersFolder) {
+  struct Case {
+    const char* name;
+    bool besideExists, installed;
+    const char* xdg;    // XDG_CONFIG_HOME; null: unset
+    const char* home;   // HOME, under the scratch folder
+    const char* where;  // "beside", or the profile's path under the scratch folder
+  };
+  const Case cases[] = {
+      {"a portable copy", false, false, "/unused", "home", "beside"},
+      {"a profile beside an installed program", true, true, "/unused", "home", "beside"},
+      {"an installed program", false, true, "XDG", "home", "XDG/quilvane/qv.ini"},
+      {"no XDG_CONFIG_HOME", false, true, nullptr, "home", "home/.config/quilvane/qv.ini"},
+      {"a relative XDG_CONFIG_HOME", false, true, "relative", "home",
+       "home/.config/quilvane/qv.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.Path("prefix/bin"));
+    if (c.installed) std::filesystem::create_directories(dir.Path("prefix/share/quilvane"));
+    const std::string beside = dir.Path("prefix/bin/qv.ini");
+    if (c.besideExists) WriteBytes(beside, "[Quilvane]\n");
+    const std::string xdg = c.xdg == nullptr ? ""
+                            : (c.xdg[0] == '/' || std::strcmp(c.xdg, "relative") == 0)
+                                ? std::string(c.xdg)
+                                : dir.Path(c.xdg);
+    ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg == nullptr ? nullptr : xdg.c_str());
+    ScopedEnv homeEnv("HOME", dir.Path(c.home).c_str());
+    char path[4096];
+    std::snprintf(path, sizeof path, "%s", beside.c_str());
+    const bool moved = std::strcmp(c.where, "beside") != 0;
+    EXPECT_EQ(LocateProfile(path, sizeof path, "quilvane"), moved ? TRUE : FALSE);
+    EXPECT_EQ(std::string(path), moved ? dir.Path(c.where) : beside);
+    if (!moved) continue;
+    // Reading before the first write finds nothing and makes nothing; the write makes the
+    // folders, private to the user.
+    EXPECT_EQ(GetPrivateProfileInt("Quilvane", "XORG", 7, path), 7u);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
+    ASSERT_TRUE(WritePrivateProfileString("Quilvane", "XORG", "12", path));
+    EXPECT_EQ(ReadBytes(path), "[Quilvane]\nXORG=12\n");
+    struct stat status {};
+    ASSERT_EQ(stat(std::filesystem::path(path).parent_path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_FALSE(std::filesystem::exists(beside));
+  }
+}
+
+// A path the buffer cannot hold leaves the profile where it was.
+TEST(ServicesProfile, LocatingKeepsAPathTheBufferCannotHold) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("prefix/bin"));
+  std::filesystem::create_directories(dir.Path("prefix/share/quilvane"));
+  const std::string longFolder = dir.Path(std::string(200, 'x'));
+  ScopedEnv xdgEnv("XDG_CONFIG_HOME", longFolder.c_str());
+  const std::string beside = dir.Path("prefix/bin/qv.ini");
+  std::vector<char> path(beside.size() + 20);
+  std::snprintf(path.data(), path.size(), "%s", beside.c_str());
+  EXPECT_EQ(LocateProfile(path.data(), static_cast<int>(path.size()), "quilvane"), FALSE);
+  EXPECT_EQ(std::string(path.data()), beside);
 }
 
 }  // namespace
