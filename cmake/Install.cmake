@@ -101,13 +101,13 @@ set(CPACK_PACKAGE_NAME quilvane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Quilvane developers <developers@quilvane.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read-only file browser, as text lines or as a hex dump")
+# The long description; CPack puts the summary above it as the synopsis.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "read-only file browser, as text lines or as a hex dump
- Quilvane shows one file at a time, either as text lines or as a hex dump of
- 16-byte rows with offsets and a character column, and never changes it.
- Files of any size open at once. It finds text forward or backward, marks
- and copies blocks of lines, prints, reloads or follows a growing file, and
- runs on the desktop (Qt), in a terminal, or headless for automation.")
+    "Quilvane shows one file at a time, either as text lines or as a hex dump of
+16-byte rows with offsets and a character column, and never changes it.
+Files of any size open at once. It finds text forward or backward, marks
+and copies blocks of lines, prints, reloads or follows a growing file, and
+runs on the desktop (Qt), in a terminal, or headless for automation.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
@@ -117,6 +117,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quilvane.example.org/")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 set(CPACK_STRIP_FILES TRUE)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quilvane)
+# The package's lintian overrides go into the package only, not into a plain install.
+configure_file(${PROJECT_SOURCE_DIR}/docs/lintian-overrides
+               ${CMAKE_BINARY_DIR}/package-only/usr/share/lintian/overrides/quilvane COPYONLY)
+set(CPACK_INSTALLED_DIRECTORIES "${CMAKE_BINARY_DIR}/package-only;.")
 include(CPack)
