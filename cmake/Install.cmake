@@ -42,10 +42,8 @@ function(qv_gzip source output)
     VERBATIM)
 endfunction()
 
-# The manual page, with this build's version and places.
+# The manual page and the changelog, with this build's version.
 set(VERSION ${PROJECT_VERSION})
-set(HELP_TEXT ${CMAKE_INSTALL_FULL_DATADIR}/quilvane/help.txt)
-set(DOC_DIR ${CMAKE_INSTALL_FULL_DATADIR}/doc/quilvane)
 configure_file(${PROJECT_SOURCE_DIR}/docs/quilvane.1 ${CMAKE_BINARY_DIR}/man/quilvane.1 @ONLY)
 qv_gzip(${CMAKE_BINARY_DIR}/man/quilvane.1 ${CMAKE_BINARY_DIR}/man/quilvane.1.gz)
 configure_file(${PROJECT_SOURCE_DIR}/docs/changelog ${CMAKE_BINARY_DIR}/man/changelog @ONLY)
