@@ -83,11 +83,15 @@ if [ ! -e "$prefix/lib/quilvane/libquilvane_desktop.so" ]; then
   exit 0
 fi
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "Xvfb and xdotool are needed"
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=:$n; break; }
-done
-Xvfb "$display" -ac -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+# Xvfb picks a free display itself and writes its number.
+Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb=$!
+for _ in $(seq 50); do
+  [ -s "$scratch/display" ] && break
+  sleep 0.1
+done
+display=:$(head -1 "$scratch/display")
+[ "$display" != : ] || fail "Xvfb did not start"
 for _ in $(seq 50); do
   DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
