@@ -56,6 +56,10 @@ inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
 // The main window's titles: "lines" after Open or in text display, "bytes" in hex display.
 void ComposeLinesTitle(const char* name);
 void ComposeBytesTitle(const char* name, bool afterOpen);
+// The title Open gives the document loaded, by its file title (the name part of its path).
+void ComposeOpenedTitle();
+// The file title of path as the Open dialog gives it: the name part.
+void SetFileTitle(const char* path);
 // After a new document has loaded in place of the old one: the mark and the found line go,
 // the title names it, and the view starts at its first line.
 void ShowOpenedDocument(HWND window);

@@ -101,7 +101,7 @@ DISPLAY_FOR_USER=$display as_user "$prefix/bin/quilvane" "$scratch/files/notes" 
 viewer=$!
 window=
 for _ in $(seq 100); do
-  window=$(DISPLAY=$display xdotool search --name '^ Quilvane $' 2>/dev/null | head -1) || true
+  window=$(DISPLAY=$display xdotool search --name '^ Quilvane ' 2>/dev/null | head -1) || true
   [ -n "$window" ] && break
   kill -0 "$viewer" 2>/dev/null || break
   sleep 0.1
