@@ -4,10 +4,7 @@
 #   options_test.sh QUILVANE VERSION
 set -uo pipefail
 quilvane=$1 version=$2
-# No "." in the path: the program names its profile after the path cut at its first one.
-base=${TMPDIR:-/tmp}
-[[ $base == *.* ]] && base=/tmp
-scratch=$(mktemp -d "$base/qvoptions-XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qvoptions-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 failed=0
 

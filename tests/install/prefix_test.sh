@@ -13,10 +13,7 @@ if [ "$(id -u)" != 0 ]; then
   exit 77
 fi
 
-# No "." in the path: the program names its profile after the path cut at its first one.
-base=${TMPDIR:-/tmp}
-[[ $base == *.* ]] && base=/tmp
-scratch=$(mktemp -d "$base/qvprefix-XXXXXX")
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qvprefix-XXXXXX")
 xvfb=
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
