@@ -8,12 +8,12 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/hexrows.h"
+#include "state/linetypes.h"
 #include "state/profilenames.h"
 
 namespace {

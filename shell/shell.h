@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 struct Viewer;
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 inline constexpr int kPathSize = 4096;    // any path the system allows, with its NUL
 inline constexpr int kTitleSize = 4400;   // any composed title

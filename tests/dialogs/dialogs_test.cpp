@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cells/cells.h"
 #include "platform/core/backend.h"
-#include "platform/headless/cells.h"
 #include "tests/line_support.h"
 #include "tests/support/viewer_fixture.h"
 
