@@ -15,6 +15,7 @@
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/needle.h"
 
 namespace {
 

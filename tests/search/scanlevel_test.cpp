@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fileaccess/scan.h"
+#include "search/needle.h"
 
 namespace {
 
