@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"

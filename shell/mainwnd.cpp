@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/counting.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"

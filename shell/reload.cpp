@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
