@@ -160,7 +160,7 @@ void StartGettingAround(HWND window, Viewer& viewer) {
   } else {
     UpdateRecentMenu(window);
   }
-  StartFollowEnd(window);
+  StartFollowEnd(window, viewer);
 }
 
 void OpenRecentFile(HWND window, Viewer& viewer, int index) {

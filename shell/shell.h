@@ -74,9 +74,9 @@ void ShowOpenedDocument(HWND window, Viewer& viewer);
 void GoToCommand(HWND window, Viewer& viewer);       // IDM_GOTO
 void ReloadCommand(HWND window, Viewer& viewer);     // IDM_RELOAD
 void FollowEndCommand(HWND window, Viewer& viewer);  // IDM_FOLLOWEND
-bool FollowEndOn();
+bool FollowEndOn(const Viewer& viewer);
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id);
-void StartFollowEnd(HWND window);  // sets the timer when Follow End is on
+void StartFollowEnd(HWND window, const Viewer& viewer);  // sets the timer when Follow End is on
 // The profile's FollowEnd and File1 ... File4, read at start-up; at Exit the keys to write
 // go with the others into the one write.
 void LoadFollowEnd(Viewer& viewer);
