@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 inline constexpr uint32_t kBlockSize = 16384;
 inline constexpr uint32_t kWindowSize = 32768;

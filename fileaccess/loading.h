@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 struct Document;
 struct DisplayOptions;
@@ -42,19 +42,5 @@ void StopCount(Document& doc);
 // Counts what is left of the document at once.
 void CountRest(Document& doc);
 
-// The count in the background: a load counts the first window only, so that the first page
-// shows at once; the main window then counts the rest one step at a time whenever nothing
-// else waits (PostIdleMessage), sending QVM_COUNTPROGRESS after every step.
-inline constexpr uint64_t kCountStepBlocks = 256;  // 4 MB a step
-void CountInBackground(HWND window, Document& doc);
-void CountStepMessage(HWND window, Document& doc, WPARAM generation);  // QVM_COUNTSTEP
-// Counts the rest now, with the wait cursor and the progress, for what needs the whole
-// document (End, Find, printing to the end). Esc stops the count: the document is then the
-// lines counted. Answers 1 when the count reached the end, 0 when it was stopped.
-uint16_t CountToEnd(HWND window, Document& doc);
 // How far the count is: 0 to 100.
 int CountPercent(Document& doc);
-// For work that Esc stops (the count, a search): whether an Esc was typed to window. The other
-// characters typed meanwhile are taken out of the queue into kept, in order, to be posted
-// again when the work is done; their keys stay queued.
-bool EscapePressed(HWND window, std::vector<MSG>* kept);

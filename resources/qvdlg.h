@@ -28,11 +28,8 @@ inline constexpr int IDM_FOLLOWEND = 142;
 // The recent files, the newest first: IDM_RECENTFIRST + 0 ... + kRecentFiles - 1.
 inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
-inline constexpr int IDM_UTF8 = 143;  // Options: show the text document as UTF-8
-inline constexpr int IDM_FILTER = 144;            // Search: show only the lines that match
-inline constexpr int IDM_SHOWALLLINES = 145;      // Search: end the filter
+inline constexpr int IDM_UTF8 = 143;              // Options: show the text document as UTF-8
 inline constexpr int IDM_HIGHLIGHTMATCHES = 146;  // Options: mark every match on the page
-inline constexpr int IDM_LINENUMBERS = 147;       // Options: the line number column
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;
@@ -75,8 +72,6 @@ inline constexpr int IDC_FIND_KINDREGEX = 138;
 inline constexpr int IDC_FIND_KINDHEX = 139;
 inline constexpr int IDC_FIND_HISTORY = 402;  // the last searches: choosing one fills the field
 inline constexpr int IDC_FIND_HISTORYLABEL = 404;
-// FILTER (Filter): GETTEXT's text, kind, history and Ignore case, and:
-inline constexpr int IDC_FILTER_INVERT = 405;  // show the lines that do not match
 
 // GOTOLINE (Go To).
 inline constexpr int IDC_GOTO_LABEL = 410;

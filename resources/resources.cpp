@@ -94,38 +94,21 @@ constexpr ControlTemplate kAboutControls[] = {
 };
 
 // GETTEXT: the text to find, what it is (a text, a regular expression, hex bytes), and the
-// last searches to choose from.
+// last searches to choose from. 156 units wide: 39 cells, so it fits a terminal of 40 columns.
 constexpr ControlTemplate kFindControls[] = {
     {CC::Static, SS_LEFT, IDC_FIND_LABEL, "Enter &Text to find:", 3, 5, 88, 10},
-    {CC::Edit, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | kTab, IDC_FIND_TEXT, "", 2, 15, 196, 12},
-    {CC::Static, SS_LEFT, IDC_FIND_HISTORYLABEL, "Rec&ent:", 3, 32, 30, 10},
-    {CC::ComboBox, CBS_DROPDOWNLIST | kTab, IDC_FIND_HISTORY, "", 34, 30, 164, 80},
-    {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_KINDTEXT, "Te&xt", 6, 47, 34, 10},
-    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDREGEX, "&Regular expression", 44, 47, 86, 10},
-    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDHEX, "&Hex bytes", 134, 47, 56, 10},
-    {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_FORWARD, "&Forward", 6, 64, 51, 10},
-    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_BACKWARD, "&Backward", 68, 64, 48, 10},
-    {CC::Button, BS_AUTOCHECKBOX | kGroup | kTab, IDC_FIND_IGNORECASE, "&Ignore Case", 7, 82, 61,
+    {CC::Edit, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | kTab, IDC_FIND_TEXT, "", 2, 15, 152, 12},
+    {CC::Static, SS_LEFT, IDC_FIND_HISTORYLABEL, "Rec&ent:", 3, 31, 28, 10},
+    {CC::ComboBox, CBS_DROPDOWNLIST | kTab, IDC_FIND_HISTORY, "", 32, 29, 122, 80},
+    {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_KINDTEXT, "Te&xt", 6, 46, 40, 10},
+    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDREGEX, "&Regular expression", 6, 57, 84, 10},
+    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDHEX, "&Hex bytes", 6, 68, 50, 10},
+    {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_FORWARD, "&Forward", 96, 46, 51, 10},
+    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_BACKWARD, "&Backward", 96, 57, 51, 10},
+    {CC::Button, BS_AUTOCHECKBOX | kGroup | kTab, IDC_FIND_IGNORECASE, "&Ignore Case", 96, 68, 58,
      10},
-    {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "&Search", 156, 64, 41, 13},
-    {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "&Cancel", 156, 81, 41, 13},
-};
-
-// FILTER: the lines to show, as GETTEXT asks for a search.
-constexpr ControlTemplate kFilterControls[] = {
-    {CC::Static, SS_LEFT, IDC_FIND_LABEL, "Show lines that &match:", 3, 5, 100, 10},
-    {CC::Edit, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | kTab, IDC_FIND_TEXT, "", 2, 15, 196, 12},
-    {CC::Static, SS_LEFT, IDC_FIND_HISTORYLABEL, "Rec&ent:", 3, 32, 30, 10},
-    {CC::ComboBox, CBS_DROPDOWNLIST | kTab, IDC_FIND_HISTORY, "", 34, 30, 164, 80},
-    {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_KINDTEXT, "Te&xt", 6, 47, 34, 10},
-    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDREGEX, "&Regular expression", 44, 47, 86, 10},
-    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDHEX, "&Hex bytes", 134, 47, 56, 10},
-    {CC::Button, BS_AUTOCHECKBOX | kGroup | kTab, IDC_FIND_IGNORECASE, "&Ignore Case", 7, 64, 61,
-     10},
-    {CC::Button, BS_AUTOCHECKBOX | kGroup | kTab, IDC_FILTER_INVERT, "Lines that do &not match",
-     7, 82, 110, 10},
-    {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "&Filter", 156, 64, 41, 13},
-    {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "&Cancel", 156, 81, 41, 13},
+    {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "&Search", 57, 84, 41, 13},
+    {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "&Cancel", 105, 84, 41, 13},
 };
 
 // GOTOLINE: the line number (text display) or the offset (hex display) to go to. The label
@@ -197,10 +180,8 @@ constexpr DialogTemplate Dialog(const char* name, DWORD style, int x, int y, int
 
 constexpr DialogTemplate kDialogs[] = {
     Dialog("ABOUTBX", 0x80C80080, 84, 45, 160, 94, "About Quilvane", nullptr, 0, kAboutControls),
-    Dialog("GETTEXT", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 200, 100, "Quilvane", nullptr,
+    Dialog("GETTEXT", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 156, 101, "Quilvane", nullptr,
            0, kFindControls),
-    Dialog("FILTER", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 200, 100, "Filter", nullptr, 0,
-           kFilterControls),
     Dialog("GOTOLINE", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 136, 58, "Go To", nullptr, 0,
            kGoToControls),
     Dialog("PRNTACTV", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 108, 47, 90,

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "fileaccess/loading.h"
+#include "display/counting.h"
 #include "resources/qvdlg.h"
 
 namespace {

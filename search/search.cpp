@@ -10,12 +10,14 @@
 #include <thread>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/engine/needle.h"
 #include "search/findrun.h"
 #include "search/history.h"
 

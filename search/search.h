@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 #include "state/viewer.h"
 
 struct Document;

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "state/linetypes.h"
 
 namespace {
 

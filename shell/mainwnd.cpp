@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -402,7 +403,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       break;
     case IDP_OPTIONS:
       SetEnabled(menu, IDM_FOLLOWEND, loaded);
-      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn());
+      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn(viewer));
       SetChecked(menu, IDM_HEXDISPLAY, viewer.view.hexDisplay == 1);
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,

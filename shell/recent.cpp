@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/counting.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
@@ -159,7 +160,7 @@ void StartGettingAround(HWND window, Viewer& viewer) {
   } else {
     UpdateRecentMenu(window);
   }
-  StartFollowEnd(window);
+  StartFollowEnd(window, viewer);
 }
 
 void OpenRecentFile(HWND window, Viewer& viewer, int index) {

@@ -6,23 +6,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/hexrows.h"
+#include "state/linetypes.h"
 #include "state/profilenames.h"
 
 namespace {
 
 constexpr UINT kFollowPeriod = 250;  // milliseconds between looks at the file
 constexpr size_t kSample = 64;       // bytes compared at each end of what is shown
-
-bool followEnd = false;
-bool reloading = false;  // a look at the file never starts inside a reload
 
 // Where the view goes once the file is read again.
 enum class Then { keepTop, toNewEnd, fromStart };
@@ -87,9 +85,9 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
   const MarkState mark = viewer.view.mark;
   const LineNumber found = viewer.view.foundLine;
 
-  reloading = true;
+  viewer.reloading = true;
   const uint16_t loaded = LoadFile(viewer, doc.fileName);
-  reloading = false;
+  viewer.reloading = false;
   if (loaded == 0) {
     // It could be opened a moment ago: whatever refused it now has said why.
     InvalidateRect(window, nullptr, TRUE);
@@ -186,8 +184,8 @@ Change LookAtFile(Viewer& viewer) {
   return change;
 }
 
-void StartTimer(HWND window) {
-  if (followEnd) {
+void StartTimer(HWND window, const Viewer& viewer) {
+  if (viewer.followEnd) {
     SetTimer(window, IDT_FOLLOWEND, kFollowPeriod);
   } else {
     KillTimer(window, IDT_FOLLOWEND);
@@ -197,22 +195,22 @@ void StartTimer(HWND window) {
 }  // namespace
 
 void ReloadCommand(HWND window, Viewer& viewer) {
-  if (viewer.document.fileLoaded != 1 || reloading) return;
+  if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
   ReadAgain(window, viewer, true, Then::keepTop);
 }
 
-bool FollowEndOn() {
-  return followEnd;
+bool FollowEndOn(const Viewer& viewer) {
+  return viewer.followEnd;
 }
 
 void FollowEndCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
-  followEnd = !followEnd;
-  StartTimer(window);
+  viewer.followEnd = !viewer.followEnd;
+  StartTimer(window, viewer);
 }
 
 void LoadFollowEnd(Viewer& viewer) {
-  followEnd =
+  viewer.followEnd =
       GetPrivateProfileInt(kProfileSection, kKeyFollowEnd, 0, viewer.paths.profilePath) != 0;
 }
 
@@ -222,17 +220,17 @@ void AddFollowEndKey(Viewer& viewer, std::vector<std::string>* keys,
   char old[2] = {};
   GetPrivateProfileString(kProfileSection, kKeyFollowEnd, "", old, sizeof old,
                           viewer.paths.profilePath);
-  if (!followEnd && old[0] == '\0') return;
+  if (!viewer.followEnd && old[0] == '\0') return;
   keys->push_back(kKeyFollowEnd);
-  values->push_back(followEnd ? "1" : "0");
+  values->push_back(viewer.followEnd ? "1" : "0");
 }
 
-void StartFollowEnd(HWND window) {
-  StartTimer(window);
+void StartFollowEnd(HWND window, const Viewer& viewer) {
+  StartTimer(window, viewer);
 }
 
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
-  if (id != IDT_FOLLOWEND || !followEnd || reloading) return;
+  if (id != IDT_FOLLOWEND || !viewer.followEnd || viewer.reloading) return;
   // Not while a dialog, a message box or a print job has the window: they rely on the
   // document staying as it is.
   if (viewer.document.fileLoaded != 1 || !IsWindowEnabled(window)) return;

@@ -5,13 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
+struct ProgramPaths;
 struct Viewer;
 
 // Program entry: the main window's record lives as long as the program.
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// The module path, the help file and the profile as start-up finds them.
+void FindProgramPaths(HINSTANCE instance, ProgramPaths* paths);
 void LoadSettings(Viewer& viewer, HINSTANCE instance);
 void SaveSettings(HWND window, Viewer& viewer);
 // Start-up up to the first paint (no message loop): the main window, or null when the class
@@ -74,9 +77,9 @@ void ShowOpenedDocument(HWND window, Viewer& viewer);
 void GoToCommand(HWND window, Viewer& viewer);       // IDM_GOTO
 void ReloadCommand(HWND window, Viewer& viewer);     // IDM_RELOAD
 void FollowEndCommand(HWND window, Viewer& viewer);  // IDM_FOLLOWEND
-bool FollowEndOn();
+bool FollowEndOn(const Viewer& viewer);
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id);
-void StartFollowEnd(HWND window);  // sets the timer when Follow End is on
+void StartFollowEnd(HWND window, const Viewer& viewer);  // sets the timer when Follow End is on
 // The profile's FollowEnd and File1 ... File4, read at start-up; at Exit the keys to write
 // go with the others into the one write.
 void LoadFollowEnd(Viewer& viewer);

@@ -3,6 +3,9 @@
 #pragma once
 
 inline constexpr const char* kProfileSection = "Quilvane";
+// The folder under the user's configuration folder that holds the profile of an installed
+// program.
+inline constexpr const char* kProfileFolder = "quilvane";
 
 inline constexpr const char* kKeyXOrigin = "XORG";
 inline constexpr const char* kKeyYOrigin = "YORG";
@@ -18,4 +21,3 @@ inline constexpr const char* kKeyRecentFilePrefix = "File";
 // The last searches, the newest first: Find1 ... Find16.
 inline constexpr const char* kKeyFindPrefix = "Find";
 inline constexpr const char* kKeyHighlightMatches = "HighlightMatches";
-inline constexpr const char* kKeyLineNumbers = "LineNumbers";

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/api.h"
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 
 namespace platform::headless {
 namespace {

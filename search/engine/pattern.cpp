@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "fileaccess/scan.h"
+#include "search/engine/needle.h"
 
 namespace {
 
