@@ -76,6 +76,8 @@ void UpdateScrollRanges(HWND window, Document& doc, View& view);
 // Scrolls sideways, when needed, so that cells [from, to) of the rows are shown (their start
 // when they are more than the window's columns).
 void ShowColumns(HWND window, View& view, int64_t from, int64_t to);
+// The line number column becomes columns cells wide (0: none); the horizontal range follows.
+void SetNumberColumns(HWND window, View& view, int16_t columns);
 // The horizontal range grown to a line of width cells (and the column after them).
 void WidenColumns(HWND window, View& view, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit

@@ -61,8 +61,10 @@ LineNumber HexPageDownTarget(Document& doc, View& view) {
   return line > view.paintedTopLine ? line : view.paintedTopLine + 1;
 }
 
+// The columns the lines' cells have: the client area's, less the line number column.
 int64_t ClientColumns(const View& view) {
-  return view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+  const int64_t all = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+  return std::max<int64_t>(all - view.numberColumns, 0);
 }
 
 int BarPosition(const View& view, int64_t column) {
@@ -137,6 +139,12 @@ void ShowColumns(HWND window, View& view, int64_t from, int64_t to) {
   view.firstColumn = first;
   SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
   InvalidateRect(window, nullptr, TRUE);
+}
+
+void SetNumberColumns(HWND window, View& view, int16_t columns) {
+  if (columns == view.numberColumns) return;
+  view.numberColumns = columns;
+  SetColumnRange(window, view);
 }
 
 void WidenColumns(HWND window, View& view, int64_t width) {
@@ -321,8 +329,9 @@ void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint1
   if (a == 0) return;
   view.firstColumn += a;
   // A move of a whole window or more leaves no pixels to keep.
-  if (view.foundLineOnScreen || view.paintFailed || a > ClientColumns(view) ||
-      -a > ClientColumns(view)) {
+  // The line number column stays where it is: nothing is moved under it.
+  if (view.foundLineOnScreen || view.paintFailed || view.numberColumns > 0 ||
+      a > ClientColumns(view) || -a > ClientColumns(view)) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, static_cast<int>(-a * view.charWidth), 0, nullptr, nullptr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "display/display.h"
@@ -368,6 +369,12 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
           a < 0 ? -1 : PrefixCells(line, column + view.foundLength, filter, utf8, skipBom);
       if (a >= 0) ShowColumns(window, view, a, std::max(b, a + 1));
     }
+    // The line number column: the last line's digits and a blank.
+    int16_t gutter = 0;
+    if (view.lineNumbers && doc.lineBreakText == 1 && doc.lineCount > LineNumber(0)) {
+      gutter = static_cast<int16_t>(std::to_string(doc.lineCount.get()).size() + 1);
+    }
+    SetNumberColumns(window, view, gutter);
     // The row's cells from the first one the window shows: a row costs what it shows and the
     // bytes before that, however long its line is.
     const uint32_t cells = ShownCells(view);
@@ -388,7 +395,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
 
       display_rows::NoteUpdateRect(window, view, paint);
       const int firstRow = display_rows::FirstRowToPaint(view, paint);
-      const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
+      const int x = view.charWidth * static_cast<int>(gutter + 1 - view.firstColumn + first);
       // A binary document's rows are 16 bytes, though the window hands out more.
       const bool rows = doc.window.rowScheme == RowScheme::hexRows;
       const bool textLines = doc.lineBreakText == 1;
@@ -419,6 +426,16 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
                     row * view.lineHeight, address, length, a, lineBuffer,
                     static_cast<uint32_t>(b - a), utf8, skipBom, characters);
           }
+          display_rows::SetLineColors(dc, view, highlighted);
+        }
+        if (gutter > 0) {
+          // Drawn after the row, so that nothing of it shows under the column.
+          std::string number = std::to_string(line.get() + 1);
+          const size_t digits = static_cast<size_t>(gutter - 1);
+          if (number.size() < digits) number.insert(0, digits - number.size(), ' ');
+          number += ' ';
+          display_rows::SetLineColors(dc, view, false);
+          TextOut(dc, 0, row * view.lineHeight, number.c_str(), gutter);
           display_rows::SetLineColors(dc, view, highlighted);
         }
         if (view.highlightFound == 1 && line == view.foundLine) {

@@ -30,6 +30,7 @@ inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
 inline constexpr int IDM_UTF8 = 143;              // Options: show the text document as UTF-8
 inline constexpr int IDM_HIGHLIGHTMATCHES = 146;  // Options: mark every match on the page
+inline constexpr int IDM_LINENUMBERS = 147;       // Options: the line number column
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

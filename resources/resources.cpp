@@ -24,6 +24,7 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_HEXDISPLAY, "&Hex Display", 0},
     {IDM_UTF8, "&UTF-8", 0},
     {IDM_HIGHLIGHTMATCHES, "Highlight &Matches", MF_CHECKED},
+    {IDM_LINENUMBERS, "Line &Numbers", 0},
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
     {IDM_FOLLOWEND, "&Follow End", MF_GRAYED},  // checked while it is on
@@ -98,8 +99,8 @@ constexpr ControlTemplate kAboutControls[] = {
 constexpr ControlTemplate kFindControls[] = {
     {CC::Static, SS_LEFT, IDC_FIND_LABEL, "Enter &Text to find:", 3, 5, 88, 10},
     {CC::Edit, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | kTab, IDC_FIND_TEXT, "", 2, 15, 152, 12},
-    {CC::Static, SS_LEFT, IDC_FIND_HISTORYLABEL, "Rec&ent:", 3, 31, 28, 10},
-    {CC::ComboBox, CBS_DROPDOWNLIST | kTab, IDC_FIND_HISTORY, "", 32, 29, 122, 80},
+    {CC::Static, SS_LEFT, IDC_FIND_HISTORYLABEL, "Rec&ent:", 3, 30, 28, 10},
+    {CC::ComboBox, CBS_DROPDOWNLIST | kTab, IDC_FIND_HISTORY, "", 32, 30, 122, 80},
     {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_KINDTEXT, "Te&xt", 6, 46, 40, 10},
     {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDREGEX, "&Regular expression", 6, 57, 84, 10},
     {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDHEX, "&Hex bytes", 6, 68, 50, 10},

@@ -293,6 +293,12 @@ void HighlightMatchesCommand(HWND window, Viewer& viewer) {
   InvalidateRect(window, nullptr, TRUE);
 }
 
+// Options, Line Numbers: the column of line numbers in text display.
+void LineNumbersCommand(HWND window, Viewer& viewer) {
+  viewer.view.lineNumbers = !viewer.view.lineNumbers;
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 void Utf8Command(HWND window, Viewer& viewer) {
   if (!ShowsTextDocument(viewer)) return;
   CharacterSet& set = viewer.document.characterSet;
@@ -411,6 +417,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
       SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
       SetChecked(menu, IDM_HIGHLIGHTMATCHES, viewer.view.highlightMatches);
+      SetChecked(menu, IDM_LINENUMBERS, viewer.view.lineNumbers);
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -489,6 +496,7 @@ const CommandRow kCommandTable[] = {
     {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
     {IDM_HIGHLIGHTMATCHES, HighlightMatchesCommand},
+    {IDM_LINENUMBERS, LineNumbersCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

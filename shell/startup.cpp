@@ -180,6 +180,8 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   LoadFindHistory(viewer.paths.profilePath);
   viewer.view.highlightMatches =
       GetPrivateProfileInt(kProfileSection, kKeyHighlightMatches, 1, viewer.paths.profilePath) != 0;
+  viewer.view.lineNumbers =
+      GetPrivateProfileInt(kProfileSection, kKeyLineNumbers, 0, viewer.paths.profilePath) != 0;
 }
 
 void UpdateHighlightColors(Viewer& viewer) {
@@ -190,15 +192,14 @@ void UpdateHighlightColors(Viewer& viewer) {
 
 namespace {
 
-// On is the default: a profile without the key keeps it on.
-void AddHighlightMatchesKey(const Viewer& viewer, std::vector<std::string>* keys,
-                            std::vector<std::string>* values) {
+// A switch whose key the profile lacks stays without it while it is at its default.
+void AddSwitchKey(const Viewer& viewer, const char* key, bool on, bool byDefault,
+                  std::vector<std::string>* keys, std::vector<std::string>* values) {
   char old[2] = {};
-  GetPrivateProfileString(kProfileSection, kKeyHighlightMatches, "", old, sizeof old,
-                          viewer.paths.profilePath);
-  if (viewer.view.highlightMatches && old[0] == '\0') return;
-  keys->push_back(kKeyHighlightMatches);
-  values->push_back(viewer.view.highlightMatches ? "1" : "0");
+  GetPrivateProfileString(kProfileSection, key, "", old, sizeof old, viewer.paths.profilePath);
+  if (on == byDefault && old[0] == '\0') return;
+  keys->push_back(key);
+  values->push_back(on ? "1" : "0");
 }
 
 }  // namespace
@@ -215,7 +216,9 @@ void SaveSettings(HWND window, Viewer& viewer) {
   AddRecentFileKeys(viewer, &moreKeys, &moreValues);
   AddFollowEndKey(viewer, &moreKeys, &moreValues);
   AddFindHistoryKeys(viewer.paths.profilePath, &moreKeys, &moreValues);
-  AddHighlightMatchesKey(viewer, &moreKeys, &moreValues);
+  AddSwitchKey(viewer, kKeyHighlightMatches, viewer.view.highlightMatches, true, &moreKeys,
+               &moreValues);
+  AddSwitchKey(viewer, kKeyLineNumbers, viewer.view.lineNumbers, false, &moreKeys, &moreValues);
   std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
                                    kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],

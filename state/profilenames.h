@@ -21,3 +21,4 @@ inline constexpr const char* kKeyRecentFilePrefix = "File";
 // The last searches, the newest first: Find1 ... Find16.
 inline constexpr const char* kKeyFindPrefix = "Find";
 inline constexpr const char* kKeyHighlightMatches = "HighlightMatches";
+inline constexpr const char* kKeyLineNumbers = "LineNumbers";

@@ -112,6 +112,10 @@ struct View {
   // The last search's pattern, whose matches on the page are marked when highlightMatches.
   std::shared_ptr<const Pattern> lastPattern;
   bool highlightMatches = true;
+  // Options, Line Numbers: each text line's number (from 1) in a column on the left, this many
+  // cells wide as the paint last drew it (0: none).
+  bool lineNumbers = false;
+  int16_t numberColumns = 0;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
   // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
