@@ -3,22 +3,24 @@
 # build with warnings as errors holding the tests and every benchmark, its tests (ctest runs the
 # Qt ones offscreen) and each benchmark run once on small inputs (a smoke run, not timed); then
 # one clang tree under AddressSanitizer and UndefinedBehaviorSanitizer, the desktop backend
-# included, for the tests and the fuzz targets (30 s each). Two trees keep the run short on a
-# small machine. Installs the Debian 12 packages it needs when they are missing.
+# included, for the tests and the fuzz targets (30 s each), and a small clang tree under
+# ThreadSanitizer for the worker threads' tests. Few trees keep the run short on a small
+# machine. Installs the Debian 12 packages it needs when they are missing.
 #
-#   ./test.sh [format|build|tests|bench|sanitizers|fuzz]
+#   ./test.sh [format|build|tests|bench|sanitizers|threads|fuzz]
 #
 # With a stage, only that one, with what it needs of the earlier ones (tests and bench build
-# the Release tree; sanitizers and fuzz the clang tree; tests builds no sanitizer tree). JOBS
+# the Release tree; sanitizers and fuzz the clang tree; threads a clang tree under
+# ThreadSanitizer for the tests of the worker threads; tests builds no sanitizer tree). JOBS
 # sets the parallel jobs of the builds and of ctest (default: the number of processors).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 stage=${1:-all}
 case "$stage" in
-  all | format | build | tests | bench | sanitizers | fuzz) ;;
+  all | format | build | tests | bench | sanitizers | threads | fuzz) ;;
   *)
-    echo "usage: ./test.sh [format|build|tests|bench|sanitizers|fuzz]" >&2
+    echo "usage: ./test.sh [format|build|tests|bench|sanitizers|threads|fuzz]" >&2
     exit 2
     ;;
 esac
@@ -110,6 +112,19 @@ run_sanitizers() {
     ctest -j"$jobs" --output-on-failure)
 }
 
+# The worker threads (the search engine's and the messages they post) under ThreadSanitizer.
+run_threads() {
+  echo "== worker threads under ThreadSanitizer"
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+    -DQV_TSAN=ON -DQV_BUILD_QT=OFF -DQV_BUILD_TESTS=ON \
+    "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
+  cmake --build build-tsan -j"$jobs" --target search_engine_tests platform_tests
+  TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/search_engine/search_engine_tests \
+    --gtest_filter='FindJob*:*Filter*:*Segment*' --gtest_brief=1
+  TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform/platform_tests \
+    --gtest_filter='CoreThreads*' --gtest_brief=1
+}
+
 run_fuzz() {
   run_sanitizer_build
   echo "== fuzz"
@@ -122,12 +137,14 @@ case "$stage" in
   tests) run_tests ;;
   bench) run_bench ;;
   sanitizers) run_sanitizers ;;
+  threads) run_threads ;;
   fuzz) run_fuzz ;;
   all)
     run_format
     run_tests
     run_bench
     run_sanitizers
+    run_threads
     run_fuzz
     echo "test.sh: all passed"
     ;;
