@@ -209,11 +209,19 @@ uint32_t ShownCells() {
   return static_cast<uint32_t>(std::max(columns, 0) + 2);
 }
 
+// True when the document's last byte is no LF: its last line has no column after its cells.
+bool DocumentEndsUnended() {
+  const int64_t size = DocumentSize();
+  uint8_t last = '\n';
+  return size > 0 && ReadDocumentBytes(FileOffset(size - 1), &last, 1) == 1 && last != '\n';
+}
+
 // Draws one row of a text document from `first` on and answers the width its line needs of
-// the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
-// buffer as char32_t, `size` of them.
+// the horizontal range (its cells and the column after them, the LF's, which the document's
+// unended last line has not). A UTF-8 row's characters go to buffer as char32_t, `size` of
+// them.
 int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, int64_t first,
-                uint8_t* buffer, uint32_t cells, bool utf8, bool skipBom, int size) {
+                uint8_t* buffer, uint32_t cells, bool utf8, bool skipBom, int size, bool unended) {
   const LineBytes line = RowLine(address, length);
   const bool filter = viewer.options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
@@ -247,7 +255,7 @@ int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, in
     }
     width = slot->width;
   }
-  return width + 1;
+  return unended ? width : width + 1;
 }
 
 }  // namespace
@@ -303,6 +311,8 @@ void PaintTextView(HWND window, LineNumber targetLine) {
       const bool rows = fileWindow.rowScheme == RowScheme::hexRows;
       const bool textLines = viewer.document.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
+      const bool lastShown = textLines && bottom == lineCount && bottom > top + firstRow;
+      const bool lastUnended = lastShown && DocumentEndsUnended();
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(line);
@@ -310,8 +320,9 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         int32_t length = 0;
         const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width = DrawRow(dc, x, row * view.lineHeight, address, length, first,
-                                      lineBuffer, cells, utf8, line == LineNumber(0), characters);
+        const int64_t width =
+            DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells, utf8,
+                    line == LineNumber(0), characters, lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);

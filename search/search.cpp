@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kSearchTextLimit = 24;
+constexpr size_t kSearchTextLimit = 24;
 
 // The blocks past the window are read here, behind the bytes carried over from the stretch
 // searched before (an occurrence across the boundary), so the window moves once, to the block
@@ -234,16 +234,17 @@ LineNumber FindLine(const char* text, LineNumber startLine) {
   return found;
 }
 
-// The limit may cut the last character of UTF-8 text: its first bytes alone would find other
-// characters that begin with them.
-static void DropCutCharacter(char* text) {
-  const size_t length = std::strlen(text);
-  size_t start = length;
-  while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start == 0) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text + start - 1);
-  if (bytes[0] < 0xC0) return;
-  if (DecodeUtf8(bytes, length - start + 1).cut) text[start - 1] = '\0';
+// The text is cut to the limit. In UTF-8 a character the cut falls into is dropped whole: its
+// first bytes alone would find other characters that begin with them. A text that itself ends
+// in the first bytes of a sequence is searched for as those bytes.
+static void KeepSearchLimit(char* text, bool utf8) {
+  if (std::strlen(text) <= kSearchTextLimit) return;
+  size_t keep = kSearchTextLimit;
+  if (utf8) {
+    // At most three bytes back: a longer run of continuation bytes is no character.
+    while (keep > kSearchTextLimit - 3 && (static_cast<uint8_t>(text[keep]) & 0xC0) == 0x80) --keep;
+  }
+  std::memset(text + keep, 0, std::strlen(text) - keep);
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -266,8 +267,8 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         search.searchForward = IsDlgButtonChecked(dialog, IDC_FIND_FORWARD) ? 1 : 0;
         search.ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) ? 1 : 0;
         std::memset(search.searchText, 0, sizeof search.searchText);
-        GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, kSearchTextLimit + 1);
-        if (viewer.document.characterSet == CharacterSet::utf8) DropCutCharacter(search.searchText);
+        GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, sizeof search.searchText);
+        KeepSearchLimit(search.searchText, viewer.document.characterSet == CharacterSet::utf8);
         EndDialog(dialog, 1);
         return TRUE;
       }

@@ -314,8 +314,11 @@ TermCell TerminalBackend::CellContent(const headless::CellSurface& surface,
     // Outside UTF-8 the terminal cannot put marks on a character: the base alone shows.
     if (unicode_ && cluster.size() > 1) out.marks = cluster.substr(1);
   }
+  // A control byte with marks is its OEM glyph, as it is alone.
   if (ch >= kByteAsCharacter && ch <= kByteAsCharacter + 0xFF)
     out.ch = Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
+  else if (ch < 0x20 || ch == 0x7F)
+    out.ch = Glyph(static_cast<uint8_t>(ch), unicode_);
   else
     out.ch = unicode_ ? ch : AsciiStandIn(ch);
   return out;

@@ -135,6 +135,30 @@ TEST_F(FindTest, TheDialogKeepsOnly24Characters) {
   EXPECT_EQ(found(), 4);
 }
 
+// In a UTF-8 document the text is searched for as its bytes, a last sequence the text itself
+// leaves incomplete included; only a character the limit cuts is dropped.
+TEST_F(FindTest, Utf8TextKeepsItsIncompleteLastSequence) {
+  struct Case {
+    const char* what;
+    std::string typed;  // as settext takes it
+    std::string stored;
+    int64_t line;
+  } const cases[] = {
+      {"text ends in a lead byte", "er\\xe2", "ER\xe2", 2},
+      {"text is a cut sequence", "\\xe2\\x82", "\xe2\x82", 2},
+      {"the limit cuts a character", "abcdefghijklmnopqrstuvw\\xe2\\x82\\xac",
+       "ABCDEFGHIJKLMNOPQRSTUVW", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open("h\xc3\xa9re\nher\npr\xc3\xa9 per\xe2\x82\xac\nabcdefghijklmnopqrstuvw\n");
+    ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
+    Find(c.typed);
+    EXPECT_EQ(std::string(viewer.search.searchText), c.stored);
+    EXPECT_EQ(found(), c.line);
+  }
+}
+
 TEST_F(FindTest, CancelEmptiesTheTextAndFindNextOnlyClearsTheHit) {
   Open(NumberedLines(10, {{4, "XYZ"}}));
   Find("xyz");

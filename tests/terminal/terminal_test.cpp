@@ -451,13 +451,17 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
   // first: two per wide character, none for the mark.
   const std::string first = "wide \u754C\u4E2D then e\u0301 marked",
                     second = "wide XXXX then e marked";
+  // A mark on a control byte goes onto the byte's OEM glyph.
   std::ofstream(dir_ + "/utf8.txt", std::ios::binary) << "\xEF\xBB\xBF" << first << "\n"
-                                                      << second << "\n";
+                                                      << second << "\n"
+                                                      << "\x01\u0301 smile\n";
   struct Case {
     std::string environment, shown;  // shown: the first line as the pane has it
+    std::string third;
   };
   // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks.
-  const Case cases[] = {{"", first}, {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked"}};
+  const Case cases[] = {{"", first, "\u263A\u0301 smile"},
+                        {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked", " smile"}};
   const auto blanksAfter = [](const std::string& row, size_t from) {
     size_t n = 0;
     while (from + n < row.size() && row[from + n] == ' ') ++n;
@@ -471,7 +475,8 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
       if (l.size() < 3) return false;
       const size_t at = l[1].find(c.shown);
       return at != std::string::npos && l[2].find(second) == at &&
-             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size());
+             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size()) &&
+             l.size() > 3 && l[3].find(c.third) != std::string::npos;
     })) << tmux.Screen();
     tmux.Keys({"Escape"});
     EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
