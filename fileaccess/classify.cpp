@@ -1,10 +1,15 @@
-// Text or not: the extension lists first (no read), then the "MZ" signature and a scan of the
-// first 1000 bytes.
+// Text or not: the extension lists first (no read), then the "MZ" signature, the signs of
+// UTF-16, the scan of the first 1000 bytes and, where that scan fails, whether the first window
+// is valid UTF-8.
 #include "fileaccess/classify.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "fileaccess/charsets.h"
+#include "fileaccess/filewindow.h"
 #include "fileaccess/findbytes.h"
+#include "fileaccess/utf8.h"
 #include "state/viewer.h"
 
 namespace {
@@ -70,5 +75,18 @@ uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
   }
   _llseek(file, 0, SEEK_SET_);
   if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
-  return LooksLikeText(buffer, static_cast<uint16_t>(n));
+  if (LooksLikeUtf16(buffer, n) != Utf16Sign::none) return 1;
+  if (LooksLikeText(buffer, static_cast<uint16_t>(n))) return 1;
+  // Bytes beyond ASCII that the OEM scan refuses: text still when the whole first window is
+  // UTF-8. An OEM or ASCII file never gets here, so its classification costs what it did.
+  if (n == 0) return 0;
+  uint32_t held = n;
+  if (viewer.document.fileSize > static_cast<int64_t>(n) && _llseek(file, n, SEEK_SET_) >= 0) {
+    const auto want = static_cast<uint32_t>(
+        std::min<int64_t>(viewer.document.fileSize, kWindowSize) - static_cast<int64_t>(n));
+    const uint32_t got = _lread(file, buffer + n, want);
+    held += got < want ? got : want;
+    _llseek(file, 0, SEEK_SET_);
+  }
+  return IsValidUtf8(buffer, held, viewer.document.fileSize > static_cast<int64_t>(held)) ? 1 : 0;
 }

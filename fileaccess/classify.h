@@ -1,10 +1,11 @@
-// Content classification: text or not, by the extension lists, the "MZ" signature and a scan
-// of the first 1000 bytes.
+// Content classification: text or not, by the extension lists, the "MZ" signature, the signs
+// of UTF-16, a scan of the first 1000 bytes and the UTF-8 of the first window.
 #pragma once
 
 #include <cstdint>
 
-uint16_t ClassifyContent(uint8_t* buffer, const char* path);  // 1 text, 0 not
+// buffer has room for kWindowSize bytes. 1 text, 0 not.
+uint16_t ClassifyContent(uint8_t* buffer, const char* path);
 uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count);
 // 1 when the upper-cased extension matches an entry of the comma list.
 uint16_t ListMatches(const char* list, const char* extension);

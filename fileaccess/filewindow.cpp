@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/lineends.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
@@ -103,12 +104,14 @@ bool StartsBeforeWindow(LineNumber line) {
   if (w.rowScheme != RowScheme::lines || line != w.firstLine || w.bufferFileOffset == 0) {
     return false;
   }
-  uint8_t before = '\n';
-  if (ReadDocumentBytes(FileOffset(static_cast<int64_t>(w.bufferFileOffset) - 1), &before, 1) !=
-      1) {
+  const size_t feed = LineFeedBytes();
+  uint8_t before[2] = {'\n', 0};
+  if (w.bufferFileOffset < feed ||
+      ReadDocumentBytes(FileOffset(static_cast<int64_t>(w.bufferFileOffset - feed)), before,
+                        feed) != feed) {
     return false;
   }
-  return before != '\n';
+  return !EndsWithLineFeed(before, feed);
 }
 
 // Whether a forward slide would push the start of text line `line` out of the window: it lies
@@ -147,7 +150,8 @@ void IndexWindow() {
   w.LineTable[0] = 0;
   if (w.rowScheme == RowScheme::lines) {
     // At most one start per byte: with entry 0 and the marker the table always has room.
-    j += static_cast<uint32_t>(ListLineStarts(w.buffer, w.buffer, length, w.LineTable + 1));
+    j += static_cast<uint32_t>(
+        ListLineEnds(w.buffer, w.buffer, length, w.bufferFileOffset, w.LineTable + 1));
   } else {
     for (uint32_t offset = kHexRowBytes; offset < length + kHexRowBytes; offset += kHexRowBytes) {
       w.LineTable[j++] = static_cast<uint16_t>(offset);
@@ -323,15 +327,17 @@ uint8_t* FetchLine(LineNumber line, int32_t* length, int direction) {
     // A line with a start after it in the window ends at the LF before that start; only the
     // window's last line is looked through.
     const uint32_t entry = EntryOf(line);
-    const auto* lf = w.rowScheme == RowScheme::lines && entry + 1 < w.lineEntries
-                         ? w.buffer + w.LineTable[entry + 1] - 1
-                         : static_cast<const uint8_t*>(std::memchr(start, '\n', available));
+    const uint8_t* lf = nullptr;
+    if (w.rowScheme == RowScheme::lines && entry + 1 < w.lineEntries) {
+      lf = w.buffer + w.LineTable[entry + 1] - LineFeedBytes();
+    } else {
+      const size_t past = FindLineEnd(start, available, w.bufferFileOffset + (start - w.buffer));
+      if (past != kNoLineEnd) lf = start + past - LineFeedBytes();
+    }
     if (lf == nullptr) {
       *length = static_cast<int32_t>(available);
     } else {
-      int32_t n = static_cast<int32_t>(lf - start);
-      if (n > 0 && lf[-1] == '\r') --n;
-      *length = n;
+      *length = static_cast<int32_t>(lf - start - static_cast<ptrdiff_t>(CrBefore(start, lf)));
     }
   } else {
     *length = static_cast<int32_t>(std::min<size_t>(available, 80));

@@ -6,10 +6,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
@@ -56,9 +59,9 @@ uint64_t EntriesFor(uint64_t size) {
 // The count's own buffer: the window keeps showing the page while the count reads on.
 constexpr uint64_t kCountReadBlocks = 8;
 uint8_t countBuffer[kCountReadBlocks * kBlockSize];
-uint64_t countedBytes = 0;   // bytes of the document counted so far
-WPARAM countGeneration = 0;  // one more for every count begun
-int lastCountedByte = -1;
+uint64_t countedBytes = 0;     // bytes of the document counted so far
+WPARAM countGeneration = 0;    // one more for every count begun
+bool countedEndsLine = false;  // the counted bytes end with an LF
 
 // Rows depend on lengths alone: no read is needed.
 LineNumber CountRows() {
@@ -73,7 +76,7 @@ LineNumber CountRows() {
 // progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
 LineNumber CountedLines() {
   uint64_t lines = lineIndex.total;
-  if (fileWindow.countDone == 0 || (countedBytes > 0 && lastCountedByte != '\n')) ++lines;
+  if (fileWindow.countDone == 0 || (countedBytes > 0 && !countedEndsLine)) ++lines;
   return LineNumber(static_cast<int64_t>(lines));
 }
 
@@ -207,7 +210,7 @@ void StartCount() {
   w.countStopped = 0;
   ++countGeneration;
   countedBytes = 0;
-  lastCountedByte = -1;
+  countedEndsLine = false;
   lineIndex.blocks = 0;
   lineIndex.total = 0;
   if (w.documentSize == 0) FinishCount();
@@ -226,10 +229,11 @@ bool CountStep(uint64_t blocks) {
                                                      countBuffer, want);
     for (size_t at = 0; at < got; at += kBlockSize) {
       const size_t length = std::min<size_t>(kBlockSize, got - at);
-      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer + at, length)));
+      AppendBlockCount(
+          static_cast<uint16_t>(CountLineEnds(countBuffer + at, length, countedBytes + at)));
     }
     if (got > 0) {
-      lastCountedByte = countBuffer[got - 1];
+      countedEndsLine = EndsWithLineFeed(countBuffer, got);
       countedBytes += got;
       w.blockCount = lineIndex.blocks;
     }
@@ -253,11 +257,10 @@ void StopCount() {
     const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
     const size_t got = ReadDocumentBytes(FileOffset(static_cast<int64_t>(from)), countBuffer,
                                          static_cast<size_t>(end - from));
-    const void* lf = got > 0 ? memrchr(countBuffer, '\n', got) : nullptr;
-    if (lf != nullptr) {
-      countedBytes =
-          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - countBuffer) + 1;
-      lastCountedByte = '\n';
+    const size_t past = FindLastLineEnd(countBuffer, got, from);
+    if (past != kNoLineEnd) {
+      countedBytes = from + past;
+      countedEndsLine = true;
       break;
     }
     end = from;
@@ -346,6 +349,33 @@ LineNumber CountLines() {
   return viewer.document.textLineCount;
 }
 
+std::optional<CharacterSet> nextSet;  // asked for by SetNextCharacterSet
+bool setAskedFor = false;             // the document's set is the one asked for
+
+// The set a text document's lines are counted in, before the count: the one asked for by
+// SetNextCharacterSet, else UTF-16 where the first bytes show it. The other sets end their lines
+// at the LF byte and are chosen once the first window is in (ChooseCharacterSet).
+static void ChooseLineEnds() {
+  DocumentState& doc = viewer.document;
+  const DisplayOptions& options = viewer.options;
+  const bool text = options.hexFileType != 1 && options.forcedText != 1;
+  doc.characterSet = CharacterSet::oem;
+  if (text && nextSet.has_value()) {
+    doc.characterSet = *nextSet;
+  } else if (text && fileWindow.buffer != nullptr && _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
+    const uint32_t got = _lread(doc.fileHandle, fileWindow.buffer, 1000);
+    _llseek(doc.fileHandle, 0, SEEK_SET_);
+    const Utf16Sign sign = LooksLikeUtf16(fileWindow.buffer, got <= 1000 ? got : 0);
+    if (sign == Utf16Sign::littleEndian) doc.characterSet = CharacterSet::utf16le;
+    if (sign == Utf16Sign::bigEndian) doc.characterSet = CharacterSet::utf16be;
+  }
+  setAskedFor = text && nextSet.has_value();
+  nextSet.reset();
+  UseLineEnds(doc.characterSet == CharacterSet::utf16le   ? LineEnds::utf16le
+              : doc.characterSet == CharacterSet::utf16be ? LineEnds::utf16be
+                                                          : LineEnds::byte);
+}
+
 uint16_t OpenDocument(const char* path) {
   DocumentState& doc = viewer.document;
   DisplayOptions& options = viewer.options;
@@ -404,6 +434,7 @@ uint16_t OpenDocument(const char* path) {
     options.hexDisplay = 0;
   }
 
+  ChooseLineEnds();
   if (options.hexFileType == 1) {
     options.textDisplayLocked = 1;
     options.hexDisplay = 1;
@@ -426,8 +457,12 @@ uint16_t OpenDocument(const char* path) {
   }
   LoadFirstWindow();
   doc.fileLoaded = 1;
-  ChooseCharacterSet();
+  if (!setAskedFor) ChooseCharacterSet();
   return 1;
+}
+
+void SetNextCharacterSet(CharacterSet set) {
+  nextSet = set;
 }
 
 uint16_t LoadDocument(const char* path) {

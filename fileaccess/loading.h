@@ -6,9 +6,13 @@
 
 #include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/viewer.h"
 
 uint16_t LoadDocument(const char* path);
 uint16_t OpenDocument(const char* path);
+// The next load of a text document shows it in set instead of the one its bytes suggest (the
+// Options menu's choice, and a reload of a document shown in a chosen set).
+void SetNextCharacterSet(CharacterSet set);
 uint16_t InitFileBuffers();
 void FreeFileBuffers();
 // Counts the whole document at once (rows need no count).

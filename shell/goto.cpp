@@ -9,6 +9,7 @@
 
 #include "dialogs/dialogs.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
@@ -90,7 +91,7 @@ LineNumber TextLineOfOffset(FileOffset offset) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(offset - at, sizeof bytes));
     const size_t got = ReadDocumentBytes(at, bytes, want);
     if (got == 0) break;
-    before += CountLineFeeds(bytes, got);
+    before += CountLineEnds(bytes, got, static_cast<uint64_t>(at.get()));
     at += static_cast<int64_t>(got);
   }
   return LineNumber(static_cast<int64_t>(before));

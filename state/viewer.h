@@ -13,8 +13,21 @@ inline constexpr int kPathSize = 4096;    // any path the system allows, with it
 inline constexpr int kTitleSize = 4400;   // any composed title
 inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
 
-// The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
-enum class CharacterSet : uint16_t { oem, utf8 };
+// The character set a text document is shown in: the OEM set (one byte a cell), UTF-8, UTF-16
+// or one of the 8-bit and double-byte sets (fileaccess/charsets.h).
+enum class CharacterSet : uint16_t {
+  oem,
+  utf8,
+  utf16le,
+  utf16be,
+  latin1,
+  cp1252,
+  iso8859_15,
+  cp1251,
+  koi8r,
+  shiftJis,
+  gbk,
+};
 
 struct DocumentState {
   char fileName[kPathSize] = {};

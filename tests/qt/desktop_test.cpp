@@ -379,7 +379,7 @@ TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
 }
 
 // Text typed into the Find field is held in the document's character set: UTF-8 for a UTF-8
-// document, the OEM bytes for any other.
+// document, the OEM bytes for an OEM one.
 TEST_F(DesktopTest, FindTextIsEncodedInTheDocumentsCharacterSet) {
   struct Case {
     const char* name;
@@ -387,7 +387,8 @@ TEST_F(DesktopTest, FindTextIsEncodedInTheDocumentsCharacterSet) {
     const char* typed;
   } const cases[] = {
       {"utf8.txt", "Caf\xC3\xA9\n", "\xC3\xA9\xE4\xB8\xAD!"},
-      {"oem.txt", "plain\n", "\x82!"},
+      {"ascii.txt", "plain\n", "\xC3\xA9\xE4\xB8\xAD!"},  // ASCII is UTF-8
+      {"oem.txt", "plain \xB3\n", "\x82!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
