@@ -9,6 +9,7 @@
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
 
@@ -97,7 +98,7 @@ struct MeasuredLine {
   int64_t width = 0;
   bool ended = false;
   bool filter = false;
-  bool utf8 = false;  // cells of characters, not of bytes
+  CharacterSet set = CharacterSet::oem;  // outside OEM: cells of characters, not of bytes
 };
 MeasuredLine measured[64];
 
@@ -127,7 +128,7 @@ LineBytes RowLine(const uint8_t* address, int32_t length) {
     return line;
   }
   // A CR at the window's end may be the one before the line's LF: the file decides.
-  if (line.heldLength > 0 && address[line.heldLength - 1] == '\r') --line.heldLength;
+  line.heldLength -= CrBefore(address, address + line.heldLength);
   line.goesOn = true;
   line.next = start + static_cast<int64_t>(line.heldLength);
   return line;
@@ -135,18 +136,18 @@ LineBytes RowLine(const uint8_t* address, int32_t length) {
 
 }  // namespace
 
-size_t LinePiece(const uint8_t* read, size_t got, bool* ended) {
-  const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
-  if (lf != nullptr) {
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset) {
+  const size_t past = FindLineEnd(read, got, static_cast<uint64_t>(offset));
+  if (past != kNoLineEnd) {
     *ended = true;
-    const size_t piece = static_cast<size_t>(lf - read);
-    return piece > 0 && read[piece - 1] == '\r' ? piece - 1 : piece;
+    const size_t lf = past - LineFeedBytes();
+    return lf - CrBefore(read, read + lf);
   }
   if (got < kLineChunk) {
     *ended = true;  // the document ends in this piece
     return got;
   }
-  return read[got - 1] == '\r' ? got - 1 : got;  // the CR read again with what follows it
+  return got - CrBefore(read, read + got);  // the CR read again with what follows it
 }
 
 RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
@@ -167,7 +168,7 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
       ended = true;
       break;
     }
-    const size_t piece = LinePiece(chunk, got, &ended);
+    const size_t piece = LinePiece(chunk, got, &ended, at);
     const bool shown = w.cell >= w.end;
     Feed(w, chunk, chunk + piece);
     if (shown) walkedPast += static_cast<int64_t>(piece);
@@ -212,8 +213,11 @@ uint32_t ShownCells() {
 // True when the document's last byte is no LF: its last line has no column after its cells.
 bool DocumentEndsUnended() {
   const int64_t size = DocumentSize();
-  uint8_t last = '\n';
-  return size > 0 && ReadDocumentBytes(FileOffset(size - 1), &last, 1) == 1 && last != '\n';
+  const size_t feed = LineFeedBytes();
+  uint8_t last[2] = {'\n', 0};
+  return size >= static_cast<int64_t>(feed) &&
+         ReadDocumentBytes(FileOffset(size - static_cast<int64_t>(feed)), last, feed) == feed &&
+         !EndsWithLineFeed(last, feed);
 }
 
 // Draws one row of a text document from `first` on and answers the width its line needs of
@@ -221,7 +225,9 @@ bool DocumentEndsUnended() {
 // unended last line has not). A UTF-8 row's characters go to buffer as char32_t, `size` of
 // them.
 int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, int64_t first,
-                uint8_t* buffer, uint32_t cells, bool utf8, bool skipBom, int size, bool unended) {
+                uint8_t* buffer, uint32_t cells, CharacterSet set, bool skipBom, int size,
+                bool unended) {
+  const bool characters = set != CharacterSet::oem;
   const LineBytes line = RowLine(address, length);
   const bool filter = viewer.options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
@@ -229,18 +235,18 @@ int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, in
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
     slot = &MeasuredSlot(start);
-    if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
-      *slot = MeasuredLine{start, 0, false, filter, utf8};
+    if (slot->start != start || slot->filter != filter || slot->set != set) {
+      *slot = MeasuredLine{start, 0, false, filter, set};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
       measure = 0;  // the range already reaches past what this row shows
     }
   }
   RowCells shown;
-  if (utf8) {
-    auto* characters = reinterpret_cast<char32_t*>(buffer);
+  if (characters) {
+    auto* out = reinterpret_cast<char32_t*>(buffer);
     const Utf8Cells row =
-        LineCharacters(line, first, cells, filter, skipBom, characters, size, measure);
-    TextOutW(dc, x, y, characters, row.elements);
+        LineCharacters(line, first, cells, filter, skipBom, out, size, measure, set);
+    TextOutW(dc, x, y, out, row.elements);
     shown.reached = row.reached;
     shown.ended = row.ended;
   } else {
@@ -290,13 +296,15 @@ void PaintTextView(HWND window, LineNumber targetLine) {
     // bytes before that, however long its line is.
     const uint32_t cells = ShownCells();
     const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
-    // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
-    // and room for the marks drawn onto it.
-    const bool utf8 = viewer.document.characterSet == CharacterSet::utf8 &&
-                      fileWindow.rowScheme != RowScheme::hexRows;
+    // Outside OEM a document's rows are characters, TextOutW's four bytes each: a cell's
+    // character and room for the marks drawn onto it.
+    const CharacterSet set = fileWindow.rowScheme != RowScheme::hexRows
+                                 ? viewer.document.characterSet
+                                 : CharacterSet::oem;
     const int characters = static_cast<int>(cells) * 4;
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
-                              utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+    HLOCAL block = LocalAlloc(
+        LMEM_MOVEABLE | LMEM_ZEROINIT,
+        set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = viewer.document.lineCount;
@@ -321,7 +329,7 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         const int64_t width =
-            DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells, utf8,
+            DrawRow(dc, x, row * view.lineHeight, address, length, first, lineBuffer, cells, set,
                     line == LineNumber(0), characters, lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {

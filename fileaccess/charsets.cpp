@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fileaccess/utf8.h"
+#include "platform/api.h"
 #include "platform/cp437.h"
 #include "platform/utf8_text.h"
 
@@ -175,15 +176,22 @@ DecodedCharacter DecodeCharacter(CharacterSet set, const uint8_t* bytes, size_t 
     const Utf8Step step = DecodeUtf8(bytes, count);
     out.length = step.length;
     out.valid = step.valid;
+    out.cut = step.cut;
     if (step.valid) out.character = step.character;
     return out;
   }
   if (IsUtf16(set)) {
     const bool big = set == CharacterSet::utf16be;
-    if (count < 2) return out;
+    if (count < 2) {
+      out.cut = true;
+      return out;
+    }
     const uint32_t unit = Unit(bytes, big);
     if (unit >= 0xD800 && unit <= 0xDBFF) {
-      if (count < 4) return out;
+      if (count < 4) {
+        out.cut = true;
+        return out;
+      }
       const uint32_t low = Unit(bytes + 2, big);
       if (!IsLowSurrogate(low)) return out;
       out.character = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
@@ -200,6 +208,7 @@ DecodedCharacter DecodeCharacter(CharacterSet set, const uint8_t* bytes, size_t 
   const Table& table = TableOf(set);
   const char32_t c = table.single[bytes[0]];
   if (c == kLead) {
+    out.cut = count < 2;
     if (count < 2 || table.pairs.empty()) return out;
     const char32_t pair = table.pairs[size_t{bytes[0]} * 256 + bytes[1]];
     if (pair == kInvalid) return out;
@@ -276,6 +285,29 @@ bool StartsCharacter(CharacterSet set, const uint8_t* from, const uint8_t* at, u
     p += ch.length;
   }
   return p == at;
+}
+
+size_t ByteOrderMarkBytes(CharacterSet set, const uint8_t* bytes, size_t count) {
+  if (set == CharacterSet::utf8) return StartsWithUtf8Bom(bytes, count) ? 3 : 0;
+  if (!IsUtf16(set) || count < 2) return 0;
+  return Unit(bytes, set == CharacterSet::utf16be) == 0xFEFF ? 2 : 0;
+}
+
+uint32_t SetLineCells(CharacterSet set, const uint8_t* bytes, size_t count, bool skipBom) {
+  uint32_t cells = 0;
+  const size_t start = skipBom ? ByteOrderMarkBytes(set, bytes, count) : 0;
+  size_t i = start;
+  while (i < count) {
+    const DecodedCharacter ch = DecodeCharacter(set, bytes + i, count - i);
+    if (!ch.valid || ch.character < 0x300) {
+      ++cells;
+    } else {
+      const int n = GetCharCells(ch.character);
+      cells += n == 0 && i == start ? 1 : static_cast<uint32_t>(n);
+    }
+    i += ch.length;
+  }
+  return cells;
 }
 
 Utf16Sign LooksLikeUtf16(const uint8_t* bytes, size_t count) {

@@ -34,6 +34,7 @@ struct DecodedCharacter {
   char32_t character = 0;
   uint8_t length = 1;
   bool valid = false;
+  bool cut = false;  // not valid only because the end of the bytes cuts it
 };
 // The character at bytes[0] of count >= 1 bytes, in set (not OEM or UTF-8: those decode as
 // the view always has). A UTF-16 unit cut by the end is one invalid byte.
@@ -57,6 +58,13 @@ bool StartsCharacter(CharacterSet set, const uint8_t* from, const uint8_t* at, u
 // NUL pattern of text, where every other byte is zero and most units are printable.
 enum class Utf16Sign { none, littleEndian, bigEndian };
 Utf16Sign LooksLikeUtf16(const uint8_t* bytes, size_t count);
+
+// The cells a line of count bytes in set takes (each character GetCharCells of them, a mark at
+// the line's start one, every byte that is no character one), without the byte order mark
+// when skipBom.
+uint32_t SetLineCells(CharacterSet set, const uint8_t* bytes, size_t count, bool skipBom);
+// Bytes of the byte order mark that count bytes from the document's start begin with in set.
+size_t ByteOrderMarkBytes(CharacterSet set, const uint8_t* bytes, size_t count);
 
 // Line ends of UTF-16 text: the LF unit (0x000A) at an even offset from the document's start.
 // firstOffset is the document offset of bytes[0]; at an odd one, bytes[0] is the second half

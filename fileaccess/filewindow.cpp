@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/lineends.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
@@ -377,13 +378,15 @@ uint16_t LongestLineWidth() {
   if (viewer.document.lineBreakText == 0) return 80;
   if (!HaveBuffers() || w.lineEntries == 0) return 0;
   uint16_t widest = 0;
-  // A UTF-8 document's lines are as wide as the cells their characters take.
-  const bool cells = viewer.document.characterSet == CharacterSet::utf8;
+  // Outside OEM a document's lines are as wide as the cells their characters take.
+  const CharacterSet set = viewer.document.characterSet;
   const auto width = [&](uint32_t from, uint32_t to) {
-    if (!cells) return static_cast<uint16_t>(to - from);
+    if (set == CharacterSet::oem) return static_cast<uint16_t>(to - from);
     const bool fileStart = from == 0 && w.bufferFileOffset == 0;
-    return static_cast<uint16_t>(
-        std::min<uint32_t>(Utf8LineCells(w.buffer + from, to - from, fileStart), 0xFFFFu));
+    const uint32_t n = set == CharacterSet::utf8
+                           ? Utf8LineCells(w.buffer + from, to - from, fileStart)
+                           : SetLineCells(set, w.buffer + from, to - from, fileStart);
+    return static_cast<uint16_t>(std::min<uint32_t>(n, 0xFFFFu));
   };
   for (uint32_t j = 1; j < w.lineEntries; ++j) {
     widest = std::max<uint16_t>(widest, width(w.LineTable[j - 1], w.LineTable[j]));

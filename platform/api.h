@@ -623,7 +623,9 @@ void SetProgramProfile(const char* path);
 struct MenuItemTemplate {
   UINT id;           // command number; 0 for a separator
   const char* text;  // with '&' mnemonics; null for a separator
-  UINT flags;        // MF_GRAYED, MF_CHECKED, MF_SEPARATOR
+  UINT flags;        // MF_GRAYED, MF_CHECKED, MF_SEPARATOR; MF_POPUP for a submenu
+  const MenuItemTemplate* items = nullptr;  // a submenu's items (MF_POPUP)
+  int itemCount = 0;
 };
 struct PopupTemplate {
   const char* text;

@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
@@ -120,10 +122,38 @@ void EndSearchRun() {
   run.kept.clear();
 }
 
+// Whether a hit at `at` in [bytes, ...) (bytes at file offset origin) begins a character of
+// the document's set. A double-byte set is walked from the line's start where the bytes hold
+// it (an LF is never the second byte of a character there), else from bytes.
+bool StartsACharacter(const uint8_t* bytes, const uint8_t* at, uint64_t origin) {
+  const CharacterSet set = viewer.document.characterSet;
+  if (IsSingleByteSet(set) || set == CharacterSet::utf8) return true;
+  const uint64_t offset = origin + static_cast<uint64_t>(at - bytes);
+  if (IsUtf16(set)) return StartsCharacter(set, bytes, at, offset);
+  const void* lf = at > bytes ? memrchr(bytes, '\n', static_cast<size_t>(at - bytes)) : nullptr;
+  const uint8_t* from = lf != nullptr ? static_cast<const uint8_t*>(lf) + 1 : bytes;
+  return StartsCharacter(set, from, at, offset);
+}
+
+// The first (backward: the last) occurrence of the n text bytes in [bytes, bytes + count) that
+// begins a character; bytes lie at file offset origin.
 const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
-                      bool backward) {
-  return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n,
-                    viewer.search.ignoreCase == 1, backward);
+                      bool backward, uint64_t origin) {
+  const auto* needle = reinterpret_cast<const uint8_t*>(text);
+  const bool fold = viewer.search.ignoreCase == 1;
+  const uint8_t* from = bytes;
+  uint32_t left = count;
+  for (;;) {
+    const uint8_t* hit = FindNeedle(from, left, needle, n, fold, backward);
+    if (hit == nullptr || StartsACharacter(bytes, hit, origin)) return hit;
+    if (backward) {
+      // Before the hit: the occurrences that start earlier.
+      left = static_cast<uint32_t>(hit - from) + (n > 0 ? n - 1 : 0);
+    } else {
+      left -= static_cast<uint32_t>(hit + 1 - from);
+      from = hit + 1;
+    }
+  }
 }
 
 // The line of the hit at file offset hit, found in block upper - 1 or upper: the window goes
@@ -151,11 +181,11 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
     // The last block the read reached (a short read, when the file changed, ends there).
     block = next + (got - 1) / kBlockSize;
     const uint32_t length = carry + got;
-    const uint8_t* hit = Search(streamBuffer, length, text, n, false);
+    const uint64_t origin = next * kBlockSize - carry;
+    const uint8_t* hit = Search(streamBuffer, length, text, n, false, origin);
     if (hit != nullptr) {
       // The window goes to the block of the hit's last byte, where a search block by block
       // would have found it.
-      const uint64_t origin = next * kBlockSize - carry;
       const uint64_t at = origin + static_cast<uint64_t>(hit - streamBuffer);
       return LineOfHit((at + n - 1) / kBlockSize, at);
     }
@@ -186,7 +216,7 @@ LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwar
     const uint32_t got = ReadDocumentBlock(block, streamBuffer);
     // A short block (the file changed) is searched alone, as the window would hold it.
     const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
-    const uint8_t* hit = Search(streamBuffer, length, text, n, true);
+    const uint8_t* hit = Search(streamBuffer, length, text, n, true, block * kBlockSize);
     if (hit != nullptr) {
       return LineOfHit(block + 1, block * kBlockSize + static_cast<uint64_t>(hit - streamBuffer));
     }
@@ -198,6 +228,17 @@ LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwar
 
 }  // namespace
 
+bool SearchBytes(const char* text, std::string* bytes) {
+  const CharacterSet set = viewer.document.characterSet;
+  // OEM text is typed as OEM bytes; a UTF-8 text is its bytes, an incomplete last sequence
+  // included.
+  if (set == CharacterSet::oem || set == CharacterSet::utf8) {
+    *bytes = text;
+    return true;
+  }
+  return EncodeText(set, text, bytes);
+}
+
 void UpperCaseBytes(uint8_t* address, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t b = address[i];
@@ -207,15 +248,20 @@ void UpperCaseBytes(uint8_t* address, uint32_t count) {
 
 int32_t SearchRegion(const uint8_t* region, const char* text, uint16_t length) {
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  const uint8_t* hit = Search(region, length, text, n, viewer.search.searchForward == 0);
+  const uint8_t* hit =
+      Search(region, length, text, n, viewer.search.searchForward == 0, FileOffsetOf(region));
   return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
 LineNumber FindLine(const char* text, LineNumber startLine) {
+  return FindLine(text, std::strlen(text), startLine);
+}
+
+LineNumber FindLine(const char* text, size_t length, LineNumber startLine) {
   FileWindow& w = fileWindow;
   if (w.buffer == nullptr || viewer.document.fileLoaded == 0) return kNoLine;
   const bool forward = viewer.search.searchForward != 0;
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  const auto n = static_cast<uint32_t>(length);
   run.stopped = false;
 
   PositionWindow(startLine);
@@ -223,9 +269,10 @@ LineNumber FindLine(const char* text, LineNumber startLine) {
   uint8_t* start = StartPoint(startLine);
   // Forward from the start line's first byte; backward, nothing at or after it may be
   // reported.
-  const uint8_t* hit =
-      forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
-              : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
+  const uint8_t* hit = forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n,
+                                        false, FileOffsetOf(start))
+                               : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n,
+                                        true, w.bufferFileOffset);
   if (hit != nullptr) return LineAtAddress(hit);
   BeginSearchRun();
   const LineNumber found = forward ? FindForwardPastWindow(text, n, start)
@@ -258,7 +305,7 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
                        search.searchForward == 1 ? IDC_FIND_FORWARD : IDC_FIND_BACKWARD);
       // What is typed is searched for in the bytes the document's character set gives it.
       SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8,
-                         viewer.document.characterSet == CharacterSet::utf8 ? 1 : 0, 0);
+                         viewer.document.characterSet != CharacterSet::oem ? 1 : 0, 0);
       if (search.searchText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText);
       SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
       return FALSE;  // keeps the focus on the edit field
@@ -268,7 +315,7 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         search.ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) ? 1 : 0;
         std::memset(search.searchText, 0, sizeof search.searchText);
         GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, sizeof search.searchText);
-        KeepSearchLimit(search.searchText, viewer.document.characterSet == CharacterSet::utf8);
+        KeepSearchLimit(search.searchText, viewer.document.characterSet != CharacterSet::oem);
         EndDialog(dialog, 1);
         return TRUE;
       }
@@ -308,7 +355,15 @@ void FindNextCommand(HWND window) {
       !(search.foundLine > view.topLine && search.foundLine >= view.bottomLine)) {
     start = search.searchForward == 1 ? search.foundLine + 1 : search.foundLine;
   }
-  const LineNumber found = FindLine(search.searchText, start);
+  // The text typed is searched for as the document's bytes: the scanners keep their speed.
+  std::string bytes;
+  if (!SearchBytes(search.searchText, &bytes)) {
+    MessageBox(window, "The text has characters the document's character set does not have.",
+               "Quilvane", MB_ICONEXCLAMATION);
+    search.highlightFound = 0;
+    return;
+  }
+  const LineNumber found = FindLine(bytes.data(), bytes.size(), start);
   search.scrollToLine = found;
   if (found != kNoLine) {
     search.foundLine = found;

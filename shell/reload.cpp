@@ -71,7 +71,7 @@ void ComposeTitle(HWND window) {
 
 // Reads the file again; false (the document as it was, or none when it vanished in between)
 // when it cannot be. prompt: a file that cannot be opened is said so, as at Open.
-bool ReadAgain(HWND window, bool prompt, Then then) {
+bool ReadAgain(HWND window, bool prompt, Then then, bool asked = false) {
   DocumentState& doc = viewer.document;
   OFSTRUCT info;
   const UINT style = OF_READ | OF_SHARE_DENY_WRITE | (prompt ? OF_PROMPT | OF_CANCEL : 0);
@@ -86,6 +86,8 @@ bool ReadAgain(HWND window, bool prompt, Then then) {
   const MarkState mark = viewer.mark;
   const LineNumber found = viewer.search.foundLine;
 
+  // The document read again keeps the set it is shown in; a file replaced is judged anew.
+  if (then != Then::fromStart && !asked) SetNextCharacterSet(doc.characterSet);
   reloading = true;
   const uint16_t loaded = LoadDocument(doc.fileName);
   reloading = false;
@@ -192,6 +194,12 @@ void StartTimer(HWND window) {
 }
 
 }  // namespace
+
+void ReadAgainInCharacterSet(HWND window, CharacterSet set) {
+  if (viewer.document.fileLoaded != 1 || reloading) return;
+  SetNextCharacterSet(set);
+  ReadAgain(window, true, Then::fromStart, true);
+}
 
 void ReloadCommand(HWND window) {
   if (viewer.document.fileLoaded != 1 || reloading) return;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "shell/shell.h"
 #include "state/viewer.h"
@@ -94,10 +95,7 @@ const FieldRow kFields[] = {
     QV_NUMBER("textLineCount", viewer.document.textLineCount),
     QV_NUMBER("hexRowCount", viewer.document.hexRowCount),
     QV_NUMBER("warningCancelled", viewer.document.warningCancelled),
-    {"characterSet",
-     [] {
-       return std::string(viewer.document.characterSet == CharacterSet::utf8 ? "utf8" : "oem");
-     }},
+    {"characterSet", [] { return std::string(CharacterSetName(viewer.document.characterSet)); }},
     // DisplayOptions
     QV_NUMBER("autoDetect", viewer.options.autoDetect),
     QV_NUMBER("hexFileType", viewer.options.hexFileType),

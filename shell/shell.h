@@ -7,6 +7,7 @@
 
 #include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/viewer.h"
 
 // Program entry.
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
@@ -57,8 +58,10 @@ void ComposeBytesTitle(const char* name, bool afterOpen);
 void ShowOpenedDocument(HWND window);
 
 // Getting around and keeping up (goto.cpp, reload.cpp, recent.cpp).
-void GoToCommand(HWND window);       // IDM_GOTO
-void ReloadCommand(HWND window);     // IDM_RELOAD
+void GoToCommand(HWND window);    // IDM_GOTO
+void ReloadCommand(HWND window);  // IDM_RELOAD
+// Reads the document again to show it in set (whose lines end otherwise), from its first line.
+void ReadAgainInCharacterSet(HWND window, CharacterSet set);
 void FollowEndCommand(HWND window);  // IDM_FOLLOWEND
 bool FollowEndOn();
 void OnFollowTimer(HWND window, WPARAM id);

@@ -50,7 +50,7 @@ TEST_F(Utf8ViewTest, EachKindOfLineGivesItsCells) {
 TEST_F(Utf8ViewTest, InvalidBytesShowTheirOemGlyphs) {
   Open("mixed.txt", "\xC3\xA9 \xFF\xE9\x80 \xE4\xB8 ok\n");
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::oem);
-  Command(IDM_UTF8);
+  Command(IDM_CHARSETFIRST + static_cast<int>(CharacterSet::utf8));
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
   EXPECT_EQ(Text(0), " \\u{e9} \\xff\\xe9\\x80 \\xe4\\xb8 ok");
 }

@@ -378,6 +378,36 @@ TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
   }
 }
 
+// Options' Character Set is a submenu of the desktop's menu: the set chosen there is checked
+// and the document shown in it.
+TEST_F(DesktopTest, CharacterSetSubmenuChoosesTheSet) {
+  const fs::path path = dir_ / "latin1.txt";
+  std::ofstream(path, std::ios::binary) << "caf\xE9\n";
+  QAction* latin1 = nullptr;
+  Run(path.string(),
+      {[&] {
+         ASSERT_EQ(viewer.document.characterSet, CharacterSet::oem);
+         Choose(IDM_CHARSETFIRST + static_cast<int>(CharacterSet::latin1));
+       },
+       [&] {
+         EXPECT_EQ(viewer.document.characterSet, CharacterSet::latin1);
+         QMenu* options = Frame()->Menus()->actions()[IDP_OPTIONS]->menu();
+         options->popup(QPoint(0, 0));
+         for (QAction* item : options->actions()) {
+           if (item->menu() == nullptr) continue;
+           EXPECT_EQ(item->text(), "Character &Set");
+           for (QAction* set : item->menu()->actions()) {
+             if (set->data().toInt() == IDM_CHARSETFIRST + static_cast<int>(CharacterSet::latin1)) {
+               latin1 = set;
+             }
+           }
+         }
+         ASSERT_NE(latin1, nullptr);
+         EXPECT_TRUE(latin1->isChecked());
+         options->hide();
+       }});
+}
+
 // Text typed into the Find field is held in the document's character set: UTF-8 for a UTF-8
 // document, the OEM bytes for an OEM one.
 TEST_F(DesktopTest, FindTextIsEncodedInTheDocumentsCharacterSet) {

@@ -238,6 +238,24 @@ TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// Options' Character Set is a submenu: its item opens it in the popup's place, Left goes back,
+// and a set chosen shows the document in it.
+TEST_F(TerminalSystem, CharacterSetSubmenuShowsTheDocumentInTheSetChosen) {
+  std::ofstream(dir_ + "/latin1.txt", std::ios::binary) << "caf\xE9 cr\xE8me\n";
+  Tmux tmux(kColumns, kRows, Viewer("latin1.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-o", "s"});
+  ASSERT_TRUE(tmux.WaitForText("Windows-1252")) << tmux.Screen();
+  tmux.Keys({"Left"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Display")) << tmux.Screen();
+  tmux.Keys({"Right"});
+  ASSERT_TRUE(tmux.WaitForText("KOI8-R")) << tmux.Screen();
+  tmux.Keys({"t"});  // Latin-1
+  EXPECT_TRUE(tmux.WaitForText("caf\u00e9 cr\u00e8me")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 // Follow End runs on the program's timer: lines added to the file come into view by
 // themselves, with no key pressed.
 TEST_F(TerminalSystem, FollowEndShowsLinesAddedToTheFile) {
