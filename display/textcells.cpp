@@ -74,10 +74,6 @@ int64_t NextTabStop(int64_t cell) {
 
 }  // namespace
 
-void Utf8Walk::Put(char32_t c) {
-  if (elements < size) out[elements++] = c;
-}
-
 void Utf8Walk::Blanks(int64_t from, int64_t to) {
   for (int64_t k = std::max(from, first); k < std::min(to, end); ++k) Put(U' ');
 }
@@ -143,6 +139,19 @@ size_t Utf8Walk::Feed(const uint8_t* line, size_t count, bool final) {
   size_t i = 0;
   while (i < count) {
     const uint8_t byte = line[i];
+    if (byte >= 0x20 && byte < 0x7F) {
+      // A run of printable ASCII, a cell each: its shown part copied at once.
+      size_t j = i + 1;
+      while (j < count && line[j] >= 0x20 && line[j] < 0x7F) ++j;
+      const int64_t at = cell;
+      cell += static_cast<int64_t>(j - i);
+      const int64_t a = std::max(at, first), b = std::min(cell, end);
+      for (int64_t k = a; k < b && elements < size; ++k) out[elements++] = line[i + (k - at)];
+      lastShown = cell - 1 >= first && cell - 1 < end;
+      atStart = false;
+      i = j;
+      continue;
+    }
     if (byte < 0x80) {
       const int64_t at = cell;
       if (filter && byte == 0x09) {
@@ -156,6 +165,36 @@ size_t Utf8Walk::Feed(const uint8_t* line, size_t count, bool final) {
       atStart = false;
       ++i;
       continue;
+    }
+    // The two-byte and the common three-byte sequences of a character of one cell or two,
+    // decoded here: most of any text beyond ASCII.
+    if (i + 2 < count) {
+      const uint8_t b1 = line[i + 1];
+      char32_t c = 0;
+      size_t length = 0;
+      if (byte >= 0xC2 && byte <= 0xDF && (b1 & 0xC0) == 0x80) {
+        c = (static_cast<char32_t>(byte & 0x1F) << 6) | (b1 & 0x3F);
+        length = 2;
+      } else if (byte >= 0xE1 && byte <= 0xEF && byte != 0xED && (b1 & 0xC0) == 0x80 &&
+                 (line[i + 2] & 0xC0) == 0x80) {
+        c = (static_cast<char32_t>(byte & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) |
+            (line[i + 2] & 0x3F);
+        length = 3;
+      }
+      const int cells = length != 0 ? GetCharCells(c) : 0;
+      if (cells != 0) {
+        const int64_t at = cell;
+        cell += cells;
+        lastShown = at >= first && cell <= end;
+        if (lastShown) {
+          Put(c);
+        } else if (at < first && cell > first) {
+          Blanks(first, cell);  // the part of a wide character past the left edge
+        }
+        atStart = false;
+        i += length;
+        continue;
+      }
     }
     if (!final && CutSequence(line, i, count)) break;
     const Character ch = NextCharacter(line, i, count, atStart);

@@ -41,7 +41,9 @@ struct Utf8Walk {
   // count unless final.
   size_t Feed(const uint8_t* line, size_t count, bool final);
   size_t FeedSet(const uint8_t* line, size_t count, bool final);
-  void Put(char32_t c);
+  void Put(char32_t c) {
+    if (elements < size) out[elements++] = c;
+  }
   void Control(uint8_t byte);  // a character below 0x20, or 0x7F
   void Shown(char32_t c, int cells);
   void Blanks(int64_t from, int64_t to);

@@ -10,6 +10,7 @@
 #include "display/viewrows.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
+#include "fileaccess/scan.h"
 #include "state/hexrows.h"
 #include "state/viewer.h"
 
@@ -227,8 +228,11 @@ bool DocumentEndsUnended() {
 int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, int64_t first,
                 uint8_t* buffer, uint32_t cells, CharacterSet set, bool skipBom, int size,
                 bool unended) {
-  const bool characters = set != CharacterSet::oem;
   const LineBytes line = RowLine(address, length);
+  // A UTF-8 line of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
+  const bool ascii = set == CharacterSet::utf8 && !line.goesOn && line.held != nullptr &&
+                     AsciiPrefix(line.held, line.heldLength) == line.heldLength;
+  const bool characters = set != CharacterSet::oem && !ascii;
   const bool filter = viewer.options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;

@@ -161,7 +161,18 @@ bool IsSingleByteSet(CharacterSet set) {
 
 bool CharacterSetAvailable(CharacterSet set) {
   if (set == CharacterSet::oem || set == CharacterSet::utf8 || IsUtf16(set)) return true;
-  return TableOf(set).available;
+  // Asked at every menu opening: the converter is looked for once, its table built only when a
+  // document is shown in the set.
+  constexpr size_t kCount = std::size(kSets);
+  static std::array<std::once_flag, kCount> once;
+  static std::array<bool, kCount> has{};
+  const auto index = static_cast<size_t>(set) < kCount ? static_cast<size_t>(set) : 0;
+  std::call_once(once[index], [&] {
+    const iconv_t cd = iconv_open("UTF-32LE", Info(set).iconv);
+    has[index] = cd != reinterpret_cast<iconv_t>(-1);
+    if (has[index]) iconv_close(cd);
+  });
+  return has[index];
 }
 
 DecodedCharacter DecodeCharacter(CharacterSet set, const uint8_t* bytes, size_t count) {

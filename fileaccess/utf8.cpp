@@ -87,8 +87,9 @@ uint32_t Utf8LineCells(const uint8_t* bytes, size_t count, bool skipBom) {
   uint32_t cells = 0;
   while (i < count) {
     if (bytes[i] < 0x80) {
-      ++cells;
-      ++i;
+      const size_t run = AsciiPrefix(bytes + i, count - i);
+      cells += static_cast<uint32_t>(run);
+      i += run;
       continue;
     }
     const Utf8Step step = DecodeUtf8(bytes + i, count - i);

@@ -69,6 +69,13 @@ TEST(CharCells, WideFullwidthCombiningAndTheRest) {
   for (const Case& c : cases) {
     EXPECT_EQ(GetCharCells(c.c), c.cells) << std::hex << static_cast<unsigned>(c.c);
   }
+  // The blocks answered before the tables are looked at: the tables agree on every character.
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (GetCharCells(c) != GetCharCellsFromTables(c)) {
+      ADD_FAILURE() << std::hex << static_cast<unsigned>(c);
+      break;
+    }
+  }
 }
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
