@@ -23,9 +23,10 @@ while IFS= read -r -d '' f; do
   [ -s "$f" ] || continue
   iconv -f UTF-8 -t UTF-8 "$f" > /dev/null 2>&1 || continue
   if [ "$(tr -d '\000' < "$f" | wc -c)" -ne "$(wc -c < "$f")" ]; then continue; fi
-  # The extension: up to four characters after the first '.' of the whole path.
-  rest=${f#*.}
-  if [ "$rest" != "$f" ]; then
+  # The extension: up to four characters after the last '.' of the file's own name.
+  base=${f##*/}
+  rest=${base##*.}
+  if [ "$rest" != "$base" ]; then
     ext=$(printf '%s' "${rest:0:4}" | tr 'a-z' 'A-Z')
     case "$ext" in
       *EXE | *OBJ | *COM | *ZIP | *OVL | *RES) listed=$((listed + 1)); continue ;;
