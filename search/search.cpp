@@ -359,7 +359,7 @@ void FindNextCommand(HWND window) {
     const bool after = search.searchForward == 1 && search.searchFromFound == 0;
     start = after ? search.foundLine + 1 : search.foundLine;
   }
-<<<<<<< HEAD
+  search.searchFromFound = 0;
   // The text typed is searched for as the document's bytes: the scanners keep their speed.
   std::string bytes;
   if (!SearchBytes(search.searchText, &bytes)) {
@@ -369,10 +369,6 @@ void FindNextCommand(HWND window) {
     return;
   }
   const LineNumber found = FindLine(bytes.data(), bytes.size(), start);
-=======
-  search.searchFromFound = 0;
-  const LineNumber found = FindLine(search.searchText, start);
->>>>>>> main
   search.scrollToLine = found;
   if (found != kNoLine) {
     search.foundLine = found;
