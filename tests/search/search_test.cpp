@@ -159,6 +159,40 @@ TEST_F(FindTest, Utf8TextKeepsItsIncompleteLastSequence) {
   }
 }
 
+// In any other set the text typed (UTF-8) is looked for as the document's bytes, and a hit
+// counts only where it begins a character: not at an odd offset of UTF-16, not on the second
+// byte of a Shift_JIS character.
+TEST_F(FindTest, TextInTheDocumentsSetFoundOnlyWhereACharacterBegins) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    CharacterSet set;
+    std::string typed;
+    int64_t line;
+  } const cases[] = {
+      // U+4142 U+4300: the bytes 41 00 ("A" in UTF-16LE) at offset 1.
+      {"UTF-16LE",
+       std::string("\x42\x41\x00\x43\n\x00"
+                   "A\x00\n\x00",
+                   10),
+       CharacterSet::utf16le, "a", 1},
+      {"UTF-16BE", std::string("\x00\x41\x00\x0a\x00\xe9\x00\x0a", 8), CharacterSet::utf16be,
+       "\\xc3\\xa9", 1},
+      // 83 41 is one character (U+30A1): its 41 is no "A".
+      {"Shift_JIS", "\x83\x41\nA\n", CharacterSet::shiftJis, "a", 1},
+      {"Windows-1251", "abc\n\xc4\xee\xec\n", CharacterSet::cp1251,
+       "\\xd0\\x94\\xd0\\xbe\\xd0\\xbc", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.bytes);
+    Run("command " + std::to_string(IDM_CHARSETFIRST + static_cast<int>(c.set)));
+    ASSERT_EQ(viewer.document.characterSet, c.set);
+    Find(c.typed);
+    EXPECT_EQ(found(), c.line);
+  }
+}
+
 TEST_F(FindTest, CancelEmptiesTheTextAndFindNextOnlyClearsTheHit) {
   Open(NumberedLines(10, {{4, "XYZ"}}));
   Find("xyz");
