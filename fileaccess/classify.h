@@ -4,8 +4,13 @@
 
 #include <cstdint>
 
+#include "fileaccess/charsets.h"
+
 // buffer has room for kWindowSize bytes. 1 text, 0 not.
 uint16_t ClassifyContent(uint8_t* buffer, const char* path);
 uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count);
+// What the last ClassifyContent's sample of the first bytes said of UTF-16 (LooksLikeUtf16);
+// false when it read none (the extension lists decided).
+bool SampledUtf16(Utf16Sign* sign);
 // 1 when the upper-cased extension matches an entry of the comma list.
 uint16_t ListMatches(const char* list, const char* extension);

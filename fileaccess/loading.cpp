@@ -362,10 +362,15 @@ static void ChooseLineEnds() {
   doc.characterSet = CharacterSet::oem;
   if (text && nextSet.has_value()) {
     doc.characterSet = *nextSet;
-  } else if (text && fileWindow.buffer != nullptr && _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
-    const uint32_t got = _lread(doc.fileHandle, fileWindow.buffer, 1000);
-    _llseek(doc.fileHandle, 0, SEEK_SET_);
-    const Utf16Sign sign = LooksLikeUtf16(fileWindow.buffer, got <= 1000 ? got : 0);
+  } else if (text) {
+    // The classification's sample says it, unless the extension lists decided without one.
+    Utf16Sign sign = Utf16Sign::none;
+    if (!SampledUtf16(&sign) && fileWindow.buffer != nullptr &&
+        _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
+      const uint32_t got = _lread(doc.fileHandle, fileWindow.buffer, 1000);
+      _llseek(doc.fileHandle, 0, SEEK_SET_);
+      sign = LooksLikeUtf16(fileWindow.buffer, got <= 1000 ? got : 0);
+    }
     if (sign == Utf16Sign::littleEndian) doc.characterSet = CharacterSet::utf16le;
     if (sign == Utf16Sign::bigEndian) doc.characterSet = CharacterSet::utf16be;
   }
