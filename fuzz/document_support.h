@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fuzz/fuzz_support.h"
@@ -34,6 +35,12 @@ inline bool LoadBytes(const std::string& bytes, RowScheme scheme) {
   viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
   if (LoadDocument(path.c_str()) != 1) return false;
+  // The models cut lines at LF bytes: a document found to be UTF-16 (whose lines end at the LF
+  // unit) is read again in the OEM set.
+  if (IsUtf16(viewer.document.characterSet)) {
+    SetNextCharacterSet(CharacterSet::oem);
+    if (LoadDocument(path.c_str()) != 1) return false;
+  }
   CountRest();
   return fileWindow.rowScheme == scheme;
 }
