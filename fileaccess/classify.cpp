@@ -7,11 +7,10 @@
 #include <cstring>
 
 #include "fileaccess/charsets.h"
-#include "fileaccess/filewindow.h"
+#include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
 #include "fileaccess/utf8.h"
 #include "state/pathname.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -59,7 +58,8 @@ bool SampledUtf16(Utf16Sign* sign) {
   return sampled;
 }
 
-uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
+uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
+                         const char* path) {
   sampled = false;
   if (const char* given = PathExtension(path)) {
     char extension[kExtensionLength + 1] = {};
@@ -68,15 +68,14 @@ uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       extension[i] = c;
     }
-    if (ListMatches(viewer.options.textExtensions, extension)) return 1;
-    if (ListMatches(viewer.options.hexExtensions, extension)) return 0;
+    if (ListMatches(options.textExtensions, extension)) return 1;
+    if (ListMatches(options.hexExtensions, extension)) return 0;
   }
   if (buffer == nullptr) return 0;
-  const HFILE file = viewer.document.fileHandle;
-  uint32_t n =
-      viewer.document.fileSize < static_cast<int64_t>(kSampleSize)
-          ? static_cast<uint32_t>(viewer.document.fileSize < 0 ? 0 : viewer.document.fileSize)
-          : kSampleSize;
+  const HFILE file = doc.fileHandle;
+  uint32_t n = doc.fileSize < static_cast<int64_t>(kSampleSize)
+                   ? static_cast<uint32_t>(doc.fileSize < 0 ? 0 : doc.fileSize)
+                   : kSampleSize;
   if (_llseek(file, 0, SEEK_SET_) < 0) {
     n = 0;
   } else {
@@ -93,12 +92,12 @@ uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
   // UTF-8. An OEM or ASCII file never gets here, so its classification costs what it did.
   if (n == 0) return 0;
   uint32_t held = n;
-  if (viewer.document.fileSize > static_cast<int64_t>(n) && _llseek(file, n, SEEK_SET_) >= 0) {
-    const auto want = static_cast<uint32_t>(
-        std::min<int64_t>(viewer.document.fileSize, kWindowSize) - static_cast<int64_t>(n));
+  if (doc.fileSize > static_cast<int64_t>(n) && _llseek(file, n, SEEK_SET_) >= 0) {
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(doc.fileSize, kWindowSize) -
+                                            static_cast<int64_t>(n));
     const uint32_t got = _lread(file, buffer + n, want);
     held += got < want ? got : want;
     _llseek(file, 0, SEEK_SET_);
   }
-  return IsValidUtf8(buffer, held, viewer.document.fileSize > static_cast<int64_t>(held)) ? 1 : 0;
+  return IsValidUtf8(buffer, held, doc.fileSize > static_cast<int64_t>(held)) ? 1 : 0;
 }

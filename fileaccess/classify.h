@@ -6,8 +6,13 @@
 
 #include "fileaccess/charsets.h"
 
-// buffer has room for kWindowSize bytes. 1 text, 0 not.
-uint16_t ClassifyContent(uint8_t* buffer, const char* path);
+struct Document;
+struct DisplayOptions;
+
+// 1 text, 0 not; the sample is read into buffer (room for kWindowSize bytes) from the
+// document's file.
+uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
+                         const char* path);
 uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count);
 // What the last ClassifyContent's sample of the first bytes said of UTF-16 (LooksLikeUtf16);
 // false when it read none (the extension lists decided).

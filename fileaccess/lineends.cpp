@@ -6,40 +6,19 @@
 #include "fileaccess/charsets.h"
 #include "fileaccess/scan.h"
 
-namespace {
-
-LineEnds ends = LineEnds::byte;
-
-bool Big() {
-  return ends == LineEnds::utf16be;
-}
-
-}  // namespace
-
-void UseLineEnds(LineEnds e) {
-  ends = e;
-}
-
-LineEnds DocumentLineEnds() {
-  return ends;
-}
-
-size_t LineFeedBytes() {
-  return ends == LineEnds::byte ? 1 : 2;
-}
-
-size_t CountLineEnds(const uint8_t* bytes, size_t count, uint64_t firstOffset) {
+size_t CountLineEnds(LineEnds ends, const uint8_t* bytes, size_t count, uint64_t firstOffset) {
   if (ends == LineEnds::byte) return CountLineFeeds(bytes, count);
-  return CountUtf16LineFeeds(bytes, count, firstOffset, Big());
+  return CountUtf16LineFeeds(bytes, count, firstOffset, (ends == LineEnds::utf16be));
 }
 
-size_t ListLineEnds(const uint8_t* base, const uint8_t* bytes, size_t count, uint64_t firstOffset,
-                    uint16_t* out) {
+size_t ListLineEnds(LineEnds ends, const uint8_t* base, const uint8_t* bytes, size_t count,
+                    uint64_t firstOffset, uint16_t* out) {
   if (ends == LineEnds::byte) return ListLineStarts(base, bytes, count, out);
   size_t n = 0;
   size_t i = 0;
   while (i < count) {
-    const size_t end = FindUtf16LineEnd(bytes + i, count - i, firstOffset + i, Big());
+    const size_t end =
+        FindUtf16LineEnd(bytes + i, count - i, firstOffset + i, (ends == LineEnds::utf16be));
     if (end == count - i) break;
     i += end;
     out[n++] = static_cast<uint16_t>(bytes + i - base);
@@ -47,16 +26,16 @@ size_t ListLineEnds(const uint8_t* base, const uint8_t* bytes, size_t count, uin
   return n;
 }
 
-size_t FindLineEnd(const uint8_t* bytes, size_t count, uint64_t firstOffset) {
+size_t FindLineEnd(LineEnds ends, const uint8_t* bytes, size_t count, uint64_t firstOffset) {
   if (ends == LineEnds::byte) {
     const auto* lf = static_cast<const uint8_t*>(std::memchr(bytes, '\n', count));
     return lf == nullptr ? kNoLineEnd : static_cast<size_t>(lf - bytes) + 1;
   }
-  const size_t end = FindUtf16LineEnd(bytes, count, firstOffset, Big());
-  return end == count && !EndsWithLineFeed(bytes, count) ? kNoLineEnd : end;
+  const size_t end = FindUtf16LineEnd(bytes, count, firstOffset, (ends == LineEnds::utf16be));
+  return end == count && !EndsWithLineFeed(ends, bytes, count) ? kNoLineEnd : end;
 }
 
-size_t FindLastLineEnd(const uint8_t* bytes, size_t count, uint64_t firstOffset) {
+size_t FindLastLineEnd(LineEnds ends, const uint8_t* bytes, size_t count, uint64_t firstOffset) {
   if (ends == LineEnds::byte) {
     const void* lf = count > 0 ? memrchr(bytes, '\n', count) : nullptr;
     return lf == nullptr ? kNoLineEnd
@@ -66,22 +45,23 @@ size_t FindLastLineEnd(const uint8_t* bytes, size_t count, uint64_t firstOffset)
   const size_t skip = firstOffset % 2;
   if (count < skip + 2) return kNoLineEnd;
   for (size_t at = skip + (count - skip) / 2 * 2; at >= skip + 2; at -= 2) {
-    if (EndsWithLineFeed(bytes + at - 2, 2)) return at;
+    if (EndsWithLineFeed(ends, bytes + at - 2, 2)) return at;
   }
   return kNoLineEnd;
 }
 
-bool EndsWithLineFeed(const uint8_t* bytes, size_t count) {
+bool EndsWithLineFeed(LineEnds ends, const uint8_t* bytes, size_t count) {
   if (ends == LineEnds::byte) return count >= 1 && bytes[count - 1] == '\n';
   if (count < 2) return false;
   const uint8_t* u = bytes + count - 2;
-  return Big() ? u[0] == 0 && u[1] == '\n' : u[0] == '\n' && u[1] == 0;
+  return (ends == LineEnds::utf16be) ? u[0] == 0 && u[1] == '\n' : u[0] == '\n' && u[1] == 0;
 }
 
-size_t CrBefore(const uint8_t* begin, const uint8_t* end) {
+size_t CrBefore(LineEnds ends, const uint8_t* begin, const uint8_t* end) {
   if (ends == LineEnds::byte) return end > begin && end[-1] == '\r' ? 1 : 0;
   if (end - begin < 2) return 0;
   const uint8_t* u = end - 2;
-  const bool cr = Big() ? u[0] == 0 && u[1] == '\r' : u[0] == '\r' && u[1] == 0;
+  const bool cr =
+      (ends == LineEnds::utf16be) ? u[0] == 0 && u[1] == '\r' : u[0] == '\r' && u[1] == 0;
   return cr ? 2 : 0;
 }

@@ -2,10 +2,10 @@
 #include "fileaccess/utf8.h"
 
 #include "fileaccess/charsets.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
 #include "platform/api.h"
-#include "state/viewer.h"
 
 Utf8Step DecodeUtf8(const uint8_t* bytes, size_t count) {
   Utf8Step step;
@@ -60,23 +60,21 @@ bool IsValidUtf8(const uint8_t* bytes, size_t count, bool cutAllowed) {
   return true;
 }
 
-void ChooseCharacterSet() {
-  DocumentState& doc = viewer.document;
-  const DisplayOptions& options = viewer.options;
+void ChooseCharacterSet(Document& doc, const DisplayOptions& options) {
   // UTF-16 is chosen before the count, which its lines need.
   if (IsUtf16(doc.characterSet) && doc.fileLoaded == 1) return;
   doc.characterSet = CharacterSet::oem;
   if (doc.fileLoaded != 1 || doc.lineBreakText != 1 || options.hexFileType == 1 ||
-      options.forcedText == 1 || fileWindow.buffer == nullptr || fileWindow.dataEnd == nullptr) {
+      options.forcedText == 1 || doc.window.buffer == nullptr || doc.window.dataEnd == nullptr) {
     return;
   }
   // ASCII is UTF-8 too: a window of it is shown the same in either set, and the lines added
   // to a followed log beyond it are most likely UTF-8.
-  const size_t held = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
-  const bool cutAllowed = fileWindow.bufferFileOffset + held < fileWindow.documentSize;
+  const FileWindow& w = doc.window;
+  const size_t held = static_cast<size_t>(w.dataEnd - w.buffer);
+  const bool cutAllowed = w.bufferFileOffset + held < w.documentSize;
   // The byte order mark says UTF-8 whatever follows it.
-  if (StartsWithUtf8Bom(fileWindow.buffer, held) ||
-      IsValidUtf8(fileWindow.buffer, held, cutAllowed)) {
+  if (StartsWithUtf8Bom(w.buffer, held) || IsValidUtf8(w.buffer, held, cutAllowed)) {
     doc.characterSet = CharacterSet::utf8;
   }
 }

@@ -34,7 +34,9 @@ bool IsValidUtf8(const uint8_t* bytes, size_t count, bool cutAllowed);
 // The character set of the document just loaded, from its first window: UTF-8 for a text
 // document whose first window is valid UTF-8, OEM for every other (a UTF-16 document keeps
 // the set chosen before its count).
-void ChooseCharacterSet();
+struct Document;
+struct DisplayOptions;
+void ChooseCharacterSet(Document& doc, const DisplayOptions& options);
 
 // The cells a line of a UTF-8 document takes (each character GetCharCells of them, a mark at
 // the line's start one, every other byte one), without the byte order mark when skipBom.

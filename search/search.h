@@ -5,17 +5,33 @@
 #include <cstdint>
 #include <string>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
+#include "state/viewer.h"
 
+struct Document;
+
+// What the Find dialog edits, handed to it by DialogBoxParam; utf8: what is typed is held as
+// UTF-8 (every set but OEM), for Find to convert to the document's bytes.
+struct FindDialogData {
+  SearchState* search = nullptr;
+  bool utf8 = false;
+};
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void FindCommand(HWND window);                                // 106
-void FindNextCommand(HWND window);                            // 107
-LineNumber FindLine(const char* text, LineNumber startLine);  // kNoLine when there is none
+void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
+                 const ShellState& shell);                                          // 106
+void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search);  // 107
+// The first line from startLine on (backward: before it) that holds text, as the search
+// settings ask; kNoLine when there is none. A long search shows its progress in window's title
+// and stops on Esc; a null window neither shows nor stops.
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    LineNumber startLine);
+int32_t SearchRegion(const SearchState& search, const uint8_t* region, const char* text,
+                     uint16_t length);
 // The same for length bytes of text, which may hold NULs (UTF-16).
-LineNumber FindLine(const char* text, size_t length, LineNumber startLine);
-// The bytes that Find looks for in the document for the text typed (UTF-8 outside OEM), in
-// the document's character set; false when a character of it has none there.
-bool SearchBytes(const char* text, std::string* bytes);
-int32_t SearchRegion(const uint8_t* region, const char* text, uint16_t length);
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    size_t length, LineNumber startLine);
+// The bytes that Find looks for in doc for the text typed (UTF-8 outside OEM), in the
+// document's character set; false when a character of it has none there.
+bool SearchBytes(const Document& doc, const char* text, std::string* bytes);
 void UpperCaseBytes(uint8_t* address, uint32_t count);

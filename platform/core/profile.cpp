@@ -627,8 +627,7 @@ BOOL LocateProfile(char* path, int size, const char* folder) {
   struct stat status {};
   if (::stat(beside.c_str(), &status) == 0 || errno != ENOENT) return FALSE;
   const std::string own = DirectoryOf(beside);
-  const bool installed = IsDirectory(own + "/../share/" + folder);
-  if (!installed && ::access(own.c_str(), W_OK) == 0) return FALSE;
+  if (::access(own.c_str(), W_OK) == 0) return FALSE;
   const std::string config = UserConfigFolder();
   if (config.empty()) return FALSE;
   const size_t slash = beside.rfind('/');

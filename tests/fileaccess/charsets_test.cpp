@@ -146,17 +146,18 @@ TEST(CharacterSets, Utf16LinesEndAtTheLfUnitOnly) {
     EXPECT_EQ(FindUtf16LineEnd(Bytes(c.bytes), c.bytes.size(), c.firstOffset, c.big), c.firstEnd);
   }
   // The document's line ends: the table lists where each line begins.
-  UseLineEnds(LineEnds::utf16le);
+  const LineEnds le = LineEnds::utf16le;
   const std::string text = Le(u"ab\ncd\r\nx");
   uint16_t starts[16] = {};
-  EXPECT_EQ(ListLineEnds(Bytes(text), Bytes(text), text.size(), 0, starts), 2u);
+  EXPECT_EQ(ListLineEnds(le, Bytes(text), Bytes(text), text.size(), 0, starts), 2u);
   EXPECT_EQ(starts[0], 6);
   EXPECT_EQ(starts[1], 14);
-  EXPECT_EQ(FindLastLineEnd(Bytes(text), text.size(), 0), 14u);
-  EXPECT_EQ(CrBefore(Bytes(text), Bytes(text) + 12), 2u);  // the CR unit before the LF unit
-  EXPECT_EQ(CrBefore(Bytes(text), Bytes(text) + 4), 0u);
-  EXPECT_TRUE(EndsWithLineFeed(Bytes(text), 6));
-  UseLineEnds(LineEnds::byte);
+  EXPECT_EQ(FindLastLineEnd(le, Bytes(text), text.size(), 0), 14u);
+  EXPECT_EQ(CrBefore(le, Bytes(text), Bytes(text) + 12), 2u);  // the CR unit before the LF unit
+  EXPECT_EQ(CrBefore(le, Bytes(text), Bytes(text) + 4), 0u);
+  EXPECT_TRUE(EndsWithLineFeed(le, Bytes(text), 6));
+  EXPECT_EQ(LineEndsOf(CharacterSet::utf16be), LineEnds::utf16be);
+  EXPECT_EQ(LineEndsOf(CharacterSet::latin1), LineEnds::byte);
 }
 
 TEST(CharacterSets, AHitStartsOnACharacter) {

@@ -13,7 +13,7 @@ failed=0
 cases=(
   "help|--help|0|Usage: quilvane|"
   "help after --terminal|--terminal --help|0|Usage: quilvane|"
-  "help names the profile|--help|0|$scratch/home/.config/quilvane/quilvane.ini|"
+  "help names the profile|--help|0|$scratch/prefix/bin/quilvane.ini|"
   "version|--version|0|quilvane $version|"
   "unknown long option|--bogus file|2||unknown option: --bogus"
   "unknown short option|-x|2||unknown option: -x"
@@ -23,8 +23,9 @@ cases=(
   "a file named -x after --|--terminal -- -x|1||needs a terminal"
 )
 
-# The profile of an installed program is in the user's folder: make this one look installed.
-mkdir -p "$scratch/prefix/bin" "$scratch/prefix/share/quilvane" "$scratch/home"
+# A copy in a folder it can write keeps its profile beside it (the prefix test covers the user's
+# folder).
+mkdir -p "$scratch/prefix/bin" "$scratch/home"
 cp "$quilvane" "$scratch/prefix/bin/quilvane"
 
 for row in "${cases[@]}"; do

@@ -2,6 +2,7 @@
 // cuts to the caller's size, writes that keep every other byte, and atomic replacement.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -458,29 +459,78 @@ class ScopedEnv {
   bool had_ = false;
 };
 
+// Locates the profile from its place beside the program and writes a key there; answers what
+// went wrong, empty when the profile went where expected and its folder was made as it should be.
+std::string LocateAndWrite(const std::string& beside, const std::string& expected) {
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s", beside.c_str());
+  const bool moved = expected != beside;
+  if (LocateProfile(path, sizeof path, "quilvane") != (moved ? TRUE : FALSE))
+    return "LocateProfile answered wrongly";
+  if (std::string(path) != expected) return "profile at " + std::string(path);
+  if (!moved) return "";
+  // Reading before the first write finds nothing and makes nothing; the write makes the
+  // folders, private to the user.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (GetPrivateProfileInt("Quilvane", "XORG", 7, path) != 7u) return "a key read before a write";
+  if (std::filesystem::exists(folder)) return "a read made the folder";
+  if (!WritePrivateProfileString("Quilvane", "XORG", "12", path)) return "the write failed";
+  if (ReadBytes(path) != "[Quilvane]\nXORG=12\n") return "wrote " + ReadBytes(path);
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0 || (status.st_mode & 0777) != 0700u)
+    return "the folder is not private";
+  if (std::filesystem::exists(beside)) return "a profile was made beside the program";
+  return "";
+}
+
+// Runs check in a child process as the user nobody and answers its text.
+template <typename Check>
+std::string RunAsUser(Check check) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string text = setgid(65534) == 0 && setuid(65534) == 0 ? check() : "no user";
+    if (write(fds[1], text.data(), text.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+  return text;
+}
+
 // Where the profile lives: beside the program when it is there, or when the program's folder can
-// be written and is not an installed program's; else in the user's configuration folder.
+// be written; else in the user's configuration folder.
 TEST(ServicesProfile, LocatesTheProfileBesideTheProgramOrInTheUsersFolder) {
   struct Case {
     const char* name;
-    bool besideExists, installed;
-    const char* xdg;    // XDG_CONFIG_HOME; null: unset
-    const char* home;   // HOME, under the scratch folder
-    const char* where;  // "beside", or the profile's path under the scratch folder
+    bool besideExists, writable;  // writable: the program's folder
+    const char* xdg;              // XDG_CONFIG_HOME; null: unset
+    const char* home;             // HOME, under the scratch folder
+    const char* where;            // "beside", or the profile's path under the scratch folder
   };
   const Case cases[] = {
-      {"a portable copy", false, false, "/unused", "home", "beside"},
-      {"a profile beside an installed program", true, true, "/unused", "home", "beside"},
-      {"an installed program", false, true, "XDG", "home", "XDG/quilvane/qv.ini"},
-      {"no XDG_CONFIG_HOME", false, true, nullptr, "home", "home/.config/quilvane/qv.ini"},
-      {"a relative XDG_CONFIG_HOME", false, true, "relative", "home",
+      {"a portable copy", false, true, "/unused", "home", "beside"},
+      {"a profile beside a program in a folder it cannot write", true, false, "/unused", "home",
+       "beside"},
+      {"a folder it cannot write", false, false, "XDG", "home", "XDG/quilvane/qv.ini"},
+      {"no XDG_CONFIG_HOME", false, false, nullptr, "home", "home/.config/quilvane/qv.ini"},
+      {"a relative XDG_CONFIG_HOME", false, false, "relative", "home",
        "home/.config/quilvane/qv.ini"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     std::filesystem::create_directories(dir.Path("prefix/bin"));
-    if (c.installed) std::filesystem::create_directories(dir.Path("prefix/share/quilvane"));
+    std::filesystem::create_directories(dir.Path(c.home));
     const std::string beside = dir.Path("prefix/bin/qv.ini");
     if (c.besideExists) WriteBytes(beside, "[Quilvane]\n");
     const std::string xdg = c.xdg == nullptr ? ""
@@ -489,22 +539,18 @@ TEST(ServicesProfile, LocatesTheProfileBesideTheProgramOrInTheUsersFolder) {
                                 : dir.Path(c.xdg);
     ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg == nullptr ? nullptr : xdg.c_str());
     ScopedEnv homeEnv("HOME", dir.Path(c.home).c_str());
-    char path[4096];
-    std::snprintf(path, sizeof path, "%s", beside.c_str());
-    const bool moved = std::strcmp(c.where, "beside") != 0;
-    EXPECT_EQ(LocateProfile(path, sizeof path, "quilvane"), moved ? TRUE : FALSE);
-    EXPECT_EQ(std::string(path), moved ? dir.Path(c.where) : beside);
-    if (!moved) continue;
-    // Reading before the first write finds nothing and makes nothing; the write makes the
-    // folders, private to the user.
-    EXPECT_EQ(GetPrivateProfileInt("Quilvane", "XORG", 7, path), 7u);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(path).parent_path()));
-    ASSERT_TRUE(WritePrivateProfileString("Quilvane", "XORG", "12", path));
-    EXPECT_EQ(ReadBytes(path), "[Quilvane]\nXORG=12\n");
-    struct stat status {};
-    ASSERT_EQ(stat(std::filesystem::path(path).parent_path().c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0700u);
-    EXPECT_FALSE(std::filesystem::exists(beside));
+    const std::string expected = std::strcmp(c.where, "beside") == 0 ? beside : dir.Path(c.where);
+    // Root writes every folder, so a folder it cannot write is tried as an ordinary user.
+    const bool asUser = !c.writable && geteuid() == 0;
+    if (asUser) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        chmod(entry.path().c_str(), 0777);
+      chmod(dir.path().c_str(), 0777);
+    }
+    if (!c.writable) chmod(dir.Path("prefix/bin").c_str(), 0555);
+    EXPECT_EQ(asUser ? RunAsUser([&] { return LocateAndWrite(beside, expected); })
+                     : LocateAndWrite(beside, expected),
+              "");
   }
 }
 
@@ -512,14 +558,20 @@ TEST(ServicesProfile, LocatesTheProfileBesideTheProgramOrInTheUsersFolder) {
 TEST(ServicesProfile, LocatingKeepsAPathTheBufferCannotHold) {
   ScratchDir dir;
   std::filesystem::create_directories(dir.Path("prefix/bin"));
-  std::filesystem::create_directories(dir.Path("prefix/share/quilvane"));
   const std::string longFolder = dir.Path(std::string(200, 'x'));
   ScopedEnv xdgEnv("XDG_CONFIG_HOME", longFolder.c_str());
   const std::string beside = dir.Path("prefix/bin/qv.ini");
-  std::vector<char> path(beside.size() + 20);
-  std::snprintf(path.data(), path.size(), "%s", beside.c_str());
-  EXPECT_EQ(LocateProfile(path.data(), static_cast<int>(path.size()), "quilvane"), FALSE);
-  EXPECT_EQ(std::string(path.data()), beside);
+  auto locate = [&]() -> std::string {
+    std::vector<char> path(beside.size() + 20);
+    std::snprintf(path.data(), path.size(), "%s", beside.c_str());
+    if (LocateProfile(path.data(), static_cast<int>(path.size()), "quilvane") != FALSE)
+      return "located";
+    return std::string(path.data()) == beside ? "" : "path changed: " + std::string(path.data());
+  };
+  chmod(dir.path().c_str(), 0777);
+  chmod(dir.Path("prefix").c_str(), 0777);
+  chmod(dir.Path("prefix/bin").c_str(), 0555);
+  EXPECT_EQ(geteuid() == 0 ? RunAsUser(locate) : locate(), "");
 }
 
 }  // namespace
