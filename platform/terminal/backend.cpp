@@ -308,6 +308,8 @@ TermCell TerminalBackend::CellContent(const headless::CellSurface& surface,
     out.ch = Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
   else if (ch < 0x20 || ch == 0x7F)
     out.ch = Glyph(static_cast<uint8_t>(ch), unicode_);
+  else if (ch >= 0x80 && ch < 0xA0)
+    out.ch = unicode_ ? U'\uFFFD' : U'?';  // a C1 control would be obeyed, not shown
   else
     out.ch = unicode_ ? ch : AsciiStandIn(ch);
   return out;

@@ -472,14 +472,18 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
   // A mark on a control byte goes onto the byte's OEM glyph.
   std::ofstream(dir_ + "/utf8.txt", std::ios::binary) << "\xEF\xBB\xBF" << first << "\n"
                                                       << second << "\n"
-                                                      << "\x01\u0301 smile\n";
+                                                      << "\x01\u0301 smile\n"
+                                                      << "c1 \xC2\x9B"
+                                                         "31m red\n";
   struct Case {
     std::string environment, shown;  // shown: the first line as the pane has it
-    std::string third;
+    std::string third, fourth;
   };
-  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks.
-  const Case cases[] = {{"", first, "\u263A\u0301 smile"},
-                        {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked", " smile"}};
+  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks. A C1
+  // control (U+009B, the CSI) is shown, never obeyed.
+  const Case cases[] = {
+      {"", first, "\u263A\u0301 smile", "c1 \uFFFD31m red"},
+      {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked", " smile", "c1 ?31m red"}};
   const auto blanksAfter = [](const std::string& row, size_t from) {
     size_t n = 0;
     while (from + n < row.size() && row[from + n] == ' ') ++n;
@@ -494,7 +498,8 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
       const size_t at = l[1].find(c.shown);
       return at != std::string::npos && l[2].find(second) == at &&
              blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size()) &&
-             l.size() > 3 && l[3].find(c.third) != std::string::npos;
+             l.size() > 4 && l[3].find(c.third) != std::string::npos &&
+             l[4].find(c.fourth) != std::string::npos;
     })) << tmux.Screen();
     tmux.Keys({"Escape"});
     EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
