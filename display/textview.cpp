@@ -13,6 +13,8 @@
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
+#include "fileaccess/scan.h"
 #include "search/engine/pattern.h"
 #include "state/hexrows.h"
 
@@ -121,7 +123,7 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
     return line;
   }
   // A CR at the window's end may be the one before the line's LF: the file decides.
-  if (line.heldLength > 0 && address[line.heldLength - 1] == '\r') --line.heldLength;
+  line.heldLength -= CrBefore(LineEndsOf(doc.characterSet), address, address + line.heldLength);
   line.goesOn = true;
   line.next = start + static_cast<int64_t>(line.heldLength);
   return line;
@@ -129,18 +131,18 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
 
 }  // namespace
 
-size_t LinePiece(const uint8_t* read, size_t got, bool* ended) {
-  const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
-  if (lf != nullptr) {
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset, LineEnds ends) {
+  const size_t past = FindLineEnd(ends, read, got, static_cast<uint64_t>(offset));
+  if (past != kNoLineEnd) {
     *ended = true;
-    const size_t piece = static_cast<size_t>(lf - read);
-    return piece > 0 && read[piece - 1] == '\r' ? piece - 1 : piece;
+    const size_t lf = past - LineFeedBytes(ends);
+    return lf - CrBefore(ends, read, read + lf);
   }
   if (got < kLineChunk) {
     *ended = true;  // the document ends in this piece
     return got;
   }
-  return read[got - 1] == '\r' ? got - 1 : got;  // the CR read again with what follows it
+  return got - CrBefore(ends, read, read + got);  // the CR read again with what follows it
 }
 
 RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
@@ -163,7 +165,7 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
       ended = true;
       break;
     }
-    const size_t piece = LinePiece(chunk, got, &ended);
+    const size_t piece = LinePiece(chunk, got, &ended, at, LineEndsOf(line.document->characterSet));
     const bool shown = w.cell >= w.end;
     Feed(w, chunk, chunk + piece);
     if (shown) walkedPast += static_cast<int64_t>(piece);
@@ -204,31 +206,48 @@ uint32_t ShownCells(const View& view) {
   return static_cast<uint32_t>(std::max(columns, 0) + 2);
 }
 
+// True when the document's last byte is no LF: its last line has no column after its cells.
+bool DocumentEndsUnended(Document& doc) {
+  const int64_t size = DocumentSize(doc);
+  const LineEnds ends = LineEndsOf(doc.characterSet);
+  const size_t feed = LineFeedBytes(ends);
+  uint8_t last[2] = {'\n', 0};
+  return size >= static_cast<int64_t>(feed) &&
+         ReadDocumentBytes(doc, FileOffset(size - static_cast<int64_t>(feed)), last, feed) ==
+             feed &&
+         !EndsWithLineFeed(ends, last, feed);
+}
+
 // Draws one row of a text document from `first` on and answers the width its line needs of
-// the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
-// buffer as char32_t, `size` of them.
+// the horizontal range (its cells and the column after them, the LF's, which the document's
+// unended last line has not). Outside OEM a row's characters go to buffer as char32_t, `size`
+// of them.
 int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
                 const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
-                uint32_t cells, bool utf8, bool skipBom, int size) {
+                uint32_t cells, CharacterSet set, bool skipBom, int size, bool unended) {
   const LineBytes line = RowLine(doc, address, length);
+  // A UTF-8 line of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
+  const bool ascii = set == CharacterSet::utf8 && !line.goesOn && line.held != nullptr &&
+                     AsciiPrefix(line.held, line.heldLength) == line.heldLength;
+  const bool characters = set != CharacterSet::oem && !ascii;
   const bool filter = options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
     slot = &MeasuredSlot(view, start);
-    if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
-      *slot = MeasuredLine{start, 0, false, filter, utf8};
+    if (slot->start != start || slot->filter != filter || slot->set != set) {
+      *slot = MeasuredLine{start, 0, false, filter, set};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
       measure = 0;  // the range already reaches past what this row shows
     }
   }
   RowCells shown;
-  if (utf8) {
-    auto* characters = reinterpret_cast<char32_t*>(buffer);
+  if (characters) {
+    auto* out = reinterpret_cast<char32_t*>(buffer);
     const Utf8Cells row =
-        LineCharacters(line, first, cells, filter, skipBom, characters, size, measure);
-    TextOutW(dc, x, y, characters, row.elements);
+        LineCharacters(line, first, cells, filter, skipBom, out, size, measure, set);
+    TextOutW(dc, x, y, out, row.elements);
     shown.reached = row.reached;
     shown.ended = row.ended;
   } else {
@@ -243,7 +262,7 @@ int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options
     }
     width = slot->width;
   }
-  return width + 1;
+  return unended ? width : width + 1;
 }
 
 // The colours of the found match and of the other matches on the page.
@@ -255,7 +274,8 @@ constexpr COLORREF kOtherMatchBack = 0x0080FFFF;  // pale yellow
 constexpr uint64_t kPlaceBytes = uint64_t{4} << 20;
 
 // The cells the first `bytes` bytes of the row's line take; -1 past what is read to place.
-int64_t PrefixCells(const LineBytes& line, uint64_t bytes, bool filter, bool utf8, bool skipBom) {
+int64_t PrefixCells(const LineBytes& line, uint64_t bytes, bool filter, CharacterSet set,
+                    bool skipBom) {
   LineBytes prefix;
   std::vector<uint8_t> joined;
   if (bytes <= line.heldLength) {
@@ -272,9 +292,9 @@ int64_t PrefixCells(const LineBytes& line, uint64_t bytes, bool filter, bool utf
     prefix.held = joined.data();
     prefix.heldLength = joined.size();
   }
-  if (utf8) {
+  if (set != CharacterSet::oem) {
     char32_t none[1];
-    return LineCharacters(prefix, 0, 0, filter, skipBom, none, 0, 0).reached;
+    return LineCharacters(prefix, 0, 0, filter, skipBom, none, 0, 0, set).reached;
   }
   uint8_t none[1];
   return LineCells(prefix, 0, 0, filter, none, 0).reached;
@@ -288,12 +308,13 @@ struct Placed {
 // The matches a row marks: the found one, and with Highlight Matches the others its line holds
 // in the bytes the window has of it.
 std::vector<Placed> RowMatches(const View& view, Matcher* matcher, LineNumber line,
-                               const LineBytes& bytes, bool filter, bool utf8, bool skipBom) {
+                               const LineBytes& bytes, bool filter, CharacterSet set,
+                               bool skipBom) {
   std::vector<Placed> out;
   const bool found = view.foundOffset >= 0 && line == view.foundLine && view.foundLength > 0;
   auto place = [&](uint64_t column, uint64_t length, bool isFound) {
-    const int64_t a = PrefixCells(bytes, column, filter, utf8, skipBom);
-    const int64_t b = a < 0 ? -1 : PrefixCells(bytes, column + length, filter, utf8, skipBom);
+    const int64_t a = PrefixCells(bytes, column, filter, set, skipBom);
+    const int64_t b = a < 0 ? -1 : PrefixCells(bytes, column + length, filter, set, skipBom);
     if (a >= 0 && b > a) out.push_back({a, b, isFound});
   };
   if (matcher != nullptr && bytes.held != nullptr) {
@@ -349,10 +370,10 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     view.targetTopLine = top;
     view.topLine = top;
 
-    // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
-    // and room for the marks drawn onto it.
-    const bool utf8 =
-        doc.characterSet == CharacterSet::utf8 && doc.window.rowScheme != RowScheme::hexRows;
+    // Outside OEM a document's rows are characters, TextOutW's four bytes each: a cell's
+    // character and room for the marks drawn onto it.
+    const CharacterSet set =
+        doc.window.rowScheme != RowScheme::hexRows ? doc.characterSet : CharacterSet::oem;
     const bool filter = options.asciiFilter == 1;
     // A match a search has just found is scrolled to sideways.
     if (targetLine != kNoLine && view.foundOffset >= 0 && doc.lineCount > LineNumber(0) &&
@@ -364,9 +385,9 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       const LineBytes line = RowLine(doc, address, length);
       const bool skipBom = view.foundLine == LineNumber(0);
       const auto column = static_cast<uint64_t>(view.foundColumn);
-      const int64_t a = PrefixCells(line, column, filter, utf8, skipBom);
+      const int64_t a = PrefixCells(line, column, filter, set, skipBom);
       const int64_t b =
-          a < 0 ? -1 : PrefixCells(line, column + view.foundLength, filter, utf8, skipBom);
+          a < 0 ? -1 : PrefixCells(line, column + view.foundLength, filter, set, skipBom);
       if (a >= 0) ShowColumns(window, view, a, std::max(b, a + 1));
     }
     // The line number column: the last line's digits and a blank.
@@ -384,8 +405,9 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       matcher = std::make_unique<Matcher>(*view.lastPattern);
     }
     const int characters = static_cast<int>(cells) * 4;
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
-                              utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+    HLOCAL block = LocalAlloc(
+        LMEM_MOVEABLE | LMEM_ZEROINIT,
+        set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = doc.lineCount;
@@ -400,6 +422,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       const bool rows = doc.window.rowScheme == RowScheme::hexRows;
       const bool textLines = doc.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
+      const bool lastShown = textLines && bottom == lineCount && bottom > top + firstRow;
+      const bool lastUnended = lastShown && DocumentEndsUnended(doc);
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(view, line);
@@ -408,15 +432,15 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         const uint8_t* address =
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width =
-            DrawRow(dc, doc, view, options, x, row * view.lineHeight, address, length, first,
-                    lineBuffer, cells, utf8, line == LineNumber(0), characters);
+        const int64_t width = DrawRow(dc, doc, view, options, x, row * view.lineHeight, address,
+                                      length, first, lineBuffer, cells, set, line == LineNumber(0),
+                                      characters, lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         if (matcher != nullptr || (view.foundOffset >= 0 && line == view.foundLine)) {
           const bool skipBom = line == LineNumber(0);
           const LineBytes bytes = RowLine(doc, address, length);
           for (const Placed& m :
-               RowMatches(view, matcher.get(), line, bytes, filter, utf8, skipBom)) {
+               RowMatches(view, matcher.get(), line, bytes, filter, set, skipBom)) {
             const int64_t a = std::max(m.from, first);
             const int64_t b = std::min(m.to, first + int64_t{cells});
             if (a >= b) continue;
@@ -424,7 +448,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             SetBkColor(dc, m.found ? kFoundMatchBack : kOtherMatchBack);
             DrawRow(dc, doc, view, options, x + static_cast<int>(a - first) * view.charWidth,
                     row * view.lineHeight, address, length, a, lineBuffer,
-                    static_cast<uint32_t>(b - a), utf8, skipBom, characters);
+                    static_cast<uint32_t>(b - a), set, skipBom, characters,
+                    lastUnended && line + 1 == lineCount);
           }
           display_rows::SetLineColors(dc, view, highlighted);
         }

@@ -8,9 +8,11 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -23,7 +25,7 @@
 
 namespace {
 
-constexpr int kSearchTextLimit = 1024;
+constexpr size_t kSearchTextLimit = 1024;
 
 // Kinds in the dialog's order of radio buttons.
 PatternKind KindOf(uint16_t kind) {
@@ -57,23 +59,39 @@ std::string HistoryItem(const FindEntry& e) {
   return "Text: " + e.text;
 }
 
-// The limit may cut the last character of UTF-8 text: its first bytes alone would find other
-// characters that begin with them.
-void DropCutCharacter(char* text) {
-  const size_t length = std::strlen(text);
-  size_t start = length;
-  while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start == 0) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text + start - 1);
-  if (bytes[0] < 0xC0) return;
-  if (DecodeUtf8(bytes, length - start + 1).cut) text[start - 1] = '\0';
+// The text is cut to the limit. In UTF-8 a character the cut falls into is dropped whole: its
+// first bytes alone would find other characters that begin with them. A text that itself ends
+// in the first bytes of a sequence is searched for as those bytes.
+void KeepSearchLimit(char* text, bool utf8) {
+  if (std::strlen(text) <= kSearchTextLimit) return;
+  size_t keep = kSearchTextLimit;
+  if (utf8) {
+    // At most three bytes back: a longer run of continuation bytes is no character.
+    while (keep > kSearchTextLimit - 3 && (static_cast<uint8_t>(text[keep]) & 0xC0) == 0x80) --keep;
+  }
+  text[keep] = '\0';
 }
 
 bool Utf8(const Document& doc) {
   return doc.characterSet == CharacterSet::utf8;
 }
 
-CompiledPattern Compile(const SearchState& search, const char* text, bool utf8) {
+// Whether the match at offset begins a character of the document's set (every byte does in a
+// one-byte set and in UTF-8, where PCRE2 and the needle keep to characters themselves). A
+// double-byte set is walked from the line's start, or from up to 64 KB before the match.
+bool BeginsCharacter(Document& doc, LineNumber line, uint64_t offset) {
+  const CharacterSet set = doc.characterSet;
+  if (IsSingleByteSet(set) || set == CharacterSet::utf8 || set == CharacterSet::oem) return true;
+  const auto lineStart = static_cast<uint64_t>(LineFileOffset(doc, line).get());
+  const uint64_t from = std::max(lineStart, offset > 65536 ? offset - 65536 : 0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(offset - from) + 2);
+  const size_t got =
+      ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(from)), bytes.data(), bytes.size());
+  if (got < static_cast<size_t>(offset - from) + 1) return true;
+  return StartsCharacter(set, bytes.data(), bytes.data() + (offset - from), offset);
+}
+
+CompiledPattern Compile(const SearchState& search, const std::string& text, bool utf8) {
   return CompilePattern(KindOf(search.searchKind), text, search.ignoreCase == 1, utf8);
 }
 
@@ -135,6 +153,17 @@ ScanResult Search(HWND window, Document& doc, const std::shared_ptr<const Patter
 
 }  // namespace
 
+bool SearchBytes(const Document& doc, const char* text, std::string* bytes) {
+  const CharacterSet set = doc.characterSet;
+  // OEM text is typed as OEM bytes; a UTF-8 text is its bytes, an incomplete last sequence
+  // included.
+  if (set == CharacterSet::oem || set == CharacterSet::utf8) {
+    *bytes = text;
+    return true;
+  }
+  return EncodeText(set, text, bytes);
+}
+
 void UpperCaseBytes(uint8_t* address, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t b = address[i];
@@ -152,20 +181,34 @@ int32_t SearchRegion(const SearchState& search, const uint8_t* region, const cha
 
 LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
                     LineNumber startLine) {
-  if (doc.window.buffer == nullptr || doc.fileLoaded == 0 || text[0] == '\0') return kNoLine;
-  const CompiledPattern c = CompilePattern(PatternKind::text, text, search.ignoreCase == 1, false);
+  return FindLine(window, doc, search, text, std::strlen(text), startLine);
+}
+
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    size_t length, LineNumber startLine) {
+  if (doc.window.buffer == nullptr || doc.fileLoaded == 0 || length == 0) return kNoLine;
+  const CompiledPattern c = CompilePattern(PatternKind::text, std::string_view(text, length),
+                                           search.ignoreCase == 1, false);
   if (!c.pattern) return kNoLine;
-  const uint64_t start = static_cast<uint64_t>(LineFileOffset(doc, startLine).get());
+  uint64_t start = static_cast<uint64_t>(LineFileOffset(doc, startLine).get());
   const bool forward = search.searchForward != 0;
   // Backward, an occurrence ends before the start line.
-  const uint64_t n = std::strlen(text);
-  const uint64_t before = start >= n - 1 ? start - (n - 1) : 0;
-  int stoppedAt = 0;
-  const ScanResult r =
-      Search(window, doc, c.pattern, forward ? start : 0,
-             forward ? doc.window.documentSize : before, !forward, &stoppedAt, nullptr);
-  if (r.end != ScanEnd::found) return kNoLine;
-  return LineOfMatch(doc, r.match);
+  uint64_t before = start >= length - 1 ? start - (length - 1) : 0;
+  for (;;) {
+    int stoppedAt = 0;
+    const ScanResult r =
+        Search(window, doc, c.pattern, forward ? start : 0,
+               forward ? doc.window.documentSize : before, !forward, &stoppedAt, nullptr);
+    if (r.end != ScanEnd::found) return kNoLine;
+    const LineNumber line = LineOfMatch(doc, r.match);
+    // A match inside a character of a wider set is none: the search goes on past it.
+    if (BeginsCharacter(doc, line, r.match.offset)) return LineOfMatch(doc, r.match);
+    if (forward) {
+      start = r.match.offset + 1;
+    } else {
+      before = r.match.offset;
+    }
+  }
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -205,9 +248,11 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
       }
       if (wParam == IDOK) {
-        char text[kSearchTextLimit + 1] = {};
+        // Room for what the field holds (up to its limit of characters, 4 bytes each in
+        // UTF-8), cut to the limit of bytes after.
+        char text[kSearchTextLimit * 4 + 1] = {};
         GetDlgItemText(dialog, IDC_FIND_TEXT, text, sizeof text);
-        if (data->utf8) DropCutCharacter(text);
+        KeepSearchLimit(text, data->utf8);
         const uint16_t kind = CheckedKind(dialog);
         const bool ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) != 0;
         // A fault in what was typed is told here, and the dialog stays for the correction.
@@ -224,7 +269,8 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         search.ignoreCase = ignoreCase ? 1 : 0;
         search.searchKind = kind;
         (data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind) = kind;
-        std::memcpy(search.searchText, text, sizeof search.searchText);
+        std::memcpy(search.searchText, text, sizeof search.searchText - 1);
+        search.searchText[sizeof search.searchText - 1] = '\0';
         EndDialog(dialog, 1);
         return TRUE;
       }
@@ -242,7 +288,8 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
                  const ShellState& shell) {
-  FindDialogData data{&search, Utf8(doc), view.hexDisplay == 1};
+  // Outside OEM the field holds UTF-8, which Find converts to the document's bytes.
+  FindDialogData data{&search, doc.characterSet != CharacterSet::oem, view.hexDisplay == 1};
   DialogBoxParam(shell.instance, "GETTEXT", window, FINDDLG, &data);
   // A text is kept as it is searched for: a to z upper-cased when the case is ignored. An
   // expression or hex digits stay as typed.
@@ -262,7 +309,26 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     return;
   }
   const bool loaded = doc.window.buffer != nullptr && doc.fileLoaded != 0;
-  const CompiledPattern c = Compile(search, search.searchText, Utf8(doc));
+  // A text or an expression typed is looked for as the document's bytes: the scanners keep
+  // their speed. Hex bytes are bytes already.
+  std::string needle = search.searchText;
+  const CharacterSet set = doc.characterSet;
+  if (search.searchKind == 1 && !IsSingleByteSet(set) && set != CharacterSet::oem &&
+      set != CharacterSet::utf8) {
+    MessageBox(window,
+               "A regular expression searches a document in OEM, UTF-8 or a one-byte character "
+               "set only.",
+               "Quilvane", MB_ICONEXCLAMATION);
+    view.highlightFound = 0;
+    return;
+  }
+  if (search.searchKind != 2 && !SearchBytes(doc, search.searchText, &needle)) {
+    MessageBox(window, "The text has characters the document's character set does not have.",
+               "Quilvane", MB_ICONEXCLAMATION);
+    view.highlightFound = 0;
+    return;
+  }
+  const CompiledPattern c = Compile(search, needle, Utf8(doc));
   if (c.error) {
     // The character set changed since the dialog: the expression no longer reads as one.
     MessageBox(window, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
@@ -295,9 +361,18 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   view.searchFromFound = 0;
   int stoppedAt = 0;
   ScanResult r;
-  if (loaded) {
-    r = Search(window, doc, c.pattern, forward ? std::min(start, size) : 0,
-               forward ? size : std::min(start, size), !forward, &stoppedAt, title);
+  uint64_t from = forward ? std::min(start, size) : 0;
+  uint64_t to = forward ? size : std::min(start, size);
+  while (loaded) {
+    r = Search(window, doc, c.pattern, from, to, !forward, &stoppedAt, title);
+    if (r.end != ScanEnd::found) break;
+    // A match inside a character of a wider set is none: the search goes on past it.
+    if (BeginsCharacter(doc, LineOfMatch(doc, r.match), r.match.offset)) break;
+    if (forward) {
+      from = r.match.offset + 1;
+    } else {
+      to = r.match.offset;
+    }
   }
   if (r.end == ScanEnd::found) {
     const LineNumber found = LineOfMatch(doc, r.match);
