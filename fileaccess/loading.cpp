@@ -323,9 +323,7 @@ LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDispl
 
 }  // namespace
 
-LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
-                        const char* path) {
-  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+void CloseDocumentFile(Document& doc) {
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
@@ -334,8 +332,11 @@ LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDis
   doc.readError = 0;
   doc.readErrorAt = 0;
   FreeSnapshot(doc);
-  OFSTRUCT info;
-  doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
+}
+
+LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, uint16_t& hexDisplay,
+                          const char* path) {
+  doc.fileHandle = file;
   if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
   int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) return Failed(doc, LoadStatus::notOpened);
@@ -375,5 +376,9 @@ LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDispl
 LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
                         const char* path) {
   if (InitFileBuffers(doc) == 0) return LoadResult{LoadStatus::noBuffers};
-  return OpenDocument(doc, options, hexDisplay, path);
+  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+  CloseDocumentFile(doc);
+  OFSTRUCT info;
+  const HFILE file = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE);
+  return LoadOpenedFile(doc, file, options, hexDisplay, path);
 }

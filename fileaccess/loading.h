@@ -23,11 +23,15 @@ struct LoadResult {
 };
 
 // Loads path into doc: the display options decide text or rows, and the load sets hexDisplay,
-// the view's display mode, to match. Shows nothing.
+// the view's display mode, to match. Shows nothing: a file that cannot be opened is notOpened.
 LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
                         const char* path);
-LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
-                        const char* path);
+// The same in steps, for a caller that opens the file itself (OpenFile, which may ask the user
+// to retry): InitFileBuffers, then CloseDocumentFile (the file shown is closed and forgotten),
+// then LoadOpenedFile with what OpenFile answered (HFILE_ERROR: notOpened).
+void CloseDocumentFile(Document& doc);
+LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, uint16_t& hexDisplay,
+                          const char* path);
 LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDisplay);
 uint16_t InitFileBuffers(Document& doc);
 void FreeFileBuffers(Document& doc);
