@@ -44,6 +44,7 @@ uint16_t LoadFile(Viewer& viewer, const char* path) {
     ShowWarning(main, doc, kBuffersFailed);
     return 0;
   }
+  TakeNextCharacterSet(doc);
   LoadResult result{LoadStatus::notOpened};
   if (path != nullptr && path[0] != '\0') {
     CloseDocumentFile(doc);
