@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "platform/api.h"
@@ -42,6 +43,9 @@ struct Document {
   // under way takes; none: as its bytes suggest.
   std::optional<CharacterSet> nextSet;
   std::optional<CharacterSet> askedSet;
+  // What the classification's sample of the first bytes said of UTF-16; none when the
+  // extension lists decided without one.
+  std::optional<Utf16Sign> sampledUtf16;
   FileWindow window;
   LineIndex index;
   LineCount count;

@@ -312,8 +312,8 @@ bool ChooseLineEnds(Document& doc, const DisplayOptions& options) {
     doc.characterSet = *doc.askedSet;
   } else if (text) {
     // The classification's sample says it, unless the extension lists decided without one.
-    Utf16Sign sign = Utf16Sign::none;
-    if (!SampledUtf16(&sign) && doc.window.buffer != nullptr &&
+    Utf16Sign sign = doc.sampledUtf16.value_or(Utf16Sign::none);
+    if (!doc.sampledUtf16.has_value() && doc.window.buffer != nullptr &&
         _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
       const uint32_t got = _lread(doc.fileHandle, doc.window.buffer, 1000);
       _llseek(doc.fileHandle, 0, SEEK_SET_);
@@ -389,7 +389,7 @@ LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, ui
   doc.fileSize = size;
   if (doc.window.buffer == nullptr) return Failed(doc, LoadStatus::noMemory);
 
-  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path);
+  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path, &doc.sampledUtf16);
   options.forcedText = 0;
   if (options.autoDetect == 1) {
     options.textFileType = doc.lineBreakText;
