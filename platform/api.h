@@ -602,6 +602,13 @@ int64_t _llseek(HFILE file, int64_t offset, int origin);  // -1 on failure
 uint32_t _lread(HFILE file, void* buffer, uint32_t count);
 HFILE _lclose(HFILE file);
 int64_t _filelengthi64(HFILE file);  // -1 when the status cannot be had
+// A pipe named as the program's file (standard input, `<(command)`, a FIFO) is read into a
+// spool, a temporary file the program opens in its place: this says which path is one, and
+// whether its pipe still writes to it.
+inline constexpr int SPOOL_NONE = 0;     // not a spool
+inline constexpr int SPOOL_FILLING = 1;  // the pipe is still open
+inline constexpr int SPOOL_ENDED = 2;    // the pipe ended (or failed): the spool is whole
+int GetSpoolState(const char* path);
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* profile);

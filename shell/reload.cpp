@@ -22,7 +22,8 @@ constexpr UINT kFollowPeriod = 250;  // milliseconds between looks at the file
 constexpr size_t kSample = 64;       // bytes compared at each end of what is shown
 
 bool followEnd = false;
-bool reloading = false;  // a look at the file never starts inside a reload
+bool followEndForPipe = false;  // on for a pipe's spool, not the user's choice to keep
+bool reloading = false;         // a look at the file never starts inside a reload
 
 // Where the view goes once the file is read again.
 enum class Then { keepTop, toNewEnd, fromStart };
@@ -205,12 +206,16 @@ bool FollowEndOn() {
 void FollowEndCommand(HWND window) {
   if (viewer.document.fileLoaded != 1) return;
   followEnd = !followEnd;
+  followEndForPipe = false;
   StartTimer(window);
 }
 
 void LoadFollowEnd() {
   followEnd =
       GetPrivateProfileInt(kProfileSection, kKeyFollowEnd, 0, viewer.paths.profilePath) != 0;
+  // A pipe still writing shows what it writes as it comes.
+  followEndForPipe = !followEnd && GetSpoolState(viewer.document.fileName) == SPOOL_FILLING;
+  if (followEndForPipe) followEnd = true;
 }
 
 // Off is the default: a profile without the key keeps going without it.
@@ -218,9 +223,10 @@ void AddFollowEndKey(std::vector<std::string>* keys, std::vector<std::string>* v
   char old[2] = {};
   GetPrivateProfileString(kProfileSection, kKeyFollowEnd, "", old, sizeof old,
                           viewer.paths.profilePath);
-  if (!followEnd && old[0] == '\0') return;
+  const bool chosen = followEnd && !followEndForPipe;
+  if (!chosen && old[0] == '\0') return;
   keys->push_back(kKeyFollowEnd);
-  values->push_back(followEnd ? "1" : "0");
+  values->push_back(chosen ? "1" : "0");
 }
 
 void StartFollowEnd(HWND window) {

@@ -7,6 +7,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/failures.h"
+#include "platform/core/spool.h"
 
 namespace platform::core {
 namespace {
@@ -203,8 +204,10 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   Core& g = G();
   g.programEnded = false;
   int code = 0;
+  // A pipe named as the file is shown as the growing file its spool is.
+  const std::string line = SpoolIfPipe(commandLine);
   try {
-    code = entry != nullptr ? entry(&instance, nullptr, commandLine.c_str(), showCommand) : 0;
+    code = entry != nullptr ? entry(&instance, nullptr, line.c_str(), showCommand) : 0;
   } catch (...) {
     code = 1;
   }

@@ -147,7 +147,8 @@ const HostileCase kHostileCases[] = {
     {"-leading.txt", [](const std::string& p) { WriteBytes(p, "dash name\n"); }, kOpens | kSearch},
     {"bad\xff\xfe.txt", [](const std::string& p) { WriteBytes(p, "odd name\n"); },
      kOpens | kSearch},
-    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, 0},
+    // A FIFO is read as a pipe: without a writer, an empty spool.
+    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, kOpens},
     {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }, 0},
     {"loop",
      [](const std::string& p) {
