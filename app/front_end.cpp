@@ -149,8 +149,7 @@ int RunChosenFrontEnd(int argc, char** argv) {
   if (!terminal) {
     if (!named.empty()) {
       std::fprintf(stderr,
-                   "quilvane: the display (%s) cannot be reached; use --terminal in a terminal, "
-                   "or --headless\n",
+                   "quilvane: %s cannot be reached; use --terminal in a terminal, or --headless\n",
                    named.c_str());
     } else {
       std::fputs("quilvane: this build has no desktop backend; use --terminal or --headless\n",
@@ -160,8 +159,7 @@ int RunChosenFrontEnd(int argc, char** argv) {
   }
   const int code = platform::terminal::RunTerminal(argc, argv, &kProgramResources, QuilvaneMain);
   if (!named.empty()) {
-    std::fprintf(stderr, "quilvane: the display (%s) could not be reached; ran in the terminal\n",
-                 named.c_str());
+    std::fprintf(stderr, "quilvane: %s could not be reached; ran in the terminal\n", named.c_str());
   }
   return code;
 }

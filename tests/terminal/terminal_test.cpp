@@ -842,4 +842,67 @@ TEST_F(TerminalSystem, EmojiSequencesLeaveNoStaleCells) {
   }
 }
 
+// A display that is named but cannot be reached: the terminal instead, with a note at exit;
+// without a terminal, a message and no abort.
+TEST_F(TerminalSystem, AnUnreachableDisplayFallsBackToTheTerminal) {
+  const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  for (const std::string display :
+       {"DISPLAY=:987", "WAYLAND_DISPLAY=wayland-987", "DISPLAY=localhost:987"}) {
+    SCOPED_TRACE(display);
+    Tmux tmux(kColumns, kRows,
+              "sh -c '" + unset + display + " " + kProgram + " " + dir_ +
+                  "/lines.txt; echo exit=$?; sleep 60'",
+              dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText("could not be reached; ran in the terminal")) << tmux.Screen();
+    const std::string out = Capture(unset + display + " " + kProgram + " " + dir_ +
+                                    "/lines.txt </dev/null 2>&1 >/dev/null; echo exit=$?");
+    EXPECT_NE(out.find("cannot be reached"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  }
+}
+
+// Standard input that is a pipe, and a pipe named as the file, are shown as they come, with
+// the keys from the terminal.
+TEST_F(TerminalSystem, PipesAreShownAsTheyCome) {
+  struct Case {
+    std::string command, shown;
+  };
+  const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const Case cases[] = {
+      {"printf \"alpha\\nbeta\\n\" | " + unset + kProgram, "beta"},
+      {"printf \"alpha\\nbeta\\n\" | " + kProgram + " --terminal -", "beta"},
+      {kProgram + " --terminal <(seq 1000000)", " 22"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Tmux tmux(kColumns, kRows, "bash -c '" + c.command + "; echo exit=$?; sleep 60'", dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText(c.shown)) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+  // A slow writer: its first lines at once, the keys meanwhile, the rest as it comes (Follow
+  // End is on while the pipe is open); the whole of a big pipe is counted.
+  Tmux tmux(kColumns, kRows,
+            "bash -c '(echo first; sleep 3; echo second) | " + kProgram + " --terminal" +
+                "; echo exit=$?; sleep 60'",
+            dir_);
+  ASSERT_TRUE(tmux.WaitForText("first", 2000)) << tmux.Screen();
+  tmux.Keys({"M-o"});
+  EXPECT_TRUE(tmux.WaitForText("\u221A Follow End", 1000)) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("second")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+
+  Tmux big(kColumns, kRows,
+           "bash -c '" + kProgram + " --terminal <(seq 1000000); echo exit=$?; sleep 60'", dir_);
+  ASSERT_TRUE(big.WaitFor(HasMenuBar)) << big.Screen();
+  big.Keys({"End"});
+  EXPECT_TRUE(big.WaitForText(" 1000000 ", 15000)) << big.Screen();
+}
+
 }  // namespace
