@@ -840,13 +840,23 @@ bool TerminalBackend::MainMouse(const MouseEvent& mouse) {
     case MouseKind::Drag:
     case MouseKind::Move:
       InputMouse(main, MouseAction::Move, MouseButton::None, x, y);
+      if (clientDrag_) ShowMarkedLines(main);
       return true;
     case MouseKind::Release:
       clientDrag_ = false;
       InputMouse(main, MouseAction::Up, button, x, y);
+      ShowMarkedLines(main);
       return true;
   }
   return false;
+}
+
+void TerminalBackend::ShowMarkedLines(HWND main) {
+  // The window repaints only the pixel strip between press and pointer, which cuts the cell
+  // rows at both ends: the terminal shows whole lines, so the whole page is drawn again once
+  // the mouse message is handled, and shows the block as it then is (as Copy takes it), while
+  // dragging and at once after the release.
+  InvalidateRect(main, nullptr, FALSE);
 }
 
 bool TerminalBackend::BarMouse(const MouseEvent& mouse, int bar) {

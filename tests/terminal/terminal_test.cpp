@@ -905,4 +905,49 @@ TEST_F(TerminalSystem, PipesAreShownAsTheyCome) {
   EXPECT_TRUE(big.WaitForText(" 1000000 ", 15000)) << big.Screen();
 }
 
+// Marking with the mouse: the pane shows the block Copy takes, while dragging down (the press
+// line up to the one before the pointer) and at once after the release, either way.
+TEST_F(TerminalSystem, TheMarkedBlockShowsAsItIsWhileDraggingAndAfter) {
+  // Which of lines 000..009 the pane shows in the selection's colours (white on black).
+  const auto highlighted = [](Tmux& tmux) {
+    std::string lines;
+    for (const std::string& row : tmux.StyledLines()) {
+      for (int i = 0; i < 10; ++i) {
+        const std::string text = "line 00" + std::to_string(i);
+        if (row.find(text) != std::string::npos && ColoursAt(row, text) == std::make_pair(231, 16))
+          lines += std::to_string(i);
+      }
+    }
+    return lines;
+  };
+  const auto waitFor = [&](Tmux& tmux, const std::string& want) {
+    std::string got;
+    for (int i = 0; i < 150 && got != want; ++i) {
+      got = highlighted(tmux);
+      if (got != want) usleep(20000);
+    }
+    return got;
+  };
+  struct Case {
+    std::string press, drag, release, whileDragging, after;
+  };
+  // Rows one-based in the reports: row 4 is the client's third row, line 002.
+  const Case cases[] = {
+      {"\x1b[<0;5;4M", "\x1b[<32;5;7M", "\x1b[<0;5;7m", "234", "234"},
+      {"\x1b[<0;5;9M", "\x1b[<32;5;6M", "\x1b[<0;5;6m", "", "456"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Bytes(c.press);
+    tmux.Bytes(c.drag);
+    EXPECT_EQ(waitFor(tmux, c.whileDragging), c.whileDragging);
+    tmux.Bytes(c.release);
+    EXPECT_EQ(waitFor(tmux, c.after), c.after);
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
 }  // namespace
