@@ -950,4 +950,32 @@ TEST_F(TerminalSystem, TheMarkedBlockShowsAsItIsWhileDraggingAndAfter) {
   }
 }
 
+// The pager's keys in the terminal: j a line, Space a page, $ and Ctrl+Home sideways, q quits.
+TEST_F(TerminalSystem, PagerKeysMoveAndQuit) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Type("j");
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() > 1 && l[1].find("line 001") != std::string::npos;
+  })) << tmux.Screen();
+  tmux.Type(" ");
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() > 1 && l[1].find("line 022") != std::string::npos;
+  })) << tmux.Screen();
+  // Line 028 is the page's longest: its end comes to the right edge, beside the bar.
+  const auto atTheEdge = [](const std::vector<std::string>& l) {
+    for (const std::string& row : l)
+      if (row.size() > 3 && row.substr(0, row.size() - 3).ends_with("far right edge")) return true;
+    return false;
+  };
+  tmux.Type("$");
+  EXPECT_TRUE(tmux.WaitFor(atTheEdge)) << tmux.Screen();
+  tmux.Keys({"C-Home"});
+  EXPECT_TRUE(tmux.WaitForText(" line 028: the quick")) << tmux.Screen();
+  tmux.Keys({"C-End"});
+  EXPECT_TRUE(tmux.WaitFor(atTheEdge)) << tmux.Screen();
+  tmux.Type("0q");
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 }  // namespace
