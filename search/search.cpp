@@ -75,6 +75,7 @@ struct SearchRun {
   std::chrono::steady_clock::time_point start;
   uint64_t blocksSincePoll = 0;
   bool titleChanged = false;
+  char caption[kTitleSize] = {};  // the caption the progress took the place of
   bool stopped = false;
   int stoppedAt = 0;  // percent of the way through the part to search
   std::vector<MSG> kept;
@@ -97,8 +98,9 @@ bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
     return false;
   }
   if (std::chrono::steady_clock::now() - run.start >= kProgressAfter) {
+    if (!run.titleChanged) GetWindowText(window, run.caption, sizeof run.caption);
     char title[kTitleSize + 32];
-    std::snprintf(title, sizeof title, "%s searching %d%%", viewer.shell.titleText, percent);
+    std::snprintf(title, sizeof title, "%s searching %d%%", run.caption, percent);
     SetWindowText(window, title);
     run.titleChanged = true;
   }
@@ -115,7 +117,7 @@ void BeginSearchRun() {
 
 void EndSearchRun() {
   const HWND window = viewer.shell.mainWindow;
-  if (run.titleChanged && window != nullptr) SetWindowText(window, viewer.shell.titleText);
+  if (run.titleChanged && window != nullptr) SetWindowText(window, run.caption);
   for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   run.kept.clear();
 }
@@ -301,12 +303,15 @@ void FindNextCommand(HWND window) {
   // A hit is told by its line: the lines must be counted as far as the search goes.
   CountToEnd(window);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
-  // on after the hit's line, and backward above it, so neither reports the same line again.
+  // on after the hit's line, and backward above it, so neither reports the same line again;
+  // after Go To, forward starts on the line it went to, so what lies there is found.
   LineNumber start = view.topLine;
   if (search.foundLine != kNoLine &&
       !(search.foundLine > view.topLine && search.foundLine >= view.bottomLine)) {
-    start = search.searchForward == 1 ? search.foundLine + 1 : search.foundLine;
+    const bool after = search.searchForward == 1 && search.searchFromFound == 0;
+    start = after ? search.foundLine + 1 : search.foundLine;
   }
+  search.searchFromFound = 0;
   const LineNumber found = FindLine(search.searchText, start);
   search.scrollToLine = found;
   if (found != kNoLine) {

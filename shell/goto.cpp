@@ -22,7 +22,8 @@ constexpr const char* kCaption = "Quilvane";
 constexpr int kGoToTextLimit = 24;  // a 64-bit offset in hex with its "0x", and some blanks
 constexpr size_t kMessageSize = 200;
 
-LineNumber chosenLine;  // what the dialog found, for GoToCommand
+LineNumber chosenLine;      // what the dialog found, for GoToCommand
+int64_t chosenOffset = -1;  // in hex display, the offset asked for
 
 bool InHex() {
   return viewer.options.hexDisplay == 1;
@@ -96,14 +97,11 @@ LineNumber TextLineOfOffset(FileOffset offset) {
   return LineNumber(static_cast<int64_t>(before));
 }
 
-// The line to put on top in hex display for the row holding offset: a binary document's row.
-// A text document's rows start at the row of its top line's first byte, so the line is the
-// one holding the row's last byte: it starts inside the row when any line does, and otherwise
-// it is the line that holds the whole row.
+// The line to put on top in hex display for offset: a binary document's row, or the text line
+// that holds it (the page then starts at the offset's row inside that line).
 LineNumber LineOfOffset(FileOffset offset) {
   if (fileWindow.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
-  const int64_t rowEnd = std::min<int64_t>(offset.get() | 15, ByteTotal() - 1);
-  return TextLineOfOffset(FileOffset(rowEnd));
+  return TextLineOfOffset(offset);
 }
 
 void SetLabel(HWND dialog) {
@@ -143,7 +141,8 @@ bool Understand(const std::string& text, LineNumber* line, char* message) {
   if (hex) {
     const int64_t bytes = ByteTotal();
     if (reading == Reading::number && value < static_cast<uint64_t>(bytes)) {
-      *line = LineOfOffset(FileOffset(static_cast<int64_t>(value)));
+      chosenOffset = static_cast<int64_t>(value);
+      *line = LineOfOffset(FileOffset(chosenOffset));
       return true;
     }
     if (bytes == 0) {
@@ -210,15 +209,23 @@ BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// The line goes on top, as near as the end allows, and is drawn inverted once.
+// The line goes on top, as near as the end allows, and is drawn inverted once. An offset in
+// a text document's hex display puts its own row on top, with its line.
 void ShowLineOnTop(HWND window, LineNumber line) {
   ViewState& view = viewer.view;
   int64_t top = line.get();
   const int64_t lowest = LineTotal() - view.pageLines;
-  if (top > lowest) top = lowest;
+  view.hexSkipLine = kNoLine;
+  if (InHex() && fileWindow.rowScheme == RowScheme::lines && chosenOffset >= 0) {
+    view.hexSkipLine = line;
+    view.hexTopOffset = chosenOffset & ~int64_t{15};
+  } else if (top > lowest) {
+    top = lowest;
+  }
   if (top < 0) top = 0;
   SearchState& search = viewer.search;
   search.foundLine = line;
+  search.searchFromFound = 1;
   search.highlightFound = 1;
   search.scrollToLine = kNoLine;
   view.targetTopLine = LineNumber(top);
@@ -233,6 +240,7 @@ void GoToCommand(HWND window) {
   if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr) return;
   // The dialog names the range: the count must have reached the end (Esc stops it there).
   CountToEnd(window);
+  chosenOffset = -1;
   if (DialogBox(viewer.shell.instance, "GOTOLINE", window, GOTODLG) != 1) return;
   ShowLineOnTop(window, chosenLine);
 }

@@ -158,7 +158,7 @@ void OnCountProgress(HWND window) {
       ComposeLinesTitle(titleName.c_str());
     }
   } else {
-    // The command-line file's caption is the plain one; the count's state follows it.
+    // A document never titled keeps the plain caption; the count's state follows it.
     std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s",
                   viewer.shell.windowTitle);
     AppendCountState();
@@ -208,6 +208,7 @@ void SwitchToText(HWND window, bool wasHex) {
 
 void SwitchToHex(HWND window) {
   const LineNumber line = viewer.view.targetTopLine;
+  viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
   PositionWindow(line);
   viewer.view.topAddress = LineStart(line);
   ComposeBytesTitle(viewer.document.fileName, false);
@@ -220,6 +221,12 @@ void SwitchToHex(HWND window) {
 
 void OpenCommand(HWND window) {
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
+  if (!chosen && viewer.document.fileLoaded == 1) {
+    // A cancelled dialog reads the current file again as Reload does: past its first window
+    // the view stays on the lines it showed.
+    ReloadCommand(window);
+    return;
+  }
   if (chosen) {
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s",
                   viewer.shell.openPath);
@@ -241,6 +248,14 @@ void OpenCommand(HWND window) {
 
 }  // namespace
 
+void ComposeOpenedTitle() {
+  if (viewer.options.hexDisplay == 1) {
+    ComposeBytesTitle(viewer.document.fileTitle, true);
+  } else {
+    ComposeLinesTitle(viewer.document.fileTitle);
+  }
+}
+
 void ShowOpenedDocument(HWND window) {
   MarkState& mark = viewer.mark;
   mark.markFirst = kNoLine;
@@ -248,11 +263,7 @@ void ShowOpenedDocument(HWND window) {
   mark.markValid = 0;
   viewer.search.foundLine = kNoLine;
   viewer.search.highlightFound = 0;
-  if (viewer.options.hexDisplay == 1) {
-    ComposeBytesTitle(viewer.document.fileTitle, true);
-  } else {
-    ComposeLinesTitle(viewer.document.fileTitle);
-  }
+  ComposeOpenedTitle();
   SetTitle(window);
   UpdateScrollRanges(window);
   ViewState& view = viewer.view;
@@ -505,7 +516,12 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const uint32_t bits = static_cast<uint32_t>(lParam);
   switch (message) {
     case WM_CREATE:
-      LoadDocument(viewer.document.fileName);
+      // The command-line file is titled as Open would title it.
+      if (LoadDocument(viewer.document.fileName) != 0) {
+        SetFileTitle(viewer.document.fileName);
+        ComposeOpenedTitle();
+        SetTitle(window);
+      }
       CountInBackground(window);
       StartGettingAround(window);
       return 0;

@@ -77,13 +77,6 @@ void UpdateRecentMenu(HWND window) {
   InsertMenu(menu, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
 }
 
-// The name part of a path, as the Open dialog gives it for the title.
-void SetFileTitle(const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
-                slash != nullptr ? slash + 1 : path);
-}
-
 // Opens path in place of the document; false when the file could not be opened at all, in
 // which case the document shown stays.
 bool OpenPath(HWND window, const std::string& path) {
@@ -112,6 +105,12 @@ bool OpenPath(HWND window, const std::string& path) {
 }
 
 }  // namespace
+
+void SetFileTitle(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
+                slash != nullptr ? slash + 1 : path);
+}
 
 void LoadRecentFiles() {
   recent.clear();

@@ -8,8 +8,12 @@
 #include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
+struct ProgramPaths;
+
 // Program entry.
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// The module path, the help file and the profile as start-up finds them.
+void FindProgramPaths(HINSTANCE instance, ProgramPaths* paths);
 void LoadSettings(HINSTANCE instance);
 void SaveSettings(HWND window);
 // Start-up up to the first paint (no message loop): the main window, or null when the class
@@ -52,6 +56,10 @@ inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
 // The main window's titles: "lines" after Open or in text display, "bytes" in hex display.
 void ComposeLinesTitle(const char* name);
 void ComposeBytesTitle(const char* name, bool afterOpen);
+// The title Open gives the document loaded, by its file title (the name part of its path).
+void ComposeOpenedTitle();
+// The file title of path as the Open dialog gives it: the name part.
+void SetFileTitle(const char* path);
 // After a new document has loaded in place of the old one: the mark and the found line go,
 // the title names it, and the view starts at its first line.
 void ShowOpenedDocument(HWND window);

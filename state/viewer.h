@@ -68,6 +68,10 @@ struct ViewState {
   uint16_t lineScrollPending = 0;
   uint16_t lineScrollUp = 0;
   uint16_t scrollDirection = 1;
+  // Hex display of a text document: while hexSkipLine is on top, the page starts at the row
+  // of file offset hexTopOffset inside it (Go To an offset far into a line), not at its start.
+  LineNumber hexSkipLine = kNoLine;
+  int64_t hexTopOffset = 0;
 };
 
 struct MarkState {
@@ -90,6 +94,8 @@ struct SearchState {
   LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
+  // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
+  uint16_t searchFromFound = 0;
 };
 
 struct ColorSettings {

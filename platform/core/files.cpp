@@ -35,7 +35,9 @@ Refusal FromErrno(int error) {
 
 // Opens path read-only when it is a regular file. Non-blocking for the open itself, so that
 // a FIFO without a writer cannot hang us; the kind is checked before the open (a device is
-// never opened) and again on the open file (the path may have changed in between).
+// never opened) and again on the open file (the path may have changed in between). A file that
+// says it holds nothing stays non-blocking: a pseudo-file that waits for data (/proc/kmsg)
+// then answers a read that would wait as the end of what it has, which ends a snapshot.
 int OpenRegular(const char* path, Refusal* refusal) {
   struct stat status {};
   if (::stat(path, &status) != 0) {
@@ -62,6 +64,7 @@ int OpenRegular(const char* path, Refusal* refusal) {
     ::close(fd);
     return -1;
   }
+  if (status.st_size == 0) return fd;
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     *refusal = FromErrno(errno);

@@ -4,10 +4,11 @@
 // the new file beside the old one in one pass and renames it into place, so a crash leaves the
 // old file or the new one, and writes in one folder take turns.
 //
-// The file is streamed line by line with a bounded head per line, so a huge or binary profile
-// costs no more memory than a small one.
+// The file is streamed line by line with a bounded head per line, and what is kept of it between
+// lookups is bounded too, so a huge or binary profile costs no more memory than a small one.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,8 +17,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/api.h"
@@ -27,6 +30,8 @@ namespace platform::detail {
 // answering false abandons the write. Tests use it to stop between the steps.
 using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
+// How many times a profile has been read through to fill the lookups' cache.
+int ProfileReads();
 }  // namespace platform::detail
 
 namespace {
@@ -184,6 +189,107 @@ int OpenProfile(const char* path) {
   return fd;
 }
 
+// Finds the stored text of section/key by reading the whole file; false when the file, the
+// section or the key is missing.
+bool Scan(int fd, std::string_view wantSection, std::string_view wantKey, std::string* value) {
+  bool inSection = false;
+  Reader reader(fd);
+  Line line;
+  while (NextLine(reader, &line)) {
+    const Parsed parsed = Parse(line.head);
+    if (parsed.kind == LineKind::Section) {
+      inSection = SameName(parsed.name, wantSection);
+    } else if (parsed.kind == LineKind::Entry && inSection && SameName(parsed.name, wantKey)) {
+      value->assign(parsed.value);
+      return true;
+    }
+    if (line.cut) reader.PassRestOfLine([](const char*, size_t) { return true; });
+  }
+  return false;
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The entries of the section last asked for, read in one pass, so that a start-up's many
+// lookups read a huge profile once and not once a key. It holds while the file is the one it
+// was read from; a write of ours drops it. Past kCacheMax bytes of entries it stops taking
+// more, and a key it lacks is then looked for in the file itself.
+constexpr size_t kCacheMax = size_t{1} << 20;
+int cacheFills = 0;
+
+struct SectionCache {
+  bool valid = false;
+  std::string profile, section;  // section folded
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {
+  }, changed{};
+  bool complete = false;                                // every entry of the section is held
+  std::unordered_map<std::string, std::string> values;  // folded key -> first value
+
+  bool Matches(const char* path, std::string_view wantSection, const struct stat& status) const {
+    return valid && profile == path && section == Folded(wantSection) && device == status.st_dev &&
+           inode == status.st_ino && size == status.st_size &&
+           modified.tv_sec == status.st_mtim.tv_sec && modified.tv_nsec == status.st_mtim.tv_nsec &&
+           changed.tv_sec == status.st_ctim.tv_sec && changed.tv_nsec == status.st_ctim.tv_nsec;
+  }
+
+  // Reads the section's entries from fd; false when the file could not be read whole.
+  bool Fill(int fd, const char* path, std::string_view wantSection, const struct stat& status) {
+    ++cacheFills;
+    valid = false;
+    values.clear();
+    complete = true;
+    size_t held = 0;
+    bool inSection = false;
+    Reader reader(fd);
+    Line line;
+    while (NextLine(reader, &line)) {
+      const Parsed parsed = Parse(line.head);
+      if (parsed.kind == LineKind::Section) {
+        inSection = SameName(parsed.name, wantSection);
+      } else if (parsed.kind == LineKind::Entry && inSection && complete) {
+        std::string key = Folded(parsed.name);
+        if (values.find(key) == values.end()) {
+          held += key.size() + parsed.value.size();
+          if (held > kCacheMax) {
+            complete = false;
+          } else {
+            values.emplace(std::move(key), std::string(parsed.value));
+          }
+        }
+      }
+      if (line.cut) reader.PassRestOfLine([](const char*, size_t) { return true; });
+    }
+    if (reader.Failed()) return false;
+    profile = path;
+    section = Folded(wantSection);
+    device = status.st_dev;
+    inode = status.st_ino;
+    size = status.st_size;
+    modified = status.st_mtim;
+    changed = status.st_ctim;
+    valid = true;
+    return true;
+  }
+};
+
+std::mutex cacheLock;
+SectionCache cache;
+
+void DropCache() {
+  const std::lock_guard<std::mutex> hold(cacheLock);
+  cache.valid = false;
+  cache.values.clear();
+}
+
 // Finds the stored text of section/key; false when the file, the section or the key is missing.
 bool Lookup(const char* section, const char* key, const char* profile, std::string* value) {
   if (section == nullptr || key == nullptr || profile == nullptr) return false;
@@ -191,18 +297,20 @@ bool Lookup(const char* section, const char* key, const char* profile, std::stri
   if (fd < 0) return false;
   const std::string_view wantSection = Trim(section);
   const std::string_view wantKey = Trim(key);
-  bool inSection = false, found = false;
-  Reader reader(fd);
-  Line line;
-  while (!found && NextLine(reader, &line)) {
-    const Parsed parsed = Parse(line.head);
-    if (parsed.kind == LineKind::Section) {
-      inSection = SameName(parsed.name, wantSection);
-    } else if (parsed.kind == LineKind::Entry && inSection && SameName(parsed.name, wantKey)) {
-      value->assign(parsed.value);
+  bool found = false;
+  struct stat status {};
+  const std::lock_guard<std::mutex> hold(cacheLock);
+  if (::fstat(fd, &status) == 0 && (cache.Matches(profile, wantSection, status) ||
+                                    cache.Fill(fd, profile, wantSection, status))) {
+    const auto it = cache.values.find(Folded(wantKey));
+    if (it != cache.values.end()) {
+      value->assign(it->second);
       found = true;
+    } else if (!cache.complete && ::lseek(fd, 0, SEEK_SET) == 0) {
+      found = Scan(fd, wantSection, wantKey, value);
     }
-    if (line.cut) reader.PassRestOfLine([](const char*, size_t) { return true; });
+  } else if (::lseek(fd, 0, SEEK_SET) == 0) {
+    found = Scan(fd, wantSection, wantKey, value);
   }
   ::close(fd);
   return found;
@@ -238,6 +346,7 @@ class Output {
   explicit Output(int fd) : fd_(fd) {}
   bool Put(std::string_view bytes) {
     if (failed_) return false;
+    if (bytes.empty()) return true;  // an empty view may have no bytes to copy from
     if (bytes.size() > sizeof buffer_ - used_) {
       if (!Flush()) return false;
       if (bytes.size() >= sizeof buffer_) {
@@ -340,9 +449,13 @@ bool CopyWithEntries(int fd, int out, std::string_view section, std::vector<Entr
           } else if (!tail.empty() && tail.back() == '\n') {
             put("\n");
           }
+          lastEnded = !tail.empty() && tail.back() == '\n';
         } else {
           put(ending);
+          lastEnded = !ending.empty();
         }
+        // A replaced last line without its end gets one before any key added after it.
+        lastCr = false;
         entry->done = true;
         --left;
         continue;
@@ -462,13 +575,80 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The path a chain of symbolic links ends at (path itself when it is no link); a link's
+// relative contents count from its own folder.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char contents[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), contents, sizeof contents - 1);
+    if (n <= 0) break;
+    const std::string next(contents, static_cast<size_t>(n));
+    path = next.front() == '/' ? next : DirectoryOf(path) + "/" + next;
+  }
+  return path;
+}
+
+// The user's profile folder LocateProfile chose; the first write makes it.
+std::string userProfileFolder;
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The user's configuration folder: $XDG_CONFIG_HOME, or ~/.config; empty when neither is known.
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = ::getpwuid(::geteuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.config";
+}
+
+// Makes the folder and the folders above it that are missing, private to the user as the
+// configuration folders are.
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty() || IsDirectory(folder)) return !folder.empty();
+  const size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+    return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(folder));
+}
+
 }  // namespace
+
+BOOL LocateProfile(char* path, int size, const char* folder) {
+  if (path == nullptr || size <= 0 || folder == nullptr || folder[0] == '\0') return FALSE;
+  const std::string beside(path, strnlen(path, static_cast<size_t>(size)));
+  struct stat status {};
+  if (::stat(beside.c_str(), &status) == 0 || errno != ENOENT) return FALSE;
+  const std::string own = DirectoryOf(beside);
+  if (::access(own.c_str(), W_OK) == 0) return FALSE;
+  const std::string config = UserConfigFolder();
+  if (config.empty()) return FALSE;
+  const size_t slash = beside.rfind('/');
+  const std::string user = config + "/" + folder;
+  const std::string located =
+      user + "/" + beside.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (located.size() + 1 > static_cast<size_t>(size)) return FALSE;
+  std::memcpy(path, located.c_str(), located.size() + 1);
+  userProfileFolder = user;
+  return TRUE;
+}
 
 namespace platform::detail {
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook) {
   ProfileWriteHook previous = writeHook;
   writeHook = hook;
   return previous;
+}
+int ProfileReads() {
+  const std::lock_guard<std::mutex> hold(cacheLock);
+  return cacheFills;
 }
 }  // namespace platform::detail
 
@@ -534,10 +714,13 @@ BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
     entries.push_back(Entry{Trim(keys[i]), StoredForm(values[i])});
   }
 
-  // A profile reached through a symbolic link is replaced where it really lies.
+  DropCache();
+  // A profile reached through a symbolic link is replaced where it really lies, and one whose
+  // link names no file yet is made where the link points.
   std::string target = profile;
   struct stat status {};
   bool exists = ::stat(profile, &status) == 0;
+  if (!exists && errno == ENOENT) target = LinkTarget(profile);
   if (exists) {
     if (!S_ISREG(status.st_mode)) return FALSE;
     char resolved[PATH_MAX];
@@ -546,6 +729,8 @@ BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
   } else if (errno != ENOENT) {
     return FALSE;
   }
+  if (!exists && DirectoryOf(target) == userProfileFolder && !MakeFolders(userProfileFolder))
+    return FALSE;
   const FolderLock lock(DirectoryOf(target));
   if (lock.Held()) {
     RemoveLeftovers(lock);
