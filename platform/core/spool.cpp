@@ -46,7 +46,12 @@ bool WriteAllTo(int fd, const char* bytes, size_t size) {
   return true;
 }
 
-void Read(Spool* spool, int pipe, int file) {
+// pipe < 0: the FIFO at named is opened here, which waits for its writer as a reader does.
+void Read(Spool* spool, int pipe, std::string named, int file) {
+  while (pipe < 0 && !named.empty()) {
+    pipe = ::open(named.c_str(), O_RDONLY | O_CLOEXEC);
+    if (pipe < 0 && errno != EINTR) break;
+  }
   char buffer[64 * 1024];
   for (;;) {
     const ssize_t n = ::read(pipe, buffer, sizeof buffer);
@@ -56,7 +61,7 @@ void Read(Spool* spool, int pipe, int file) {
     spool->bytes += n;
     spool->changed.notify_all();
   }
-  ::close(pipe);
+  if (pipe >= 0) ::close(pipe);
   ::close(file);
   std::lock_guard<std::mutex> hold(spool->lock);
   spool->ended = true;
@@ -82,24 +87,28 @@ std::string SpoolIfPipe(const std::string& path) {
   if (gSpool != nullptr || path.empty() || ::stat(path.c_str(), &status) != 0 ||
       !S_ISFIFO(status.st_mode))
     return path;
-  // Opened without waiting for a writer; the reads then wait in the reader's thread.
-  const int pipe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (pipe < 0) return path;
-  const int flags = ::fcntl(pipe, F_GETFL);
+  // A FIFO by its own name has a writer to wait for: its reader opens it. A pipe's
+  // descriptor (/dev/fd/N, standard input) is opened here, without waiting: its writer is there
+  // or has ended, and what it wrote is there to read.
+  struct stat own {};
+  const bool named = ::lstat(path.c_str(), &own) == 0 && S_ISFIFO(own.st_mode);
+  const int pipe = named ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (!named && pipe < 0) return path;
+  const int flags = named ? 0 : ::fcntl(pipe, F_GETFL);
   const int file = TemporaryFile();
   // The program's own descriptor of the spool, for reading: its path is what is opened.
   const int shown =
       file >= 0 ? ::open(("/proc/self/fd/" + std::to_string(file)).c_str(), O_RDONLY | O_CLOEXEC)
                 : -1;
-  if (flags < 0 || ::fcntl(pipe, F_SETFL, flags & ~O_NONBLOCK) != 0 || shown < 0) {
-    ::close(pipe);
-    if (file >= 0) ::close(file);
+  if (flags < 0 || (!named && ::fcntl(pipe, F_SETFL, flags & ~O_NONBLOCK) != 0) || shown < 0) {
+    for (const int fd : {pipe, file, shown})
+      if (fd >= 0) ::close(fd);
     return path;
   }
   auto* spool = new Spool;
   spool->path = "/dev/fd/" + std::to_string(shown);
   gSpool = spool;
-  std::thread(Read, spool, pipe, file).detach();
+  std::thread(Read, spool, pipe, named ? path : std::string(), file).detach();
   std::unique_lock<std::mutex> hold(spool->lock);
   spool->changed.wait_for(hold, kFirstPageWait,
                           [&] { return spool->ended || spool->bytes >= kFirstPageBytes; });
