@@ -230,11 +230,9 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   int code = 0;
   // A pipe named as the file is shown as the growing file its spool is.
   const std::string line = SpoolIfPipe(commandLine);
-  try {
-    code = entry != nullptr ? entry(&instance, nullptr, line.c_str(), showCommand) : 0;
-  } catch (...) {
-    code = 1;
-  }
+  code = AtProcedureEdge("the program's entry", [&] {
+    return entry != nullptr ? entry(&instance, nullptr, line.c_str(), showCommand) : 0;
+  });
   // As the system does when a program ends, take back the drawing objects it left behind,
   // its classes' background brushes among them.
   for (auto& named : g.classes) named.second->background = nullptr;

@@ -139,9 +139,10 @@ class Display : public Backend {
   int heldLines_ = 0;       // lines left of the last `hold`
 };
 
-// Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).
-// control (when given) tells whether the name holds Ctrl ("Ctrl+G", "Ctrl+End").
+// Key names of `key` lines: the virtual-key code, the character the key makes (-1: none) and
+// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER, Ctrl+NAMED for a
+// named key without a character: Ctrl+End).
 bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character,
-               bool* control = nullptr);
+               UINT* modifiers = nullptr);
 
 }  // namespace platform::headless

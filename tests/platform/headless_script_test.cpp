@@ -113,19 +113,53 @@ TEST(HeadlessScript, KeyNames) {
     SCOPED_TRACE(c.name);
     WPARAM key = 0;
     int character = 0;
-    bool control = false;
-    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &control));
+    UINT modifiers = 0;
+    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &modifiers));
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(character, c.character);
-    EXPECT_TRUE(control);
+    EXPECT_EQ(modifiers, platform::kKeyControl);
   }
-  bool control = true;
+  UINT modifiers = platform::kKeyControl;
   WPARAM key = 0;
   int character = 0;
-  ASSERT_TRUE(LookUpKey("End", &key, &character, &control));
-  EXPECT_FALSE(control);
+  ASSERT_TRUE(LookUpKey("End", &key, &character, &modifiers));
+  EXPECT_EQ(modifiers, 0);
   for (const char* bad :
        {"", "F0", "F13", "F01", "pageup", "ab", " ", "\x01", "Ctrl+Esc", "Ctrl+", "Ctrl+end"}) {
+    EXPECT_FALSE(LookUpKey(bad, &key, &character)) << bad;
+  }
+}
+
+TEST(HeadlessScript, KeyNamesWithModifiers) {
+  struct Case {
+    const char* name;
+    WPARAM key;
+    int character;
+    UINT modifiers;
+  };
+  const Case cases[] = {
+      {"Shift+Tab", VK_TAB, 9, kKeyShift},
+      {"Shift+Down", VK_DOWN, -1, kKeyShift},
+      {"Alt+i", 'I', 'i', kKeyAlt},
+      {"Alt+F", 'F', 'F', kKeyAlt},
+      {"Alt+3", '3', '3', kKeyAlt},
+      {"Ctrl+g", 'G', 7, kKeyControl},
+      {"Tab", VK_TAB, 9, 0},
+      {"a", 'A', 'a', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WPARAM key = 0;
+    int character = 0;
+    UINT modifiers = 99;
+    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &modifiers));
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(character, c.character);
+    EXPECT_EQ(modifiers, c.modifiers);
+  }
+  for (const char* bad : {"Shift+", "Shift+a", "Alt+", "Alt+Tab", "Alt+ab", "Alt+!", "shift+Tab"}) {
+    WPARAM key = 0;
+    int character = 0;
     EXPECT_FALSE(LookUpKey(bad, &key, &character)) << bad;
   }
 }
