@@ -255,8 +255,16 @@ void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
   if (viewer.document.window.countDone == 0) return;
   // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
   if (viewer.view.mark.dragging == 1 || GetCapture() != nullptr) return;
+  // A pipe's spool followed until its pipe ends: a look after the end that finds nothing new
+  // ends the following.
+  const bool pipeEnded =
+      viewer.followEndForPipe && GetSpoolState(viewer.document.fileName) == SPOOL_ENDED;
   switch (LookAtFile(viewer)) {
     case Change::none:
+      if (pipeEnded) {
+        viewer.followEnd = viewer.followEndForPipe = false;
+        StartTimer(window, viewer);
+      }
       return;
     case Change::grown:
       ReadAgain(window, viewer, false, Then::toNewEnd);

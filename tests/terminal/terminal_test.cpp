@@ -923,6 +923,21 @@ TEST_F(TerminalSystem, PipesAreShownAsTheyCome) {
   EXPECT_TRUE(tmux.WaitForText("\u221A Follow End", 1000)) << tmux.Screen();
   tmux.Keys({"Escape"});
   EXPECT_TRUE(tmux.WaitForText("second")) << tmux.Screen();
+  // The pipe has ended: so has Follow End.
+  bool followed = true;
+  for (int i = 0; i < 30 && followed; ++i) {
+    usleep(100000);
+    tmux.Keys({"M-o"});
+    ASSERT_TRUE(tmux.WaitForText("Follow End", 1000)) << tmux.Screen();
+    followed = tmux.Screen().find("\u221A Follow End") != std::string::npos;
+    tmux.Keys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+      for (const std::string& row : l)
+        if (row.find("Follow End") != std::string::npos) return false;
+      return true;
+    })) << tmux.Screen();
+  }
+  EXPECT_FALSE(followed) << tmux.Screen();
   tmux.Keys({"Escape"});
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 
