@@ -18,6 +18,10 @@ struct LineCount {
   uint64_t countedBytes = 0;    // bytes of the document counted so far
   WPARAM generation = 0;        // one more for every count begun
   int lastCountedByte = -1;
+  // Where a count that Esc stopped stood, so that it can go on from there: the bytes of its
+  // whole blocks and the last of them. 0 while no stopped count waits.
+  uint64_t pausedBytes = 0;
+  int pausedLastByte = -1;
 };
 
 struct Document {

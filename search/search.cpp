@@ -312,8 +312,9 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.foundLine = kNoLine;
     return;
   }
-  // A hit is told by its line: the lines must be counted as far as the search goes.
-  CountToEnd(window, doc);
+  // A hit is told by its line: the lines must be counted as far as the search goes. Esc
+  // stops the count: a forward search then ends where the count stood.
+  const bool counted = CountToEnd(window, doc) == 1;
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
   // on after the hit's line, and backward above it, so neither reports the same line again;
   // after Go To, forward starts on the line it went to, so what lies there is found.
@@ -340,6 +341,14 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
                   "before that point.",
                   run.stoppedAt);
     run.stopped = false;
+    MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
+  } else if (!counted && search.searchForward == 1 && doc.fileSize > 0) {
+    char text[112];
+    std::snprintf(text, sizeof text,
+                  "Search stopped at %d%% of the file with the count: the text was not found "
+                  "before that point.",
+                  static_cast<int>(doc.window.documentSize * 100 /
+                                   static_cast<uint64_t>(doc.fileSize)));
     MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
   } else {
     MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
