@@ -344,11 +344,11 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
   } else if (!counted && search.searchForward == 1 && doc.fileSize > 0) {
     char text[112];
-    std::snprintf(text, sizeof text,
-                  "Search stopped at %d%% of the file with the count: the text was not found "
-                  "before that point.",
-                  static_cast<int>(doc.window.documentSize * 100 /
-                                   static_cast<uint64_t>(doc.fileSize)));
+    std::snprintf(
+        text, sizeof text,
+        "Search stopped at %d%% of the file with the count: the text was not found "
+        "before that point.",
+        static_cast<int>(doc.window.documentSize * 100 / static_cast<uint64_t>(doc.fileSize)));
     MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
   } else {
     MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
