@@ -15,8 +15,8 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/layout.h"
 #include "platform/terminal/screen.h"
-#include "platform/terminal/throttle.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/throttle.h"
 #include "platform/terminal/tty.h"
 
 namespace platform::terminal {

@@ -1,8 +1,8 @@
 // The screen's writes while the program is busy: input is drawn at the next poll, the work's
 // own progress at most once a period.
-#include <gtest/gtest.h>
-
 #include "platform/terminal/throttle.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
