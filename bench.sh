@@ -519,3 +519,4 @@ echo
 echo "| Terminal work | bytes | goal |"
 echo "|---|---|---|"
 bash "$top/bench/terminal_bytes.sh" "$viewer" "$data/text3m.txt"
+bash "$top/bench/terminal_count.sh" "$viewer" "$data/text1g.txt" "$data/small1k.txt"
