@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/linefind.h"
 #include "state/hexrows.h"
 
 namespace {
@@ -203,10 +205,9 @@ uint32_t ShownCells(const View& view) {
 // Draws one row of a text document from `first` on and answers the width its line needs of
 // the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
 // buffer as char32_t, `size` of them.
-int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
-                const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
-                uint32_t cells, bool utf8, bool skipBom, int size) {
-  const LineBytes line = RowLine(doc, address, length);
+int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
+                const LineBytes& line, int64_t first, uint8_t* buffer, uint32_t cells, bool utf8,
+                bool skipBom, int size) {
   const bool filter = options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;
@@ -242,6 +243,37 @@ int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options
   return width + 1;
 }
 
+// A page whose line numbers are not known yet: each row's line starts after the LF that ends
+// the one before, found by reading on from it; no row is marked or found, as both go by number.
+void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& options, HDC dc,
+                  const PAINTSTRUCT& paint) {
+  const uint32_t cells = ShownCells(view);
+  const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
+  const bool utf8 = doc.characterSet == CharacterSet::utf8;
+  const int characters = static_cast<int>(cells) * 4;
+  std::vector<uint8_t> buffer(utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+  display_rows::NoteUpdateRect(window, view, paint);
+  const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
+  display_rows::SetLineColors(dc, view, false);
+  int64_t widest = view.maxLineWidth;
+  int64_t at = view.farTop;
+  for (int row = 0; row < view.pageLines && at >= 0; ++row) {
+    LineBytes line;
+    line.document = &doc;
+    line.goesOn = true;
+    line.next = at;
+    const int64_t width = DrawRow(dc, view, options, x, row * view.lineHeight, line, first,
+                                  buffer.data(), cells, utf8, at == 0, characters);
+    if (doc.lineBreakText == 1) widest = std::max(widest, width);
+    at = NextLineStart(doc, at);
+  }
+  if (widest > view.maxLineWidth) WidenColumns(window, view, widest);
+  view.paintFailed = false;
+  view.foundLineOnScreen = false;
+  view.vScrollPos = view.maxVScrollPos;
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+}
+
 }  // namespace
 
 void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& options,
@@ -261,6 +293,13 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     view.firstPaintDone = 1;
     FillUpdateRect(window, view, dc, paint.rcPaint);
 
+    if (view.farTop >= 0) {
+      // The count has not reached the top line: the rows follow one another from its offset.
+      PaintFarRows(window, doc, view, options, dc, paint);
+      ValidateRect(window, nullptr);
+      EndPaint(window, &paint);
+      return;
+    }
     LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(doc, view.targetTopLine);
@@ -305,8 +344,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         const int64_t width =
-            DrawRow(dc, doc, view, options, x, row * view.lineHeight, address, length, first,
-                    lineBuffer, cells, utf8, line == LineNumber(0), characters);
+            DrawRow(dc, view, options, x, row * view.lineHeight, RowLine(doc, address, length),
+                    first, lineBuffer, cells, utf8, line == LineNumber(0), characters);
         if (textLines) widest = std::max(widest, width);
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);

@@ -26,9 +26,10 @@ int64_t LineStartAt(Document& doc, int64_t offset) {
   static uint8_t piece[kPiece];
   while (end > 0) {
     const int64_t from = std::max<int64_t>(0, end - static_cast<int64_t>(kPiece));
-    const size_t got =
-        ReadDocumentBytes(doc, FileOffset(from), piece, static_cast<size_t>(end - from));
-    if (got == 0) return 0;  // nothing read: the document holds no line start before
+    const auto want = static_cast<size_t>(end - from);
+    // A short read: the file no longer holds these bytes (it shrank).
+    if (ReadDocumentBytes(doc, FileOffset(from), piece, want) != want) return -1;
+    const size_t got = want;
     const void* lf = memrchr(piece, '\n', got);
     if (lf != nullptr) return from + (static_cast<const uint8_t*>(lf) - piece) + 1;
     end = from;

@@ -10,9 +10,11 @@
 struct Document;
 
 // The first byte of the line that holds the byte at offset (0 for the first line); offset at
-// or past the document's end is taken as its last byte.
+// or past the document's end is taken as its last byte. -1 when the bytes before it could not
+// be read (the file shrank while shown).
 int64_t LineStartAt(Document& doc, int64_t offset);
-// The first byte of the document's last line (a final LF ends it; no empty line follows).
+// The first byte of the document's last line (a final LF ends it; no empty line follows); -1
+// as for LineStartAt.
 int64_t LastLineStart(Document& doc);
 // The first byte of the line after the one that starts at or holds offset; -1 when that line
 // is the last.

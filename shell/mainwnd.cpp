@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/farpage.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "print/print.h"
@@ -118,6 +119,8 @@ namespace {
 // A step of the count: the title, the scroll range and the page follow the lines counted.
 void OnCountProgress(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
+  // A page shown by its offset takes its number once the count has it, and stays.
+  if (SettleFarTop(viewer.document, viewer.view)) InvalidateRect(window, nullptr, TRUE);
   if (!viewer.titleName.empty()) {
     if (viewer.titleBytes) {
       ComposeBytesTitle(viewer, viewer.titleName.c_str(), viewer.titleAfterOpen);
@@ -527,19 +530,39 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnChar(window, viewer, wParam);
       return 0;
     case WM_TIMER:
+      ResolveFarTop(window, viewer.document, viewer.view);
       OnFollowTimer(window, viewer, wParam);
       return 0;
     case WM_DROPFILES:
       OpenDroppedFiles(window, viewer, wParam);
       return 0;
     case WM_COMMAND:
+      // Commands go by line numbers: a page shown by its offset waits for its number first.
+      ResolveFarTop(window, viewer.document, viewer.view);
       OnCommand(window, viewer, wParam);
       return 0;
     case WM_HSCROLL:
       ScrollHorizontal(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       return 0;
     case WM_VSCROLL:
-      // The end of a document still being counted is where the count ends.
+      // The end of a text document still being counted is shown at once, by its offset.
+      if (wParam == SB_BOTTOM && EndGoesByOffset(viewer.document, viewer.view) &&
+          (viewer.view.farTop >= 0 || ShowEndByOffset(window, viewer.document, viewer.view))) {
+        return 0;
+      }
+      if (viewer.view.farTop >= 0) {
+        if (wParam == SB_TOP) {
+          // The start's number is known.
+          viewer.view.farTop = -1;
+          viewer.view.topLine = viewer.view.targetTopLine = viewer.view.paintedTopLine =
+              LineNumber(0);
+          InvalidateRect(window, nullptr, TRUE);
+          UpdateWindow(window);
+          return 0;
+        }
+        ResolveFarTop(window, viewer.document, viewer.view);
+      }
+      // Otherwise the end of a document still being counted is where the count ends.
       if (wParam == SB_BOTTOM) CountToEnd(window, viewer.document);
       ScrollVertical(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       // A block grown with Down never reaches past the document.
@@ -556,6 +579,8 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+      // Marking goes by line numbers: a page shown by its offset waits for its number first.
+      if (message != WM_MOUSEMOVE) ResolveFarTop(window, viewer.document, viewer.view);
       MarkMouse(window, viewer, message, wParam, lParam);
       return 0;
     case QVM_APPLYDOUBLECLICKS:

@@ -1,0 +1,51 @@
+// The far page's offset, and its number once the count has it.
+#include "display/farpage.h"
+
+#include <algorithm>
+
+#include "display/counting.h"
+#include "display/display.h"
+#include "fileaccess/document.h"
+#include "fileaccess/linefind.h"
+#include "state/viewer.h"
+
+bool EndGoesByOffset(const Document& doc, const View& view) {
+  return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
+         doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 0 &&
+         doc.window.buffer != nullptr;
+}
+
+bool ShowEndByOffset(HWND window, Document& doc, View& view) {
+  const int64_t last = LastLineStart(doc);
+  if (last < 0) return false;
+  view.farTop = last;
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  // Counted that far already: the line's number is known.
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return true;
+}
+
+bool SettleFarTop(Document& doc, View& view) {
+  if (view.farTop < 0) return false;
+  LineNumber line;
+  if (!LineOfStart(doc, view.farTop, &line)) {
+    if (doc.window.countDone == 0) return false;
+    // The count ended short of it (Esc): the document ends before the page.
+    line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : LineNumber(0);
+  }
+  if (line >= doc.lineCount) line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : line;
+  view.farTop = -1;
+  view.topLine = view.targetTopLine = view.paintedTopLine = line;
+  view.bottomLine = std::min(line + view.pageLines, doc.lineCount);
+  return true;
+}
+
+void ResolveFarTop(HWND window, Document& doc, View& view) {
+  if (view.farTop < 0) return;
+  CountToEnd(window, doc);
+  if (SettleFarTop(doc, view)) InvalidateRect(window, nullptr, TRUE);
+}

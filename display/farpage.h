@@ -1,0 +1,23 @@
+// A page shown before the count has reached it: End while the lines are still being counted
+// shows the last line at once, placed by its offset (View::farTop), and the count goes on in
+// the background. Its number is filled in when the count reaches it; what goes by line
+// numbers (a scroll from it, a command, marking) first waits for the count there.
+#pragma once
+
+#include "platform/api.h"
+
+struct Document;
+struct View;
+
+// Whether End goes to the end by offset now: a text document shown as text, still counted.
+bool EndGoesByOffset(const Document& doc, const View& view);
+// End before the count: the last line on top, placed by its offset. False when the end could
+// not be read (the file shrank): End then waits for the count, which ends where the file does.
+bool ShowEndByOffset(HWND window, Document& doc, View& view);
+// The count's progress: once it has reached the far top line, or ended short of it (Esc), the
+// view takes the line's number (the last line counted when the count stopped before it) and
+// keeps its page. Answers whether the view changed.
+bool SettleFarTop(Document& doc, View& view);
+// For what goes by line numbers: waits for the count to reach the far top line (Esc stops it
+// there), and settles it.
+void ResolveFarTop(HWND window, Document& doc, View& view);
