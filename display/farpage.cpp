@@ -29,6 +29,46 @@ bool ShowEndByOffset(HWND window, Document& doc, View& view) {
   return true;
 }
 
+bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
+  if (view.farTop < 0 || view.mark.marking == 1) return false;
+  const int pages = std::max(view.pageLines - 1, 1);
+  int down = 0;
+  switch (code) {
+    case SB_LINEUP:
+      down = -1;
+      break;
+    case SB_LINEDOWN:
+      down = 1;
+      break;
+    case SB_PAGEUP:
+      down = -pages;
+      break;
+    case SB_PAGEDOWN:
+      down = pages;
+      break;
+    default:
+      return false;
+  }
+  int64_t top = view.farTop;
+  for (; down > 0; --down) {
+    const int64_t next = NextLineStart(doc, top);
+    if (next < 0) break;
+    top = next;
+  }
+  for (; down < 0 && top > 0; ++down) {
+    const int64_t before = LineStartAt(doc, top - 1);
+    if (before < 0) break;
+    top = before;
+  }
+  if (top == view.farTop) return true;
+  view.farTop = top;
+  doc.window.scrollDirection = code == SB_LINEDOWN || code == SB_PAGEDOWN ? 1 : 0;
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return true;
+}
+
 bool SettleFarTop(Document& doc, View& view) {
   if (view.farTop < 0) return false;
   LineNumber line;

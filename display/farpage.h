@@ -14,6 +14,10 @@ bool EndGoesByOffset(const Document& doc, const View& view);
 // End before the count: the last line on top, placed by its offset. False when the end could
 // not be read (the file shrank): End then waits for the count, which ends where the file does.
 bool ShowEndByOffset(HWND window, Document& doc, View& view);
+// A line or a page up or down from a page shown by its offset, by the offsets of the lines
+// before and after it; never past the last line. Answers whether the move was one of those
+// (marking with the keys goes by numbers and is not).
+bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code);
 // The count's progress: once it has reached the far top line, or ended short of it (Esc), the
 // view takes the line's number (the last line counted when the count stopped before it) and
 // keeps its page. Answers whether the view changed.

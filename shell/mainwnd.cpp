@@ -560,6 +560,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           UpdateWindow(window);
           return 0;
         }
+        if (ScrollByOffset(window, viewer.document, viewer.view, wParam)) return 0;
         ResolveFarTop(window, viewer.document, viewer.view);
       }
       // Otherwise the end of a document still being counted is where the count ends.
