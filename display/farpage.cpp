@@ -6,6 +6,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/document.h"
+#include "fileaccess/filewindow.h"
 #include "fileaccess/linefind.h"
 #include "state/viewer.h"
 
@@ -67,6 +68,21 @@ bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   return true;
+}
+
+bool ScrollPastCount(HWND window, Document& doc, View& view, WPARAM code) {
+  if (view.farTop >= 0 || view.mark.marking == 1 || !EndGoesByOffset(doc, view)) return false;
+  if (code != SB_LINEDOWN && code != SB_PAGEDOWN) return false;
+  const int64_t step = code == SB_LINEDOWN ? 1 : std::max(view.pageLines - 1, 1);
+  // The last line counted may still grow: a page that reaches it goes by offsets.
+  if (view.paintedTopLine + step < doc.lineCount - 1) return false;
+  view.farTop = LineFileOffset(doc, view.paintedTopLine).get();
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  if (ScrollByOffset(window, doc, view, code)) return true;
+  view.farTop = -1;
+  return false;
 }
 
 bool SettleFarTop(Document& doc, View& view) {

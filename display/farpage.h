@@ -18,6 +18,9 @@ bool ShowEndByOffset(HWND window, Document& doc, View& view);
 // before and after it; never past the last line. Answers whether the move was one of those
 // (marking with the keys goes by numbers and is not).
 bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code);
+// A line or a page down from a numbered page while the count runs, when it would pass the
+// lines counted: the view goes on by offsets from its top line. Answers whether it did.
+bool ScrollPastCount(HWND window, Document& doc, View& view, WPARAM code);
 // The count's progress: once it has reached the far top line, or ended short of it (Esc), the
 // view takes the line's number (the last line counted when the count stopped before it) and
 // keeps its page. Answers whether the view changed.

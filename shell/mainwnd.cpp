@@ -563,6 +563,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         if (ScrollByOffset(window, viewer.document, viewer.view, wParam)) return 0;
         ResolveFarTop(window, viewer.document, viewer.view);
       }
+      if (ScrollPastCount(window, viewer.document, viewer.view, wParam)) return 0;
       // Otherwise the end of a document still being counted is where the count ends.
       if (wParam == SB_BOTTOM) CountToEnd(window, viewer.document);
       ScrollVertical(window, viewer.document, viewer.view, wParam, LOWORD(bits));
