@@ -239,6 +239,7 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   UpdateScrollRanges(window, viewer.document, viewer.view);
   View& view = viewer.view;
   view.firstPaintDone = 0;
+  view.farTop = -1;
   view.topLine = LineNumber(0);
   view.paintedTopLine = LineNumber(0);
   view.targetTopLine = LineNumber(0);
@@ -537,8 +538,13 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OpenDroppedFiles(window, viewer, wParam);
       return 0;
     case WM_COMMAND:
-      // Commands go by line numbers: a page shown by its offset waits for its number first.
-      ResolveFarTop(window, viewer.document, viewer.view);
+      // Commands go by line numbers: a page shown by its offset waits for its number first,
+      // except those that leave the document or do not look at it.
+      if (wParam != IDM_OPEN && wParam != IDM_EXIT && wParam != IDM_ABOUT &&
+          wParam != IDM_HELPINDEX &&
+          (wParam < IDM_RECENTFIRST || wParam >= IDM_RECENTFIRST + kRecentFiles)) {
+        ResolveFarTop(window, viewer.document, viewer.view);
+      }
       OnCommand(window, viewer, wParam);
       return 0;
     case WM_HSCROLL:
