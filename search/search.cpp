@@ -16,6 +16,7 @@
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/countfind.h"
 #include "search/needle.h"
 
 namespace {
@@ -312,9 +313,6 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.foundLine = kNoLine;
     return;
   }
-  // A hit is told by its line: the lines must be counted as far as the search goes. Esc
-  // stops the count: a forward search then ends where the count stood.
-  const bool counted = CountToEnd(window, doc) == 1;
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
   // on after the hit's line, and backward above it, so neither reports the same line again;
   // after Go To, forward starts on the line it went to, so what lies there is found.
@@ -325,7 +323,22 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     start = after ? view.foundLine + 1 : view.foundLine;
   }
   view.searchFromFound = 0;
-  const LineNumber found = FindLine(window, doc, search, search.searchText, start);
+  // A hit is told by its line: the lines must be counted as far as the search goes. Forward,
+  // the count's own reads are searched as it goes on, so the file is read once; the hit is
+  // then found again in its window. Esc stops the count: a forward search then ends where the
+  // count stood.
+  bool counted = true;
+  bool searched = false;
+  if (FindsWithTheCount(doc, search) && start < doc.lineCount) {
+    const CountFindResult pass = CountAndFind(window, doc, search, start);
+    counted = !pass.stopped;
+    searched = pass.found == kNoLine;  // nothing in the rest (or up to the stop)
+    if (pass.found != kNoLine) start = pass.found;
+  } else {
+    counted = CountToEnd(window, doc) == 1;
+  }
+  const LineNumber found =
+      searched ? kNoLine : FindLine(window, doc, search, search.searchText, start);
   view.scrollToLine = found;
   if (found != kNoLine) {
     view.foundLine = found;
