@@ -337,21 +337,23 @@ pagecost=$((downcost - upcost))
 endratio=$(awk -v e="$endcost" -v p="$pagecost" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }')
 
 # Before the count: wall clock from open, five runs of each in turns. End at the first look for
-# input (`hold 1` carries it out while the count is at its first window) against the first
-# paint alone; a first Find near the end (a line's number, which nothing else holds) against
-# one pass of the file, `cat FILE >/dev/null`; and the bytes that Find reads from the file, all
-# reads of the run counted (strace).
-printf "hold 1\nkey End\nstate topLine\n" >"$scripts/endbeforecount.qvs"
+# input (`hold` carries it out while the count is at its first window, and the held `close`
+# ends the program once the last page is shown) against the first paint alone; a first Find
+# near the end (a line's number, which nothing else holds), started the same way, against one
+# pass of the file, `cat FILE >/dev/null` (the run goes on until the count has ended); and the
+# bytes that run reads, all its reads counted (strace).
+printf "hold 3\nkey End\nstate farTop\nclose\n" >"$scripts/endbeforecount.qvs"
+lastline=$(($(stat -c %s "$f") - $(tail -n 1 "$f" | wc -c)))
 cmd_a=(run_viewer "$scripts/endbeforecount.qvs" "$f") cmd_b=(run_viewer "$scripts/firstpaint.qvs" "$f")
 held=$(($(head -c 32768 "$f" | tr -cd '\n' | wc -c) + 1))
-interleaved "End before the count on text1g" 0 "topLine=$last" "first paint of text1g" 0 \
+interleaved "End before the count on text1g" 0 "farTop=$lastline" "first paint of text1g" 0 \
   "$(painted "$held" "$(line_of "$f" 0)")"
 early=("End on text1g before its count: $vms ms from open, first paint $rms ms; ratio" \
   "$(awk -v e="$vms" -v p="$rms" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }') (goal ≤ 2, and" \
   "≤ 10 ms more than the first paint).")
 needle="$((lines - 100)): "
 foundline=$(($(grep -n -m 1 -F -- "$needle" "$f" | cut -d: -f1) - 1))
-printf 'command 106\nsettext 401 "%s"\nclick 1\nstate foundLine\n' "$needle" \
+printf 'hold 3\ncommand 106\nsettext 401 "%s"\nclick 1\nstate foundLine\n' "$needle" \
   >"$scripts/findnearend.qvs"
 cmd_a=(run_viewer "$scripts/findnearend.qvs" "$f") cmd_b=(sh -c 'cat "$1" >/dev/null' sh "$f")
 interleaved "first Find near the end of text1g" 0 "foundLine=$foundline" "cat text1g" 0 ""
