@@ -11,7 +11,9 @@
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/linefind.h"
+#include "fileaccess/scan.h"
 #include "state/hexrows.h"
 
 namespace {
@@ -119,7 +121,7 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
     return line;
   }
   // A CR at the window's end may be the one before the line's LF: the file decides.
-  if (line.heldLength > 0 && address[line.heldLength - 1] == '\r') --line.heldLength;
+  line.heldLength -= CrBefore(LineEndsOf(doc.characterSet), address, address + line.heldLength);
   line.goesOn = true;
   line.next = start + static_cast<int64_t>(line.heldLength);
   return line;
@@ -127,18 +129,18 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
 
 }  // namespace
 
-size_t LinePiece(const uint8_t* read, size_t got, bool* ended) {
-  const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
-  if (lf != nullptr) {
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset, LineEnds ends) {
+  const size_t past = FindLineEnd(ends, read, got, static_cast<uint64_t>(offset));
+  if (past != kNoLineEnd) {
     *ended = true;
-    const size_t piece = static_cast<size_t>(lf - read);
-    return piece > 0 && read[piece - 1] == '\r' ? piece - 1 : piece;
+    const size_t lf = past - LineFeedBytes(ends);
+    return lf - CrBefore(ends, read, read + lf);
   }
   if (got < kLineChunk) {
     *ended = true;  // the document ends in this piece
     return got;
   }
-  return read[got - 1] == '\r' ? got - 1 : got;  // the CR read again with what follows it
+  return got - CrBefore(ends, read, read + got);  // the CR read again with what follows it
 }
 
 RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
@@ -161,7 +163,7 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
       ended = true;
       break;
     }
-    const size_t piece = LinePiece(chunk, got, &ended);
+    const size_t piece = LinePiece(chunk, got, &ended, at, LineEndsOf(line.document->characterSet));
     const bool shown = w.cell >= w.end;
     Feed(w, chunk, chunk + piece);
     if (shown) walkedPast += static_cast<int64_t>(piece);
@@ -202,30 +204,47 @@ uint32_t ShownCells(const View& view) {
   return static_cast<uint32_t>(std::max(columns, 0) + 2);
 }
 
+// True when the document's last byte is no LF: its last line has no column after its cells.
+bool DocumentEndsUnended(Document& doc) {
+  const int64_t size = DocumentSize(doc);
+  const LineEnds ends = LineEndsOf(doc.characterSet);
+  const size_t feed = LineFeedBytes(ends);
+  uint8_t last[2] = {'\n', 0};
+  return size >= static_cast<int64_t>(feed) &&
+         ReadDocumentBytes(doc, FileOffset(size - static_cast<int64_t>(feed)), last, feed) ==
+             feed &&
+         !EndsWithLineFeed(ends, last, feed);
+}
+
 // Draws one row of a text document from `first` on and answers the width its line needs of
-// the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
-// buffer as char32_t, `size` of them.
+// the horizontal range (its cells and the column after them, the LF's, which the document's
+// unended last line has not). Outside OEM a row's characters go to buffer as char32_t, `size`
+// of them.
 int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
-                const LineBytes& line, int64_t first, uint8_t* buffer, uint32_t cells, bool utf8,
-                bool skipBom, int size) {
+                const LineBytes& line, int64_t first, uint8_t* buffer, uint32_t cells,
+                CharacterSet set, bool skipBom, int size, bool unended) {
+  // A UTF-8 line of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
+  const bool ascii = set == CharacterSet::utf8 && !line.goesOn && line.held != nullptr &&
+                     AsciiPrefix(line.held, line.heldLength) == line.heldLength;
+  const bool characters = set != CharacterSet::oem && !ascii;
   const bool filter = options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
     slot = &MeasuredSlot(view, start);
-    if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
-      *slot = MeasuredLine{start, 0, false, filter, utf8};
+    if (slot->start != start || slot->filter != filter || slot->set != set) {
+      *slot = MeasuredLine{start, 0, false, filter, set};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
       measure = 0;  // the range already reaches past what this row shows
     }
   }
   RowCells shown;
-  if (utf8) {
-    auto* characters = reinterpret_cast<char32_t*>(buffer);
+  if (characters) {
+    auto* out = reinterpret_cast<char32_t*>(buffer);
     const Utf8Cells row =
-        LineCharacters(line, first, cells, filter, skipBom, characters, size, measure);
-    TextOutW(dc, x, y, characters, row.elements);
+        LineCharacters(line, first, cells, filter, skipBom, out, size, measure, set);
+    TextOutW(dc, x, y, out, row.elements);
     shown.reached = row.reached;
     shown.ended = row.ended;
   } else {
@@ -240,7 +259,7 @@ int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
     }
     width = slot->width;
   }
-  return width + 1;
+  return unended ? width : width + 1;
 }
 
 // A page whose line numbers are not known yet: each row's line starts after the LF that ends
@@ -249,9 +268,10 @@ void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& 
                   const PAINTSTRUCT& paint) {
   const uint32_t cells = ShownCells(view);
   const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
-  const bool utf8 = doc.characterSet == CharacterSet::utf8;
+  const CharacterSet set = doc.characterSet;
   const int characters = static_cast<int>(cells) * 4;
-  std::vector<uint8_t> buffer(utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+  std::vector<uint8_t> buffer(
+      set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
   display_rows::NoteUpdateRect(window, view, paint);
   const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
   display_rows::SetLineColors(dc, view, false);
@@ -263,7 +283,7 @@ void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& 
     line.goesOn = true;
     line.next = at;
     const int64_t width = DrawRow(dc, view, options, x, row * view.lineHeight, line, first,
-                                  buffer.data(), cells, utf8, at == 0, characters);
+                                  buffer.data(), cells, set, at == 0, characters, false);
     if (doc.lineBreakText == 1) widest = std::max(widest, width);
     at = NextLineStart(doc, at);
   }
@@ -314,13 +334,14 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     // bytes before that, however long its line is.
     const uint32_t cells = ShownCells(view);
     const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
-    // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
-    // and room for the marks drawn onto it.
-    const bool utf8 =
-        doc.characterSet == CharacterSet::utf8 && doc.window.rowScheme != RowScheme::hexRows;
+    // Outside OEM a document's rows are characters, TextOutW's four bytes each: a cell's
+    // character and room for the marks drawn onto it.
+    const CharacterSet set =
+        doc.window.rowScheme != RowScheme::hexRows ? doc.characterSet : CharacterSet::oem;
     const int characters = static_cast<int>(cells) * 4;
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
-                              utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+    HLOCAL block = LocalAlloc(
+        LMEM_MOVEABLE | LMEM_ZEROINIT,
+        set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = doc.lineCount;
@@ -335,6 +356,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       const bool rows = doc.window.rowScheme == RowScheme::hexRows;
       const bool textLines = doc.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
+      const bool lastShown = textLines && bottom == lineCount && bottom > top + firstRow;
+      const bool lastUnended = lastShown && DocumentEndsUnended(doc);
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(view, line);
@@ -345,7 +368,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         const int64_t width =
             DrawRow(dc, view, options, x, row * view.lineHeight, RowLine(doc, address, length),
-                    first, lineBuffer, cells, utf8, line == LineNumber(0), characters);
+                    first, lineBuffer, cells, set, line == LineNumber(0), characters,
+                    lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);

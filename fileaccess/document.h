@@ -14,14 +14,14 @@
 
 // The count of a text document's lines as it stands (loading.cpp).
 struct LineCount {
-  std::vector<uint8_t> buffer;  // the count's own reads: the window keeps showing the page
-  uint64_t countedBytes = 0;    // bytes of the document counted so far
-  WPARAM generation = 0;        // one more for every count begun
-  int lastCountedByte = -1;
+  std::vector<uint8_t> buffer;   // the count's own reads: the window keeps showing the page
+  uint64_t countedBytes = 0;     // bytes of the document counted so far
+  WPARAM generation = 0;         // one more for every count begun
+  bool countedEndsLine = false;  // the counted bytes end with an LF (an LF unit in UTF-16)
   // Where a count that Esc stopped stood, so that it can go on from there: the bytes of its
-  // whole blocks and the last of them. 0 while no stopped count waits.
+  // whole blocks and whether they end with an LF. 0 while no stopped count waits.
   uint64_t pausedBytes = 0;
-  int pausedLastByte = -1;
+  bool pausedEndsLine = false;
 };
 
 struct Document {

@@ -22,10 +22,8 @@ constexpr uint64_t kStepsBetweenLooks = 32;  // 4 MB: progress and a look for Es
 // bytes kept from the piece before.
 class PieceSearch {
  public:
-  explicit PieceSearch(const SearchState& search)
-      : needle_(reinterpret_cast<const uint8_t*>(search.searchText)),
-        n_(std::strlen(search.searchText)),
-        fold_(search.ignoreCase == 1) {}
+  PieceSearch(const std::string& needle, bool fold)
+      : needle_(reinterpret_cast<const uint8_t*>(needle.data())), n_(needle.size()), fold_(fold) {}
 
   // The piece at file offset at; answers the offset of the first hit, or -1.
   int64_t Next(const uint8_t* bytes, size_t count, int64_t at) {
@@ -84,11 +82,11 @@ bool FindsWithTheCount(const Document& doc, const SearchState& search) {
 }
 
 CountFindResult CountAndFind(HWND window, Document& doc, const SearchState& search,
-                             LineNumber startLine) {
+                             const std::string& needle, LineNumber startLine) {
   const bool resumed = ResumeCount(doc);
   CountFindResult result;
   int64_t at = LineFileOffset(doc, startLine).get();
-  PieceSearch pieces(search);
+  PieceSearch pieces(needle, search.ignoreCase == 1);
   // What the count has read already: from the window where it holds it, else read again.
   static uint8_t piece[kBlockSize * 2];
   while (at < static_cast<int64_t>(doc.count.countedBytes)) {

@@ -3,6 +3,8 @@
 // driven at the hit (it goes on in the background), and the hit's line is known then.
 #pragma once
 
+#include <string>
+
 #include "platform/api.h"
 #include "state/linetypes.h"
 #include "state/viewer.h"
@@ -19,7 +21,8 @@ struct CountFindResult {
 // Whether a forward Find goes through the count: a text document still counted (or whose
 // count Esc stopped, which this goes on with).
 bool FindsWithTheCount(const Document& doc, const SearchState& search);
-// Searches for search's text from startLine's first byte on (a line the count has passed),
-// counting as it reads. A null window neither shows progress nor stops.
+// Searches for needle (the text as the document's bytes) from startLine's first byte on (a
+// line the count has passed), counting as it reads; case is ignored as search says. A null
+// window neither shows progress nor stops.
 CountFindResult CountAndFind(HWND window, Document& doc, const SearchState& search,
-                             LineNumber startLine);
+                             const std::string& needle, LineNumber startLine);

@@ -69,7 +69,7 @@ void ComposeTitle(HWND window, Viewer& viewer) {
 
 // Reads the file again; false (the document as it was, or none when it vanished in between)
 // when it cannot be. prompt: a file that cannot be opened is said so, as at Open.
-bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
+bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked = false) {
   Document& doc = viewer.document;
   OFSTRUCT info;
   const UINT style = OF_READ | OF_SHARE_DENY_WRITE | (prompt ? OF_PROMPT | OF_CANCEL : 0);
@@ -84,6 +84,8 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
   const MarkState mark = viewer.view.mark;
   const LineNumber found = viewer.view.foundLine;
 
+  // The document read again keeps the set it is shown in; a file replaced is judged anew.
+  if (then != Then::fromStart && !asked) SetNextCharacterSet(doc.characterSet);
   viewer.reloading = true;
   const uint16_t loaded = LoadFile(viewer, doc.fileName);
   viewer.reloading = false;
@@ -196,6 +198,12 @@ void StartTimer(HWND window, const Viewer& viewer) {
 }
 
 }  // namespace
+
+void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
+  if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
+  SetNextCharacterSet(set);
+  ReadAgain(window, viewer, true, Then::fromStart, true);
+}
 
 void ReloadCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.reloading) return;

@@ -68,7 +68,7 @@ TEST(CountAndFind, FindsInTheCountsReadsAndStopsThere) {
     std::strcpy(search.searchText, c.text);
     search.ignoreCase = c.ignoreCase;
     ASSERT_TRUE(FindsWithTheCount(doc, search));
-    const CountFindResult result = CountAndFind(nullptr, doc, search, LineNumber(0));
+    const CountFindResult result = CountAndFind(nullptr, doc, search, c.text, LineNumber(0));
     EXPECT_FALSE(result.stopped);
     if (c.at == std::string::npos) {
       EXPECT_EQ(result.found, kNoLine);
