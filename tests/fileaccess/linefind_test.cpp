@@ -85,3 +85,38 @@ TEST_F(LineFindTest, AnEmptyDocumentHasItsOnlyStartAtZero) {
 }
 
 }  // namespace
+
+namespace {
+
+class LineFindUtf16Test : public fixture::FileAccessTest {};
+
+// UTF-16: a line ends at an LF unit, at an even offset; a 0x0A byte that is half of another
+// unit ends nothing.
+TEST_F(LineFindUtf16Test, LinesEndAtLfUnitsOnly) {
+  std::string bytes = "\xFF\xFE";  // the byte order mark
+  std::vector<int64_t> starts = {0};
+  for (int i = 0; bytes.size() < 100000; ++i) {
+    for (const char c : std::string("line ") + std::to_string(i)) {
+      bytes.push_back(c);
+      bytes.push_back('\0');
+    }
+    bytes += std::string("\x0A\x01", 2);  // U+010A: no line end
+    bytes += std::string("\x0A\x00", 2);
+    starts.push_back(static_cast<int64_t>(bytes.size()));
+  }
+  starts.pop_back();  // the last LF ends the last line
+  Load(bytes, RowScheme::lines);
+  ASSERT_EQ(doc.characterSet, CharacterSet::utf16le);
+  StartCount(doc);
+  CountStep(doc, 2);
+  EXPECT_EQ(LastLineStart(doc), starts.back());
+  const int64_t middle = starts[starts.size() / 2];
+  EXPECT_EQ(LineStartAt(doc, middle + 3), middle);
+  EXPECT_EQ(NextLineStart(doc, middle), starts[starts.size() / 2 + 1]);
+  CountRest(doc);
+  LineNumber line;
+  ASSERT_TRUE(LineOfStart(doc, middle, &line));
+  EXPECT_EQ(line, LineNumber(static_cast<int64_t>(starts.size() / 2)));
+}
+
+}  // namespace
