@@ -1,6 +1,7 @@
 // The main window procedure: message routing, the key table, menu enabling, the shell's own
 // commands (Open, Exit, About, the display switches, Help Index) and the title they compose.
 // Go To, Reload, Follow End and the recent files live in goto.cpp, reload.cpp and recent.cpp.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -577,6 +578,13 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
       // The end of a text document still being counted is shown at once, by its offset.
+      // So is the thumb dragged to the bottom of the bar: the bar holds the lines counted.
+      if ((wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) &&
+          EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0) {
+        const int whole = GetScrollTrackPos(window, SB_VERT);
+        const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
+        if (at >= viewer.view.maxVScrollPos) wParam = SB_BOTTOM;
+      }
       if (wParam == SB_BOTTOM && EndGoesByOffset(viewer.document, viewer.view) &&
           (viewer.view.farTop >= 0 || ShowEndByOffset(window, viewer.document, viewer.view))) {
         return 0;
@@ -592,6 +600,13 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         }
         if (ScrollByOffset(window, viewer.document, viewer.view, wParam)) return 0;
+        if (wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) {
+          // Into the bar: a counted line, whose number is known.
+          viewer.view.farTop = -1;
+          viewer.view.topLine = viewer.view.paintedTopLine = viewer.view.targetTopLine =
+              std::max(LineNumber(0), viewer.document.lineCount - 1);
+          InvalidateRect(window, nullptr, TRUE);
+        }
         ResolveFarTop(window, viewer.document, viewer.view);
       }
       if (ScrollPastCount(window, viewer.document, viewer.view, wParam)) return 0;
