@@ -14,6 +14,7 @@
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
+#include "fileaccess/linefind.h"
 #include "fileaccess/scan.h"
 #include "search/engine/pattern.h"
 #include "state/hexrows.h"
@@ -200,6 +201,23 @@ void FillUpdateRect(HWND window, const View& view, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
+// The widths the last paint measured of the lines it drew lately (a scroll keeps the rows it
+// moves without painting them again).
+void NoteLineWidth(View& view, LineNumber line, int64_t width) {
+  for (auto& [known, known_width] : view.paintedWidths) {
+    if (known == line) {
+      known_width = width;
+      return;
+    }
+  }
+  if (view.paintedWidths.size() >= 4 * static_cast<size_t>(std::max<int>(view.pageLines, 64))) {
+    std::erase_if(view.paintedWidths, [&](const std::pair<LineNumber, int64_t>& known) {
+      return known.first < view.topLine || known.first >= view.bottomLine;
+    });
+  }
+  view.paintedWidths.emplace_back(line, width);
+}
+
 // The cells a row shows: every whole and partial column of the client area.
 uint32_t ShownCells(const View& view) {
   const int columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
@@ -222,10 +240,9 @@ bool DocumentEndsUnended(Document& doc) {
 // the horizontal range (its cells and the column after them, the LF's, which the document's
 // unended last line has not). Outside OEM a row's characters go to buffer as char32_t, `size`
 // of them.
-int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
-                const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
-                uint32_t cells, CharacterSet set, bool skipBom, int size, bool unended) {
-  const LineBytes line = RowLine(doc, address, length);
+int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
+                const LineBytes& line, int64_t first, uint8_t* buffer, uint32_t cells,
+                CharacterSet set, bool skipBom, int size, bool unended) {
   // A UTF-8 line of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
   const bool ascii = set == CharacterSet::utf8 && !line.goesOn && line.held != nullptr &&
                      AsciiPrefix(line.held, line.heldLength) == line.heldLength;
@@ -341,6 +358,39 @@ std::vector<Placed> RowMatches(const View& view, Matcher* matcher, LineNumber li
   return out;
 }
 
+// A page whose line numbers are not known yet: each row's line starts after the LF that ends
+// the one before, found by reading on from it; no row is marked or found, as both go by number.
+void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& options, HDC dc,
+                  const PAINTSTRUCT& paint) {
+  SetNumberColumns(window, view, 0);  // no number is known here
+  const uint32_t cells = ShownCells(view);
+  const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
+  const CharacterSet set = doc.characterSet;
+  const int characters = static_cast<int>(cells) * 4;
+  std::vector<uint8_t> buffer(
+      set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+  display_rows::NoteUpdateRect(window, view, paint);
+  const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
+  display_rows::SetLineColors(dc, view, false);
+  int64_t widest = view.maxLineWidth;
+  int64_t at = view.farTop;
+  for (int row = 0; row < view.pageLines && at >= 0; ++row) {
+    LineBytes line;
+    line.document = &doc;
+    line.goesOn = true;
+    line.next = at;
+    const int64_t width = DrawRow(dc, view, options, x, row * view.lineHeight, line, first,
+                                  buffer.data(), cells, set, at == 0, characters, false);
+    if (doc.lineBreakText == 1) widest = std::max(widest, width);
+    at = NextLineStart(doc, at);
+  }
+  if (widest > view.maxLineWidth) WidenColumns(window, view, widest);
+  view.paintFailed = false;
+  view.foundLineOnScreen = false;
+  view.vScrollPos = view.maxVScrollPos;
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+}
+
 }  // namespace
 
 void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& options,
@@ -354,12 +404,20 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
       ForgetMeasuredLines(view);
+      view.paintedWidths.clear();
       display_rows::SetUpFirstPaint(window, doc, view, dc,
                                     LongestLineWidth(doc, view.hexDisplay == 1));
     }
     view.firstPaintDone = 1;
     FillUpdateRect(window, view, dc, paint.rcPaint);
 
+    if (view.farTop >= 0) {
+      // The count has not reached the top line: the rows follow one another from its offset.
+      PaintFarRows(window, doc, view, options, dc, paint);
+      ValidateRect(window, nullptr);
+      EndPaint(window, &paint);
+      return;
+    }
     LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(doc, view.targetTopLine);
@@ -432,9 +490,10 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         const uint8_t* address =
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width = DrawRow(dc, doc, view, options, x, row * view.lineHeight, address,
-                                      length, first, lineBuffer, cells, set, line == LineNumber(0),
-                                      characters, lastUnended && line + 1 == lineCount);
+        const int64_t width =
+            DrawRow(dc, view, options, x, row * view.lineHeight, RowLine(doc, address, length),
+                    first, lineBuffer, cells, set, line == LineNumber(0), characters,
+                    lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         if (matcher != nullptr || (view.foundOffset >= 0 && line == view.foundLine)) {
           const bool skipBom = line == LineNumber(0);
@@ -446,10 +505,9 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             if (a >= b) continue;
             SetTextColor(dc, kMatchText);
             SetBkColor(dc, m.found ? kFoundMatchBack : kOtherMatchBack);
-            DrawRow(dc, doc, view, options, x + static_cast<int>(a - first) * view.charWidth,
-                    row * view.lineHeight, address, length, a, lineBuffer,
-                    static_cast<uint32_t>(b - a), set, skipBom, characters,
-                    lastUnended && line + 1 == lineCount);
+            DrawRow(dc, view, options, x + static_cast<int>(a - first) * view.charWidth,
+                    row * view.lineHeight, bytes, a, lineBuffer, static_cast<uint32_t>(b - a), set,
+                    skipBom, characters, lastUnended && line + 1 == lineCount);
           }
           display_rows::SetLineColors(dc, view, highlighted);
         }
@@ -463,6 +521,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
           TextOut(dc, 0, row * view.lineHeight, number.c_str(), gutter);
           display_rows::SetLineColors(dc, view, highlighted);
         }
+        NoteLineWidth(view, line, textLines ? width : 0);
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);
           view.foundLineOnScreen = true;
@@ -486,4 +545,13 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
 
   ValidateRect(window, nullptr);
   EndPaint(window, &paint);
+}
+
+int64_t PageWidestLine(const View& view) {
+  if (view.hexDisplay == 1) return view.maxLineWidth;
+  int64_t widest = 0;
+  for (const auto& [line, width] : view.paintedWidths) {
+    if (line >= view.topLine && line < view.bottomLine) widest = std::max(widest, width);
+  }
+  return widest;
 }

@@ -19,6 +19,7 @@
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/countfind.h"
 #include "search/engine/needle.h"
 #include "search/findrun.h"
 #include "search/history.h"
@@ -335,8 +336,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     return;
   }
   view.lastPattern = c.pattern;
-  // A match is told by its line: the lines must be counted as far as the search goes.
-  CountToEnd(window, doc);
+  // A match is told by its line: the lines must be counted as far as the search goes (below).
   const bool forward = search.searchForward == 1;
   const uint64_t size = loaded ? doc.window.documentSize : 0;
   // A last match below the page now shown starts over at the top line. Otherwise forward goes
@@ -359,14 +359,34 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     }
   }
   view.searchFromFound = 0;
+  // Forward, a text is looked for in the count's own reads while the lines are still being
+  // counted, so the file is read once up to the match; the workers then find the match
+  // itself from the start. Esc stops the count: the search then ends where the count stood.
+  bool counted = true;
+  if (loaded && forward && search.searchKind == 0 && FindsWithTheCount(doc, search)) {
+    const LineNumber from = LineOfMatch(doc, Match{std::min(start, size), 0});
+    const CountFindResult pass = CountAndFind(window, doc, search, needle, from);
+    counted = !pass.stopped;
+    if (!pass.stopped && pass.found == kNoLine) {
+      MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
+      view.highlightFound = 0;
+      BringBackPage(doc, view);
+      return;
+    }
+  } else {
+    counted = CountToEnd(window, doc) == 1;
+  }
+  const uint64_t searched = loaded ? doc.window.documentSize : 0;
   int stoppedAt = 0;
   ScanResult r;
-  uint64_t from = forward ? std::min(start, size) : 0;
-  uint64_t to = forward ? size : std::min(start, size);
+  uint64_t from = forward ? std::min(start, searched) : 0;
+  uint64_t to = forward ? searched : std::min(start, searched);
   while (loaded) {
     r = Search(window, doc, c.pattern, from, to, !forward, &stoppedAt, title);
     if (r.end != ScanEnd::found) break;
     // A match inside a character of a wider set is none: the search goes on past it.
+    // The count may not have reached the match yet (a pass that found it earlier on its line).
+    if (doc.window.countDone == 0) CountToEnd(window, doc);
     if (BeginsCharacter(doc, LineOfMatch(doc, r.match), r.match.offset)) break;
     if (forward) {
       from = r.match.offset + 1;
@@ -395,6 +415,10 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     text =
         "The regular expression is too costly for this file: matching it needs more "
         "backtracking than a search may take. The search stopped there.";
+  } else if (!counted && forward && doc.fileSize > 0) {
+    text = "Search stopped at " +
+           std::to_string(doc.window.documentSize * 100 / static_cast<uint64_t>(doc.fileSize)) +
+           "% of the file with the count: the text was not found before that point.";
   } else if (r.end == ScanEnd::readError) {
     text = std::string("The search could not read the file: ") + std::strerror(r.error) + ".";
   }

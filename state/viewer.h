@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "platform/api.h"
 #include "state/linetypes.h"
@@ -88,6 +90,10 @@ struct MeasuredLine {
 // one more of these.
 struct View {
   LineNumber topLine;
+  // The file offset of the top line's first byte while the count has not reached it (End
+  // before the count): its number, and those of the lines below it, are not known yet. -1
+  // otherwise.
+  int64_t farTop = -1;
   LineNumber bottomLine;
   uint16_t pageLines = 0;
   LineNumber targetTopLine;
@@ -141,6 +147,9 @@ struct View {
   // A paint could not draw its rows: the next paint draws the whole client area.
   bool paintFailed = false;
   MeasuredLine measured[64];
+  // The widths the last paint measured of the lines it drew lately, for going to the end of
+  // the page's longest line.
+  std::vector<std::pair<LineNumber, int64_t>> paintedWidths;
 };
 
 // What the Find dialog asks for, kept for Find Next.

@@ -16,6 +16,7 @@
 #include "platform/terminal/layout.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/throttle.h"
 #include "platform/terminal/tty.h"
 
 namespace platform::terminal {
@@ -128,6 +129,7 @@ class TerminalBackend : public Backend {
   int PopupOfMnemonic(char letter) const;
   bool MainMouse(const MouseEvent& mouse);
   bool BarMouse(const MouseEvent& mouse, int bar);
+  void ShowMarkedLines(HWND main);
   CellRect PopupRect(HWND main) const;
 
   // Template dialogs (dialogs.cpp).
@@ -180,6 +182,7 @@ class TerminalBackend : public Backend {
   // Since when the parser has held bytes that may begin a sequence, as Poll saw it.
   std::optional<std::chrono::steady_clock::time_point> pendingSince_;
   std::chrono::steady_clock::time_point lastPress_{};
+  RenderThrottle throttle_;  // the screen's writes while busy
 };
 
 }  // namespace platform::terminal
