@@ -10,7 +10,7 @@ cd "$(dirname "$0")"
 
 . tools/packages.sh
 install_missing test.sh "${viewer_packages[@]}" git xvfb xauth poppler-utils clang \
-  libclang-rt-14-dev libbenchmark-dev
+  libclang-rt-14-dev libbenchmark-dev gzip pigz xz-utils zstd
 
 echo "== format"
 if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then

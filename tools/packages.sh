@@ -18,7 +18,7 @@ install_missing() {
 
 # What building and running the viewer needs.
 viewer_packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format
-  libncurses-dev tmux)
+  libncurses-dev tmux pkg-config zlib1g-dev liblzma-dev libzstd-dev)
 
 # What tools/gen_charcells.py reads to regenerate platform/core/charcells_tables.h (not needed
 # to build: the tables are committed).
