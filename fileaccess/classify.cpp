@@ -4,8 +4,8 @@
 
 #include <cstring>
 
+#include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -44,7 +44,8 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
   return 1;
 }
 
-uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
+uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
+                         const char* path) {
   const char* dot = path != nullptr ? std::strchr(path, '.') : nullptr;
   if (dot != nullptr) {
     char extension[kExtensionLength + 1] = {};
@@ -53,15 +54,14 @@ uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       extension[i] = c;
     }
-    if (ListMatches(viewer.options.textExtensions, extension)) return 1;
-    if (ListMatches(viewer.options.hexExtensions, extension)) return 0;
+    if (ListMatches(options.textExtensions, extension)) return 1;
+    if (ListMatches(options.hexExtensions, extension)) return 0;
   }
   if (buffer == nullptr) return 0;
-  const HFILE file = viewer.document.fileHandle;
-  uint32_t n =
-      viewer.document.fileSize < static_cast<int64_t>(kSampleSize)
-          ? static_cast<uint32_t>(viewer.document.fileSize < 0 ? 0 : viewer.document.fileSize)
-          : kSampleSize;
+  const HFILE file = doc.fileHandle;
+  uint32_t n = doc.fileSize < static_cast<int64_t>(kSampleSize)
+                   ? static_cast<uint32_t>(doc.fileSize < 0 ? 0 : doc.fileSize)
+                   : kSampleSize;
   if (_llseek(file, 0, SEEK_SET_) < 0) {
     n = 0;
   } else {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "fileaccess/classify.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -53,17 +53,13 @@ uint64_t EntriesFor(uint64_t size) {
   return 2 * reads + (rest <= kBlockSize ? 1 : 2);
 }
 
-// The count's own buffer: the window keeps showing the page while the count reads on.
+// The count reads this many blocks at a time into its own buffer.
 constexpr uint64_t kCountReadBlocks = 8;
-uint8_t countBuffer[kCountReadBlocks * kBlockSize];
-uint64_t countedBytes = 0;   // bytes of the document counted so far
-WPARAM countGeneration = 0;  // one more for every count begun
-int lastCountedByte = -1;
 
 // Rows depend on lengths alone: no read is needed.
-LineNumber CountRows() {
-  FileWindow& w = fileWindow;
-  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+LineNumber CountRows(Document& doc) {
+  FileWindow& w = doc.window;
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
   w.blockCount = EntriesFor(w.documentSize);
   w.countDone = 1;
   return LineNumber(static_cast<int64_t>((w.documentSize + kHexRowBytes - 1) / kHexRowBytes));
@@ -71,26 +67,27 @@ LineNumber CountRows() {
 
 // The lines of the document as far as it is counted: while the count runs, the line in
 // progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
-LineNumber CountedLines() {
-  uint64_t lines = lineIndex.total;
-  if (fileWindow.countDone == 0 || (countedBytes > 0 && lastCountedByte != '\n')) ++lines;
+LineNumber CountedLines(Document& doc) {
+  uint64_t lines = doc.index.total;
+  if (doc.window.countDone == 0 ||
+      (doc.count.countedBytes > 0 && doc.count.lastCountedByte != '\n'))
+    ++lines;
   return LineNumber(static_cast<int64_t>(lines));
 }
 
-void PublishCount() {
-  DocumentState& doc = viewer.document;
-  doc.textLineCount = CountedLines();
+void PublishCount(Document& doc) {
+  doc.textLineCount = CountedLines(doc);
   doc.lineCount = doc.textLineCount;
 }
 
 // The count has reached its end (the document's end, or a read that came short because the
 // file shrank): the document is the bytes counted.
-void FinishCount() {
-  FileWindow& w = fileWindow;
-  w.documentSize = countedBytes;
-  w.blockCount = EntriesFor(countedBytes);
+void FinishCount(Document& doc) {
+  FileWindow& w = doc.window;
+  w.documentSize = doc.count.countedBytes;
+  w.blockCount = EntriesFor(doc.count.countedBytes);
   w.countDone = 1;
-  PublishCount();
+  PublishCount(doc);
 }
 
 // Files whose size the system does not know: one that reports 0 bytes but yields some, or
@@ -105,8 +102,8 @@ bool SizeIsUnknown(HFILE file, int64_t size) {
   return size == 0 ? gotByte : !gotByte;
 }
 
-void FreeSnapshot() {
-  FileWindow& w = fileWindow;
+void FreeSnapshot(Document& doc) {
+  FileWindow& w = doc.window;
   Release(&w.snapshotHandle);
   w.snapshot = nullptr;
   w.snapshotSize = 0;
@@ -114,9 +111,9 @@ void FreeSnapshot() {
 
 // Reads such a file to its end once, up to kMaxSnapshot bytes, into a block that grows by
 // doubling; false when no memory could be had.
-bool TakeSnapshot(HFILE file) {
-  FileWindow& w = fileWindow;
-  FreeSnapshot();
+bool TakeSnapshot(Document& doc, HFILE file) {
+  FileWindow& w = doc.window;
+  FreeSnapshot(doc);
   if (_llseek(file, 0, SEEK_SET_) < 0) return false;
   HGLOBAL handle = nullptr;
   void* memory = nullptr;
@@ -152,20 +149,20 @@ bool TakeSnapshot(HFILE file) {
 
 }  // namespace
 
-void ShowWarning(HWND owner, const char* format, ...) {
+void ShowWarning(HWND owner, Document& doc, const char* format, ...) {
   char text[kWarningSize];
   va_list arguments;
   va_start(arguments, format);
   std::vsnprintf(text, sizeof text, format, arguments);
   va_end(arguments);
-  viewer.document.warningCancelled = 0;
+  doc.warningCancelled = 0;
   if (MessageBox(owner, text, kCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) {
-    viewer.document.warningCancelled = 1;
+    doc.warningCancelled = 1;
   }
 }
 
-uint16_t InitFileBuffers() {
-  FileWindow& w = fileWindow;
+uint16_t InitFileBuffers(Document& doc) {
+  FileWindow& w = doc.window;
   void* memory = nullptr;
   if (w.lineTableHandle == nullptr) {
     if (!AllocLocked(kLineTableEntries * sizeof(uint16_t), &w.lineTableHandle, &memory)) return 0;
@@ -177,128 +174,132 @@ uint16_t InitFileBuffers() {
     w.upperHalf = w.buffer + kBlockSize;
     w.dataEnd = w.buffer;
   }
-  ResetFileWindow();
+  ResetFileWindow(doc);
   return 1;
 }
 
-void FreeFileBuffers() {
-  FileWindow& w = fileWindow;
+void FreeFileBuffers(Document& doc) {
+  FileWindow& w = doc.window;
   Release(&w.lineTableHandle);
   Release(&w.bufferHandle);
-  FreeLineIndex();
-  FreeSnapshot();
+  FreeLineIndex(doc.index);
+  FreeSnapshot(doc);
   w.LineTable = nullptr;
   w.buffer = nullptr;
   w.upperHalf = nullptr;
   w.dataEnd = nullptr;
   w.blockCount = 0;
   w.lineEntries = 0;
-  if (viewer.document.fileHandle != HFILE_ERROR) {
-    _lclose(viewer.document.fileHandle);
-    viewer.document.fileHandle = HFILE_ERROR;
+  if (doc.fileHandle != HFILE_ERROR) {
+    _lclose(doc.fileHandle);
+    doc.fileHandle = HFILE_ERROR;
   }
 }
 
-void StartCount() {
-  FileWindow& w = fileWindow;
-  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+void StartCount(Document& doc) {
+  FileWindow& w = doc.window;
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
   w.blockCount = 0;
   w.countDone = 0;
   w.countStopped = 0;
-  ++countGeneration;
-  countedBytes = 0;
-  lastCountedByte = -1;
-  lineIndex.blocks = 0;
-  lineIndex.total = 0;
-  if (w.documentSize == 0) FinishCount();
+  ++doc.count.generation;
+  doc.count.countedBytes = 0;
+  doc.count.lastCountedByte = -1;
+  doc.count.buffer.resize(kCountReadBlocks * kBlockSize);
+  doc.index.blocks = 0;
+  doc.index.total = 0;
+  if (w.documentSize == 0) FinishCount(doc);
 }
 
-bool CountStep(uint64_t blocks) {
-  FileWindow& w = fileWindow;
+bool CountStep(Document& doc, uint64_t blocks) {
+  FileWindow& w = doc.window;
   if (w.countDone == 1) return false;
   for (uint64_t i = 0; i < blocks; i += kCountReadBlocks) {
     // Several blocks a read, each counted on its own.
     const uint64_t most = std::min<uint64_t>(blocks - i, kCountReadBlocks) * kBlockSize;
     const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(most, w.documentSize - countedBytes));
-    const size_t got = want == 0 ? 0
-                                 : ReadDocumentBytes(FileOffset(static_cast<int64_t>(countedBytes)),
-                                                     countBuffer, want);
+        static_cast<size_t>(std::min<uint64_t>(most, w.documentSize - doc.count.countedBytes));
+    const size_t got =
+        want == 0 ? 0
+                  : ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(doc.count.countedBytes)),
+                                      doc.count.buffer.data(), want);
     for (size_t at = 0; at < got; at += kBlockSize) {
       const size_t length = std::min<size_t>(kBlockSize, got - at);
-      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer + at, length)));
+      AppendBlockCount(doc.index,
+                       static_cast<uint16_t>(CountLineFeeds(doc.count.buffer.data() + at, length)));
     }
     if (got > 0) {
-      lastCountedByte = countBuffer[got - 1];
-      countedBytes += got;
-      w.blockCount = lineIndex.blocks;
+      doc.count.lastCountedByte = doc.count.buffer.data()[got - 1];
+      doc.count.countedBytes += got;
+      w.blockCount = doc.index.blocks;
     }
     // A read that ends inside a block, or short of what was asked, ends the document there.
-    if (got < want || got % kBlockSize != 0 || countedBytes >= w.documentSize) {
-      FinishCount();
+    if (got < want || got % kBlockSize != 0 || doc.count.countedBytes >= w.documentSize) {
+      FinishCount(doc);
       return false;
     }
   }
-  PublishCount();
+  PublishCount(doc);
   return true;
 }
 
-void StopCount() {
-  FileWindow& w = fileWindow;
+void StopCount(Document& doc) {
+  FileWindow& w = doc.window;
   if (w.countDone == 1) return;
   // The document ends with the last whole line counted (a line longer than all that was
   // counted stays as far as it was counted).
-  uint64_t end = countedBytes;
+  uint64_t end = doc.count.countedBytes;
   while (end > 0) {
     const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
-    const size_t got = ReadDocumentBytes(FileOffset(static_cast<int64_t>(from)), countBuffer,
-                                         static_cast<size_t>(end - from));
-    const void* lf = got > 0 ? memrchr(countBuffer, '\n', got) : nullptr;
+    const size_t got = ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(from)),
+                                         doc.count.buffer.data(), static_cast<size_t>(end - from));
+    const void* lf = got > 0 ? memrchr(doc.count.buffer.data(), '\n', got) : nullptr;
     if (lf != nullptr) {
-      countedBytes =
-          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - countBuffer) + 1;
-      lastCountedByte = '\n';
+      doc.count.countedBytes =
+          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - doc.count.buffer.data()) +
+          1;
+      doc.count.lastCountedByte = '\n';
       break;
     }
     end = from;
   }
-  FinishCount();
+  FinishCount(doc);
   // The window holds nothing past the document's new end.
   const uint64_t held = w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
   if (w.buffer != nullptr && held > w.documentSize) {
     if (w.bufferFileOffset >= w.documentSize) {
-      LoadFirstWindow();
+      LoadFirstWindow(doc);
     } else {
       w.dataEnd = w.buffer + (w.documentSize - w.bufferFileOffset);
-      IndexWindow();
+      IndexWindow(doc);
     }
   }
 }
 
-void CountRest() {
-  while (CountStep(UINT64_MAX)) {
+void CountRest(Document& doc) {
+  while (CountStep(doc, UINT64_MAX)) {
   }
 }
 
-int CountPercent() {
-  const uint64_t size = fileWindow.documentSize;
-  if (fileWindow.countDone == 1 || size == 0) return 100;
-  return static_cast<int>(countedBytes * 100 / size);
+int CountPercent(Document& doc) {
+  const uint64_t size = doc.window.documentSize;
+  if (doc.window.countDone == 1 || size == 0) return 100;
+  return static_cast<int>(doc.count.countedBytes * 100 / size);
 }
 
-void CountInBackground(HWND window) {
+void CountInBackground(HWND window, Document& doc) {
   if (window == nullptr) return;
-  if (fileWindow.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, countGeneration, 0);
+  if (doc.window.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, doc.count.generation, 0);
   // The title shows the count's progress, and that a snapshot is shown.
-  if (fileWindow.countDone == 0 || fileWindow.snapshot != nullptr) {
+  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr) {
     PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
   }
 }
 
-void CountStepMessage(HWND window, WPARAM generation) {
+void CountStepMessage(HWND window, Document& doc, WPARAM generation) {
   // A step queued for the count of an earlier load ends its chain.
-  if (fileWindow.countDone == 1 || generation != countGeneration) return;
-  if (CountStep(kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
+  if (doc.window.countDone == 1 || generation != doc.count.generation) return;
+  if (CountStep(doc, kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
   SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
 }
 
@@ -313,49 +314,48 @@ bool EscapePressed(HWND window, std::vector<MSG>* kept) {
   return false;
 }
 
-uint16_t CountToEnd(HWND window) {
-  if (fileWindow.countDone == 1) return 1;
+uint16_t CountToEnd(HWND window, Document& doc) {
+  if (doc.window.countDone == 1) return 1;
   if (window == nullptr) {
-    CountRest();
+    CountRest(doc);
     return 1;
   }
   SendMessage(window, QVM_WAITCURSOR, 0, 0);
   std::vector<MSG> kept;
   bool stopped = false;
-  while (CountStep(kCountStepBlocks)) {
+  while (CountStep(doc, kCountStepBlocks)) {
     SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
     if (EscapePressed(window, &kept)) {
       stopped = true;
-      StopCount();
+      StopCount(doc);
       break;
     }
   }
-  if (stopped) fileWindow.countStopped = 1;
+  if (stopped) doc.window.countStopped = 1;
   SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
   SendMessage(window, QVM_ARROWCURSOR, 0, 0);
   for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   return stopped ? 0 : 1;
 }
 
-LineNumber CountLines() {
-  FileWindow& w = fileWindow;
+LineNumber CountLines(Document& doc) {
+  FileWindow& w = doc.window;
   if (w.buffer == nullptr) return LineNumber(0);
-  if (w.rowScheme == RowScheme::hexRows) return CountRows();
-  StartCount();
-  CountRest();
-  return viewer.document.textLineCount;
+  if (w.rowScheme == RowScheme::hexRows) return CountRows(doc);
+  StartCount(doc);
+  CountRest(doc);
+  return doc.textLineCount;
 }
 
-uint16_t OpenDocument(const char* path) {
-  DocumentState& doc = viewer.document;
-  DisplayOptions& options = viewer.options;
+uint16_t OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay, HWND owner,
+                      const char* path) {
   if (path == nullptr || path[0] == '\0') return 0;
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
   }
   doc.lineCount = LineNumber(0);
-  FreeSnapshot();
+  FreeSnapshot(doc);
   OFSTRUCT info;
   doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
   if (doc.fileHandle == HFILE_ERROR) {
@@ -368,29 +368,29 @@ uint16_t OpenDocument(const char* path) {
     return 0;
   }
   if (SizeIsUnknown(doc.fileHandle, size)) {
-    if (!TakeSnapshot(doc.fileHandle)) {
-      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+    if (!TakeSnapshot(doc, doc.fileHandle)) {
+      ShowWarning(owner, doc, "%s", kBuffersFailed);
       doc.fileLoaded = 0;
       return 0;
     }
-    size = static_cast<int64_t>(fileWindow.snapshotSize);
+    size = static_cast<int64_t>(doc.window.snapshotSize);
   }
   doc.fileSize = size;
-  if (fileWindow.buffer == nullptr) {
-    ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+  if (doc.window.buffer == nullptr) {
+    ShowWarning(owner, doc, "%s", kBuffersFailed);
     doc.fileLoaded = 0;
     return 0;
   }
 
-  doc.lineBreakText = ClassifyContent(fileWindow.buffer, path);
+  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path);
   options.forcedText = 0;
   if (options.autoDetect == 1) {
     options.textFileType = doc.lineBreakText;
     options.hexFileType = doc.lineBreakText == 1 ? 0 : 1;
-    options.hexDisplay = options.hexFileType;
+    hexDisplay = options.hexFileType;
   } else if (doc.lineBreakText != 1 && options.textFileType == 1) {
     if (options.warningsOn == 1) {
-      ShowWarning(viewer.shell.mainWindow,
+      ShowWarning(owner, doc,
                   "Warning!\n\nYou have forced Text mode\nand Quilvane detects a non-Text file.");
       if (doc.warningCancelled == 1) {
         doc.fileLoaded = 0;
@@ -401,44 +401,44 @@ uint16_t OpenDocument(const char* path) {
     doc.lineBreakText = 1;
     options.textFileType = 1;
     options.hexFileType = 0;
-    options.hexDisplay = 0;
+    hexDisplay = 0;
   }
 
   if (options.hexFileType == 1) {
     options.textDisplayLocked = 1;
-    options.hexDisplay = 1;
-    fileWindow.rowScheme = RowScheme::hexRows;
-    doc.hexRowCount = CountLines();
+    hexDisplay = 1;
+    doc.window.rowScheme = RowScheme::hexRows;
+    doc.hexRowCount = CountLines(doc);
     doc.lineCount = doc.hexRowCount;
   } else {
     // Rows need no index; text needs two bytes a block of it.
     const uint64_t blocks = (static_cast<uint64_t>(size) + kBlockSize - 1) / kBlockSize;
-    if (!ReserveLineIndex(blocks)) {
-      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
+    if (!ReserveLineIndex(doc.index, blocks)) {
+      ShowWarning(owner, doc, "%s", kBuffersFailed);
       doc.fileLoaded = 0;
       return 0;
     }
     options.textDisplayLocked = 0;
-    fileWindow.rowScheme = RowScheme::lines;
+    doc.window.rowScheme = RowScheme::lines;
     // The first window now, the rest in the background.
-    StartCount();
-    CountStep(2);
+    StartCount(doc);
+    CountStep(doc, 2);
   }
-  LoadFirstWindow();
+  LoadFirstWindow(doc);
   doc.fileLoaded = 1;
-  ChooseCharacterSet();
+  ChooseCharacterSet(doc, options);
   return 1;
 }
 
-uint16_t LoadDocument(const char* path) {
-  const HWND main = viewer.shell.mainWindow;
+uint16_t LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay, HWND main,
+                      const char* path) {
   if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
-  if (InitFileBuffers() == 0) {
+  if (InitFileBuffers(doc) == 0) {
     if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-    ShowWarning(main, "%s", kBuffersFailed);
+    ShowWarning(main, doc, "%s", kBuffersFailed);
     return 0;
   }
-  const uint16_t result = OpenDocument(path);
+  const uint16_t result = OpenDocument(doc, options, hexDisplay, main, path);
   if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
   return result;
 }

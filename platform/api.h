@@ -265,6 +265,12 @@ BOOL RegisterClass(const WNDCLASS* wc);
 HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
+// The window's data: CreateWindow's param from its WM_CREATE on (a dialog's, see
+// DialogBoxParam); null for a window that has none or is gone.
+void* GetWindowData(HWND window);
+void SetWindowData(HWND window, void* data);
+// The first live top-level window of the class, in creation order; null when there is none.
+HWND FindWindow(const char* className);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, int showCommand);
 void UpdateWindow(HWND window);
@@ -480,6 +486,12 @@ inline constexpr int IDNO = 7;
 
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
 HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
+// As DialogBox and CreateDialog, with param as the dialog's window data (GetWindowData) from
+// its WM_INITDIALOG on: what the dialog works on.
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                   void* param);
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                       void* param);
 void EndDialog(HWND dialog, int result);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 HWND GetDlgItem(HWND dialog, int id);

@@ -1,7 +1,8 @@
-// The one ViewerState: every piece of working state that more than one part of the viewer
-// touches, with its initial values. Fields keep their documented widths, except line numbers,
-// line counts and ranges, which hold any line of any file (LineNumber), and paths and titles,
-// which hold any length the system allows.
+// The viewer's state below the document: a View of it, the display options, the Find dialog's
+// choices, the window's placement, the program's paths and the shell's handles. The main window
+// owns one of each (shell/viewer.h) and hands each procedure what it works on. Fields keep their
+// documented widths, except line numbers, line counts and ranges, which hold any line of any file
+// (LineNumber), and paths and titles, which hold any length the system allows.
 #pragma once
 
 #include <cstdint>
@@ -16,25 +17,10 @@ inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allo
 // The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
 enum class CharacterSet : uint16_t { oem, utf8 };
 
-struct DocumentState {
-  char fileName[kPathSize] = {};
-  char fileTitle[256] = {};
-  HFILE fileHandle = HFILE_ERROR;
-  int64_t fileSize = 0;  // true size of any file
-  uint16_t fileLoaded = 0;
-  uint16_t lineBreakText = 0;
-  LineNumber lineCount;
-  LineNumber textLineCount;
-  LineNumber hexRowCount;
-  uint16_t warningCancelled = 0;
-  CharacterSet characterSet = CharacterSet::oem;  // chosen at each load; the menu switches it
-};
-
 struct DisplayOptions {
   uint16_t autoDetect = 1;
   uint16_t hexFileType = 0;
   uint16_t textFileType = 1;
-  uint16_t hexDisplay = 0;
   uint16_t textDisplayLocked = 0;
   uint16_t asciiFilter = 1;
   uint16_t warningsOn = 1;
@@ -44,7 +30,31 @@ struct DisplayOptions {
   char hexExtensions[80] = "EXE,OBJ,COM,ZIP,OVL,RES";
 };
 
-struct ViewState {
+// Colours come before the view that draws in them.
+struct ColorSettings {
+  COLORREF backgroundColor = 0x00FFFFFF;
+  COLORREF textColor = 0x00000000;
+  COLORREF highlightBackground = 0x00000000;
+  COLORREF highlightText = 0x00FFFFFF;
+};
+
+struct MarkState {
+  LineNumber markFirst = kNoLine;
+  LineNumber markLast = kNoLine;
+  uint16_t markValid = 0;
+  uint16_t marking = 0;
+  uint16_t dragging = 0;
+  uint16_t rightClickUnmarks = 1;
+  LineNumber rangeFirst = kNoLine;
+  LineNumber rangeLast = kNoLine;
+  LineNumber copyFirst = kNoLine;
+  LineNumber copyLast = kNoLine;
+};
+
+// One view of a document: where it stands, the marked block and the found line it shows, text
+// or hex display, and the font and colours it draws in. A second view of the same document is
+// one more of these.
+struct View {
   LineNumber topLine;
   LineNumber bottomLine;
   uint16_t pageLines = 0;
@@ -67,36 +77,26 @@ struct ViewState {
   uint16_t firstPaintDone = 0;
   uint16_t lineScrollPending = 0;
   uint16_t lineScrollUp = 0;
-  uint16_t scrollDirection = 1;
+  uint16_t hexDisplay = 0;  // 1: the document is shown as hex rows
+  MarkState mark;
+  LineNumber foundLine = kNoLine;
+  uint16_t highlightFound = 0;
+  LineNumber scrollToLine = kNoLine;
+  ColorSettings colors;
+  HFONT displayFont = nullptr;
+  // The last size message came while no font had been measured, so its height is unrounded.
+  bool clientHeightPending = false;
+  // The found line was drawn inverse and its pixels may still be on screen.
+  bool foundLineOnScreen = false;
+  // A paint could not draw its rows: the next paint draws the whole client area.
+  bool paintFailed = false;
 };
 
-struct MarkState {
-  LineNumber markFirst = kNoLine;
-  LineNumber markLast = kNoLine;
-  uint16_t markValid = 0;
-  uint16_t marking = 0;
-  uint16_t dragging = 0;
-  uint16_t rightClickUnmarks = 1;
-  LineNumber rangeFirst = kNoLine;
-  LineNumber rangeLast = kNoLine;
-  LineNumber copyFirst = kNoLine;
-  LineNumber copyLast = kNoLine;
-};
-
+// What the Find dialog asks for, kept for Find Next.
 struct SearchState {
   char searchText[80] = {};
   uint16_t ignoreCase = 1;
   uint16_t searchForward = 1;
-  LineNumber foundLine = kNoLine;
-  uint16_t highlightFound = 0;
-  LineNumber scrollToLine = kNoLine;
-};
-
-struct ColorSettings {
-  COLORREF backgroundColor = 0x00FFFFFF;
-  COLORREF textColor = 0x00000000;
-  COLORREF highlightBackground = 0x00000000;
-  COLORREF highlightText = 0x00FFFFFF;
 };
 
 struct WindowPlacement {
@@ -115,7 +115,6 @@ struct ProgramPaths {
 struct ShellState {
   HINSTANCE instance = nullptr;
   HWND mainWindow = nullptr;
-  HFONT displayFont = nullptr;
   HCURSOR waitCursor = nullptr;
   HCURSOR arrowCursor = nullptr;
   OPENFILENAME openDialogRecord;
@@ -124,18 +123,3 @@ struct ShellState {
   char windowTitle[128] = " Quilvane ";
   char titleText[kTitleSize] = {};
 };
-
-struct ViewerState {
-  DocumentState document;
-  DisplayOptions options;
-  ViewState view;
-  MarkState mark;
-  SearchState search;
-  ColorSettings colors;
-  WindowPlacement placement;
-  ProgramPaths paths;
-  ShellState shell;
-};
-
-// The single instance, reached by name from every part.
-inline ViewerState viewer;

@@ -134,6 +134,7 @@ struct WindowRec {
   platform::ScrollInfo vbar, hbar;  // the window's own bars, or the control's (hbar)
   HMENU menu = nullptr;
   bool acceptsFiles = false;  // DragAcceptFiles
+  void* data = nullptr;       // GetWindowData
 
   // Dialogs.
   bool isDialog = false;

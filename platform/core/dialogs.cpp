@@ -173,11 +173,17 @@ using namespace platform::core;
 using platform::Change;
 
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  return DialogBoxParam(instance, templateName, owner, procedure, nullptr);
+}
+
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                   void* param) {
   (void)instance;
   const DialogTemplate* t = FindTemplate(templateName);
   if (t == nullptr) return -1;
   Core& g = G();
   HWND d = Build(t, owner, procedure, true);
+  d->data = param;
   const std::string name = d->dialogName;
   HWND ownerTop = Alive(owner) ? TopLevelOf(owner) : nullptr;
   const bool ownerWasEnabled = Alive(ownerTop) && ownerTop->enabled;
@@ -222,11 +228,17 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
 }
 
 HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  return CreateDialogParam(instance, templateName, owner, procedure, nullptr);
+}
+
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                       void* param) {
   (void)instance;
   const DialogTemplate* t = FindTemplate(templateName);
   if (t == nullptr) return nullptr;
   if (platform::TakeFailure(platform::Failure::CreateDialog)) return nullptr;
   HWND d = Build(t, owner, procedure, false);
+  d->data = param;
   Open(d, (t->style & WS_VISIBLE) != 0);
   return Alive(d) ? d : nullptr;
 }

@@ -214,7 +214,6 @@ BOOL RegisterClass(const WNDCLASS* wc) {
 HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   (void)instance;
-  (void)param;
   if (className == nullptr) return nullptr;
   auto found = G().classes.find(className);
   if (found == G().classes.end()) return nullptr;
@@ -226,6 +225,7 @@ HWND CreateWindow(const char* className, const char* caption, DWORD style, int x
              (Sys(SM_CYCAPTION) + Sys(SM_CYFRAME) + Sys(SM_CYMENU) + Sys(SM_CYBORDER));
   }
   HWND w = MakeWindow(cls, cls->proc, caption, style, RECT{x, y, x + width, y + height}, parent);
+  w->data = param;
   if (ResolveMenu(menu) != nullptr) {
     w->menu = ResolveMenu(menu);
   } else if (!cls->menuName.empty() && (style & WS_CHILD) == 0 &&
@@ -430,6 +430,24 @@ LRESULT DefWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+void* GetWindowData(HWND w) {
+  return Alive(w) ? w->data : nullptr;
+}
+
+void SetWindowData(HWND w, void* data) {
+  if (Alive(w)) w->data = data;
+}
+
+HWND FindWindow(const char* className) {
+  if (className == nullptr) return nullptr;
+  for (HWND w : G().windows) {
+    if (Alive(w) && w->cls != nullptr && w->parent == nullptr && w->cls->name == className) {
+      return w;
+    }
+  }
+  return nullptr;
 }
 
 HWND GetParent(HWND w) {

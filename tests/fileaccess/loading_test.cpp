@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "platform/headless/headless.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -33,14 +33,7 @@ const std::string kText = "one\ntwo\nthree";
 
 class LoadingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FreeFileBuffers();
-    viewer = ViewerState{};
-  }
-  void TearDown() override {
-    FreeFileBuffers();
-    viewer = ViewerState{};
-  }
+  void TearDown() override { FreeFileBuffers(doc); }
   // Everything the display reported since the last call.
   std::string Events() {
     std::string out = session_.Run("cursor");
@@ -49,6 +42,9 @@ class LoadingTest : public ::testing::Test {
 
   platform::headless::Session session_;
   fixture::ScratchDir dir_;
+  Document doc;
+  DisplayOptions options;
+  View view;
 };
 
 TEST_F(LoadingTest, FileTypeChoices) {
@@ -71,95 +67,97 @@ TEST_F(LoadingTest, FileTypeChoices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    viewer.options = DisplayOptions{};
-    viewer.options.autoDetect = c.autoDetect;
-    viewer.options.textFileType = c.textFileType;
-    viewer.options.hexFileType = c.hexFileType;
+    options = DisplayOptions{};
+    view = View{};
+    options.autoDetect = c.autoDetect;
+    options.textFileType = c.textFileType;
+    options.hexFileType = c.hexFileType;
     const std::string path = dir_.Write("file.dat", c.bytes);
-    ASSERT_EQ(LoadDocument(path.c_str()), 1);
+    ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
     EXPECT_EQ(Events(), "");
-    EXPECT_EQ(viewer.document.fileLoaded, 1);
-    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(c.bytes.size()));
-    EXPECT_EQ(viewer.document.lineBreakText, c.lineBreakText);
-    EXPECT_EQ(viewer.options.hexDisplay, c.hexDisplay);
-    EXPECT_EQ(viewer.options.textDisplayLocked, c.textDisplayLocked);
-    EXPECT_EQ(viewer.options.textFileType, c.textAfter);
-    EXPECT_EQ(viewer.options.hexFileType, c.hexAfter);
-    EXPECT_EQ(viewer.options.forcedText, 0);
-    EXPECT_EQ(fileWindow.rowScheme, c.scheme);
-    EXPECT_EQ(viewer.document.lineCount, c.lineCount);
-    EXPECT_EQ(
-        c.scheme == RowScheme::lines ? viewer.document.textLineCount : viewer.document.hexRowCount,
-        c.lineCount);
-    EXPECT_EQ(fileWindow.firstLine, 0);
-    EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
-    EXPECT_EQ(viewer.view.scrollDirection, 1);
-    EXPECT_EQ(fileWindow.dataEnd - fileWindow.buffer, static_cast<ptrdiff_t>(c.bytes.size()));
+    EXPECT_EQ(doc.fileLoaded, 1);
+    EXPECT_EQ(doc.fileSize, static_cast<int64_t>(c.bytes.size()));
+    EXPECT_EQ(doc.lineBreakText, c.lineBreakText);
+    EXPECT_EQ(view.hexDisplay, c.hexDisplay);
+    EXPECT_EQ(options.textDisplayLocked, c.textDisplayLocked);
+    EXPECT_EQ(options.textFileType, c.textAfter);
+    EXPECT_EQ(options.hexFileType, c.hexAfter);
+    EXPECT_EQ(options.forcedText, 0);
+    EXPECT_EQ(doc.window.rowScheme, c.scheme);
+    EXPECT_EQ(doc.lineCount, c.lineCount);
+    EXPECT_EQ(c.scheme == RowScheme::lines ? doc.textLineCount : doc.hexRowCount, c.lineCount);
+    EXPECT_EQ(doc.window.firstLine, 0);
+    EXPECT_EQ(doc.window.bufferFileOffset, 0u);
+    EXPECT_EQ(doc.window.scrollDirection, 1);
+    EXPECT_EQ(doc.window.dataEnd - doc.window.buffer, static_cast<ptrdiff_t>(c.bytes.size()));
   }
 }
 
 TEST_F(LoadingTest, ForcedTextAsksFirst) {
-  viewer.options.autoDetect = 0;
-  viewer.options.textFileType = 1;
-  viewer.options.hexFileType = 0;
+  options.autoDetect = 0;
+  options.textFileType = 1;
+  options.hexFileType = 0;
   const std::string path = dir_.Write("prog.bin", kBinary + "second\n");
 
   session_.Queue("answer cancel");
-  EXPECT_EQ(LoadDocument(path.c_str()), 0);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 0);
   EXPECT_EQ(Events(), kForcedTextBox);
-  EXPECT_EQ(viewer.document.warningCancelled, 1);
-  EXPECT_EQ(viewer.document.fileLoaded, 0);
-  EXPECT_EQ(viewer.document.lineCount, 0);
-  EXPECT_EQ(fileWindow.dataEnd, fileWindow.buffer);  // nothing to paint
+  EXPECT_EQ(doc.warningCancelled, 1);
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(doc.lineCount, 0);
+  EXPECT_EQ(doc.window.dataEnd, doc.window.buffer);  // nothing to paint
 
   session_.Queue("answer ok");
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
   EXPECT_EQ(Events(), kForcedTextBox);
-  EXPECT_EQ(viewer.document.warningCancelled, 0);
-  EXPECT_EQ(viewer.options.forcedText, 1);
-  EXPECT_EQ(viewer.document.lineBreakText, 1);
-  EXPECT_EQ(viewer.options.hexDisplay, 0);
-  EXPECT_EQ(fileWindow.rowScheme, RowScheme::lines);
-  EXPECT_EQ(viewer.document.lineCount, 2);
+  EXPECT_EQ(doc.warningCancelled, 0);
+  EXPECT_EQ(options.forcedText, 1);
+  EXPECT_EQ(doc.lineBreakText, 1);
+  EXPECT_EQ(view.hexDisplay, 0);
+  EXPECT_EQ(doc.window.rowScheme, RowScheme::lines);
+  EXPECT_EQ(doc.lineCount, 2);
 
-  viewer.options.warningsOn = 0;
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);
+  options.warningsOn = 0;
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
   EXPECT_EQ(Events(), "");  // forced without asking
-  EXPECT_EQ(viewer.options.forcedText, 1);
+  EXPECT_EQ(options.forcedText, 1);
 }
 
 TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   const std::string path = dir_.Write("notes.txt", kText);
   // An empty path: no message, nothing opened.
-  EXPECT_EQ(LoadDocument(""), 0);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, ""), 0);
   EXPECT_EQ(Events(), "");
-  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
+  EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
 
   // The first buffer cannot be allocated: the fatal box, and the file is not opened.
-  FreeFileBuffers();
+  FreeFileBuffers(doc);
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(path.c_str()), 0);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 0);
   EXPECT_EQ(Events(), kBuffersBox);
-  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);  // the next attempt allocates what is missing
+  EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()),
+            1);  // the next attempt allocates what is missing
 
   // A file with more blocks than the table holds, and no memory to grow it.
   const std::string big = dir_.Write("big.txt", fixture::Pattern(4 << 20, 79));
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(big.c_str()), 0);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, big.c_str()), 0);
   EXPECT_EQ(Events(), kBuffersBox);
-  EXPECT_EQ(viewer.document.fileLoaded, 0);
-  EXPECT_EQ(LoadDocument(big.c_str()), 1);
-  CountRest();
-  EXPECT_EQ(viewer.document.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, big.c_str()), 1);
+  CountRest(doc);
+  EXPECT_EQ(doc.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
   // A missing file: the system's own prompt, cancelled.
   session_.Queue("answer cancel");
-  EXPECT_EQ(LoadDocument((dir_.path() + "/missing.txt").c_str()), 0);
+  EXPECT_EQ(
+      LoadDocument(doc, options, view.hexDisplay, nullptr, (dir_.path() + "/missing.txt").c_str()),
+      0);
   EXPECT_NE(Events().find("buttons=retrycancel"), std::string::npos);
-  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
-  EXPECT_EQ(viewer.document.fileLoaded, 0);
-  EXPECT_EQ(viewer.document.lineCount, 0);
+  EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(doc.lineCount, 0);
 }
 
 TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
@@ -176,17 +174,17 @@ TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_.Write("many.txt", c.bytes);
-    ASSERT_EQ(LoadDocument(path.c_str()), 1);
+    ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
     EXPECT_EQ(Events(), "");
     // The load counts the first window only: its 32768 LFs and the line in progress after
     // them; the rest is left to the background.
-    EXPECT_EQ(fileWindow.countDone, 0);
-    EXPECT_EQ(viewer.document.lineCount, 32769);
-    EXPECT_EQ(fileWindow.upperBlock, 1u);
-    CountRest();
-    EXPECT_EQ(fileWindow.countDone, 1);
-    EXPECT_EQ(viewer.document.lineCount, c.lines);
-    EXPECT_EQ(viewer.document.textLineCount, c.lines);
+    EXPECT_EQ(doc.window.countDone, 0);
+    EXPECT_EQ(doc.lineCount, 32769);
+    EXPECT_EQ(doc.window.upperBlock, 1u);
+    CountRest(doc);
+    EXPECT_EQ(doc.window.countDone, 1);
+    EXPECT_EQ(doc.lineCount, c.lines);
+    EXPECT_EQ(doc.textLineCount, c.lines);
   }
 }
 
@@ -195,24 +193,24 @@ TEST_F(LoadingTest, HugeSparseFileHasAllItsRows) {
   const std::string path = dir_.Write("huge.bin", "");
   const int64_t size = (int64_t{5} << 30) + 5;
   if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse files here";
-  viewer.options.autoDetect = 0;
-  viewer.options.textFileType = 0;
-  viewer.options.hexFileType = 1;
-  ASSERT_EQ(LoadDocument(path.c_str()), 1);
+  options.autoDetect = 0;
+  options.textFileType = 0;
+  options.hexFileType = 1;
+  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
   EXPECT_EQ(Events(), "");
-  EXPECT_EQ(viewer.document.fileSize, size);
+  EXPECT_EQ(doc.fileSize, size);
   const int64_t rows = (size + 15) / 16;
-  EXPECT_EQ(viewer.document.hexRowCount, rows);
-  EXPECT_EQ(viewer.document.lineCount, rows);
+  EXPECT_EQ(doc.hexRowCount, rows);
+  EXPECT_EQ(doc.lineCount, rows);
   int32_t length = -1;
   const LineNumber last(rows - 1);
-  PositionWindow(last);
-  const uint8_t* start = FetchLine(last, &length, 1);
-  EXPECT_EQ(fileWindow.bufferFileOffset + (start - fileWindow.buffer),
+  PositionWindow(doc, last);
+  const uint8_t* start = FetchLine(doc, last, &length, 1, view.pageLines);
+  EXPECT_EQ(doc.window.bufferFileOffset + (start - doc.window.buffer),
             static_cast<uint64_t>(size - 5));
   EXPECT_EQ(length, 5);
-  EXPECT_EQ(SlideForward(), -1);
-  EXPECT_EQ(LineFileOffset(last), FileOffset(size - 5));
+  EXPECT_EQ(SlideForward(doc), -1);
+  EXPECT_EQ(LineFileOffset(doc, last), FileOffset(size - 5));
 }
 
 // Files whose size the system does not know (0 under /proc, 4096 under /sys) are read once at
@@ -223,21 +221,21 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) continue;  // not on this system
-    ASSERT_EQ(LoadDocument(path), 1);
-    CountRest();
-    EXPECT_NE(fileWindow.snapshot, nullptr);
-    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(bytes.size()));
-    EXPECT_EQ(fileWindow.documentSize, bytes.size());
+    ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path), 1);
+    CountRest(doc);
+    EXPECT_NE(doc.window.snapshot, nullptr);
+    EXPECT_EQ(doc.fileSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(doc.window.documentSize, bytes.size());
     std::string shown(bytes.size() + 8, '?');
-    const size_t got =
-        ReadDocumentBytes(FileOffset(0), reinterpret_cast<uint8_t*>(shown.data()), shown.size());
+    const size_t got = ReadDocumentBytes(doc, FileOffset(0),
+                                         reinterpret_cast<uint8_t*>(shown.data()), shown.size());
     EXPECT_EQ(shown.substr(0, got), bytes);
     const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + (bytes.back() != '\n');
-    EXPECT_EQ(viewer.document.lineCount, lines);
+    EXPECT_EQ(doc.lineCount, lines);
   }
   const std::string plain = dir_.Write("plain.txt", kText);
-  ASSERT_EQ(LoadDocument(plain.c_str()), 1);
-  EXPECT_EQ(fileWindow.snapshot, nullptr);
+  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, plain.c_str()), 1);
+  EXPECT_EQ(doc.window.snapshot, nullptr);
 }
 
 // A process's page map reports 0 bytes, holds far more than the snapshot takes, and answers
@@ -250,9 +248,9 @@ TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {
   const bool readable = ::read(probe, entry, sizeof entry) == sizeof entry;
   ::close(probe);
   if (!readable) GTEST_SKIP() << "the page map cannot be read here";
-  ASSERT_EQ(LoadDocument(path), 1);
-  EXPECT_NE(fileWindow.snapshot, nullptr);
-  EXPECT_EQ(viewer.document.fileSize, int64_t{64} << 20);
+  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path), 1);
+  EXPECT_NE(doc.window.snapshot, nullptr);
+  EXPECT_EQ(doc.fileSize, int64_t{64} << 20);
 }
 
 // Records the cursor messages the load sends to the main window.
@@ -271,22 +269,23 @@ TEST_F(LoadingTest, WaitCursorWhileLoading) {
   const std::string path = dir_.Write("notes.txt", kText);
 
   cursorMessages.clear();
-  ASSERT_EQ(LoadDocument(path.c_str()), 1);  // while the window is created: none
+  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()),
+            1);  // while the window is created: none
   EXPECT_TRUE(cursorMessages.empty());
 
-  viewer.shell.mainWindow = CreateWindow("QvLoadingTest", "test", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                                         200, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(viewer.shell.mainWindow, nullptr);
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);
+  const HWND main = CreateWindow("QvLoadingTest", "test", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, main, path.c_str()), 1);
   EXPECT_EQ(cursorMessages, (std::vector<UINT>{30465, 30475}));
 
   cursorMessages.clear();
-  FreeFileBuffers();
+  FreeFileBuffers(doc);
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(path.c_str()), 0);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, main, path.c_str()), 0);
   EXPECT_EQ(cursorMessages, (std::vector<UINT>{30465, 30475}));  // arrow back before the box
   EXPECT_EQ(Events(), kBuffersBox);
-  DestroyWindow(viewer.shell.mainWindow);
+  DestroyWindow(main);
 }
 
 }  // namespace

@@ -30,7 +30,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/line_support.h"
 #include "tests/qt/desktop_support.h"
 
@@ -78,9 +78,9 @@ TEST_F(DesktopTest, OpensTheCommandLineFileAndDrawsItsLines) {
             EXPECT_EQ(frame->windowTitle().toStdString(), GetWindowInfo(MainWindow()).text);
             EXPECT_FALSE(frame->windowTitle().trimmed().isEmpty());
             const QImage image = ClientPixels();
-            const QColor text = Color(viewer.colors.textColor);
-            const QColor back = Color(viewer.colors.backgroundColor);
-            const int lineHeight = viewer.view.lineHeight;
+            const QColor text = Color(Shown().view.colors.textColor);
+            const QColor back = Color(Shown().view.colors.backgroundColor);
+            const int lineHeight = Shown().view.lineHeight;
             ASSERT_GT(lineHeight, 0);
             // Text colour where the first line's characters are; background right of it and at the
             // far corner.
@@ -103,15 +103,15 @@ TEST_F(DesktopTest, PageDownDrawsTheNextPage) {
   uint16_t pageLines = 0;
   Run(file, {[&] {
                before = ClientPixels();
-               pageLines = viewer.view.pageLines;
-               EXPECT_EQ(viewer.view.topLine, 0);
+               pageLines = Shown().view.pageLines;
+               EXPECT_EQ(Shown().view.topLine, 0);
                QTest::keyClick(Frame()->Client(), Qt::Key_PageDown);
              },
              [&] {
-               EXPECT_EQ(viewer.view.topLine, pageLines - 1);
+               EXPECT_EQ(Shown().view.topLine, pageLines - 1);
                EXPECT_NE(ClientPixels(), before);
                // The thumb follows the painted top line.
-               EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), viewer.view.topLine);
+               EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), Shown().view.topLine);
              }});
 }
 
@@ -119,18 +119,18 @@ TEST_F(DesktopTest, ScrollBarActionsReachTheView) {
   const std::string file = Fixture(300);
   Run(file, {[&] { Frame()->Bar(SB_VERT)->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
              [&] {
-               EXPECT_EQ(viewer.view.topLine, 1);
+               EXPECT_EQ(Shown().view.topLine, 1);
                QScrollBar* bar = Frame()->Bar(SB_VERT);
                bar->setSliderDown(true);
                bar->setSliderPosition(40);  // a thumb drag
                bar->setSliderDown(false);   // its release
              },
              [&] {
-               EXPECT_EQ(viewer.view.topLine, 40);
+               EXPECT_EQ(Shown().view.topLine, 40);
                EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), 40);
                QTest::keyClick(Frame()->Client(), Qt::Key_Home);
              },
-             [&] { EXPECT_EQ(viewer.view.topLine, 0); }});
+             [&] { EXPECT_EQ(Shown().view.topLine, 0); }});
 }
 
 TEST_F(DesktopTest, WheelScrollsThreeLinesANotch) {
@@ -141,7 +141,7 @@ TEST_F(DesktopTest, WheelScrollsThreeLinesANotch) {
                                  Qt::NoScrollPhase, false);
                QApplication::sendEvent(Frame()->Client(), &wheel);
              },
-             [&] { EXPECT_EQ(viewer.view.topLine, 6); }});
+             [&] { EXPECT_EQ(Shown().view.topLine, 6); }});
 }
 
 TEST_F(DesktopTest, PopupsShowTheStatesTheWindowSets) {

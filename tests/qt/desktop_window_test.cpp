@@ -30,7 +30,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
@@ -115,7 +115,7 @@ TEST_F(DesktopWindowTest, ModalPiecesTakeTheActivationAndGiveTheKeyboardBack) {
       auto* box = qobject_cast<QMessageBox*>(widget);
       if (!box || !box->isVisible()) continue;
       boxSeen = true;
-      EXPECT_EQ(viewer.mark.rightClickUnmarks, 0);
+      EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 0);
       // No minimize or maximize on a modal box, and its caption fits.
       EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
       EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -125,23 +125,23 @@ TEST_F(DesktopWindowTest, ModalPiecesTakeTheActivationAndGiveTheKeyboardBack) {
   });
   answer.start(20);
   Run(File(), {[&] {
-                 viewer.mark.rightClickUnmarks = 1;
+                 Shown().view.mark.rightClickUnmarks = 1;
                  Choose(IDM_HELPINDEX);  // no help file: a message box says so
                },
                [&] {
-                 EXPECT_EQ(viewer.mark.rightClickUnmarks, 1);
+                 EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 1);
                  EXPECT_EQ(QApplication::focusWidget(), Frame()->Client());
                  Choose(IDM_ABOUT);
                },
                [&] {
                  ASSERT_NE(ActiveModal(), nullptr);
                  dialogSeen = true;
-                 EXPECT_EQ(viewer.mark.rightClickUnmarks, 0);
+                 EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 0);
                  InputKey(VK_RETURN, 13);
                },
                [&] {
                  EXPECT_EQ(ActiveModal(), nullptr);
-                 EXPECT_EQ(viewer.mark.rightClickUnmarks, 1);
+                 EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 1);
                  EXPECT_EQ(QApplication::focusWidget(), Frame()->Client());
                }});
   answer.stop();
