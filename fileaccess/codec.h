@@ -57,6 +57,8 @@ class Codec {
   virtual DecodeStep Decode(uint8_t* out, size_t room, CheckpointSink& sink) = 0;
   // Memory the format keeps for its own index.
   virtual size_t IndexBytes() const { return 0; }
+  // The compressed offset decoding has read up to.
+  virtual uint64_t InputOffset() const = 0;
 };
 
 std::unique_ptr<Codec> MakeGzipCodec(ByteSource& raw);

@@ -103,6 +103,8 @@ class GzipCodec final : public Codec {
     return step;
   }
 
+  uint64_t InputOffset() const override { return input_.offset(); }
+
  private:
   static DecodeStep Fail(SourceStatus status, uint64_t at) {
     DecodeStep step;

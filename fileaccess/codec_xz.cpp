@@ -126,6 +126,8 @@ class XzCodec final : public Codec {
 
   size_t IndexBytes() const override { return blocks_.capacity() * sizeof(Block); }
 
+  uint64_t InputOffset() const override { return input_.offset(); }
+
  private:
   static DecodeStep Fail(SourceStatus status, uint64_t at) {
     DecodeStep step;

@@ -60,7 +60,7 @@ std::vector<uint64_t> CompressedSource::CheckpointOffsets() const {
 
 SourceExtent CompressedSource::Extent() {
   if (ended_) return {frontier_, true};
-  if (sizeStated_) return {statedSize_, true};
+  if (sizeStated_) return {std::max(statedSize_, frontier_), true};
   return {frontier_, false};
 }
 
@@ -153,7 +153,10 @@ SourceRead CompressedSource::DecodeTo(uint64_t chunk) {
     DecodeStep step = codec_->Decode(pending_.bytes.data() + pending_.length, room, *this);
     pending_.length += step.produced;
     position_ += step.produced;
-    frontier_ = std::max(frontier_, position_);
+    if (position_ >= frontier_) {
+      frontier_ = position_;
+      inputFrontier_ = codec_->InputOffset();
+    }
     sinceProgress += step.produced;
     if (step.status != SourceStatus::ok) {
       result.status = step.status;

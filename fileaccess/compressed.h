@@ -37,6 +37,8 @@ class CompressedSource final : public ByteSource, private CheckpointSink {
   // end is not kept: a later read looks again whether the file has grown.
   const SourceRead& failure() const { return failure_; }
   size_t IndexBytes() const;
+  // How far into the compressed file decoding has been (for a count's progress).
+  uint64_t CompressedFrontier() const { return inputFrontier_; }
   std::vector<uint64_t> CheckpointOffsets() const;  // decompressed offsets, ascending
   // Called every few MiB while a read decodes; answering false stops the read (cancelled),
   // which the next read takes up where it stood.
@@ -70,8 +72,9 @@ class CompressedSource final : public ByteSource, private CheckpointSink {
   uint64_t spacing_ = 256 * 1024;  // least output between two checkpoints
   bool sizeStated_ = false;
   uint64_t statedSize_ = 0;
-  uint64_t frontier_ = 0;  // bytes decoded at least once
-  bool ended_ = false;     // frontier_ is the end of the data
+  uint64_t frontier_ = 0;       // bytes decoded at least once
+  uint64_t inputFrontier_ = 0;  // compressed bytes read to reach it
+  bool ended_ = false;          // frontier_ is the end of the data
   SourceRead failure_;
 
   // The decoder's place and the chunk it is filling.
