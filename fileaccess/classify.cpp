@@ -2,6 +2,7 @@
 // first 1000 bytes.
 #include "fileaccess/classify.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "fileaccess/document.h"
@@ -58,17 +59,22 @@ uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uin
     if (ListMatches(options.hexExtensions, extension)) return 0;
   }
   if (buffer == nullptr) return 0;
-  const HFILE file = doc.fileHandle;
-  uint32_t n = doc.fileSize < static_cast<int64_t>(kSampleSize)
-                   ? static_cast<uint32_t>(doc.fileSize < 0 ? 0 : doc.fileSize)
-                   : kSampleSize;
-  if (_llseek(file, 0, SEEK_SET_) < 0) {
-    n = 0;
+  // The sample comes from what the document shows: a compressed file's decompressed bytes.
+  uint32_t n = 0;
+  if (doc.window.snapshot != nullptr) {
+    n = static_cast<uint32_t>(std::min<uint64_t>(doc.window.snapshotSize, kSampleSize));
+    std::memcpy(buffer, doc.window.snapshot, n);
   } else {
-    const uint32_t got = _lread(file, buffer, n);
-    n = got < n ? got : n;
+    FileSource plain(doc.fileHandle);
+    ByteSource& source = doc.source != nullptr ? *doc.source : plain;
+    // A plain file's sample is bounded by its size (a compressed one's is not known yet).
+    uint32_t want = kSampleSize;
+    if (doc.decompressed == nullptr) {
+      want = static_cast<uint32_t>(std::clamp<int64_t>(doc.fileSize, 0, kSampleSize));
+    }
+    n = static_cast<uint32_t>(source.Read(0, buffer, want).bytes);
+    if (doc.fileHandle != HFILE_ERROR) _llseek(doc.fileHandle, 0, SEEK_SET_);  // left at its start
   }
-  _llseek(file, 0, SEEK_SET_);
   if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
   return LooksLikeText(buffer, static_cast<uint16_t>(n));
 }
