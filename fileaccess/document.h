@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fileaccess/compressed.h"
@@ -47,6 +48,7 @@ struct Document {
   // Options, Show Compressed Bytes: a compressed file is shown as its own bytes. Kept from one
   // load of the file to the next (Reload, Follow End); an Open of another file clears it.
   uint16_t showCompressed = 0;
+  std::string loadedPath;  // the path of the last load that succeeded
   // The first failure a read met (corrupt data, a read error): the document ends before it.
   // The shell says so once (failureShown).
   SourceRead failure;

@@ -394,8 +394,10 @@ int CountPercent(Document& doc) {
 void CountInBackground(HWND window, Document& doc) {
   if (window == nullptr) return;
   if (doc.window.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, doc.count.generation, 0);
-  // The title shows the count's progress, and that a snapshot is shown.
-  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr) {
+  // The title shows the count's progress, that a snapshot is shown, and that the file is
+  // compressed (the shell then also says whether its data was damaged).
+  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr ||
+      doc.compression != Compression::none) {
     PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
   }
 }
@@ -454,6 +456,8 @@ LineNumber CountLines(Document& doc) {
 uint16_t OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay, HWND owner,
                       const char* path) {
   if (path == nullptr || path[0] == '\0') return 0;
+  // Another file is shown as it is decompressed again.
+  if (doc.loadedPath != path) doc.showCompressed = 0;
   CloseSources(doc);
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
@@ -541,6 +545,7 @@ uint16_t OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDispl
   }
   LoadFirstWindow(doc);
   doc.fileLoaded = 1;
+  doc.loadedPath = path;
   ChooseCharacterSet(doc, options);
   return 1;
 }

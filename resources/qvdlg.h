@@ -29,6 +29,9 @@ inline constexpr int IDM_FOLLOWEND = 142;
 inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
 inline constexpr int IDM_UTF8 = 143;  // Options: show the text document as UTF-8
+// Options, "Show Compressed &Bytes": a compressed file shown as its own bytes instead of what
+// decompressing them gives (&C is Setup Colors).
+inline constexpr int IDM_SHOWCOMPRESSED = 144;
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

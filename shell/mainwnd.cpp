@@ -65,6 +65,21 @@ void AppendCountState(Viewer& viewer) {
     }
     used = std::strlen(title);
   }
+  const Document& doc = viewer.document;
+  if (doc.compression != Compression::none && used + 1 < sizeof viewer.shell.titleText) {
+    // A compressed file: its format, and the decompressed size once it is known.
+    const char* format = CompressionName(doc.compression);
+    const size_t room = sizeof viewer.shell.titleText - used;
+    if (doc.decompressed == nullptr) {
+      std::snprintf(title + used, room, " (%s compressed bytes)", format);
+    } else if (doc.decompressed->Extent().final) {
+      std::snprintf(title + used, room, " (%s compressed, %llu bytes)", format,
+                    static_cast<unsigned long long>(doc.decompressed->Extent().known));
+    } else {
+      std::snprintf(title + used, room, " (%s compressed)", format);
+    }
+    used = std::strlen(title);
+  }
   if (viewer.document.window.rowScheme != RowScheme::lines ||
       used + 1 >= sizeof viewer.shell.titleText) {
     return;
@@ -107,6 +122,44 @@ void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen) {
 
 namespace {
 
+// Once a load or its count has met corrupt or cut-short compressed data (or a read error), a
+// box says where; the document is what came before it. Said once a load; a file that Follow End
+// watches grow is cut short only for now.
+void TellSourceFailure(HWND window, Viewer& viewer) {
+  Document& doc = viewer.document;
+  if (doc.fileLoaded != 1 || doc.failureShown == 1) return;
+  const SourceRead& failure = doc.failure;
+  char text[300];
+  const char* after = "\n\nWhat comes before it is shown.";
+  const auto at = static_cast<unsigned long long>(failure.at);
+  switch (failure.status) {
+    case SourceStatus::corrupt:
+      std::snprintf(text, sizeof text, "The compressed data is damaged at byte %llu of the file.%s",
+                    at, after);
+      break;
+    case SourceStatus::tooLarge:
+      std::snprintf(text, sizeof text,
+                    "Decompressing needs more memory than can be had, at byte %llu of the file.%s",
+                    at, after);
+      break;
+    case SourceStatus::readFailed:
+      std::snprintf(text, sizeof text, "The file could not be read at byte %llu: %s.%s", at,
+                    std::strerror(failure.error), after);
+      break;
+    default: {
+      const bool cutShort = doc.decompressed != nullptr && doc.window.countDone == 1 &&
+                            doc.window.countStopped == 0 && !doc.decompressed->Extent().final;
+      if (!cutShort || FollowEndOn()) return;
+      std::snprintf(text, sizeof text,
+                    "The compressed data ends early, at byte %llu of the file.%s",
+                    static_cast<unsigned long long>(doc.decompressed->CompressedFrontier()), after);
+      break;
+    }
+  }
+  doc.failureShown = 1;
+  MessageBox(window, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A step of the count: the title, the scroll range and the page follow the lines counted.
 void OnCountProgress(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
@@ -131,6 +184,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
   if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
     InvalidateRect(window, nullptr, TRUE);
   }
+  TellSourceFailure(window, viewer);
 }
 
 // Esc stops a count in progress; otherwise it closes the window.
@@ -384,6 +438,9 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
                  viewer.view.hexDisplay == 0 && viewer.options.hexFileType == 0);
       SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
       SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
+      SetEnabled(menu, IDM_SHOWCOMPRESSED,
+                 loaded && viewer.document.compression != Compression::none);
+      SetChecked(menu, IDM_SHOWCOMPRESSED, viewer.document.showCompressed == 1);
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -461,6 +518,7 @@ const CommandRow kCommandTable[] = {
     {IDM_RELOAD, ReloadCommand},
     {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
+    {IDM_SHOWCOMPRESSED, ShowCompressedCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -63,6 +63,8 @@ void ShowOpenedDocument(HWND window, Viewer& viewer);
 void GoToCommand(HWND window, Viewer& viewer);       // IDM_GOTO
 void ReloadCommand(HWND window, Viewer& viewer);     // IDM_RELOAD
 void FollowEndCommand(HWND window, Viewer& viewer);  // IDM_FOLLOWEND
+// Reads a compressed file again as its own bytes, or back as its decompressed ones.
+void ShowCompressedCommand(HWND window, Viewer& viewer);  // IDM_SHOWCOMPRESSED
 bool FollowEndOn();
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id);
 void StartFollowEnd(HWND window);  // sets the timer when Follow End is on
