@@ -1,7 +1,8 @@
 // Micro benchmarks of the decompressing source: a forward pass counting line feeds (the count's
-// work) and a 64 KiB read at a random place once the checkpoints are in, for each format. Run
-// from the folder bench.sh generates its files in; the compressed forms of text3m.txt are made
-// there on the first run with the system's gzip, xz and zstd.
+// work) and a 64 KiB read at a random place once the checkpoints are in (a thumb jump's
+// decompression), for each format. Run from the folder bench.sh generates its files in; the
+// compressed forms of text3m.txt are made there on the first run with the system's gzip, xz and
+// zstd, and the 1 GiB forms bench/compressed.sh makes are measured too when they are there.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -28,12 +29,20 @@ const Packed kPacked[] = {
     {"text3m.blocks.xz", "xz -1 -T1 --block-size=256KiB -c text3m.txt > text3m.blocks.xz"},
     {"text3m.txt.zst", "zstd -3 -q -c text3m.txt > text3m.txt.zst"},
     {"text3m.frames.zst", "pzstd -p 2 -q -c text3m.txt > text3m.frames.zst"},
+    {"text1g.txt.gz", nullptr},
+    {"text1g.txt.xz", nullptr},
+    {"text1g.blocks.xz", nullptr},
+    {"text1g.txt.zst", nullptr},
+    {"text1g.frames.zst", nullptr},
 };
 
 // The file open as a source; null (and the reason in state) when it cannot be had.
 struct Open {
   explicit Open(const Packed& packed) {
-    if (::access(packed.name, F_OK) != 0 && std::system(packed.command) != 0) return;
+    if (::access(packed.name, F_OK) != 0 &&
+        (packed.command == nullptr || std::system(packed.command) != 0)) {
+      return;
+    }
     file = ::open(packed.name, O_RDONLY);
     if (file < 0) return;
     raw = std::make_unique<FileSource>(file);
@@ -90,6 +99,7 @@ void BM_CompressedRandomRead(benchmark::State& state, const Packed& packed) {
 
 void Register() {
   for (const Packed& packed : kPacked) {
+    if (packed.command == nullptr && ::access(packed.name, F_OK) != 0) continue;
     benchmark::RegisterBenchmark((std::string("BM_CompressedCount/") + packed.name).c_str(),
                                  BM_CompressedCount, packed)
         ->Unit(benchmark::kMillisecond);

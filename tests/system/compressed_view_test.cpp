@@ -185,5 +185,38 @@ TEST_F(CompressedViewTest, ShowCompressedBytesShowsTheFilesOwnBytes) {
       << run.output;
 }
 
+// A .gz still being written: its cut tail is the end of what is known, not damage, while
+// Follow End watches it; grown whole, it is read again to its end.
+std::string* growingRest = nullptr;
+void AppendTheRest(const std::string& path) {
+  WriteBytes(path, ReadBytes(path) + *growingRest);
+}
+
+TEST_F(CompressedViewTest, FollowEndReadsAGrowingGzipOn) {
+  Shell("cd " + dir_.path() + " && gzip -c log > whole.gz");
+  const std::string gz = ReadBytes(dir_.Path("whole.gz"));
+  std::string rest = gz.substr(gz.size() / 2);
+  growingRest = &rest;
+  const std::string path = dir_.Path("growing.gz");
+  WriteBytes(path, gz.substr(0, gz.size() / 2));
+  WriteBytes(dir_.Path("quilvane.ini"), "[Quilvane]\nFollowEnd=1\n");
+  const std::vector<Step> steps = {
+      {"state lineCount"},
+      {"tick", AppendTheRest},
+      {"state lineCount fileSize"},
+      {"screen 0 0"},
+  };
+  const RunResult run = RunViewerStreaming(steps, path, dir_.path(), 60);
+  growingRest = nullptr;
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(LinesStartingWith(run.output, "messagebox").size(), 0u) << run.output;
+  const std::vector<std::string> counts = LinesStartingWith(run.output, "lineCount=");
+  ASSERT_EQ(counts.size(), 2u) << run.output;
+  EXPECT_LT(std::stoll(counts[0].substr(10)), std::stoll(lines_));
+  EXPECT_EQ(counts[1], "lineCount=" + lines_);
+  EXPECT_NE(run.output.find("fileSize=" + std::to_string(ReadBytes(dir_.Path("log")).size())),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace system_test
