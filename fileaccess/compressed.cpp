@@ -27,7 +27,7 @@ std::unique_ptr<Codec> MakeCodec(ByteSource& raw, Compression format) {
 }  // namespace
 
 CompressedSource::CompressedSource(ByteSource& raw, Compression format, size_t maxIndexBytes)
-    : raw_(raw), format_(format), codec_(MakeCodec(raw, format)), maxIndexBytes_(maxIndexBytes) {
+    : format_(format), codec_(MakeCodec(raw, format)), maxIndexBytes_(maxIndexBytes) {
   pending_.bytes.resize(kChunkBytes);
   if (codec_ == nullptr) {
     failure_.status = SourceStatus::corrupt;

@@ -63,7 +63,6 @@ class CompressedSource final : public ByteSource, private CheckpointSink {
   void Keep();  // the pending chunk, complete, into the cache
   void Thin();
 
-  ByteSource& raw_;
   Compression format_;
   std::unique_ptr<Codec> codec_;
   std::vector<Checkpoint> points_;
