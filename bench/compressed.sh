@@ -50,6 +50,9 @@ mkdir -p "$scripts"
 printf 'state lineCount\n' >"$scripts/count.qvs"
 lines16=$(awk 'END { print NR }' "$data/text16m.txt")
 lines1g=$(awk 'END { print NR }' "$data/text1g.txt")
+# What wc -l says: the LF bytes, a last line without one not counted.
+lf16=$(wc -l <"$data/text16m.txt")
+lf1g=$(wc -l <"$data/text1g.txt")
 middle=$((lines16 / 2))
 printf 'state lineCount\nvscroll thumbtrack %s\nstate topLine\n' "$middle" >"$scripts/jump.qvs"
 printf 'state lineCount\nvscroll thumbtrack %s\nkey PageDown\nstate topLine\n' "$middle" \
@@ -110,7 +113,7 @@ for form in "${forms[@]}"; do
   expect "count text16m.$suffix" "lineCount=$lines16" "$tmp/out"
   v0=$(instructions "count empty.$suffix" run "$scripts/count.qvs" "$tmp/empty.$suffix")
   r=$(instructions "$tool text16m.$suffix | wc -l" pipeline "$tool" "$small")
-  expect "$tool text16m.$suffix | wc -l" "$lines16" "$tmp/out"
+  expect "$tool text16m.$suffix | wc -l" "$lf16" "$tmp/out"
   r0=$(instructions "$tool empty.$suffix | wc -l" pipeline "$tool" "$tmp/empty.$suffix")
   vib=$(awk -v i=$((v - v0)) -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')
   rib=$(awk -v i=$((r - r0)) -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')
@@ -118,7 +121,7 @@ for form in "${forms[@]}"; do
   vms=$(millis "count text1g.$suffix" run "$scripts/count.qvs" "$big")
   expect "count text1g.$suffix" "lineCount=$lines1g" "$tmp/out"
   rms=$(millis "$tool text1g.$suffix | wc -l" pipeline "$tool" "$big")
-  expect "$tool text1g.$suffix | wc -l" "$lines1g" "$tmp/out"
+  expect "$tool text1g.$suffix | wc -l" "$lf1g" "$tmp/out"
   ratio=$(awk -v v="$vms" -v r="$rms" 'BEGIN { printf "%.2f", v / r }')
   rows+=("| count text1g.$suffix (vs $tool \| wc -l) | $vib | $rib | $vms | $rms | $ratio | ≤ 1.1 |")
   # A Page Down after the jump, against the same on the uncompressed file.

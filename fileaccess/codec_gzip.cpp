@@ -285,13 +285,3 @@ class GzipCodec final : public Codec {
 std::unique_ptr<Codec> MakeGzipCodec(ByteSource& raw) {
   return std::make_unique<GzipCodec>(raw);
 }
-
-bool CompressedInput::Fill() {
-  if (available() > 0) return true;
-  start_ += end_;
-  next_ = 0;
-  end_ = 0;
-  last_ = raw_.Read(start_, buffer_.data(), buffer_.size());
-  end_ = last_.bytes;
-  return end_ > 0;
-}

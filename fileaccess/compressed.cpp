@@ -237,3 +237,13 @@ std::unique_ptr<CompressedSource> OpenCompressed(ByteSource& raw) {
   if (format == Compression::none) return nullptr;
   return std::make_unique<CompressedSource>(raw, format);
 }
+
+bool CompressedInput::Fill() {
+  if (available() > 0) return true;
+  start_ += end_;
+  next_ = 0;
+  end_ = 0;
+  last_ = raw_.Read(start_, buffer_.data(), buffer_.size());
+  end_ = last_.bytes;
+  return end_ > 0;
+}

@@ -8,10 +8,11 @@
 SourceRead FileSource::Read(uint64_t offset, uint8_t* dest, size_t count) {
   SourceRead result;
   if (count == 0) return result;
+  errno = 0;
   if (file_ == HFILE_ERROR || _llseek(file_, static_cast<int64_t>(offset), SEEK_SET_) < 0) {
     result.status = SourceStatus::readFailed;
     result.at = offset;
-    result.error = errno != 0 ? errno : EBADF;
+    result.error = file_ == HFILE_ERROR || errno == 0 ? EBADF : errno;
     return result;
   }
   while (result.bytes < count) {
