@@ -58,9 +58,8 @@ printf 'state lineCount\nvscroll thumbtrack %s\nstate topLine\n' "$middle" >"$sc
 printf 'state lineCount\nvscroll thumbtrack %s\nkey PageDown\nstate topLine\n' "$middle" \
   >"$scripts/jumppage.qvs"
 
-run() {  # script, file: the viewer's report
-  "$viewer" --headless --module "$tmp/quilvane" --script "$1" -- "$2"
-}
+# The viewer on a script and a file, as a command the measuring tools can start.
+run=("$viewer" --headless --module "$tmp/quilvane" --script)
 expect() {  # what, line, output file
   grep -qxF -- "$2" "$3" || fail "$1: no line \"$2\" in its report"
 }
@@ -89,16 +88,14 @@ peak() {  # what, command...: peak resident KiB
   /usr/bin/time -o "$tmp/time" -f %M "$@" >"$tmp/out" 2>/dev/null || fail "$what exited $?"
   tail -n 1 "$tmp/time"
 }
-pipeline() {  # tool, file: decompresses into wc -l
-  sh -c "$1 \"\$0\" | wc -l" "$2"
-}
+pipeline=(sh -c '$0 "$1" | wc -l')  # tool, file: decompresses into wc -l
 
 rows=()
-plainpeak=$(peak "count text1g.txt" run "$scripts/count.qvs" "$data/text1g.txt")
+plainpeak=$(peak "count text1g.txt" "${run[@]}" "$scripts/count.qvs" -- "$data/text1g.txt")
 expect "count text1g.txt" "lineCount=$lines1g" "$tmp/out"
-plaincount=$(instructions "count text16m.txt" run "$scripts/count.qvs" "$data/text16m.txt")
-plainjump=$(instructions "jump in text16m.txt" run "$scripts/jump.qvs" "$data/text16m.txt")
-plainpage=$(instructions "jump, Page Down in text16m.txt" run "$scripts/jumppage.qvs" \
+plaincount=$(instructions "count text16m.txt" "${run[@]}" "$scripts/count.qvs" -- "$data/text16m.txt")
+plainjump=$(instructions "jump in text16m.txt" "${run[@]}" "$scripts/jump.qvs" -- "$data/text16m.txt")
+plainpage=$(instructions "jump, Page Down in text16m.txt" "${run[@]}" "$scripts/jumppage.qvs" -- \
   "$data/text16m.txt")
 plainpage=$((plainpage - plainjump))
 memory=()
@@ -109,29 +106,28 @@ for form in "${forms[@]}"; do
   small=$data/text16m.$suffix
   bytes=$(stat -c %s "$data/text16m.txt")
   # Instructions per byte on 16 MiB.
-  v=$(instructions "count text16m.$suffix" run "$scripts/count.qvs" "$small")
+  v=$(instructions "count text16m.$suffix" "${run[@]}" "$scripts/count.qvs" -- "$small")
   expect "count text16m.$suffix" "lineCount=$lines16" "$tmp/out"
-  v0=$(instructions "count empty.$suffix" run "$scripts/count.qvs" "$tmp/empty.$suffix")
-  r=$(instructions "$tool text16m.$suffix | wc -l" pipeline "$tool" "$small")
+  v0=$(instructions "count empty.$suffix" "${run[@]}" "$scripts/count.qvs" -- "$tmp/empty.$suffix")
+  r=$(instructions "$tool text16m.$suffix | wc -l" "${pipeline[@]}" "$tool" "$small")
   expect "$tool text16m.$suffix | wc -l" "$lf16" "$tmp/out"
-  r0=$(instructions "$tool empty.$suffix | wc -l" pipeline "$tool" "$tmp/empty.$suffix")
+  r0=$(instructions "$tool empty.$suffix | wc -l" "${pipeline[@]}" "$tool" "$tmp/empty.$suffix")
   vib=$(awk -v i=$((v - v0)) -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')
   rib=$(awk -v i=$((r - r0)) -v b="$bytes" 'BEGIN { printf "%.2f", i / b }')
   # Milliseconds on 1 GiB.
-  vms=$(millis "count text1g.$suffix" run "$scripts/count.qvs" "$big")
+  vms=$(millis "count text1g.$suffix" "${run[@]}" "$scripts/count.qvs" -- "$big")
   expect "count text1g.$suffix" "lineCount=$lines1g" "$tmp/out"
-  rms=$(millis "$tool text1g.$suffix | wc -l" pipeline "$tool" "$big")
+  rms=$(millis "$tool text1g.$suffix | wc -l" "${pipeline[@]}" "$tool" "$big")
   expect "$tool text1g.$suffix | wc -l" "$lf1g" "$tmp/out"
   ratio=$(awk -v v="$vms" -v r="$rms" 'BEGIN { printf "%.2f", v / r }')
   rows+=("| count text1g.$suffix (vs $tool \| wc -l) | $vib | $rib | $vms | $rms | $ratio | ≤ 1.1 |")
   # A Page Down after the jump, against the same on the uncompressed file.
-  j=$(instructions "jump in text16m.$suffix" run "$scripts/jump.qvs" "$small")
+  j=$(instructions "jump in text16m.$suffix" "${run[@]}" "$scripts/jump.qvs" -- "$small")
   expect "jump in text16m.$suffix" "topLine=$middle" "$tmp/out"
-  p=$(instructions "jump, Page Down in text16m.$suffix" run "$scripts/jumppage.qvs" "$small")
-  pages+=("text16m.$suffix: jump $((j - v)), Page Down $((p - j)) instructions" \
-    "($(awk -v p=$((p - j)) -v q="$plainpage" 'BEGIN { printf "%.2f", p / q }') x the" \
-    "uncompressed file's)")
-  kib=$(peak "count text1g.$suffix" run "$scripts/count.qvs" "$big")
+  p=$(instructions "jump, Page Down in text16m.$suffix" "${run[@]}" "$scripts/jumppage.qvs" -- "$small")
+  times=$(awk -v p=$((p - j)) -v q="$plainpage" 'BEGIN { printf "%.2f", p / q }')
+  pages+=("text16m.$suffix: jump $((j - v)), Page Down $((p - j)) instructions ($times x the uncompressed file's)")
+  kib=$(peak "count text1g.$suffix" "${run[@]}" "$scripts/count.qvs" -- "$big")
   memory+=("text1g.$suffix $kib KiB ($((kib - plainpeak)) over)")
 done
 

@@ -26,7 +26,8 @@ struct Bench {
 };
 
 bool Load(Viewer& viewer, const char* path) {
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, nullptr, path) != 1) {
+  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path).status !=
+      LoadStatus::loaded) {
     return false;
   }
   CountRest(viewer.document);
@@ -78,8 +79,7 @@ void BM_FindLineMiss(benchmark::State& state, bool forward, bool ignoreCase) {
   viewer.search.ignoreCase = ignoreCase ? 1 : 0;
   const LineNumber start = forward ? LineNumber(0) : viewer.document.lineCount - 1;
   for (auto _ : state)
-    benchmark::DoNotOptimize(
-        FindLine(nullptr, viewer.document, viewer.search, "", "ZQXJZQXJQ", start));
+    benchmark::DoNotOptimize(FindLine(nullptr, viewer.document, viewer.search, "ZQXJZQXJQ", start));
   state.SetBytesProcessed(state.iterations() * viewer.document.fileSize);
 }
 BENCHMARK_CAPTURE(BM_FindLineMiss, forward_exact, true, false);

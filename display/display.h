@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 #include "state/hexrows.h"
+#include "state/linetypes.h"
 
 struct Document;
 struct View;

@@ -191,6 +191,13 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
 
 void PaintHexView(HWND window, Document& doc, View& view) {
   const LineNumber targetLine = view.scrollToLine;
+  if (view.hexSkipLine != kNoLine &&
+      (view.targetTopLine != view.hexSkipLine || targetLine != kNoLine ||
+       view.firstPaintDone == 0 || doc.window.rowScheme != RowScheme::lines)) {
+    // The page leaves the row Go To went to: every row moves, whatever the paint was for.
+    view.hexSkipLine = kNoLine;
+    InvalidateRect(window, nullptr, TRUE);
+  }
   display_rows::RepaintAllAfterFailure(window, view);
   view.paintFailed = false;
   PAINTSTRUCT paint;
@@ -220,9 +227,15 @@ void PaintHexView(HWND window, Document& doc, View& view) {
     // Positions are kept as distances from the buffer's first byte: a row may lie beyond the
     // data until the window has moved on.
     int64_t topPosition = 0;
+    int64_t skipped = 0;  // bytes of the top line above the top row
     if (doc.window.dataEnd > doc.window.buffer && lineCount > LineNumber(0)) {
       PositionWindow(doc, top);
       topPosition = (LineStart(doc, top) - doc.window.buffer) & ~int64_t{15};
+      if (view.hexSkipLine == top) {
+        const int64_t rowStart = static_cast<int64_t>(doc.window.bufferFileOffset) + topPosition;
+        skipped = std::max<int64_t>(view.hexTopOffset - rowStart, 0);
+        topPosition += skipped;
+      }
     } else {
       doc.window.lineBufferOffset = 0;
     }
@@ -234,8 +247,9 @@ void PaintHexView(HWND window, Document& doc, View& view) {
     const int firstRow = display_rows::FirstRowToPaint(view, paint);
     LineNumber line = top + firstRow;
     int row = firstRow;
-    const uint64_t topOffset =
-        doc.window.bufferFileOffset + (doc.window.lineBufferOffset & ~uint32_t{15});
+    const uint64_t topOffset = doc.window.bufferFileOffset +
+                               (doc.window.lineBufferOffset & ~uint32_t{15}) +
+                               static_cast<uint64_t>(skipped);
     int64_t position = topPosition + int64_t{kRowWidth} * firstRow;
     const int x = view.charWidth * (1 - view.firstColumn);
     const int digits = DocumentOffsetDigits(doc);

@@ -90,23 +90,12 @@ void Feed(Walk& w, const uint8_t* p, const uint8_t* e) {
   if (p < e) CountCells(w, p, e);
 }
 
-// Widths of lines that go on past the window, by the file offset of their first byte: a line
-// is measured once, not at every paint that shows it. A width not ended is a lower bound.
-struct MeasuredLine {
-  int64_t start = -1;
-  int64_t width = 0;
-  bool ended = false;
-  bool filter = false;
-  bool utf8 = false;  // cells of characters, not of bytes
-};
-MeasuredLine measured[64];
-
-MeasuredLine& MeasuredSlot(int64_t start) {
-  return measured[static_cast<uint64_t>(start) % std::size(measured)];
+MeasuredLine& MeasuredSlot(View& view, int64_t start) {
+  return view.measured[static_cast<uint64_t>(start) % std::size(view.measured)];
 }
 
-void ForgetMeasuredLines() {
-  for (MeasuredLine& line : measured) line = MeasuredLine{};
+void ForgetMeasuredLines(View& view) {
+  for (MeasuredLine& line : view.measured) line = MeasuredLine{};
 }
 
 int64_t DocumentSize(const Document& doc) {
@@ -214,7 +203,7 @@ uint32_t ShownCells(const View& view) {
 // Draws one row of a text document from `first` on and answers the width its line needs of
 // the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
 // buffer as char32_t, `size` of them.
-int64_t DrawRow(HDC dc, Document& doc, const DisplayOptions& options, int x, int y,
+int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
                 const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
                 uint32_t cells, bool utf8, bool skipBom, int size) {
   const LineBytes line = RowLine(doc, address, length);
@@ -223,7 +212,7 @@ int64_t DrawRow(HDC dc, Document& doc, const DisplayOptions& options, int x, int
   MeasuredLine* slot = nullptr;
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
-    slot = &MeasuredSlot(start);
+    slot = &MeasuredSlot(view, start);
     if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
       *slot = MeasuredLine{start, 0, false, filter, utf8};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
@@ -265,7 +254,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     SelectObject(dc, view.displayFont);
     if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
-      ForgetMeasuredLines();
+      ForgetMeasuredLines(view);
       display_rows::SetUpFirstPaint(window, doc, view, dc,
                                     LongestLineWidth(doc, view.hexDisplay == 1));
     }
@@ -316,8 +305,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         const int64_t width =
-            DrawRow(dc, doc, options, x, row * view.lineHeight, address, length, first, lineBuffer,
-                    cells, utf8, line == LineNumber(0), characters);
+            DrawRow(dc, doc, view, options, x, row * view.lineHeight, address, length, first,
+                    lineBuffer, cells, utf8, line == LineNumber(0), characters);
         if (textLines) widest = std::max(widest, width);
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);

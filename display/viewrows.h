@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 struct Document;
 struct View;

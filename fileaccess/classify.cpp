@@ -7,6 +7,7 @@
 
 #include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
+#include "state/pathname.h"
 
 namespace {
 
@@ -47,11 +48,10 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
 
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
                          const char* path) {
-  const char* dot = path != nullptr ? std::strchr(path, '.') : nullptr;
-  if (dot != nullptr) {
+  if (const char* given = PathExtension(path)) {
     char extension[kExtensionLength + 1] = {};
-    for (int i = 0; i < kExtensionLength && dot[1 + i] != '\0'; ++i) {
-      char c = dot[1 + i];
+    for (int i = 0; i < kExtensionLength && given[i] != '\0'; ++i) {
+      char c = given[i];
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       extension[i] = c;
     }

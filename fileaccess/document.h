@@ -35,6 +35,11 @@ struct Document {
   LineNumber hexRowCount;
   uint16_t warningCancelled = 0;
   CharacterSet characterSet = CharacterSet::oem;  // chosen at each load; the menu switches it
+  // The first read of the file that failed since the load: its errno (0 for none) and where.
+  // A text document's count ends there, and a binary document's rows: the document is what
+  // was read.
+  int readError = 0;
+  uint64_t readErrorAt = 0;
   FileWindow window;
   LineIndex index;
   LineCount count;

@@ -36,6 +36,19 @@ uint64_t HighestUpperBlock(const Document& doc) {
   return doc.index.blocks + 1;
 }
 
+void NoteReadError(Document& doc, uint64_t at, int error) {
+  if (doc.readError != 0) return;  // the first one is what the user is told
+  doc.readError = error;
+  doc.readErrorAt = at;
+  // Rows need no count: the document ends where the file could not be read.
+  FileWindow& w = doc.window;
+  if (w.rowScheme == RowScheme::hexRows && at < w.documentSize) {
+    w.documentSize = at;
+    w.blockCount = BlockEntriesFor(at);
+    doc.hexRowCount = doc.lineCount = LineNumber(static_cast<int64_t>((at + 15) / 16));
+  }
+}
+
 // Up to count bytes of the file from at on, never past the document; the reads of the window
 // itself and ReadDocumentBytes' reads of what the window does not hold.
 size_t ReadFromFile(Document& doc, uint64_t at, uint8_t* dest, size_t count) {
@@ -51,10 +64,14 @@ size_t ReadFromFile(Document& doc, uint64_t at, uint8_t* dest, size_t count) {
   FileSource plain(doc.fileHandle);
   ByteSource& source = doc.source != nullptr ? *doc.source : plain;
   const SourceRead got = source.Read(at, dest, want);
-  // A failure ends the document before it; the first one is kept for the shell to tell.
-  if (got.status != SourceStatus::ok && got.status != SourceStatus::end &&
-      got.status != SourceStatus::incomplete && got.status != SourceStatus::cancelled &&
-      doc.failure.status == SourceStatus::ok) {
+  if (got.status == SourceStatus::readFailed && doc.decompressed == nullptr) {
+    // A read that failed: the file's own bytes end there.
+    NoteReadError(doc, got.at, got.error);
+  } else if (got.status != SourceStatus::ok && got.status != SourceStatus::end &&
+             got.status != SourceStatus::incomplete && got.status != SourceStatus::cancelled &&
+             doc.failure.status == SourceStatus::ok) {
+    // Decompressing failed (damaged data, a read of the file): the document ends before it,
+    // and the first failure is kept for the shell to tell.
     doc.failure = got;
   }
   return got.bytes;
@@ -120,6 +137,12 @@ bool SlideWouldCut(Document& doc, LineNumber line) {
 }
 
 }  // namespace
+
+uint64_t BlockEntriesFor(uint64_t size) {
+  const uint64_t reads = size / kWindowSize;
+  const uint64_t rest = size % kWindowSize;
+  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
+}
 
 void ResetFileWindow(Document& doc) {
   FileWindow& w = doc.window;

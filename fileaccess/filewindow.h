@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 inline constexpr uint32_t kBlockSize = 16384;
 inline constexpr uint32_t kWindowSize = 32768;
@@ -51,6 +51,8 @@ struct FileWindow {
 
 struct Document;
 
+// Entries of the cumulative block table a full count of a document of size bytes leaves.
+uint64_t BlockEntriesFor(uint64_t size);
 void ResetFileWindow(Document& doc);
 void IndexWindow(Document& doc);
 uint16_t LoadFirstWindow(Document& doc);

@@ -1,11 +1,10 @@
 // Loading a document: the file buffers, opening and classifying the file, choosing text or
-// rows, counting the display lines into the line index, and the warning box of this path.
+// rows, counting the display lines into the line index. It shows nothing: what happened goes
+// back to the caller, which decides what the user sees.
 #include "fileaccess/loading.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -18,15 +17,11 @@
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
-#include "resources/qvdlg.h"
 #include "state/hexrows.h"
 
 namespace {
 
-constexpr size_t kWarningSize = 250;
 constexpr size_t kMaxSnapshot = size_t{64} << 20;
-constexpr const char* kCaption = "Quilvane";
-constexpr const char* kBuffersFailed = "Fatal Error Initializing File Buffers!";
 
 // Allocates and locks a moveable block; false (and nothing held) when either step fails.
 bool AllocLocked(size_t size, HGLOBAL* handle, void** memory) {
@@ -49,14 +44,6 @@ void Release(HGLOBAL* handle) {
   *handle = nullptr;
 }
 
-// Block table entries a full count of a document of size bytes leaves: two per 32 KB read, the
-// second only when that read passed 16 KB, and one for the final (possibly empty) read.
-uint64_t EntriesFor(uint64_t size) {
-  const uint64_t reads = size / kWindowSize;
-  const uint64_t rest = size % kWindowSize;
-  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
-}
-
 // The count reads this many blocks at a time into its own buffer.
 constexpr uint64_t kCountReadBlocks = 8;
 
@@ -64,7 +51,7 @@ constexpr uint64_t kCountReadBlocks = 8;
 LineNumber CountRows(Document& doc) {
   FileWindow& w = doc.window;
   w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
-  w.blockCount = EntriesFor(w.documentSize);
+  w.blockCount = BlockEntriesFor(w.documentSize);
   w.countDone = 1;
   return LineNumber(static_cast<int64_t>((w.documentSize + kHexRowBytes - 1) / kHexRowBytes));
 }
@@ -93,7 +80,7 @@ void PublishCount(Document& doc) {
 void FinishCount(Document& doc) {
   FileWindow& w = doc.window;
   w.documentSize = doc.count.countedBytes;
-  w.blockCount = EntriesFor(doc.count.countedBytes);
+  w.blockCount = BlockEntriesFor(doc.count.countedBytes);
   w.countDone = 1;
   if (doc.decompressed != nullptr) doc.fileSize = static_cast<int64_t>(doc.count.countedBytes);
   PublishCount(doc);
@@ -109,14 +96,28 @@ uint64_t ExpectedSize(Document& doc) {
 
 // Files whose size the system does not know: one that reports 0 bytes but yields some, or
 // one that reports more than it holds (a read of its last byte yields nothing). The probe asks
-// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry.
+// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry. A
+// read that fails tells nothing of the size: that file's reads fail.
 bool SizeIsUnknown(HFILE file, int64_t size) {
   uint8_t bytes[8] = {};
   const int64_t probe = size == 0 ? 0 : size - 1;
   if (_llseek(file, probe, SEEK_SET_) < 0) return false;
   const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
+  const bool failed = !gotByte && GetReadError() != 0;
   _llseek(file, 0, SEEK_SET_);
+  if (failed) return false;
   return size == 0 ? gotByte : !gotByte;
+}
+
+// The errno of a read of the file's first bytes when it fails: such a file cannot be viewed at
+// all (a process's memory, whose first page is never mapped). 0 when it reads, even nothing.
+int FirstReadError(HFILE file) {
+  uint8_t bytes[8] = {};
+  if (_llseek(file, 0, SEEK_SET_) < 0) return 0;
+  const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
+  const int error = gotByte ? 0 : GetReadError();
+  _llseek(file, 0, SEEK_SET_);
+  return error;
 }
 
 void FreeSnapshot(Document& doc) {
@@ -154,6 +155,11 @@ bool TakeSnapshot(Document& doc, HFILE file) {
     }
     const auto want = static_cast<uint32_t>(std::min<size_t>(room - used, 1u << 20));
     const uint32_t got = std::min(_lread(file, static_cast<uint8_t*>(memory) + used, want), want);
+    if (got < want && GetReadError() != 0 && doc.readError == 0) {
+      // The snapshot is what could be read.
+      doc.readError = GetReadError();
+      doc.readErrorAt = used + got;
+    }
     if (got == 0) break;
     used += got;
   }
@@ -213,38 +219,18 @@ std::string ClassifiedName(const Document& doc, const char* path) {
 }
 
 // A compressed document shown as rows whose decompressed size is not stated: decoded to its
-// end now (rows are counted from the size), with the wait cursor; Esc stops it, and the
-// document is then what was decoded.
-int64_t DecodeToEnd(Document& doc, HWND owner) {
-  std::vector<MSG> kept;
-  if (owner != nullptr) {
-    doc.decompressed->SetProgress([&](uint64_t) { return !EscapePressed(owner, &kept); });
-  }
+// end now, since rows are counted from the size. The document is what decoding gave.
+int64_t DecodeToEnd(Document& doc) {
   uint8_t byte = 0;
   const SourceRead got = doc.decompressed->Read(uint64_t{1} << 62, &byte, 1);
-  doc.decompressed->SetProgress(nullptr);
-  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   if (got.status != SourceStatus::end && got.status != SourceStatus::incomplete &&
-      got.status != SourceStatus::cancelled && doc.failure.status == SourceStatus::ok) {
+      doc.failure.status == SourceStatus::ok) {
     doc.failure = got;
   }
-  if (got.status == SourceStatus::cancelled) doc.window.countStopped = 1;
   return static_cast<int64_t>(doc.decompressed->Extent().known);
 }
 
 }  // namespace
-
-void ShowWarning(HWND owner, Document& doc, const char* format, ...) {
-  char text[kWarningSize];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  doc.warningCancelled = 0;
-  if (MessageBox(owner, text, kCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) {
-    doc.warningCancelled = 1;
-  }
-}
 
 uint16_t InitFileBuffers(Document& doc) {
   FileWindow& w = doc.window;
@@ -391,59 +377,6 @@ int CountPercent(Document& doc) {
   return static_cast<int>(doc.count.countedBytes * 100 / size);
 }
 
-void CountInBackground(HWND window, Document& doc) {
-  if (window == nullptr) return;
-  if (doc.window.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, doc.count.generation, 0);
-  // The title shows the count's progress, that a snapshot is shown, and that the file is
-  // compressed (the shell then also says whether its data was damaged).
-  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr ||
-      doc.compression != Compression::none) {
-    PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
-  }
-}
-
-void CountStepMessage(HWND window, Document& doc, WPARAM generation) {
-  // A step queued for the count of an earlier load ends its chain.
-  if (doc.window.countDone == 1 || generation != doc.count.generation) return;
-  if (CountStep(doc, kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
-  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
-}
-
-bool EscapePressed(HWND window, std::vector<MSG>* kept) {
-  // Only the characters are looked through: the keys stay queued in their order, and a key
-  // whose character was queued with it is not given another one when it is handled.
-  MSG msg;
-  while (PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
-    if (msg.wParam == VK_ESCAPE) return true;
-    kept->push_back(msg);
-  }
-  return false;
-}
-
-uint16_t CountToEnd(HWND window, Document& doc) {
-  if (doc.window.countDone == 1) return 1;
-  if (window == nullptr) {
-    CountRest(doc);
-    return 1;
-  }
-  SendMessage(window, QVM_WAITCURSOR, 0, 0);
-  std::vector<MSG> kept;
-  bool stopped = false;
-  while (CountStep(doc, kCountStepBlocks)) {
-    SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
-    if (EscapePressed(window, &kept)) {
-      stopped = true;
-      StopCount(doc);
-      break;
-    }
-  }
-  if (stopped) doc.window.countStopped = 1;
-  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
-  SendMessage(window, QVM_ARROWCURSOR, 0, 0);
-  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-  return stopped ? 0 : 1;
-}
-
 LineNumber CountLines(Document& doc) {
   FileWindow& w = doc.window;
   if (w.buffer == nullptr) return LineNumber(0);
@@ -453,74 +386,21 @@ LineNumber CountLines(Document& doc) {
   return doc.textLineCount;
 }
 
-uint16_t OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay, HWND owner,
-                      const char* path) {
-  if (path == nullptr || path[0] == '\0') return 0;
-  // Another file is shown as it is decompressed again.
-  if (doc.loadedPath != path) doc.showCompressed = 0;
-  CloseSources(doc);
-  if (doc.fileHandle != HFILE_ERROR) {
-    _lclose(doc.fileHandle);
-    doc.fileHandle = HFILE_ERROR;
-  }
-  doc.lineCount = LineNumber(0);
-  FreeSnapshot(doc);
-  OFSTRUCT info;
-  doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
-  if (doc.fileHandle == HFILE_ERROR) {
-    doc.fileLoaded = 0;
-    return 0;
-  }
-  int64_t size = _filelengthi64(doc.fileHandle);
-  if (size < 0) {
-    doc.fileLoaded = 0;
-    return 0;
-  }
-  if (SizeIsUnknown(doc.fileHandle, size)) {
-    if (!TakeSnapshot(doc, doc.fileHandle)) {
-      ShowWarning(owner, doc, "%s", kBuffersFailed);
-      doc.fileLoaded = 0;
-      return 0;
-    }
-    size = static_cast<int64_t>(doc.window.snapshotSize);
-  }
-  size = OpenSources(doc, size);
-  doc.fileSize = size;
-  if (doc.window.buffer == nullptr) {
-    ShowWarning(owner, doc, "%s", kBuffersFailed);
-    doc.fileLoaded = 0;
-    return 0;
-  }
+namespace {
 
-  doc.lineBreakText =
-      ClassifyContent(doc, options, doc.window.buffer, ClassifiedName(doc, path).c_str());
-  options.forcedText = 0;
-  if (options.autoDetect == 1) {
-    options.textFileType = doc.lineBreakText;
-    options.hexFileType = doc.lineBreakText == 1 ? 0 : 1;
-    hexDisplay = options.hexFileType;
-  } else if (doc.lineBreakText != 1 && options.textFileType == 1) {
-    if (options.warningsOn == 1) {
-      ShowWarning(owner, doc,
-                  "Warning!\n\nYou have forced Text mode\nand Quilvane detects a non-Text file.");
-      if (doc.warningCancelled == 1) {
-        doc.fileLoaded = 0;
-        return 0;
-      }
-    }
-    options.forcedText = 1;
-    doc.lineBreakText = 1;
-    options.textFileType = 1;
-    options.hexFileType = 0;
-    hexDisplay = 0;
-  }
+LoadResult Failed(Document& doc, LoadStatus status, int error = 0) {
+  doc.fileLoaded = 0;
+  return LoadResult{status, error};
+}
 
+// The load after classification: rows or text, the first window, the character set.
+LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDisplay) {
   if (options.hexFileType == 1) {
     options.textDisplayLocked = 1;
     hexDisplay = 1;
     doc.window.rowScheme = RowScheme::hexRows;
     if (doc.decompressed != nullptr && !doc.decompressed->Extent().final) {
-      doc.fileSize = DecodeToEnd(doc, owner);
+      doc.fileSize = DecodeToEnd(doc);
     }
     doc.hexRowCount = CountLines(doc);
     doc.lineCount = doc.hexRowCount;
@@ -530,13 +410,9 @@ uint16_t OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDispl
     // grows as it is counted.
     const uint64_t expected = doc.decompressed != nullptr && !doc.decompressed->Extent().final
                                   ? static_cast<uint64_t>(doc.rawSize) * 4
-                                  : static_cast<uint64_t>(size);
+                                  : static_cast<uint64_t>(doc.fileSize);
     const uint64_t blocks = (expected + kBlockSize - 1) / kBlockSize;
-    if (!ReserveLineIndex(doc.index, blocks)) {
-      ShowWarning(owner, doc, "%s", kBuffersFailed);
-      doc.fileLoaded = 0;
-      return 0;
-    }
+    if (!ReserveLineIndex(doc.index, blocks)) return Failed(doc, LoadStatus::noMemory);
     options.textDisplayLocked = 0;
     doc.window.rowScheme = RowScheme::lines;
     // The first window now, the rest in the background.
@@ -545,20 +421,68 @@ uint16_t OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDispl
   }
   LoadFirstWindow(doc);
   doc.fileLoaded = 1;
-  doc.loadedPath = path;
   ChooseCharacterSet(doc, options);
-  return 1;
+  return LoadResult{LoadStatus::loaded};
 }
 
-uint16_t LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay, HWND main,
-                      const char* path) {
-  if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
-  if (InitFileBuffers(doc) == 0) {
-    if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-    ShowWarning(main, doc, "%s", kBuffersFailed);
-    return 0;
+}  // namespace
+
+LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
+                        const char* path) {
+  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+  // Another file is shown as it is decompressed again.
+  if (doc.loadedPath != path) doc.showCompressed = 0;
+  CloseSources(doc);
+  if (doc.fileHandle != HFILE_ERROR) {
+    _lclose(doc.fileHandle);
+    doc.fileHandle = HFILE_ERROR;
   }
-  const uint16_t result = OpenDocument(doc, options, hexDisplay, main, path);
-  if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-  return result;
+  doc.lineCount = LineNumber(0);
+  doc.readError = 0;
+  doc.readErrorAt = 0;
+  FreeSnapshot(doc);
+  OFSTRUCT info;
+  doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
+  if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
+  int64_t size = _filelengthi64(doc.fileHandle);
+  if (size < 0) return Failed(doc, LoadStatus::notOpened);
+  if (const int error = FirstReadError(doc.fileHandle)) {
+    return Failed(doc, LoadStatus::unreadable, error);
+  }
+  if (SizeIsUnknown(doc.fileHandle, size)) {
+    if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
+    size = static_cast<int64_t>(doc.window.snapshotSize);
+  }
+  doc.loadedPath = path;
+  doc.fileSize = OpenSources(doc, size);
+  if (doc.window.buffer == nullptr) return Failed(doc, LoadStatus::noMemory);
+
+  doc.lineBreakText =
+      ClassifyContent(doc, options, doc.window.buffer, ClassifiedName(doc, path).c_str());
+  options.forcedText = 0;
+  if (options.autoDetect == 1) {
+    options.textFileType = doc.lineBreakText;
+    options.hexFileType = doc.lineBreakText == 1 ? 0 : 1;
+    hexDisplay = options.hexFileType;
+  } else if (doc.lineBreakText != 1 && options.textFileType == 1) {
+    // Text forced on a file that is not text: the caller asks first, when warnings are on.
+    if (options.warningsOn == 1) return LoadResult{LoadStatus::notText};
+    return LoadAsText(doc, options, hexDisplay);
+  }
+  return FinishOpen(doc, options, hexDisplay);
+}
+
+LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDisplay) {
+  options.forcedText = 1;
+  doc.lineBreakText = 1;
+  options.textFileType = 1;
+  options.hexFileType = 0;
+  hexDisplay = 0;
+  return FinishOpen(doc, options, hexDisplay);
+}
+
+LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
+                        const char* path) {
+  if (InitFileBuffers(doc) == 0) return LoadResult{LoadStatus::noBuffers};
+  return OpenDocument(doc, options, hexDisplay, path);
 }

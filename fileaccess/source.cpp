@@ -20,7 +20,14 @@ SourceRead FileSource::Read(uint64_t offset, uint8_t* dest, size_t count) {
     const uint32_t got = std::min(_lread(file_, dest + result.bytes, piece), piece);
     result.bytes += got;
     if (got < piece) {
-      result.status = SourceStatus::end;
+      // A read that failed, or the end of the file.
+      if (const int error = GetReadError()) {
+        result.status = SourceStatus::readFailed;
+        result.at = offset + result.bytes;
+        result.error = error;
+      } else {
+        result.status = SourceStatus::end;
+      }
       break;
     }
   }

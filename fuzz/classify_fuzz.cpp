@@ -39,8 +39,10 @@ bool ReferenceLooksLikeText(const std::string& bytes) {
 }
 
 int Reference(const Viewer& viewer, const std::string& path, const std::string& content) {
-  size_t dot = path.find('.');
-  if (dot != std::string::npos) {
+  // The extension follows the last dot of the file's own name.
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
     std::string ext = path.substr(dot + 1, 4);
     for (char& c : ext) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);

@@ -39,8 +39,8 @@ inline bool LoadBytes(Viewer& viewer, const std::string& bytes, RowScheme scheme
   viewer.options.warningsOn = 0;
   viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, nullptr,
-                   path.c_str()) != 1) {
+  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path.c_str()).status !=
+      LoadStatus::loaded) {
     return false;
   }
   CountRest(viewer.document);

@@ -78,8 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool forward = viewer.search.searchForward == 1;
     const LineNumber want = Reference(viewer, viewer.search.ignoreCase == 1 ? folded : bytes, lines,
                                       text, start, forward);
-    const LineNumber got = FindLine(viewer.shell.mainWindow, viewer.document, viewer.search,
-                                    viewer.shell.titleText, text.c_str(), start);
+    const LineNumber got =
+        FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, text.c_str(), start);
     if (got != want) {
       // Set QV_FUZZ_EXPLAIN to see the failing search when reproducing a crash input.
       if (std::getenv("QV_FUZZ_EXPLAIN") != nullptr) {

@@ -610,8 +610,11 @@ inline constexpr int SEEK_SET_ = 0;
 inline constexpr int SEEK_CUR_ = 1;
 inline constexpr int SEEK_END_ = 2;
 int64_t _llseek(HFILE file, int64_t offset, int origin);  // -1 on failure
-// Reads up to count bytes; a failed read counts as a read of no bytes (answers 0).
+// Reads up to count bytes: the bytes read before the end of the file or a failed read.
 uint32_t _lread(HFILE file, void* buffer, uint32_t count);
+// Why the last _lread on this thread stopped short: the errno of the read that failed, 0 when
+// none failed (it read all it asked for, or met the end of the file).
+int GetReadError();
 HFILE _lclose(HFILE file);
 int64_t _filelengthi64(HFILE file);  // -1 when the status cannot be had
 

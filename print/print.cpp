@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "display/display.h"
 #include "display/textcells.h"
 #include "fileaccess/document.h"

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/needle.h"
 
 namespace {
 
@@ -75,12 +77,12 @@ struct SearchRun {
   std::chrono::steady_clock::time_point start;
   uint64_t blocksSincePoll = 0;
   bool titleChanged = false;
+  char caption[kTitleSize] = {};  // the caption the progress took the place of
   bool stopped = false;
   int stoppedAt = 0;  // percent of the way through the part to search
   std::vector<MSG> kept;
-  HWND window = nullptr;        // the main window, whose title shows the progress
-  const char* title = nullptr;  // its title meanwhile
-  bool fold = false;            // case ignored
+  HWND window = nullptr;  // the main window, whose title shows the progress
+  bool fold = false;      // case ignored
 };
 SearchRun run;
 
@@ -100,8 +102,9 @@ bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
     return false;
   }
   if (std::chrono::steady_clock::now() - run.start >= kProgressAfter) {
+    if (!run.titleChanged) GetWindowText(window, run.caption, sizeof run.caption);
     char title[kTitleSize + 32];
-    std::snprintf(title, sizeof title, "%s searching %d%%", run.title, percent);
+    std::snprintf(title, sizeof title, "%s searching %d%%", run.caption, percent);
     SetWindowText(window, title);
     run.titleChanged = true;
   }
@@ -118,7 +121,7 @@ void BeginSearchRun() {
 
 void EndSearchRun() {
   const HWND window = run.window;
-  if (run.titleChanged && window != nullptr) SetWindowText(window, run.title);
+  if (run.titleChanged && window != nullptr) SetWindowText(window, run.caption);
   for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   run.kept.clear();
 }
@@ -218,8 +221,8 @@ int32_t SearchRegion(const SearchState& search, const uint8_t* region, const cha
   return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
-LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* title,
-                    const char* text, LineNumber startLine) {
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    LineNumber startLine) {
   FileWindow& w = doc.window;
   if (w.buffer == nullptr || doc.fileLoaded == 0) return kNoLine;
   const bool forward = search.searchForward != 0;
@@ -227,7 +230,6 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
   run.stopped = false;
   run.fold = search.ignoreCase == 1;
   run.window = window;
-  run.title = title != nullptr ? title : "";
 
   PositionWindow(doc, startLine);
   BringLineStartIn(doc, startLine);
@@ -302,11 +304,10 @@ void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
     UpperCaseBytes(reinterpret_cast<uint8_t*>(search.searchText),
                    static_cast<uint32_t>(std::strlen(search.searchText)));
   }
-  FindNextCommand(window, doc, view, search, shell);
+  FindNextCommand(window, doc, view, search);
 }
 
-void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search,
-                     const ShellState& shell) {
+void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search) {
   if (search.searchText[0] == '\0') {
     view.foundLine = kNoLine;
     return;
@@ -314,13 +315,16 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   // A hit is told by its line: the lines must be counted as far as the search goes.
   CountToEnd(window, doc);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
-  // on after the hit's line, and backward above it, so neither reports the same line again.
+  // on after the hit's line, and backward above it, so neither reports the same line again;
+  // after Go To, forward starts on the line it went to, so what lies there is found.
   LineNumber start = view.topLine;
   if (view.foundLine != kNoLine &&
       !(view.foundLine > view.topLine && view.foundLine >= view.bottomLine)) {
-    start = search.searchForward == 1 ? view.foundLine + 1 : view.foundLine;
+    const bool after = search.searchForward == 1 && view.searchFromFound == 0;
+    start = after ? view.foundLine + 1 : view.foundLine;
   }
-  const LineNumber found = FindLine(window, doc, search, shell.titleText, search.searchText, start);
+  view.searchFromFound = 0;
+  const LineNumber found = FindLine(window, doc, search, search.searchText, start);
   view.scrollToLine = found;
   if (found != kNoLine) {
     view.foundLine = found;

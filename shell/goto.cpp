@@ -8,13 +8,14 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "state/linetypes.h"
 
 namespace {
 
@@ -22,7 +23,8 @@ constexpr const char* kCaption = "Quilvane";
 constexpr int kGoToTextLimit = 24;  // a 64-bit offset in hex with its "0x", and some blanks
 constexpr size_t kMessageSize = 200;
 
-LineNumber chosenLine;  // what the dialog found, for GoToCommand
+LineNumber chosenLine;      // what the dialog found, for GoToCommand
+int64_t chosenOffset = -1;  // in hex display, the offset asked for
 
 bool InHex(Viewer& viewer) {
   return viewer.view.hexDisplay == 1;
@@ -96,14 +98,11 @@ LineNumber TextLineOfOffset(Viewer& viewer, FileOffset offset) {
   return LineNumber(static_cast<int64_t>(before));
 }
 
-// The line to put on top in hex display for the row holding offset: a binary document's row.
-// A text document's rows start at the row of its top line's first byte, so the line is the
-// one holding the row's last byte: it starts inside the row when any line does, and otherwise
-// it is the line that holds the whole row.
+// The line to put on top in hex display for offset: a binary document's row, or the text line
+// that holds it (the page then starts at the offset's row inside that line).
 LineNumber LineOfOffset(Viewer& viewer, FileOffset offset) {
   if (viewer.document.window.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
-  const int64_t rowEnd = std::min<int64_t>(offset.get() | 15, ByteTotal(viewer) - 1);
-  return TextLineOfOffset(viewer, FileOffset(rowEnd));
+  return TextLineOfOffset(viewer, offset);
 }
 
 void SetLabel(HWND dialog, Viewer& viewer) {
@@ -143,7 +142,8 @@ bool Understand(Viewer& viewer, const std::string& text, LineNumber* line, char*
   if (hex) {
     const int64_t bytes = ByteTotal(viewer);
     if (reading == Reading::number && value < static_cast<uint64_t>(bytes)) {
-      *line = LineOfOffset(viewer, FileOffset(static_cast<int64_t>(value)));
+      chosenOffset = static_cast<int64_t>(value);
+      *line = LineOfOffset(viewer, FileOffset(chosenOffset));
       return true;
     }
     if (bytes == 0) {
@@ -213,14 +213,22 @@ BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// The line goes on top, as near as the end allows, and is drawn inverted once.
+// The line goes on top, as near as the end allows, and is drawn inverted once. An offset in
+// a text document's hex display puts its own row on top, with its line.
 void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
   View& view = viewer.view;
   int64_t top = line.get();
   const int64_t lowest = LineTotal(viewer) - view.pageLines;
-  if (top > lowest) top = lowest;
+  view.hexSkipLine = kNoLine;
+  if (InHex(viewer) && viewer.document.window.rowScheme == RowScheme::lines && chosenOffset >= 0) {
+    view.hexSkipLine = line;
+    view.hexTopOffset = chosenOffset & ~int64_t{15};
+  } else if (top > lowest) {
+    top = lowest;
+  }
   if (top < 0) top = 0;
   view.foundLine = line;
+  view.searchFromFound = 1;
   view.highlightFound = 1;
   view.scrollToLine = kNoLine;
   view.targetTopLine = LineNumber(top);
@@ -235,6 +243,7 @@ void GoToCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.document.window.buffer == nullptr) return;
   // The dialog names the range: the count must have reached the end (Esc stops it there).
   CountToEnd(window, viewer.document);
+  chosenOffset = -1;
   if (DialogBoxParam(viewer.shell.instance, "GOTOLINE", window, GOTODLG, &viewer) != 1) return;
   ShowLineOnTop(window, viewer, chosenLine);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -51,7 +52,7 @@ void SetTitle(HWND window, Viewer& viewer) {
 }
 
 // While the lines are counted the title says how far; after Esc stopped the count, that the
-// document is the lines counted.
+// document is the lines counted; after a read failed, that it is the bytes read.
 void AppendCountState(Viewer& viewer) {
   char* title = viewer.shell.titleText;
   size_t used = std::strlen(title);
@@ -66,6 +67,12 @@ void AppendCountState(Viewer& viewer) {
     used = std::strlen(title);
   }
   const Document& doc = viewer.document;
+  if (doc.readError != 0 && doc.window.countDone == 1 && used + 1 < sizeof viewer.shell.titleText) {
+    std::snprintf(title + used, sizeof viewer.shell.titleText - used,
+                  " (read error: %llu bytes shown)",
+                  static_cast<unsigned long long>(doc.window.documentSize));
+    return;
+  }
   if (doc.compression != Compression::none && used + 1 < sizeof viewer.shell.titleText) {
     // A compressed file: its format, and the decompressed size once it is known.
     const char* format = CompressionName(doc.compression);
@@ -149,7 +156,7 @@ void TellSourceFailure(HWND window, Viewer& viewer) {
     default: {
       const bool cutShort = doc.decompressed != nullptr && doc.window.countDone == 1 &&
                             doc.window.countStopped == 0 && !doc.decompressed->Extent().final;
-      if (!cutShort || FollowEndOn()) return;
+      if (!cutShort || FollowEndOn(viewer)) return;
       std::snprintf(text, sizeof text,
                     "The compressed data ends early, at byte %llu of the file.%s",
                     static_cast<unsigned long long>(doc.decompressed->CompressedFrontier()), after);
@@ -170,7 +177,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
       ComposeLinesTitle(viewer, viewer.titleName.c_str());
     }
   } else {
-    // The command-line file's caption is the plain one; the count's state follows it.
+    // A document never titled keeps the plain caption; the count's state follows it.
     std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s",
                   viewer.shell.windowTitle);
     AppendCountState(viewer);
@@ -221,6 +228,7 @@ void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
 
 void SwitchToHex(HWND window, Viewer& viewer) {
   const LineNumber line = viewer.view.targetTopLine;
+  viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
   PositionWindow(viewer.document, line);
   viewer.view.topAddress = LineStart(viewer.document, line);
   ComposeBytesTitle(viewer, viewer.document.fileName, false);
@@ -234,14 +242,19 @@ void SwitchToHex(HWND window, Viewer& viewer) {
 
 void OpenCommand(HWND window, Viewer& viewer) {
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
+  if (!chosen && viewer.document.fileLoaded == 1) {
+    // A cancelled dialog reads the current file again as Reload does: past its first window
+    // the view stays on the lines it showed.
+    ReloadCommand(window, viewer);
+    return;
+  }
   if (chosen) {
     std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s",
                   viewer.shell.openPath);
   }
   // A cancelled dialog reads the current file again. A failed load leaves no document: the
   // old one must not stay on screen.
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, viewer.shell.mainWindow,
-                   viewer.document.fileName) == 0) {
+  if (LoadFile(viewer, viewer.document.fileName) == 0) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
@@ -256,6 +269,14 @@ void OpenCommand(HWND window, Viewer& viewer) {
 
 }  // namespace
 
+void ComposeOpenedTitle(Viewer& viewer) {
+  if (viewer.view.hexDisplay == 1) {
+    ComposeBytesTitle(viewer, viewer.document.fileTitle, true);
+  } else {
+    ComposeLinesTitle(viewer, viewer.document.fileTitle);
+  }
+}
+
 void ShowOpenedDocument(HWND window, Viewer& viewer) {
   MarkState& mark = viewer.view.mark;
   mark.markFirst = kNoLine;
@@ -263,11 +284,7 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   mark.markValid = 0;
   viewer.view.foundLine = kNoLine;
   viewer.view.highlightFound = 0;
-  if (viewer.view.hexDisplay == 1) {
-    ComposeBytesTitle(viewer, viewer.document.fileTitle, true);
-  } else {
-    ComposeLinesTitle(viewer, viewer.document.fileTitle);
-  }
+  ComposeOpenedTitle(viewer);
   SetTitle(window, viewer);
   UpdateScrollRanges(window, viewer.document, viewer.view);
   View& view = viewer.view;
@@ -375,7 +392,7 @@ void FindCmd(HWND window, Viewer& viewer) {
   FindCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell);
 }
 void FindNextCmd(HWND window, Viewer& viewer) {
-  FindNextCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell);
+  FindNextCommand(window, viewer.document, viewer.view, viewer.search);
 }
 void SetupPrinterCmd(HWND window, Viewer& viewer) {
   SetupPrinterCommand(window, viewer.shell.printDialogRecord);
@@ -431,7 +448,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       break;
     case IDP_OPTIONS:
       SetEnabled(menu, IDM_FOLLOWEND, loaded);
-      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn());
+      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn(viewer));
       SetChecked(menu, IDM_HEXDISPLAY, viewer.view.hexDisplay == 1);
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
@@ -533,8 +550,12 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   Viewer& viewer = *record;
   switch (message) {
     case WM_CREATE:
-      LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, viewer.shell.mainWindow,
-                   viewer.document.fileName);
+      // The command-line file is titled as Open would title it.
+      if (LoadFile(viewer, viewer.document.fileName) != 0) {
+        SetFileTitle(viewer, viewer.document.fileName);
+        ComposeOpenedTitle(viewer);
+        SetTitle(window, viewer);
+      }
       CountInBackground(window, viewer.document);
       StartGettingAround(window, viewer);
       return 0;
@@ -551,6 +572,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PAINT:
       OnPaint(window, viewer);
+      NoticeReadError(window, viewer);
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);
@@ -607,6 +629,11 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case QVM_COUNTPROGRESS:
       OnCountProgress(window, viewer);
+      NoticeReadError(window, viewer);
+      return 0;
+    case QVM_READERROR:
+      OnCountProgress(window, viewer);  // the title says so too
+      ShowReadError(window, viewer);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);

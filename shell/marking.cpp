@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -15,10 +16,6 @@ namespace {
 
 // The drag: a drawing context held from press to release, the client rectangle at the press,
 // and the strip from the anchor to the pointer.
-HDC dragDC = nullptr;
-RECT clientRect;
-RECT dragRect;
-int anchorY = 0;
 
 void RepaintAll(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
@@ -40,11 +37,13 @@ void LeftDown(HWND window, Viewer& viewer, int16_t y) {
   mark.dragging = 1;
   viewer.view.lineScrollPending = 0;
   mark.markFirst = mark.markLast = LineAtPoint(viewer, y);
-  GetClientRect(window, &clientRect);
-  if (dragDC != nullptr) ReleaseDC(window, dragDC);
-  dragDC = GetDC(window);
-  anchorY = y;
-  dragRect = RECT{clientRect.left, y, clientRect.right, clientRect.bottom};
+  GetClientRect(window, &viewer.view.mark.dragClient);
+  if (viewer.view.mark.dragDC != nullptr) ReleaseDC(window, viewer.view.mark.dragDC);
+  viewer.view.mark.dragDC = GetDC(window);
+  viewer.view.mark.anchorY = y;
+  viewer.view.mark.dragRect =
+      RECT{viewer.view.mark.dragClient.left, y, viewer.view.mark.dragClient.right,
+           viewer.view.mark.dragClient.bottom};
   SetCapture(window);
 }
 
@@ -56,12 +55,15 @@ void Move(HWND window, Viewer& viewer, int16_t y) {
   if (line < mark.markFirst) return;  // the block never grows above its first line
   mark.markLast = line;
   const int pointerY = std::max<int>(y, 0);
-  dragRect = RECT{clientRect.left, std::min(anchorY, pointerY), clientRect.right,
-                  std::max(anchorY, pointerY)};
-  if (dragDC != nullptr) {
-    Rectangle(dragDC, dragRect.left, dragRect.top, dragRect.right, dragRect.bottom);
+  viewer.view.mark.dragRect =
+      RECT{viewer.view.mark.dragClient.left, std::min(viewer.view.mark.anchorY, pointerY),
+           viewer.view.mark.dragClient.right, std::max(viewer.view.mark.anchorY, pointerY)};
+  if (viewer.view.mark.dragDC != nullptr) {
+    Rectangle(viewer.view.mark.dragDC, viewer.view.mark.dragRect.left,
+              viewer.view.mark.dragRect.top, viewer.view.mark.dragRect.right,
+              viewer.view.mark.dragRect.bottom);
   }
-  InvalidateRect(window, &dragRect, TRUE);
+  InvalidateRect(window, &viewer.view.mark.dragRect, TRUE);
   UpdateWindow(window);
 }
 
@@ -71,9 +73,9 @@ void LeftUp(HWND window, Viewer& viewer, int16_t y) {
   mark.dragging = 0;
   viewer.view.lineScrollPending = 0;
   ReleaseCapture();
-  if (dragDC != nullptr) {
-    ReleaseDC(window, dragDC);
-    dragDC = nullptr;
+  if (viewer.view.mark.dragDC != nullptr) {
+    ReleaseDC(window, viewer.view.mark.dragDC);
+    viewer.view.mark.dragDC = nullptr;
   }
   const LineNumber line = LineAtPoint(viewer, y);
   mark.markLast = line;

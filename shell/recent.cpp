@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "display/counting.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
@@ -77,13 +78,6 @@ void UpdateRecentMenu(HWND window) {
   InsertMenu(menu, IDM_EXIT, MF_BYCOMMAND | MF_SEPARATOR, 0, nullptr);
 }
 
-// The name part of a path, as the Open dialog gives it for the title.
-void SetFileTitle(Viewer& viewer, const char* path) {
-  const char* slash = std::strrchr(path, '/');
-  std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
-                slash != nullptr ? slash + 1 : path);
-}
-
 // Opens path in place of the document; false when the file could not be opened at all, in
 // which case the document shown stays.
 bool OpenPath(HWND window, Viewer& viewer, const std::string& path) {
@@ -101,8 +95,7 @@ bool OpenPath(HWND window, Viewer& viewer, const std::string& path) {
   // The Open dialog starts at the file shown.
   std::snprintf(viewer.shell.openPath, sizeof viewer.shell.openPath, "%s", path.c_str());
   SetFileTitle(viewer, path.c_str());
-  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, viewer.shell.mainWindow,
-                   viewer.document.fileName) == 0) {
+  if (LoadFile(viewer, viewer.document.fileName) == 0) {
     InvalidateRect(window, nullptr, TRUE);  // a failed load leaves no document to show
     return true;
   }
@@ -113,6 +106,12 @@ bool OpenPath(HWND window, Viewer& viewer, const std::string& path) {
 }
 
 }  // namespace
+
+void SetFileTitle(Viewer& viewer, const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
+                slash != nullptr ? slash + 1 : path);
+}
 
 void LoadRecentFiles(Viewer& viewer) {
   recent.clear();
@@ -161,7 +160,7 @@ void StartGettingAround(HWND window, Viewer& viewer) {
   } else {
     UpdateRecentMenu(window);
   }
-  StartFollowEnd(window);
+  StartFollowEnd(window, viewer);
 }
 
 void OpenRecentFile(HWND window, Viewer& viewer, int index) {

@@ -6,23 +6,21 @@
 #include <cstdint>
 #include <cstring>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/hexrows.h"
+#include "state/linetypes.h"
 #include "state/profilenames.h"
 
 namespace {
 
 constexpr UINT kFollowPeriod = 250;  // milliseconds between looks at the file
 constexpr size_t kSample = 64;       // bytes compared at each end of what is shown
-
-bool followEnd = false;
-bool reloading = false;  // a look at the file never starts inside a reload
 
 // Where the view goes once the file is read again. asLoaded: from the start, shown as the load
 // chose (a compressed file's own bytes are binary, its decompressed ones maybe text).
@@ -87,10 +85,9 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
   const MarkState mark = viewer.view.mark;
   const LineNumber found = viewer.view.foundLine;
 
-  reloading = true;
-  const uint16_t loaded = LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay,
-                                       viewer.shell.mainWindow, doc.fileName);
-  reloading = false;
+  viewer.reloading = true;
+  const uint16_t loaded = LoadFile(viewer, doc.fileName);
+  viewer.reloading = false;
   if (loaded == 0) {
     // It could be opened a moment ago: whatever refused it now has said why.
     InvalidateRect(window, nullptr, TRUE);
@@ -199,8 +196,8 @@ Change LookAtFile(Viewer& viewer) {
   return change;
 }
 
-void StartTimer(HWND window) {
-  if (followEnd) {
+void StartTimer(HWND window, const Viewer& viewer) {
+  if (viewer.followEnd) {
     SetTimer(window, IDT_FOLLOWEND, kFollowPeriod);
   } else {
     KillTimer(window, IDT_FOLLOWEND);
@@ -210,30 +207,30 @@ void StartTimer(HWND window) {
 }  // namespace
 
 void ReloadCommand(HWND window, Viewer& viewer) {
-  if (viewer.document.fileLoaded != 1 || reloading) return;
+  if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
   ReadAgain(window, viewer, true, Then::keepTop);
 }
 
 void ShowCompressedCommand(HWND window, Viewer& viewer) {
   Document& doc = viewer.document;
-  if (doc.fileLoaded != 1 || reloading || doc.compression == Compression::none) return;
+  if (doc.fileLoaded != 1 || viewer.reloading || doc.compression == Compression::none) return;
   const uint16_t before = doc.showCompressed;
   doc.showCompressed = before == 1 ? 0 : 1;
   if (!ReadAgain(window, viewer, true, Then::asLoaded)) doc.showCompressed = before;
 }
 
-bool FollowEndOn() {
-  return followEnd;
+bool FollowEndOn(const Viewer& viewer) {
+  return viewer.followEnd;
 }
 
 void FollowEndCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
-  followEnd = !followEnd;
-  StartTimer(window);
+  viewer.followEnd = !viewer.followEnd;
+  StartTimer(window, viewer);
 }
 
 void LoadFollowEnd(Viewer& viewer) {
-  followEnd =
+  viewer.followEnd =
       GetPrivateProfileInt(kProfileSection, kKeyFollowEnd, 0, viewer.paths.profilePath) != 0;
 }
 
@@ -243,17 +240,17 @@ void AddFollowEndKey(Viewer& viewer, std::vector<std::string>* keys,
   char old[2] = {};
   GetPrivateProfileString(kProfileSection, kKeyFollowEnd, "", old, sizeof old,
                           viewer.paths.profilePath);
-  if (!followEnd && old[0] == '\0') return;
+  if (!viewer.followEnd && old[0] == '\0') return;
   keys->push_back(kKeyFollowEnd);
-  values->push_back(followEnd ? "1" : "0");
+  values->push_back(viewer.followEnd ? "1" : "0");
 }
 
-void StartFollowEnd(HWND window) {
-  StartTimer(window);
+void StartFollowEnd(HWND window, const Viewer& viewer) {
+  StartTimer(window, viewer);
 }
 
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
-  if (id != IDT_FOLLOWEND || !followEnd || reloading) return;
+  if (id != IDT_FOLLOWEND || !viewer.followEnd || viewer.reloading) return;
   // Not while a dialog, a message box or a print job has the window: they rely on the
   // document staying as it is.
   if (viewer.document.fileLoaded != 1 || !IsWindowEnabled(window)) return;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 struct Viewer;
 
@@ -26,6 +26,13 @@ void MeasureDefaultFont(HWND window, Viewer& viewer);
 // The highlight colours follow the normal ones: each with its 24 colour bits inverted. Called
 // after the profile is read and after the colour dialog closes.
 void UpdateHighlightColors(Viewer& viewer);
+
+// Loading (opening.cpp): loads path into the main window's document with the wait cursor and
+// the boxes of a load that fails or asks; 1 when it loaded. A read error met later is noticed
+// (NoticeReadError posts QVM_READERROR once a document) and told (ShowReadError).
+uint16_t LoadFile(Viewer& viewer, const char* path);
+void NoticeReadError(HWND window, Viewer& viewer);
+void ShowReadError(HWND window, Viewer& viewer);
 
 // Main window.
 LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -55,6 +62,10 @@ inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
 // The main window's titles: "lines" after Open or in text display, "bytes" in hex display.
 void ComposeLinesTitle(Viewer& viewer, const char* name);
 void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen);
+// The title Open gives the document loaded, by its file title (the name part of its path).
+void ComposeOpenedTitle(Viewer& viewer);
+// The file title of path as the Open dialog gives it: the name part.
+void SetFileTitle(Viewer& viewer, const char* path);
 // After a new document has loaded in place of the old one: the mark and the found line go,
 // the title names it, and the view starts at its first line.
 void ShowOpenedDocument(HWND window, Viewer& viewer);
@@ -65,9 +76,9 @@ void ReloadCommand(HWND window, Viewer& viewer);     // IDM_RELOAD
 void FollowEndCommand(HWND window, Viewer& viewer);  // IDM_FOLLOWEND
 // Reads a compressed file again as its own bytes, or back as its decompressed ones.
 void ShowCompressedCommand(HWND window, Viewer& viewer);  // IDM_SHOWCOMPRESSED
-bool FollowEndOn();
+bool FollowEndOn(const Viewer& viewer);
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id);
-void StartFollowEnd(HWND window);  // sets the timer when Follow End is on
+void StartFollowEnd(HWND window, const Viewer& viewer);  // sets the timer when Follow End is on
 // The profile's FollowEnd and File1 ... File4, read at start-up; at Exit the keys to write
 // go with the others into the one write.
 void LoadFollowEnd(Viewer& viewer);

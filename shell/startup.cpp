@@ -10,6 +10,7 @@
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "state/pathname.h"
 #include "state/profilenames.h"
 
 namespace {
@@ -127,13 +128,13 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
                            (GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) +
                             GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER)));
 
-  // Both paths are the module path cut at its first '.', directories included.
+  // Both paths are the module path with its name's extension replaced.
   ProgramPaths& paths = viewer.paths;
   GetModuleFileName(instance, paths.modulePath, sizeof paths.modulePath);
   paths.modulePath[sizeof paths.modulePath - 1] = '\0';
   char stem[kPathSize];
   CopyField(stem, sizeof stem, paths.modulePath);
-  if (char* dot = std::strchr(stem, '.')) *dot = '\0';
+  stem[PathStemLength(stem)] = '\0';
   std::snprintf(paths.helpPath, sizeof paths.helpPath, "%.*s.hlp",
                 static_cast<int>(sizeof paths.helpPath - 5), stem);
   std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",

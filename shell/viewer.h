@@ -25,6 +25,9 @@ struct Viewer {
   std::string titleName;
   bool titleBytes = false;
   bool titleAfterOpen = false;
+  bool readErrorShown = false;  // the document's read error has been told
+  bool followEnd = false;       // Options, Follow End
+  bool reloading = false;       // a look at the file never starts inside a reload
 };
 
 // The record of the main window (null for any other window, or one that is gone).

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 inline constexpr int kPathSize = 4096;    // any path the system allows, with its NUL
 inline constexpr int kTitleSize = 4400;   // any composed title
@@ -49,6 +49,23 @@ struct MarkState {
   LineNumber rangeLast = kNoLine;
   LineNumber copyFirst = kNoLine;
   LineNumber copyLast = kNoLine;
+  // A drag with the left button: the context its frame is drawn with, the client area and the
+  // frame, and the y where it began.
+  HDC dragDC = nullptr;
+  RECT dragClient{};
+  RECT dragRect{};
+  int anchorY = 0;
+};
+
+// Widths of lines that go on past the window, by the file offset of their first byte: the text
+// view measures a line once, not at every paint that shows it. A width not ended is a lower
+// bound.
+struct MeasuredLine {
+  int64_t start = -1;
+  int64_t width = 0;
+  bool ended = false;
+  bool filter = false;
+  bool utf8 = false;  // cells of characters, not of bytes
 };
 
 // One view of a document: where it stands, the marked block and the found line it shows, text
@@ -77,11 +94,17 @@ struct View {
   uint16_t firstPaintDone = 0;
   uint16_t lineScrollPending = 0;
   uint16_t lineScrollUp = 0;
+  // Hex display of a text document: while hexSkipLine is on top, the page starts at the row
+  // of file offset hexTopOffset inside it (Go To an offset far into a line), not at its start.
+  LineNumber hexSkipLine = kNoLine;
+  int64_t hexTopOffset = 0;
   uint16_t hexDisplay = 0;  // 1: the document is shown as hex rows
   MarkState mark;
   LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
+  // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
+  uint16_t searchFromFound = 0;
   ColorSettings colors;
   HFONT displayFont = nullptr;
   // The last size message came while no font had been measured, so its height is unrounded.
@@ -90,6 +113,7 @@ struct View {
   bool foundLineOnScreen = false;
   // A paint could not draw its rows: the next paint draws the whole client area.
   bool paintFailed = false;
+  MeasuredLine measured[64];
 };
 
 // What the Find dialog asks for, kept for Find Next.

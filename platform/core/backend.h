@@ -188,6 +188,9 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
 // Failure injection of the core's services: the next count calls of that kind fail.
 enum class Failure { GlobalAlloc, LocalAlloc, OpenClipboard, CreateDialog };
 void ArmFailure(Failure what, int count);
+// From now on every read of a viewed file fails with EIO once it reaches offset (the bytes
+// before it are read); a negative offset ends that.
+void FailReadsFrom(int64_t offset);
 
 // ---------------------------------------------------------------------------------------------
 // Input entry points: each delivers what a real window would get, to the window that would

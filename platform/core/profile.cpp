@@ -4,8 +4,8 @@
 // the new file beside the old one in one pass and renames it into place, so a crash leaves the
 // old file or the new one, and writes in one folder take turns.
 //
-// The file is streamed line by line with a bounded head per line, so a huge or binary profile
-// costs no more memory than a small one.
+// The file is streamed line by line with a bounded head per line, and what is kept of it between
+// lookups is bounded too, so a huge or binary profile costs no more memory than a small one.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -16,8 +16,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/api.h"
@@ -27,6 +29,8 @@ namespace platform::detail {
 // answering false abandons the write. Tests use it to stop between the steps.
 using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
+// How many times a profile has been read through to fill the lookups' cache.
+int ProfileReads();
 }  // namespace platform::detail
 
 namespace {
@@ -184,6 +188,107 @@ int OpenProfile(const char* path) {
   return fd;
 }
 
+// Finds the stored text of section/key by reading the whole file; false when the file, the
+// section or the key is missing.
+bool Scan(int fd, std::string_view wantSection, std::string_view wantKey, std::string* value) {
+  bool inSection = false;
+  Reader reader(fd);
+  Line line;
+  while (NextLine(reader, &line)) {
+    const Parsed parsed = Parse(line.head);
+    if (parsed.kind == LineKind::Section) {
+      inSection = SameName(parsed.name, wantSection);
+    } else if (parsed.kind == LineKind::Entry && inSection && SameName(parsed.name, wantKey)) {
+      value->assign(parsed.value);
+      return true;
+    }
+    if (line.cut) reader.PassRestOfLine([](const char*, size_t) { return true; });
+  }
+  return false;
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return folded;
+}
+
+// The entries of the section last asked for, read in one pass, so that a start-up's many
+// lookups read a huge profile once and not once a key. It holds while the file is the one it
+// was read from; a write of ours drops it. Past kCacheMax bytes of entries it stops taking
+// more, and a key it lacks is then looked for in the file itself.
+constexpr size_t kCacheMax = size_t{1} << 20;
+int cacheFills = 0;
+
+struct SectionCache {
+  bool valid = false;
+  std::string profile, section;  // section folded
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  struct timespec modified {
+  }, changed{};
+  bool complete = false;                                // every entry of the section is held
+  std::unordered_map<std::string, std::string> values;  // folded key -> first value
+
+  bool Matches(const char* path, std::string_view wantSection, const struct stat& status) const {
+    return valid && profile == path && section == Folded(wantSection) && device == status.st_dev &&
+           inode == status.st_ino && size == status.st_size &&
+           modified.tv_sec == status.st_mtim.tv_sec && modified.tv_nsec == status.st_mtim.tv_nsec &&
+           changed.tv_sec == status.st_ctim.tv_sec && changed.tv_nsec == status.st_ctim.tv_nsec;
+  }
+
+  // Reads the section's entries from fd; false when the file could not be read whole.
+  bool Fill(int fd, const char* path, std::string_view wantSection, const struct stat& status) {
+    ++cacheFills;
+    valid = false;
+    values.clear();
+    complete = true;
+    size_t held = 0;
+    bool inSection = false;
+    Reader reader(fd);
+    Line line;
+    while (NextLine(reader, &line)) {
+      const Parsed parsed = Parse(line.head);
+      if (parsed.kind == LineKind::Section) {
+        inSection = SameName(parsed.name, wantSection);
+      } else if (parsed.kind == LineKind::Entry && inSection && complete) {
+        std::string key = Folded(parsed.name);
+        if (values.find(key) == values.end()) {
+          held += key.size() + parsed.value.size();
+          if (held > kCacheMax) {
+            complete = false;
+          } else {
+            values.emplace(std::move(key), std::string(parsed.value));
+          }
+        }
+      }
+      if (line.cut) reader.PassRestOfLine([](const char*, size_t) { return true; });
+    }
+    if (reader.Failed()) return false;
+    profile = path;
+    section = Folded(wantSection);
+    device = status.st_dev;
+    inode = status.st_ino;
+    size = status.st_size;
+    modified = status.st_mtim;
+    changed = status.st_ctim;
+    valid = true;
+    return true;
+  }
+};
+
+std::mutex cacheLock;
+SectionCache cache;
+
+void DropCache() {
+  const std::lock_guard<std::mutex> hold(cacheLock);
+  cache.valid = false;
+  cache.values.clear();
+}
+
 // Finds the stored text of section/key; false when the file, the section or the key is missing.
 bool Lookup(const char* section, const char* key, const char* profile, std::string* value) {
   if (section == nullptr || key == nullptr || profile == nullptr) return false;
@@ -191,18 +296,20 @@ bool Lookup(const char* section, const char* key, const char* profile, std::stri
   if (fd < 0) return false;
   const std::string_view wantSection = Trim(section);
   const std::string_view wantKey = Trim(key);
-  bool inSection = false, found = false;
-  Reader reader(fd);
-  Line line;
-  while (!found && NextLine(reader, &line)) {
-    const Parsed parsed = Parse(line.head);
-    if (parsed.kind == LineKind::Section) {
-      inSection = SameName(parsed.name, wantSection);
-    } else if (parsed.kind == LineKind::Entry && inSection && SameName(parsed.name, wantKey)) {
-      value->assign(parsed.value);
+  bool found = false;
+  struct stat status {};
+  const std::lock_guard<std::mutex> hold(cacheLock);
+  if (::fstat(fd, &status) == 0 && (cache.Matches(profile, wantSection, status) ||
+                                    cache.Fill(fd, profile, wantSection, status))) {
+    const auto it = cache.values.find(Folded(wantKey));
+    if (it != cache.values.end()) {
+      value->assign(it->second);
       found = true;
+    } else if (!cache.complete && ::lseek(fd, 0, SEEK_SET) == 0) {
+      found = Scan(fd, wantSection, wantKey, value);
     }
-    if (line.cut) reader.PassRestOfLine([](const char*, size_t) { return true; });
+  } else if (::lseek(fd, 0, SEEK_SET) == 0) {
+    found = Scan(fd, wantSection, wantKey, value);
   }
   ::close(fd);
   return found;
@@ -238,6 +345,7 @@ class Output {
   explicit Output(int fd) : fd_(fd) {}
   bool Put(std::string_view bytes) {
     if (failed_) return false;
+    if (bytes.empty()) return true;  // an empty view may have no bytes to copy from
     if (bytes.size() > sizeof buffer_ - used_) {
       if (!Flush()) return false;
       if (bytes.size() >= sizeof buffer_) {
@@ -340,9 +448,13 @@ bool CopyWithEntries(int fd, int out, std::string_view section, std::vector<Entr
           } else if (!tail.empty() && tail.back() == '\n') {
             put("\n");
           }
+          lastEnded = !tail.empty() && tail.back() == '\n';
         } else {
           put(ending);
+          lastEnded = !ending.empty();
         }
+        // A replaced last line without its end gets one before any key added after it.
+        lastCr = false;
         entry->done = true;
         --left;
         continue;
@@ -462,6 +574,19 @@ std::string DirectoryOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The path a chain of symbolic links ends at (path itself when it is no link); a link's
+// relative contents count from its own folder.
+std::string LinkTarget(std::string path) {
+  for (int hops = 0; hops < 40; ++hops) {
+    char contents[PATH_MAX];
+    const ssize_t n = ::readlink(path.c_str(), contents, sizeof contents - 1);
+    if (n <= 0) break;
+    const std::string next(contents, static_cast<size_t>(n));
+    path = next.front() == '/' ? next : DirectoryOf(path) + "/" + next;
+  }
+  return path;
+}
+
 }  // namespace
 
 namespace platform::detail {
@@ -469,6 +594,10 @@ ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook) {
   ProfileWriteHook previous = writeHook;
   writeHook = hook;
   return previous;
+}
+int ProfileReads() {
+  const std::lock_guard<std::mutex> hold(cacheLock);
+  return cacheFills;
 }
 }  // namespace platform::detail
 
@@ -534,10 +663,13 @@ BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
     entries.push_back(Entry{Trim(keys[i]), StoredForm(values[i])});
   }
 
-  // A profile reached through a symbolic link is replaced where it really lies.
+  DropCache();
+  // A profile reached through a symbolic link is replaced where it really lies, and one whose
+  // link names no file yet is made where the link points.
   std::string target = profile;
   struct stat status {};
   bool exists = ::stat(profile, &status) == 0;
+  if (!exists && errno == ENOENT) target = LinkTarget(profile);
   if (exists) {
     if (!S_ISREG(status.st_mode)) return FALSE;
     char resolved[PATH_MAX];

@@ -447,6 +447,12 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
   } else if (what == "newframe") {
     if (w.size() != 3 || !ParseInt(w[2], &n) || n < 1) return Fail(line, "newframe needs K");
     printer_->failNewFrame = n;
+  } else if (what == "read") {
+    // Unlike the others it lasts: every read from the offset on fails, as a bad disk would.
+    int64_t offset = 0;
+    if (w.size() != 3 || !ParseInt64(w[2], &offset) || offset < 0)
+      return Fail(line, "read needs OFFSET");
+    FailReadsFrom(offset);
   } else {
     return Fail(line, "cannot fail " + what);
   }

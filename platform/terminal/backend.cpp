@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/printer.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/cells/cells.h"
 #include "platform/core/backend.h"
-#include "platform/headless/cells.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/terminfo.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cells/cells.h"
 #include "platform/core/backend.h"
-#include "platform/headless/cells.h"
 #include "tests/line_support.h"
 #include "tests/support/viewer_fixture.h"
 
@@ -55,6 +55,10 @@ struct CenterCase {
   int width, height;
   int x, y;
 };
+
+void PrintTo(const CenterCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " units";
+}
 
 class CenterDialogTest : public DialogTest, public ::testing::WithParamInterface<CenterCase> {};
 
@@ -132,6 +136,11 @@ struct ListCase {
   const char* hexExtensions;
 };
 
+// What a failing case is called.
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ExtensionListTest : public DialogTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ExtensionListTest, StoresWhatWasTypedUpperCasedOnlyOnOK) {
@@ -198,6 +207,11 @@ struct ChangeCase {
   std::vector<std::string> clicks;
   uint16_t optionsChanged;
 };
+
+// What a failing case is called.
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OptionsChangedTest : public DialogTest, public ::testing::WithParamInterface<ChangeCase> {};
 
@@ -283,6 +297,11 @@ struct StepCase {
   const char* code;
   int expected;
 };
+
+// What a failing case is called.
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BarStepTest : public DialogTest, public ::testing::WithParamInterface<StepCase> {};
 

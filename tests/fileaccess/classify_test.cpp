@@ -143,8 +143,9 @@ TEST_F(ClassifyTest, ListsThenSignatureThenSample) {
       {"README", binary, 0},
       {"README2", text, 1},
       {"NAME.", text, 1},
-      {"old.dir/notes.txt", binary, 0},  // the extension is "DIR/", in neither list
-      {"old.dir/notes.txt", text, 1},
+      {"old.dir/notes.txt", binary, 1},  // a folder's dot is no extension
+      {"v1.exe/README", text, 1},        // nor is it one for a name without a dot
+      {"archive.exe.txt", binary, 1},    // the name's last dot starts it
       {"tool.bin", "MZ" + text, 0},
       {"m.bin", "M", 1},
       {"empty.bin", "", 0},

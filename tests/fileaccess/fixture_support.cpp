@@ -27,7 +27,7 @@ void FileAccessTest::Load(const std::string& bytes, RowScheme scheme, const std:
   options.warningsOn = 0;
   options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
-  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path_.c_str()), 1);
+  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, path_.c_str()).status, LoadStatus::loaded);
   CountRest(doc);  // no main window counts in the background here
   // Forcing text on a file found not to be text sets lineBreakText as text does.
   ASSERT_EQ(doc.window.rowScheme, scheme);

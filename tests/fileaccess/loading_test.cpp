@@ -1,5 +1,6 @@
-// Loading documents on the in-memory display: the file-type choices, the forced-text warning,
-// the failures and their message boxes, the cursor messages and the 65535-line limit.
+// Loading documents on the in-memory display: the file-type choices, the forced text that the
+// caller must ask about, the failures (told to the caller, never shown: no box, no cursor),
+// read errors and the 65535-line limit.
 #include "fileaccess/loading.h"
 
 #include <fcntl.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -20,14 +23,6 @@
 
 namespace {
 
-constexpr const char* kForcedTextBox =
-    "messagebox caption=\"Quilvane\" icon=exclamation buttons=okcancel "
-    "text=\"Warning!\\x0a\\x0aYou have forced Text mode\\x0aand Quilvane detects a non-Text "
-    "file.\"\n";
-constexpr const char* kBuffersBox =
-    "messagebox caption=\"Quilvane\" icon=exclamation buttons=okcancel "
-    "text=\"Fatal Error Initializing File Buffers!\"\n";
-
 const std::string kBinary = "\x01\xFF\xE0 not text\n";
 const std::string kText = "one\ntwo\nthree";
 
@@ -35,6 +30,12 @@ class LoadingTest : public ::testing::Test {
  protected:
   void TearDown() override { FreeFileBuffers(doc); }
   // Everything the display reported since the last call.
+  // 1 when path loaded, as the status says.
+  int Load(const std::string& path) {
+    return LoadDocument(doc, options, view.hexDisplay, path.c_str()).status == LoadStatus::loaded
+               ? 1
+               : 0;
+  }
   std::string Events() {
     std::string out = session_.Run("cursor");
     return out.substr(0, out.rfind("cursor "));
@@ -73,7 +74,7 @@ TEST_F(LoadingTest, FileTypeChoices) {
     options.textFileType = c.textFileType;
     options.hexFileType = c.hexFileType;
     const std::string path = dir_.Write("file.dat", c.bytes);
-    ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
+    ASSERT_EQ(Load(path), 1);
     EXPECT_EQ(Events(), "");
     EXPECT_EQ(doc.fileLoaded, 1);
     EXPECT_EQ(doc.fileSize, static_cast<int64_t>(c.bytes.size()));
@@ -93,24 +94,19 @@ TEST_F(LoadingTest, FileTypeChoices) {
   }
 }
 
-TEST_F(LoadingTest, ForcedTextAsksFirst) {
+TEST_F(LoadingTest, ForcedTextOnAFileThatIsNotTextIsLeftToTheCaller) {
   options.autoDetect = 0;
   options.textFileType = 1;
   options.hexFileType = 0;
   const std::string path = dir_.Write("prog.bin", kBinary + "second\n");
 
-  session_.Queue("answer cancel");
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 0);
-  EXPECT_EQ(Events(), kForcedTextBox);
-  EXPECT_EQ(doc.warningCancelled, 1);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, path.c_str()).status, LoadStatus::notText);
+  EXPECT_EQ(Events(), "");  // asking is the caller's
   EXPECT_EQ(doc.fileLoaded, 0);
-  EXPECT_EQ(doc.lineCount, 0);
-  EXPECT_EQ(doc.window.dataEnd, doc.window.buffer);  // nothing to paint
+  EXPECT_EQ(options.forcedText, 0);
 
-  session_.Queue("answer ok");
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
-  EXPECT_EQ(Events(), kForcedTextBox);
-  EXPECT_EQ(doc.warningCancelled, 0);
+  EXPECT_EQ(LoadAsText(doc, options, view.hexDisplay).status, LoadStatus::loaded);
+  EXPECT_EQ(Events(), "");
   EXPECT_EQ(options.forcedText, 1);
   EXPECT_EQ(doc.lineBreakText, 1);
   EXPECT_EQ(view.hexDisplay, 0);
@@ -118,7 +114,7 @@ TEST_F(LoadingTest, ForcedTextAsksFirst) {
   EXPECT_EQ(doc.lineCount, 2);
 
   options.warningsOn = 0;
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
+  EXPECT_EQ(Load(path), 1);
   EXPECT_EQ(Events(), "");  // forced without asking
   EXPECT_EQ(options.forcedText, 1);
 }
@@ -126,34 +122,33 @@ TEST_F(LoadingTest, ForcedTextAsksFirst) {
 TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   const std::string path = dir_.Write("notes.txt", kText);
   // An empty path: no message, nothing opened.
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, ""), 0);
+  EXPECT_EQ(Load(""), 0);
   EXPECT_EQ(Events(), "");
   EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
 
-  // The first buffer cannot be allocated: the fatal box, and the file is not opened.
+  // The first buffer cannot be allocated: the file is not opened, and the caller is told.
   FreeFileBuffers(doc);
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 0);
-  EXPECT_EQ(Events(), kBuffersBox);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, path.c_str()).status,
+            LoadStatus::noBuffers);
+  EXPECT_EQ(Events(), "");
   EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()),
+  EXPECT_EQ(Load(path),
             1);  // the next attempt allocates what is missing
 
   // A file with more blocks than the table holds, and no memory to grow it.
   const std::string big = dir_.Write("big.txt", fixture::Pattern(4 << 20, 79));
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, big.c_str()), 0);
-  EXPECT_EQ(Events(), kBuffersBox);
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, big.c_str()).status, LoadStatus::noMemory);
+  EXPECT_EQ(Events(), "");
   EXPECT_EQ(doc.fileLoaded, 0);
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, big.c_str()), 1);
+  EXPECT_EQ(Load(big), 1);
   CountRest(doc);
   EXPECT_EQ(doc.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
   // A missing file: the system's own prompt, cancelled.
   session_.Queue("answer cancel");
-  EXPECT_EQ(
-      LoadDocument(doc, options, view.hexDisplay, nullptr, (dir_.path() + "/missing.txt").c_str()),
-      0);
+  EXPECT_EQ(Load(dir_.path() + "/missing.txt"), 0);
   EXPECT_NE(Events().find("buttons=retrycancel"), std::string::npos);
   EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
   EXPECT_EQ(doc.fileLoaded, 0);
@@ -174,7 +169,7 @@ TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_.Write("many.txt", c.bytes);
-    ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
+    ASSERT_EQ(Load(path), 1);
     EXPECT_EQ(Events(), "");
     // The load counts the first window only: its 32768 LFs and the line in progress after
     // them; the rest is left to the background.
@@ -196,7 +191,7 @@ TEST_F(LoadingTest, HugeSparseFileHasAllItsRows) {
   options.autoDetect = 0;
   options.textFileType = 0;
   options.hexFileType = 1;
-  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()), 1);
+  ASSERT_EQ(Load(path), 1);
   EXPECT_EQ(Events(), "");
   EXPECT_EQ(doc.fileSize, size);
   const int64_t rows = (size + 15) / 16;
@@ -221,7 +216,7 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) continue;  // not on this system
-    ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path), 1);
+    ASSERT_EQ(Load(path), 1);
     CountRest(doc);
     EXPECT_NE(doc.window.snapshot, nullptr);
     EXPECT_EQ(doc.fileSize, static_cast<int64_t>(bytes.size()));
@@ -234,7 +229,7 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
     EXPECT_EQ(doc.lineCount, lines);
   }
   const std::string plain = dir_.Write("plain.txt", kText);
-  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, plain.c_str()), 1);
+  ASSERT_EQ(Load(plain), 1);
   EXPECT_EQ(doc.window.snapshot, nullptr);
 }
 
@@ -248,44 +243,74 @@ TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {
   const bool readable = ::read(probe, entry, sizeof entry) == sizeof entry;
   ::close(probe);
   if (!readable) GTEST_SKIP() << "the page map cannot be read here";
-  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path), 1);
+  ASSERT_EQ(Load(path), 1);
   EXPECT_NE(doc.window.snapshot, nullptr);
   EXPECT_EQ(doc.fileSize, int64_t{64} << 20);
 }
 
-// Records the cursor messages the load sends to the main window.
-std::vector<UINT> cursorMessages;
-
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == 30465 || message == 30475) cursorMessages.push_back(message);
-  return DefWindowProc(window, message, wParam, lParam);
+// 5000 lines of 18 bytes: 90000 bytes, of which reads fail from 65536 on.
+std::string FiveThousandLines() {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%07d text line\n", i);
+    bytes += line;
+  }
+  return bytes;
 }
 
-TEST_F(LoadingTest, WaitCursorWhileLoading) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = RecordingProc;
-  wc.lpszClassName = "QvLoadingTest";
-  RegisterClass(&wc);
-  const std::string path = dir_.Write("notes.txt", kText);
+// A read that fails is told, never taken for a shorter file: the document is what was read,
+// and the caller learns the errno and where.
+TEST_F(LoadingTest, AReadErrorEndsTheDocumentWhereItHappenedAndIsTold) {
+  const std::string bytes = FiveThousandLines();
+  const std::string path = dir_.Write("lines.txt", bytes);
+  session_.Run("fail read 65536");
+  ASSERT_EQ(Load(path), 1);  // the first window reads
+  EXPECT_EQ(doc.readError, 0);
+  CountRest(doc);
+  EXPECT_EQ(doc.readError, EIO);
+  EXPECT_EQ(doc.readErrorAt, 65536u);
+  EXPECT_EQ(doc.window.documentSize, 65536u);
+  EXPECT_EQ(doc.lineCount, 65536 / 18 + 1);  // the last one as far as it was read
+  EXPECT_EQ(Events(), "");
 
-  cursorMessages.clear();
-  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, nullptr, path.c_str()),
-            1);  // while the window is created: none
-  EXPECT_TRUE(cursorMessages.empty());
+  // Rows need no count: a window read that fails ends them there.
+  options.autoDetect = 0;
+  options.textFileType = 0;
+  options.hexFileType = 1;
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_EQ(doc.readError, 0);
+  EXPECT_EQ(doc.lineCount, 90000 / 16);
+  PositionWindow(doc, LineNumber(5000));
+  EXPECT_EQ(doc.readError, EIO);
+  EXPECT_EQ(doc.readErrorAt, 65536u);
+  EXPECT_EQ(doc.window.documentSize, 65536u);
+  EXPECT_EQ(doc.lineCount, 65536 / 16);
+  EXPECT_EQ(doc.hexRowCount, 65536 / 16);
+  EXPECT_EQ(Events(), "");
+}
 
-  const HWND main = CreateWindow("QvLoadingTest", "test", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
-                                 nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(main, nullptr);
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, main, path.c_str()), 1);
-  EXPECT_EQ(cursorMessages, (std::vector<UINT>{30465, 30475}));
+// A file whose first read fails cannot be viewed at all: the load fails with the errno.
+TEST_F(LoadingTest, AFileThatCannotBeReadAtAllFailsToLoad) {
+  const std::string path = dir_.Write("lines.txt", FiveThousandLines());
+  session_.Run("fail read 0");
+  const LoadResult result = LoadDocument(doc, options, view.hexDisplay, path.c_str());
+  EXPECT_EQ(result.status, LoadStatus::unreadable);
+  EXPECT_EQ(result.error, EIO);
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(Events(), "");
+}
 
-  cursorMessages.clear();
-  FreeFileBuffers(doc);
-  session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, main, path.c_str()), 0);
-  EXPECT_EQ(cursorMessages, (std::vector<UINT>{30465, 30475}));  // arrow back before the box
-  EXPECT_EQ(Events(), kBuffersBox);
-  DestroyWindow(main);
+// A process's memory reports 0 bytes and fails its first read (its first page is never
+// mapped): it is not an empty document.
+TEST_F(LoadingTest, ProcessMemoryIsNotAnEmptyDocument) {
+  const int probe = ::open("/proc/self/mem", O_RDONLY);
+  if (probe < 0) GTEST_SKIP() << "no /proc/self/mem here";
+  ::close(probe);
+  const LoadResult result = LoadDocument(doc, options, view.hexDisplay, "/proc/self/mem");
+  EXPECT_EQ(result.status, LoadStatus::unreadable);
+  EXPECT_NE(result.error, 0);
+  EXPECT_EQ(doc.fileLoaded, 0);
 }
 
 }  // namespace

@@ -47,6 +47,39 @@ TEST(ServicesFiles, OpensARegularFileReadOnlyAndBlocking) {
   EXPECT_EQ(_lclose(file), 0);
 }
 
+// A file that says it holds nothing may be a pseudo-file that waits for data (/proc/kmsg):
+// it is read without waiting, and a read that would wait answers what came before it.
+TEST(ServicesFiles, AFileThatSaysItIsEmptyIsReadWithoutWaiting) {
+  NoHang guard;
+  ScratchDir dir;
+  const std::string empty = dir.Path("empty.txt");
+  WriteBytes(empty, "");
+  for (const std::string& path : {empty, std::string("/proc/self/status")}) {
+    SCOPED_TRACE(path);
+    const HFILE file = OpenFile(path.c_str(), nullptr, OF_READ);
+    ASSERT_NE(file, HFILE_ERROR);
+    EXPECT_EQ(_filelengthi64(file), 0);
+    EXPECT_NE(::fcntl(file, F_GETFL) & O_NONBLOCK, 0);
+    char buffer[64];
+    if (path == empty) {
+      EXPECT_EQ(_lread(file, buffer, sizeof buffer), 0u);
+    } else {
+      EXPECT_EQ(_lread(file, buffer, 5), 5u) << "what there is reads as usual";
+      EXPECT_EQ(std::string(buffer, 5), "Name:");
+    }
+    _lclose(file);
+  }
+  // A read that would wait ends with the bytes that were there; the writer stays open.
+  int ends[2];
+  ASSERT_EQ(::pipe2(ends, O_NONBLOCK), 0);
+  ASSERT_EQ(::write(ends[1], "kmsg!", 5), 5);
+  char buffer[64] = {};
+  EXPECT_EQ(_lread(ends[0], buffer, sizeof buffer), 5u);
+  EXPECT_EQ(_lread(ends[0], buffer, sizeof buffer), 0u);
+  ::close(ends[0]);
+  ::close(ends[1]);
+}
+
 TEST(ServicesFiles, RelativePathIsRecordedInFull) {
   ScratchDir dir;
   WriteBytes(dir.Path("rel.txt"), "x");

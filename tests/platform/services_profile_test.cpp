@@ -15,6 +15,7 @@
 namespace platform::detail {
 using ProfileWriteHook = bool (*)(const char* temporaryPath, const char* profilePath);
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook);
+int ProfileReads();
 }  // namespace platform::detail
 
 namespace {
@@ -248,6 +249,72 @@ TEST(ServicesProfile, WriteKeepsPermissionsAndLinks) {
   EXPECT_EQ(ReadBytes(real), "[Q]\nK=2\n");
 }
 
+// A link whose target does not exist yet is written through: the target is made where the link
+// (or a chain of links, relative ones from their own folder) points, and the link stays.
+TEST(ServicesProfile, WriteThroughADanglingLink) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkdir(dir.Path("conf").c_str(), 0700), 0);
+  ASSERT_EQ(::symlink("conf/hop.ini", dir.Path("link.ini").c_str()), 0);
+  ASSERT_EQ(::symlink("real.ini", dir.Path("conf/hop.ini").c_str()), 0);
+  const std::string link = dir.Path("link.ini");
+  ASSERT_EQ(WritePrivateProfileString("Q", "K", "1", link.c_str()), TRUE);
+  struct stat status {};
+  ASSERT_EQ(::lstat(link.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  ASSERT_EQ(::lstat(dir.Path("conf/hop.ini").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(ReadBytes(dir.Path("conf/real.ini")), "[Q]\nK=1\n");
+  char back[8];
+  GetPrivateProfileString("Q", "K", "", back, sizeof back, link.c_str());
+  EXPECT_STREQ(back, "1");
+
+  // A link into a folder that does not exist is refused, and kept.
+  const std::string nowhere = dir.Path("nowhere.ini");
+  ASSERT_EQ(::symlink("missing/real.ini", nowhere.c_str()), 0);
+  EXPECT_EQ(WritePrivateProfileString("Q", "K", "1", nowhere.c_str()), FALSE);
+  ASSERT_EQ(::lstat(nowhere.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+}
+
+// Lookups read the file once, not once a key; a write of ours or a change from outside is
+// seen by the next lookup.
+TEST(ServicesProfile, LookupsReadTheFileOnce) {
+  ScratchDir dir;
+  const std::string path = dir.Path("qv.ini");
+  WriteBytes(path, "[Other]\nA=9\n[Q]\nA=1\nB=2\na=dup\n");
+  char value[16];
+  const int before = platform::detail::ProfileReads();
+  for (int round = 0; round < 3; ++round) {
+    GetPrivateProfileString("Q", "A", "", value, sizeof value, path.c_str());
+    EXPECT_STREQ(value, "1");
+    EXPECT_EQ(GetPrivateProfileInt("q", " b ", 0, path.c_str()), 2u);
+    GetPrivateProfileString("Q", "Missing", "none", value, sizeof value, path.c_str());
+    EXPECT_STREQ(value, "none");
+  }
+  EXPECT_EQ(platform::detail::ProfileReads() - before, 1);
+  GetPrivateProfileString("Other", "A", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "9");
+
+  ASSERT_EQ(WritePrivateProfileString("Q", "B", "3", path.c_str()), TRUE);
+  EXPECT_EQ(GetPrivateProfileInt("Q", "B", 0, path.c_str()), 3u);
+  WriteBytes(path, "[Q]\nB=44\n");
+  EXPECT_EQ(GetPrivateProfileInt("Q", "B", 0, path.c_str()), 44u);
+  ::unlink(path.c_str());
+  EXPECT_EQ(GetPrivateProfileInt("Q", "B", 7, path.c_str()), 7u);
+
+  // A section too big to keep whole still answers every key, the ones past what is kept too.
+  std::string big = "[Q]\n";
+  for (int i = 0; i < 100000; ++i)
+    big += "key" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+  big += "Last=end\n";
+  WriteBytes(path, big);
+  EXPECT_EQ(GetPrivateProfileInt("Q", "key5", 0, path.c_str()), 5u);
+  GetPrivateProfileString("Q", "key99999", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "99999");
+  GetPrivateProfileString("Q", "Last", "", value, sizeof value, path.c_str());
+  EXPECT_STREQ(value, "end");
+}
+
 // Between writing the new file and renaming it, the old profile is still whole and the new
 // one is complete; abandoning the write there leaves the old file and no stray file.
 std::string seenOld, seenNew;
@@ -315,6 +382,9 @@ TEST(ServicesProfile, SeveralKeysAreWrittenInOneReplacement) {
       {"section last, CR LF lines", "; c\r\n[q]\r\nb=old\r\n",
        "; c\r\n[q]\r\nb=2\r\nA=1\r\nC=3\r\n"},
       {"no section yet", "[R]\nA=9", "[R]\nA=9\n[Q]\nA=1\nB=2\nC=3\n"},
+      {"a replaced last line without its end", "[Q]\nX=30\nB=old", "[Q]\nX=30\nB=2\nA=1\nC=3\n"},
+      {"the same in a CR LF file", "[Q]\r\nB=old", "[Q]\r\nB=2\r\nA=1\r\nC=3\r\n"},
+      {"a replaced last line ending in a lone CR", "[Q]\nB=old\r", "[Q]\nB=2\nA=1\nC=3\n"},
   };
   const char* const keys[] = {"A", "B", "C"};
   const char* const values[] = {"1", "2", "3"};

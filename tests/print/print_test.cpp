@@ -273,6 +273,11 @@ struct StopCase {
   size_t pages;
 };
 
+// What a failing case is called.
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class PrintStopTest : public PrintTest, public ::testing::WithParamInterface<StopCase> {};
 
 TEST_P(PrintStopTest, TheJobEndsAfterThePageAndTheWindowIsUsableAgain) {

@@ -76,7 +76,7 @@ TEST_F(DesktopNavigation, FollowEndSeesTheFileGrowOnARealTimer) {
   const std::string file = Lines("log.txt", 5);
   Run(file, {[&] { EXPECT_TRUE(InputMenuCommand(MainWindow(), IDM_FOLLOWEND)); },
              [&] {
-               ASSERT_TRUE(FollowEndOn());
+               ASSERT_TRUE(FollowEndOn(Shown()));
                Lines("log.txt", 100, "more");
                // A few of the timer's periods pass while the program waits.
                QTest::qWait(800);

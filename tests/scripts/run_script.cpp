@@ -29,6 +29,7 @@
 //                                 zeros  all 0x00
 //                                 bytes  0x00, 0x01 ... 0xFF, 0x00 ... repeating
 //                                 lf     all LF (0x0A)
+//                                 holes  all 0x00, written as one hole (takes no disk)
 //
 // The absolute path of WORK is written as WORK in the report before it is compared, so the
 // expected reports do not depend on where the build lies.
@@ -255,7 +256,13 @@ void ReadHeader(const std::string& script, const fs::path& work, const fs::path&
       if (words.size() == 3 && !words[1].empty() &&
           words[1].find_first_not_of("0123456789") == std::string::npos &&
           words[2].find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) {
-        WriteFile(work / words[0], Generate(std::stoull(words[1]), words[2]));
+        if (words[2] == "holes") {
+          // A file of any size at once: the system reads its holes as zeros.
+          WriteFile(work / words[0], "");
+          fs::resize_file(work / words[0], std::stoull(words[1]));
+        } else {
+          WriteFile(work / words[0], Generate(std::stoull(words[1]), words[2]));
+        }
         continue;
       }
     }
@@ -332,9 +339,6 @@ int main(int argc, char** argv) {
   const fs::path source = argc == 6 ? fs::path(argv[5]) : fs::path();
   const std::string name = script.stem().string();
 
-  if (work.string().find('.') != std::string::npos)
-    std::cerr << "run_script: WORK (" << work.string()
-              << ") holds a '.': the program cuts its module path there\n";
   fs::remove_all(work);
   fs::create_directories(work);
 

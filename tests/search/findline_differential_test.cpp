@@ -94,8 +94,8 @@ TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
       viewer.search.ignoreCase = fold ? 1 : 0;
       SCOPED_TRACE(testing::Message() << "document " << document << " line " << line << " forward "
                                       << forward << " fold " << fold);
-      EXPECT_EQ(FindLine(viewer.shell.mainWindow, viewer.document, viewer.search,
-                         viewer.shell.titleText, text.c_str(), LineNumber(line)),
+      EXPECT_EQ(FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, text.c_str(),
+                         LineNumber(line)),
                 Expected(bytes, text, fold, forward, starts[line], starts));
       const uint64_t offset = viewer.document.window.bufferFileOffset;
       const auto length =

@@ -29,6 +29,11 @@ struct RegionCase {
   int32_t expected;
 };
 
+// What a failing case is called.
+void PrintTo(const RegionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SearchRegionTest : public ::testing::TestWithParam<RegionCase> {};
 
 TEST_P(SearchRegionTest, FindsTheOccurrenceFindBytesChooses) {
@@ -176,6 +181,11 @@ struct PageCase {
   int mark;
   int expectedTop;  // -1: lineCount - pageLines
 };
+
+// What a failing case is called.
+void PrintTo(const PageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FindPageTest : public FindTest, public ::testing::WithParamInterface<PageCase> {};
 

@@ -35,8 +35,8 @@ TEST_F(StreamWindow, AHitPastTheWindowLeavesItOnTheBlockOfTheHitsLastByte) {
       viewer.search.ignoreCase = fold;
       PositionWindow(viewer.document, LineNumber(0));
       ASSERT_EQ(viewer.document.window.upperBlock, 1u);
-      EXPECT_EQ(FindLine(viewer.shell.mainWindow, viewer.document, viewer.search,
-                         viewer.shell.titleText, needle.c_str(), LineNumber(0)),
+      EXPECT_EQ(FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, needle.c_str(),
+                         LineNumber(0)),
                 static_cast<int64_t>(line));
       const uint32_t last = static_cast<uint32_t>((at + needle.size() - 1) / kBlockSize);
       EXPECT_EQ(viewer.document.window.upperBlock, last);

@@ -196,15 +196,15 @@ TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
 }
 
 TEST_F(Navigation, GoToAnOffsetOfATextDocumentInHexDisplayShowsTheRowHoldingIt) {
-  // Lines 1 to 9 are 7 bytes, the next ones 8: the row at 0x10 is shown from line 5 (at
-  // 0x1C) and the row at 0x40 from line 12 (at 0x4F), the lines holding each row's last byte.
+  // Lines 1 to 9 are 7 bytes, the next ones 8: 0x13 lies in line 3 (from 0x0E) and 0x41 in
+  // line 10 (from 0x3F); each goes on top with the offset's own row first.
   Start(WriteFile("hundred.txt", NumberedLines(100)));
   Run("command 117");
   GoTo("0x13");
-  EXPECT_EQ(viewer.view.topLine.get(), 4);
+  EXPECT_EQ(viewer.view.topLine.get(), 2);
   EXPECT_EQ(Row(0).rfind("00| 000010  ", 0), 0u) << Row(0);
   GoTo("0x41");
-  EXPECT_EQ(viewer.view.topLine.get(), 11);
+  EXPECT_EQ(viewer.view.topLine.get(), 9);
   EXPECT_EQ(Row(0).rfind("00| 000040  ", 0), 0u) << Row(0);
 }
 
@@ -217,9 +217,8 @@ TEST_F(Navigation, GoToAnOffsetFarIntoATextDocumentFindsItsLineAcrossBlocks) {
     char hex[32];
     std::snprintf(hex, sizeof hex, "%zx", offset);
     GoTo(hex);
-    // The line holding the last byte of the offset's row.
-    const size_t rowEnd = offset | 15;
-    const int64_t line = std::count(text.begin(), text.begin() + static_cast<long>(rowEnd), '\n');
+    // The line holding the offset.
+    const int64_t line = std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n');
     EXPECT_EQ(viewer.view.foundLine.get(), line);
     EXPECT_EQ(viewer.view.topLine.get(), line);
     char row[32];

@@ -1,5 +1,5 @@
 // The cell grid behind every window of the in-memory display.
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 
 #include <immintrin.h>
 
@@ -285,7 +285,8 @@ void CellSurface::Characters(int x, int y, const char32_t* chars, const uint8_t*
   (void)font;  // every font puts one glyph in one cell here
   if (chars == nullptr || cells == nullptr || count <= 0) return;
   const int row = CellOf(y, kCellHeight);
-  if (row < 0 || row >= rows_) return;
+  // A surface without columns has no row to point into.
+  if (row < 0 || row >= rows_ || columns_ <= 0) return;
   if (chars_.empty()) chars_.assign(glyphs_.size(), kNoCharacter);
   const int top = row * kCellHeight;
   // A cell is drawn when it lies in the surface and the clip holds its top-left pixel. One clip
