@@ -8,10 +8,13 @@
 #include "platform/api.h"
 #include "state/linetypes.h"
 
+struct ProgramPaths;
 struct Viewer;
 
 // Program entry: the main window's record lives as long as the program.
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// The module path, the help file and the profile as start-up finds them.
+void FindProgramPaths(HINSTANCE instance, ProgramPaths* paths);
 void LoadSettings(Viewer& viewer, HINSTANCE instance);
 void SaveSettings(HWND window, Viewer& viewer);
 // Start-up up to the first paint (no message loop): the main window, or null when the class

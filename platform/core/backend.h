@@ -164,7 +164,24 @@ class Backend {
   // A timer was set, changed or killed: a backend that keeps time re-arms its clocks from
   // GetTimers() and calls InputTimer when one elapses.
   virtual void TimersChanged() {}
+  // A fault is about to end the program: give back what the backend took over (the terminal's
+  // modes and screen), so that the report that follows is seen.
+  virtual void GiveBack() {}
 };
+
+// Mnemonics: in a text, a single '&' marks the character after it, "&&" shows one '&' (and a
+// '&' at the very end shows as itself). MnemonicOf answers the marked character in upper
+// case, or 0; ShownText the text as shown, with at (when given) the index of the marked
+// character in it, or npos.
+char MnemonicOf(const std::string& text);
+std::string ShownText(const std::string& text, size_t* at = nullptr);
+
+// A message box's keys, as every box takes them: the focus moves among the buttons by Tab,
+// Shift+Tab and the arrows; Enter and Space press the focused one, a button's mnemonic (Alt
+// with it, or alone) presses that one, Esc answers the box's escape when it has one. Answers
+// the id of the button pressed, 0 for Esc, or -1 when the box stays (*focus may have moved).
+int MessageBoxKey(const MessageBoxRequest& box, int* focus, WPARAM virtualKey, int character,
+                  UINT modifiers);
 
 // Installs the backend and the program's resources before the program starts.
 void Install(Backend* backend, const ResourceSet* resources);
@@ -185,6 +202,13 @@ using ProgramMain = int (*)(HINSTANCE instance, HINSTANCE previous, const char* 
 // Runs the program on the installed backend; answers its exit code.
 int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand);
 
+// An exception reached the edge of a procedure the core called (where names it): the state it
+// left half-changed cannot be trusted, so the program does not go on. The backend gives back
+// what it took over, the fault is written to standard error and the process ends with
+// kFaultExitCode; no profile is written from that state.
+inline constexpr int kFaultExitCode = 70;
+[[noreturn]] void ReportFault(const std::string& where, const std::string& what);
+
 // Failure injection of the core's services: the next count calls of that kind fail.
 enum class Failure { GlobalAlloc, LocalAlloc, OpenClipboard, CreateDialog };
 void ArmFailure(Failure what, int count);
@@ -203,7 +227,11 @@ inline constexpr int kMaxClientSize = 16384;
 inline constexpr int kMaxWheelNotches = 100;
 enum class MouseAction { Down, Up, DoubleClick, Move };
 enum class MouseButton { None, Left, Right };
-void InputKey(WPARAM virtualKey, int character);  // character < 0: the key makes none
+// Keys held with a key: Alt makes it WM_SYSKEYDOWN and WM_SYSCHAR; the dialog manager reads
+// Shift (Shift+Tab goes back).
+enum KeyModifier : UINT { kKeyShift = 1, kKeyControl = 2, kKeyAlt = 4 };
+// character < 0: the key makes none; modifiers: KeyModifier bits.
+void InputKey(WPARAM virtualKey, int character, UINT modifiers = 0);
 void InputChar(int character);
 void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y);
 void InputScroll(HWND window, int bar, WPARAM code, int position);

@@ -80,9 +80,15 @@ namespace platform {
 
 // Keys typed ahead wait in the queue; each goes to the window that has the focus when it is
 // handled, as a dialog that an earlier key opened takes the keys after it.
-void InputKey(WPARAM virtualKey, int character) {
-  PostTyped(WM_KEYDOWN, virtualKey, 1, character >= 0, false);
-  if (character >= 0) PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, true);
+void InputKey(WPARAM virtualKey, int character, UINT modifiers) {
+  // With Alt the keys are the system's: lParam carries the context bit as the system sets it.
+  const bool alt = (modifiers & kKeyAlt) != 0;
+  const LPARAM lParam = alt ? (1 | (1 << 29)) : 1;
+  PostTyped(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, lParam, character >= 0, false, modifiers);
+  if (character >= 0) {
+    PostTyped(alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(character & 0xFF), lParam, false,
+              true, modifiers);
+  }
 }
 
 void InputChar(int character) {

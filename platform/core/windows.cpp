@@ -72,10 +72,13 @@ bool AcceptsInput(HWND w) {
 
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!Alive(window) || window->proc == nullptr) return 0;
+  WNDPROC proc = window->proc;
   try {
-    return window->proc(window, message, wParam, lParam);
+    return proc(window, message, wParam, lParam);
+  } catch (const std::exception& e) {
+    ReportFault(ProcedureName(window, message), e.what());
   } catch (...) {
-    return 0;  // nothing crosses a window procedure
+    ReportFault(ProcedureName(window, message), "an exception of unknown type");
   }
 }
 

@@ -188,16 +188,20 @@ HWND Display::Control(const ScriptLine& line, size_t word) {
 // Input to the main window ---------------------------------------------------------------------
 
 bool Display::DoKey(const ScriptLine& line, Answer*) {
-  std::vector<std::pair<WPARAM, int>> keys;
-  for (size_t i = 1; i < line.words.size(); ++i) {
+  struct Press {
     WPARAM key = 0;
     int character = -1;
-    if (!LookUpKey(line.words[i], &key, &character))
+    UINT modifiers = 0;
+  };
+  std::vector<Press> keys;
+  for (size_t i = 1; i < line.words.size(); ++i) {
+    Press press;
+    if (!LookUpKey(line.words[i], &press.key, &press.character, &press.modifiers))
       return Fail(line, "unknown key " + line.words[i]);
-    keys.emplace_back(key, character);
+    keys.push_back(press);
   }
   // The presses queue up in order, as typed ahead.
-  for (const auto& [key, character] : keys) InputKey(key, character);
+  for (const Press& press : keys) InputKey(press.key, press.character, press.modifiers);
   return true;
 }
 

@@ -139,7 +139,9 @@ class Display : public Backend {
   int heldLines_ = 0;       // lines left of the last `hold`
 };
 
-// Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).
-bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character);
+// Key names of `key` lines: the virtual-key code, the character the key makes (-1: none) and
+// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER).
+bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character,
+               UINT* modifiers = nullptr);
 
 }  // namespace platform::headless

@@ -38,7 +38,29 @@ WPARAM PunctuationKey(char c) {
 
 }  // namespace
 
-bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character) {
+bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, UINT* modifiers) {
+  if (modifiers != nullptr) *modifiers = 0;
+  // Shift with a named key (Shift+Tab goes back in a dialog).
+  if (name.size() > 6 && name.compare(0, 6, "Shift+") == 0) {
+    const std::string rest = name.substr(6);
+    for (const NamedKey& k : kNamedKeys) {
+      if (rest != k.name) continue;
+      *virtualKey = k.key;
+      *character = k.character;
+      if (modifiers != nullptr) *modifiers = kKeyShift;
+      return true;
+    }
+    return false;
+  }
+  // Alt with a letter or digit: the letter's key and the character as typed, as the system's
+  // keys (a dialog's mnemonic).
+  if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0 && std::isalnum(name[4]) != 0) {
+    const char c = name[4];
+    *virtualKey = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(c)));
+    *character = static_cast<unsigned char>(c);
+    if (modifiers != nullptr) *modifiers = kKeyAlt;
+    return true;
+  }
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) {
       *virtualKey = k.key;
@@ -51,6 +73,7 @@ bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character) {
     const char letter = static_cast<char>(std::toupper(name[5]));
     *virtualKey = static_cast<WPARAM>(letter);
     *character = letter - 'A' + 1;
+    if (modifiers != nullptr) *modifiers = kKeyControl;
     return true;
   }
   if (name.size() >= 2 && name[0] == 'F') {

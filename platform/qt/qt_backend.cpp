@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -14,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -27,12 +27,13 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 #include <cstring>
 
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_window.h"
+#include "platform/qt/help_window.h"
+#include "platform/qt/keys.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/surface.h"
 #include "platform/qt/text_codec.h"
@@ -55,6 +56,61 @@ void WidenToCaption(QMessageBox* box) {
                                 QSizePolicy::Minimum, QSizePolicy::Minimum),
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
+
+// A message box's keys are every box's (MessageBoxKey): the box and its buttons hand them over
+// and press, or focus, what the core answers.
+class BoxKeys : public QObject {
+ public:
+  BoxKeys(QMessageBox* box, const MessageBoxRequest& request, std::vector<QPushButton*> buttons)
+      : box_(box), request_(request), buttons_(std::move(buttons)) {
+    box_->installEventFilter(this);
+    for (QPushButton* b : buttons_) b->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+      return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    const bool letter = (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+    const bool boxKey = letter || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return ||
+                        k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Space ||
+                        k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up ||
+                        k == Qt::Key_Down;
+    if (!boxKey) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();  // no shortcut of Qt's: the key press comes here
+      return true;
+    }
+    const Qt::KeyboardModifiers held = key->modifiers();
+    UINT modifiers = 0;
+    if ((held & Qt::ShiftModifier) || k == Qt::Key_Backtab) modifiers |= kKeyShift;
+    if (held & Qt::ControlModifier) modifiers |= kKeyControl;
+    if (held & Qt::AltModifier) modifiers |= kKeyAlt;
+    const KeyStroke stroke = TranslateKey(*key);
+    int focus = 0;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+      if (buttons_[i]->hasFocus()) focus = static_cast<int>(i);
+    const int character = letter && !key->text().isEmpty() ? key->text().at(0).toLatin1() : -1;
+    const int pressed = MessageBoxKey(request_, &focus, stroke.virtualKey,
+                                      character >= 0 ? character : stroke.character, modifiers);
+    if (pressed == 0) {
+      box_->reject();
+    } else if (pressed > 0) {
+      for (size_t i = 0; i < buttons_.size() && i < request_.buttons.size(); ++i)
+        if (request_.buttons[i].id == pressed) buttons_[i]->click();
+    } else if (static_cast<size_t>(focus) < buttons_.size()) {
+      buttons_[static_cast<size_t>(focus)]->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+  }
+
+ private:
+  QMessageBox* box_;
+  const MessageBoxRequest& request_;
+  std::vector<QPushButton*> buttons_;
+};
 }  // namespace
 
 QtBackend* Desktop() {
@@ -69,6 +125,7 @@ QtBackend::~QtBackend() {
   timers_.clear();
   for (auto& [window, frame] : frames_) delete frame.data();
   for (auto& [window, dialog] : dialogs_) delete dialog.data();
+  delete helpWindow_.data();
   for (auto& [window, surface] : surfaces_) (void)surface;
   if (gDesktop == this) gDesktop = nullptr;
 }
@@ -437,6 +494,7 @@ int QtBackend::MessageBox(HWND owner, const MessageBoxRequest& request) {
     if (choice.id == request.escape) box.setEscapeButton(buttons.back());
   }
   if (!buttons.empty()) box.setDefaultButton(buttons.front());
+  const BoxKeys keys(&box, request, buttons);
   box.exec();
   ReturnFocus(parent);
   for (size_t i = 0; i < buttons.size(); ++i) {
@@ -611,19 +669,17 @@ void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
 
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {
   (void)command;
-  // The help file is outside the program: the desktop opens it with its own application (no
-  // shell involved). A missing file, or one the desktop has no application for, is said so
-  // with its path: otherwise the command would seem to do nothing.
+  // The help text is shown read-only in a window of its own; a missing or unreadable file is
+  // said so with its path, otherwise the command would seem to do nothing.
   const QString file = QString::fromLocal8Bit(path.c_str());
-  std::string text;
-  if (!QFileInfo::exists(file)) {
-    text = "The help file was not found:\n" + path;
-  } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-    text = "No application could open the help file:\n" + path;
-  } else {
+  QString why;
+  if (!QFileInfo(file).isFile()) {
+    why = QStringLiteral("The help file was not found:\n") + file;
+  } else if (ShowHelpWindow(&helpWindow_, file, Text(ProgramName() + " Help"), &why)) {
     return;
   }
-  ::MessageBox(window, text.c_str(), ProgramName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  ::MessageBox(window, why.toLocal8Bit().constData(), ProgramName().c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform::qt

@@ -109,5 +109,39 @@ TEST(HeadlessScript, KeyNames) {
   }
 }
 
+TEST(HeadlessScript, KeyNamesWithModifiers) {
+  struct Case {
+    const char* name;
+    WPARAM key;
+    int character;
+    UINT modifiers;
+  };
+  const Case cases[] = {
+      {"Shift+Tab", VK_TAB, 9, kKeyShift},
+      {"Shift+Down", VK_DOWN, -1, kKeyShift},
+      {"Alt+i", 'I', 'i', kKeyAlt},
+      {"Alt+F", 'F', 'F', kKeyAlt},
+      {"Alt+3", '3', '3', kKeyAlt},
+      {"Ctrl+g", 'G', 7, kKeyControl},
+      {"Tab", VK_TAB, 9, 0},
+      {"a", 'A', 'a', 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WPARAM key = 0;
+    int character = 0;
+    UINT modifiers = 99;
+    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &modifiers));
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(character, c.character);
+    EXPECT_EQ(modifiers, c.modifiers);
+  }
+  for (const char* bad : {"Shift+", "Shift+a", "Alt+", "Alt+Tab", "Alt+ab", "Alt+!", "shift+Tab"}) {
+    WPARAM key = 0;
+    int character = 0;
+    EXPECT_FALSE(LookUpKey(bad, &key, &character)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace platform::headless

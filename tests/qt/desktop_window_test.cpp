@@ -232,6 +232,17 @@ BOOL RecordingDialog(HWND, UINT message, WPARAM wParam, LPARAM) {
   return message == WM_COMMAND;
 }
 
+// What a program's loop does for a modeless dialog: its keys go through IsDialogMessage.
+void PumpDialog(HWND dialog) {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!IsDialogMessage(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
+}
+
 bool CommandArrives(int id) {
   // A button's click is animated: it comes a little after the key.
   for (int waited = 0; waited < 3000; waited += 20) {
@@ -273,6 +284,9 @@ TEST_F(DesktopWindowTest, EveryTemplateMnemonicShowsAndWorks) {
             commands.clear();
             const int letter = std::toupper(static_cast<unsigned char>(text[amp + 1]));
             QTest::keyClick(window, static_cast<Qt::Key>(letter), Qt::AltModifier);
+            // The key reached the core's queue: a program's loop hands it to its modeless
+            // dialog's manager.
+            PumpDialog(dialog);
             const ControlKind kind = controls[i].kind;
             if (kind == ControlKind::Static || kind == ControlKind::GroupBox) {
               size_t next = i + 1;
