@@ -13,7 +13,6 @@
 set -euo pipefail
 viewer=$1
 data=$2
-here=$(cd "$(dirname "$0")" && pwd)
 bench=$(dirname "$viewer")/bench/compressed_bench
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -93,8 +92,9 @@ pipeline=(sh -c '$0 "$1" | wc -l')  # tool, file: decompresses into wc -l
 rows=()
 plainpeak=$(peak "count text1g.txt" "${run[@]}" "$scripts/count.qvs" -- "$data/text1g.txt")
 expect "count text1g.txt" "lineCount=$lines1g" "$tmp/out"
-plaincount=$(instructions "count text16m.txt" "${run[@]}" "$scripts/count.qvs" -- "$data/text16m.txt")
-plainjump=$(instructions "jump in text16m.txt" "${run[@]}" "$scripts/jump.qvs" -- "$data/text16m.txt")
+plain16=$data/text16m.txt
+plaincount=$(instructions "count text16m.txt" "${run[@]}" "$scripts/count.qvs" -- "$plain16")
+plainjump=$(instructions "jump in text16m.txt" "${run[@]}" "$scripts/jump.qvs" -- "$plain16")
 plainpage=$(instructions "jump, Page Down in text16m.txt" "${run[@]}" "$scripts/jumppage.qvs" -- \
   "$data/text16m.txt")
 plainpage=$((plainpage - plainjump))
@@ -120,19 +120,23 @@ for form in "${forms[@]}"; do
   rms=$(millis "$tool text1g.$suffix | wc -l" "${pipeline[@]}" "$tool" "$big")
   expect "$tool text1g.$suffix | wc -l" "$lf1g" "$tmp/out"
   ratio=$(awk -v v="$vms" -v r="$rms" 'BEGIN { printf "%.2f", v / r }')
-  rows+=("| count text1g.$suffix (vs $tool \| wc -l) | $vib | $rib | $vms | $rms | $ratio | ≤ 1.1 |")
+  work="count text1g.$suffix (vs $tool \| wc -l)"
+  rows+=("| $work | $vib | $rib | $vms | $rms | $ratio | ≤ 1.1 |")
   # A Page Down after the jump, against the same on the uncompressed file.
   j=$(instructions "jump in text16m.$suffix" "${run[@]}" "$scripts/jump.qvs" -- "$small")
   expect "jump in text16m.$suffix" "topLine=$middle" "$tmp/out"
-  p=$(instructions "jump, Page Down in text16m.$suffix" "${run[@]}" "$scripts/jumppage.qvs" -- "$small")
+  p=$(instructions "jump, Page Down in text16m.$suffix" "${run[@]}" "$scripts/jumppage.qvs" -- \
+    "$small")
   times=$(awk -v p=$((p - j)) -v q="$plainpage" 'BEGIN { printf "%.2f", p / q }')
-  pages+=("text16m.$suffix: jump $((j - v)), Page Down $((p - j)) instructions ($times x the uncompressed file's)")
+  page="Page Down $((p - j)) instructions ($times x the uncompressed file's)"
+  pages+=("text16m.$suffix: jump $((j - v)), $page")
   kib=$(peak "count text1g.$suffix" "${run[@]}" "$scripts/count.qvs" -- "$big")
   memory+=("text1g.$suffix $kib KiB ($((kib - plainpeak)) over)")
 done
 
 echo
-echo "| Compressed work | viewer instr/byte | reference instr/byte | viewer ms | reference ms | ratio (ms) | goal |"
+head="| Compressed work | viewer instr/byte | reference instr/byte | viewer ms | reference ms"
+echo "$head | ratio (ms) | goal |"
 echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"
 echo
