@@ -54,10 +54,9 @@ struct Document {
   // load of the file to the next (Reload, Follow End); an Open of another file clears it.
   uint16_t showCompressed = 0;
   std::string loadedPath;  // the path of the last load that succeeded
-  // The first failure a read met (corrupt data, a read error): the document ends before it.
-  // The shell says so once (failureShown).
+  // The first failure decompressing met (damaged data, a read error): the document ends before
+  // it. The shell says so.
   SourceRead failure;
-  uint16_t failureShown = 0;
 };
 
 // Up to count of the file's own bytes from offset on, whatever the document shows.

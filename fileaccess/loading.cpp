@@ -177,7 +177,6 @@ void CloseSources(Document& doc) {
   doc.source = nullptr;
   doc.compression = Compression::none;
   doc.failure = SourceRead{};
-  doc.failureShown = 0;
 }
 
 // The open file as the document's source: its own bytes, or for a compressed file (unless its

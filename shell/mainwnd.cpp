@@ -129,41 +129,49 @@ void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen) {
 
 namespace {
 
-// Once a load or its count has met corrupt or cut-short compressed data (or a read error), a
-// box says where; the document is what came before it. Said once a load; a file that Follow End
-// watches grow is cut short only for now.
+// Once a load or its count has met damaged or cut-short compressed data (or a read error), a
+// box says where; the document is what came before it. Said once for a file and a place, so
+// that reading the same file again does not say it again; a file that Follow End watches grow
+// is cut short only for now.
 void TellSourceFailure(HWND window, Viewer& viewer) {
   Document& doc = viewer.document;
-  if (doc.fileLoaded != 1 || doc.failureShown == 1) return;
-  const SourceRead& failure = doc.failure;
+  if (doc.fileLoaded != 1) return;
+  SourceRead failure = doc.failure;
   char text[300];
   const char* after = "\n\nWhat comes before it is shown.";
-  const auto at = static_cast<unsigned long long>(failure.at);
   switch (failure.status) {
     case SourceStatus::corrupt:
       std::snprintf(text, sizeof text, "The compressed data is damaged at byte %llu of the file.%s",
-                    at, after);
+                    static_cast<unsigned long long>(failure.at), after);
       break;
     case SourceStatus::tooLarge:
       std::snprintf(text, sizeof text,
                     "Decompressing needs more memory than can be had, at byte %llu of the file.%s",
-                    at, after);
+                    static_cast<unsigned long long>(failure.at), after);
       break;
     case SourceStatus::readFailed:
-      std::snprintf(text, sizeof text, "The file could not be read at byte %llu: %s.%s", at,
-                    std::strerror(failure.error), after);
+      std::snprintf(text, sizeof text, "The file could not be read at byte %llu: %s.%s",
+                    static_cast<unsigned long long>(failure.at), std::strerror(failure.error),
+                    after);
       break;
     default: {
       const bool cutShort = doc.decompressed != nullptr && doc.window.countDone == 1 &&
                             doc.window.countStopped == 0 && !doc.decompressed->Extent().final;
       if (!cutShort || FollowEndOn(viewer)) return;
+      failure.status = SourceStatus::incomplete;
+      failure.at = doc.decompressed->CompressedFrontier();
       std::snprintf(text, sizeof text,
                     "The compressed data ends early, at byte %llu of the file.%s",
-                    static_cast<unsigned long long>(doc.decompressed->CompressedFrontier()), after);
+                    static_cast<unsigned long long>(failure.at), after);
       break;
     }
   }
-  doc.failureShown = 1;
+  if (viewer.failureToldPath == doc.loadedPath && viewer.failureTold.status == failure.status &&
+      viewer.failureTold.at == failure.at) {
+    return;
+  }
+  viewer.failureToldPath = doc.loadedPath;
+  viewer.failureTold = failure;
   MessageBox(window, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
 }
 

@@ -26,8 +26,12 @@ struct Viewer {
   bool titleBytes = false;
   bool titleAfterOpen = false;
   bool readErrorShown = false;  // the document's read error has been told
-  bool followEnd = false;       // Options, Follow End
-  bool reloading = false;       // a look at the file never starts inside a reload
+  // The failure of compressed data last told, and the file's path: the same failure is not told
+  // again when the same file is read again (Reload, Follow End as it grows).
+  std::string failureToldPath;
+  SourceRead failureTold;
+  bool followEnd = false;  // Options, Follow End
+  bool reloading = false;  // a look at the file never starts inside a reload
 };
 
 // The record of the main window (null for any other window, or one that is gone).

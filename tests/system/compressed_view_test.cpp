@@ -148,8 +148,9 @@ TEST_F(CompressedViewTest, DamagedOrCutDataSaysWhereAndShowsWhatCameBefore) {
   const std::string firstScreen = LinesStartingWith(plain_.output, "00|").front();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const RunResult run =
-        RunViewer("answer ok\nscreen 0 0\nstate lineCount\n", {c.name}, dir_.path(), 60);
+    // Read again (Reload), the same file fails at the same place: it is not said twice.
+    const RunResult run = RunViewer("answer ok\nscreen 0 0\nstate lineCount\nkey Ctrl+R\n",
+                                    {c.name}, dir_.path(), 60);
     EXPECT_EQ(run.exitCode, 0) << run.output;
     const std::vector<std::string> boxes = LinesStartingWith(run.output, "messagebox ");
     ASSERT_EQ(boxes.size(), 1u) << run.output;
