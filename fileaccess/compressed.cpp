@@ -58,6 +58,21 @@ std::vector<uint64_t> CompressedSource::CheckpointOffsets() const {
   return offsets;
 }
 
+uint64_t CompressedSource::DecodeDistance(uint64_t offset) const {
+  if ((ended_ && offset >= frontier_) || points_.empty()) return 0;
+  const uint64_t index = offset / kChunkBytes;
+  for (const Chunk& chunk : cache_) {
+    if (chunk.index == index) return 0;
+  }
+  if (positioned_ && pending_.index == index && offset % kChunkBytes >= pendingFrom_) return 0;
+  const uint64_t target = index * kChunkBytes;
+  const auto after = std::upper_bound(points_.begin(), points_.end(), target,
+                                      [](uint64_t at, const Checkpoint& p) { return at < p.out; });
+  uint64_t from = (after - 1)->out;
+  if (positioned_ && position_ <= target && position_ > from) from = position_;
+  return target - from;
+}
+
 SourceExtent CompressedSource::Extent() {
   if (ended_) return {frontier_, true};
   if (sizeStated_) return {std::max(statedSize_, frontier_), true};

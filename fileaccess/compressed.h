@@ -40,6 +40,9 @@ class CompressedSource final : public ByteSource, private CheckpointSink {
   // How far into the compressed file decoding has been (for a count's progress).
   uint64_t CompressedFrontier() const { return inputFrontier_; }
   std::vector<uint64_t> CheckpointOffsets() const;  // decompressed offsets, ascending
+  // The bytes a read at offset decodes before it gets there: from the nearest checkpoint, or
+  // from where decoding stands; 0 when the bytes there are at hand.
+  uint64_t DecodeDistance(uint64_t offset) const;
   // Called every few MiB while a read decodes; answering false stops the read (cancelled),
   // which the next read takes up where it stood.
   void SetProgress(std::function<bool(uint64_t decoded)> progress) {

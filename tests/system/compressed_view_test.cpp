@@ -186,6 +186,31 @@ TEST_F(CompressedViewTest, ShowCompressedBytesShowsTheFilesOwnBytes) {
       << run.output;
 }
 
+// A file of one xz block is read forward from its start to a place far into it: the title
+// shows how far, and Esc there leaves the view where it was; let be, the jump shows the line.
+TEST_F(CompressedViewTest, AJumpFarIntoOneBlockStopsOnEsc) {
+  std::string text;
+  for (int i = 0; i < 6; ++i) text += LogText();
+  const std::string lines = std::to_string(std::count(text.begin(), text.end(), '\n'));
+  const int64_t middle = std::stoll(lines) / 2;
+  WriteBytes(dir_.Path("big"), text);
+  Shell("cd " + dir_.path() + " && xz -0 -T1 -c big > big.xz");
+  const std::string jump = "vscroll thumbtrack " + std::to_string(middle) + "\n";
+  // A held Esc is typed while the jump decompresses (it looks for one every 4 MiB).
+  const RunResult run =
+      RunViewer("state lineCount\nhold 2\n" + jump + "key Esc\nhold 0\nstate topLine\ncursor\n" +
+                    jump + "state topLine\nscreen 0 0\n",
+                {"big.xz"}, dir_.path(), 120);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  size_t start = 0;  // of line `middle`
+  for (int64_t n = 0; n < middle; ++n) start = text.find('\n', start) + 1;
+  const std::string line = text.substr(start, text.find('\n', start) - start);
+  EXPECT_NE(run.output.find("topLine=0\ncursor arrow\ntopLine=" + std::to_string(middle) +
+                            "\n00| " + line.substr(0, 20)),
+            std::string::npos)
+      << run.output;
+}
+
 // A .gz still being written: its cut tail is the end of what is known, not damage, while
 // Follow End watches it; grown whole, it is read again to its end.
 std::string* growingRest = nullptr;
