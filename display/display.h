@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "fileaccess/lineends.h"
 #include "platform/api.h"
 #include "state/hexrows.h"
 #include "state/linetypes.h"
@@ -51,7 +52,8 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
 // the line ends in them. A CR that ends a full read is left for the next read, which shows
 // whether an LF follows it.
 inline constexpr size_t kLineChunk = 16384;
-size_t LinePiece(const uint8_t* read, size_t got, bool* ended);
+// offset: the file offset of read[0] (UTF-16's LF unit lies at an even one).
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset, LineEnds ends);
 
 // Hex view.
 void PaintHexView(HWND window, Document& doc, View& view);

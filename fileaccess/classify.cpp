@@ -1,18 +1,25 @@
-// Text or not: the extension lists first (no read), then the "MZ" signature and a scan of the
-// first 1000 bytes.
+// Text or not: the extension lists first (no read), then the "MZ" signature, the signs of
+// UTF-16, the scan of the first 1000 bytes and, where that scan fails, whether the first window
+// is valid UTF-8.
 #include "fileaccess/classify.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
+#include "fileaccess/utf8.h"
 #include "state/pathname.h"
 
 namespace {
 
 constexpr uint32_t kSampleSize = 1000;
 constexpr int kExtensionLength = 4;
+
+// What the last classification's sample said of UTF-16; none read when the lists decided.
+bool sampled = false;
+Utf16Sign sampledSign = Utf16Sign::none;
 
 }  // namespace
 
@@ -46,8 +53,34 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
   return 1;
 }
 
+bool SampledUtf16(Utf16Sign* sign) {
+  *sign = sampledSign;
+  return sampled;
+}
+
+namespace {
+
+// Up to want bytes of what the document shows from offset on, the file left at its start.
+uint32_t SampleBytes(const Document& doc, uint32_t offset, uint8_t* dest, uint32_t want) {
+  if (doc.window.snapshot != nullptr) {
+    if (offset >= doc.window.snapshotSize) return 0;
+    const auto n =
+        static_cast<uint32_t>(std::min<uint64_t>(doc.window.snapshotSize - offset, want));
+    std::memcpy(dest, doc.window.snapshot + offset, n);
+    return n;
+  }
+  FileSource plain(doc.fileHandle);
+  ByteSource& source = doc.source != nullptr ? *doc.source : plain;
+  const auto n = static_cast<uint32_t>(source.Read(offset, dest, want).bytes);
+  if (doc.fileHandle != HFILE_ERROR) _llseek(doc.fileHandle, 0, SEEK_SET_);
+  return n;
+}
+
+}  // namespace
+
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
                          const char* path) {
+  sampled = false;
   if (const char* given = PathExtension(path)) {
     char extension[kExtensionLength + 1] = {};
     for (int i = 0; i < kExtensionLength && given[i] != '\0'; ++i) {
@@ -59,22 +92,26 @@ uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uin
     if (ListMatches(options.hexExtensions, extension)) return 0;
   }
   if (buffer == nullptr) return 0;
-  // The sample comes from what the document shows: a compressed file's decompressed bytes.
-  uint32_t n = 0;
-  if (doc.window.snapshot != nullptr) {
-    n = static_cast<uint32_t>(std::min<uint64_t>(doc.window.snapshotSize, kSampleSize));
-    std::memcpy(buffer, doc.window.snapshot, n);
-  } else {
-    FileSource plain(doc.fileHandle);
-    ByteSource& source = doc.source != nullptr ? *doc.source : plain;
-    // A plain file's sample is bounded by its size (a compressed one's is not known yet).
-    uint32_t want = kSampleSize;
-    if (doc.decompressed == nullptr) {
-      want = static_cast<uint32_t>(std::clamp<int64_t>(doc.fileSize, 0, kSampleSize));
-    }
-    n = static_cast<uint32_t>(source.Read(0, buffer, want).bytes);
-    if (doc.fileHandle != HFILE_ERROR) _llseek(doc.fileHandle, 0, SEEK_SET_);  // left at its start
-  }
+  // The sample comes from what the document shows: a compressed file's decompressed bytes,
+  // whose size is not known yet.
+  const bool sized = doc.decompressed == nullptr;
+  const uint64_t size =
+      sized ? static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0)) : UINT64_MAX;
+  uint32_t n =
+      SampleBytes(doc, 0, buffer, static_cast<uint32_t>(std::min<uint64_t>(size, kSampleSize)));
+  sampled = true;
+  sampledSign = LooksLikeUtf16(buffer, n);
   if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
-  return LooksLikeText(buffer, static_cast<uint16_t>(n));
+  if (sampledSign != Utf16Sign::none) return 1;
+  if (LooksLikeText(buffer, static_cast<uint16_t>(n))) return 1;
+  // Bytes beyond ASCII that the OEM scan refuses: text still when the whole first window is
+  // UTF-8. An OEM or ASCII file never gets here, so its classification costs what it did.
+  if (n == 0) return 0;
+  uint32_t held = n;
+  if (size > n) {
+    const auto want = static_cast<uint32_t>(std::min<uint64_t>(size, kWindowSize) - n);
+    held += SampleBytes(doc, n, buffer + n, want);
+  }
+  const bool more = sized ? size > held : held >= kWindowSize;
+  return IsValidUtf8(buffer, held, more) ? 1 : 0;
 }

@@ -8,6 +8,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "display/display.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "print/print.h"
@@ -345,15 +346,26 @@ bool ShowsTextDocument(Viewer& viewer) {
          options.hexFileType == 0 && options.forcedText == 0 && viewer.view.hexDisplay == 0;
 }
 
-// Switches the current document between the OEM set and UTF-8 until the next load.
-void Utf8Command(HWND window, Viewer& viewer) {
-  if (!ShowsTextDocument(viewer)) return;
-  CharacterSet& set = viewer.document.characterSet;
-  set = set == CharacterSet::utf8 ? CharacterSet::oem : CharacterSet::utf8;
+// Shows the current document in set until the next load. Lines end where they did unless the
+// change is to or from UTF-16: the document is then read again, from its first line.
+void ShowInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
+  if (!ShowsTextDocument(viewer) || !CharacterSetAvailable(set)) return;
+  CharacterSet& shown = viewer.document.characterSet;
+  if (shown == set) return;
+  if (IsUtf16(shown) || IsUtf16(set)) {
+    ReadAgainInCharacterSet(window, viewer, set);
+    return;
+  }
+  shown = set;
   viewer.view.maxLineWidth = LongestLineWidth(viewer.document, viewer.view.hexDisplay == 1);
   UpdateScrollRanges(window, viewer.document, viewer.view);
   viewer.view.targetTopLine = viewer.view.topLine;
   RepaintNow(window);
+}
+
+template <int N>
+void CharacterSetCommand(HWND window, Viewer& viewer) {
+  ShowInCharacterSet(window, viewer, static_cast<CharacterSet>(N));
 }
 
 void DisplayModeCommand(HWND window, Viewer& viewer) {
@@ -461,8 +473,11 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
                  viewer.view.hexDisplay == 0 && viewer.options.hexFileType == 0);
-      SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
-      SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
+      for (const CharacterSet set : kCharacterSets) {
+        const auto id = static_cast<UINT>(IDM_CHARSETFIRST + static_cast<int>(set));
+        SetEnabled(menu, id, ShowsTextDocument(viewer) && CharacterSetAvailable(set));
+        SetChecked(menu, id, viewer.document.characterSet == set);
+      }
       SetEnabled(menu, IDM_SHOWCOMPRESSED,
                  loaded && viewer.document.compression != Compression::none);
       SetChecked(menu, IDM_SHOWCOMPRESSED, viewer.document.showCompressed == 1);
@@ -542,7 +557,17 @@ const CommandRow kCommandTable[] = {
     {IDM_GOTO, GoToCommand},
     {IDM_RELOAD, ReloadCommand},
     {IDM_FOLLOWEND, FollowEndCommand},
-    {IDM_UTF8, Utf8Command},
+    {IDM_CHARSETFIRST + 0, CharacterSetCommand<0>},
+    {IDM_CHARSETFIRST + 1, CharacterSetCommand<1>},
+    {IDM_CHARSETFIRST + 2, CharacterSetCommand<2>},
+    {IDM_CHARSETFIRST + 3, CharacterSetCommand<3>},
+    {IDM_CHARSETFIRST + 4, CharacterSetCommand<4>},
+    {IDM_CHARSETFIRST + 5, CharacterSetCommand<5>},
+    {IDM_CHARSETFIRST + 6, CharacterSetCommand<6>},
+    {IDM_CHARSETFIRST + 7, CharacterSetCommand<7>},
+    {IDM_CHARSETFIRST + 8, CharacterSetCommand<8>},
+    {IDM_CHARSETFIRST + 9, CharacterSetCommand<9>},
+    {IDM_CHARSETFIRST + 10, CharacterSetCommand<10>},
     {IDM_SHOWCOMPRESSED, ShowCompressedCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];

@@ -70,7 +70,7 @@ void ComposeTitle(HWND window, Viewer& viewer) {
 
 // Reads the file again; false (the document as it was, or none when it vanished in between)
 // when it cannot be. prompt: a file that cannot be opened is said so, as at Open.
-bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
+bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked = false) {
   Document& doc = viewer.document;
   OFSTRUCT info;
   const UINT style = OF_READ | OF_SHARE_DENY_WRITE | (prompt ? OF_PROMPT | OF_CANCEL : 0);
@@ -85,6 +85,8 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
   const MarkState mark = viewer.view.mark;
   const LineNumber found = viewer.view.foundLine;
 
+  // The document read again keeps the set it is shown in; a file replaced is judged anew.
+  if (then != Then::fromStart && !asked) SetNextCharacterSet(doc.characterSet);
   viewer.reloading = true;
   const uint16_t loaded = LoadFile(viewer, doc.fileName);
   viewer.reloading = false;
@@ -164,7 +166,11 @@ bool SameShownBytes(Viewer& viewer, HFILE file, int64_t shownEnd) {
         decompressed ? ReadFileBytes(viewer.document, static_cast<uint64_t>(at.get()), shown, count)
                      : ReadDocumentBytes(viewer.document, at, shown, count);
     if (held != count) return false;
-    if (ReadAt(file, at, now, count) != count) return false;
+    const size_t got = ReadAt(file, at, now, count);
+    // A read that fails tells nothing of a change: the file is looked at again next time, as
+    // one that is away for a moment is, and the document stays.
+    if (got != count && GetReadError() != 0) return true;
+    if (got != count) return false;
     if (std::memcmp(shown, now, count) != 0) return false;
   }
   return true;
@@ -205,6 +211,12 @@ void StartTimer(HWND window, const Viewer& viewer) {
 }
 
 }  // namespace
+
+void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
+  if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
+  SetNextCharacterSet(set);
+  ReadAgain(window, viewer, true, Then::fromStart, true);
+}
 
 void ReloadCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.reloading) return;

@@ -86,6 +86,7 @@ class Display : public Backend {
   bool DoType(const ScriptLine& line, Answer* answer);
   bool DoCommand(const ScriptLine& line, Answer* answer);
   bool DoMenu(const ScriptLine& line, Answer* answer);
+  void EmitMenuItems(const std::vector<MenuItemInfo>& items, const std::string& indent);
   bool DoMouse(const ScriptLine& line, Answer* answer);
   bool DoScroll(const ScriptLine& line, Answer* answer);
   bool DoWheel(const ScriptLine& line, Answer* answer);

@@ -238,6 +238,24 @@ TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// Options' Character Set is a submenu: its item opens it in the popup's place, Left goes back,
+// and a set chosen shows the document in it.
+TEST_F(TerminalSystem, CharacterSetSubmenuShowsTheDocumentInTheSetChosen) {
+  std::ofstream(dir_ + "/latin1.txt", std::ios::binary) << "caf\xE9 cr\xE8me\n";
+  Tmux tmux(kColumns, kRows, Viewer("latin1.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-o", "s"});
+  ASSERT_TRUE(tmux.WaitForText("Windows-1252")) << tmux.Screen();
+  tmux.Keys({"Left"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Display")) << tmux.Screen();
+  tmux.Keys({"Right"});
+  ASSERT_TRUE(tmux.WaitForText("KOI8-R")) << tmux.Screen();
+  tmux.Keys({"t"});  // Latin-1
+  EXPECT_TRUE(tmux.WaitForText("caf\u00e9 cr\u00e8me")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 // Follow End runs on the program's timer: lines added to the file come into view by
 // themselves, with no key pressed.
 TEST_F(TerminalSystem, FollowEndShowsLinesAddedToTheFile) {
@@ -451,13 +469,21 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
   // first: two per wide character, none for the mark.
   const std::string first = "wide \u754C\u4E2D then e\u0301 marked",
                     second = "wide XXXX then e marked";
+  // A mark on a control byte goes onto the byte's OEM glyph.
   std::ofstream(dir_ + "/utf8.txt", std::ios::binary) << "\xEF\xBB\xBF" << first << "\n"
-                                                      << second << "\n";
+                                                      << second << "\n"
+                                                      << "\x01\u0301 smile\n"
+                                                      << "c1 \xC2\x9B"
+                                                         "31m red\n";
   struct Case {
     std::string environment, shown;  // shown: the first line as the pane has it
+    std::string third, fourth;
   };
-  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks.
-  const Case cases[] = {{"", first}, {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked"}};
+  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks. A C1
+  // control (U+009B, the CSI) is shown, never obeyed.
+  const Case cases[] = {
+      {"", first, "\u263A\u0301 smile", "c1 \uFFFD31m red"},
+      {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked", " smile", "c1 ?31m red"}};
   const auto blanksAfter = [](const std::string& row, size_t from) {
     size_t n = 0;
     while (from + n < row.size() && row[from + n] == ' ') ++n;
@@ -471,7 +497,9 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
       if (l.size() < 3) return false;
       const size_t at = l[1].find(c.shown);
       return at != std::string::npos && l[2].find(second) == at &&
-             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size());
+             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size()) &&
+             l.size() > 4 && l[3].find(c.third) != std::string::npos &&
+             l[4].find(c.fourth) != std::string::npos;
     })) << tmux.Screen();
     tmux.Keys({"Escape"});
     EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
