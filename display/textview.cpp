@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
@@ -196,6 +197,23 @@ void FillUpdateRect(HWND window, const View& view, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
+// The widths the last paint measured of the lines it drew lately (a scroll keeps the rows it
+// moves without painting them again).
+void NoteLineWidth(View& view, LineNumber line, int64_t width) {
+  for (auto& [known, known_width] : view.paintedWidths) {
+    if (known == line) {
+      known_width = width;
+      return;
+    }
+  }
+  if (view.paintedWidths.size() >= 4 * static_cast<size_t>(std::max<int>(view.pageLines, 64))) {
+    std::erase_if(view.paintedWidths, [&](const std::pair<LineNumber, int64_t>& known) {
+      return known.first < view.topLine || known.first >= view.bottomLine;
+    });
+  }
+  view.paintedWidths.emplace_back(line, width);
+}
+
 // The cells a row shows: every whole and partial column of the client area.
 uint32_t ShownCells(const View& view) {
   const int columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
@@ -274,6 +292,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
       ForgetMeasuredLines(view);
+      view.paintedWidths.clear();
       display_rows::SetUpFirstPaint(window, doc, view, dc,
                                     LongestLineWidth(doc, view.hexDisplay == 1));
     }
@@ -330,6 +349,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
                                       length, first, lineBuffer, cells, set, line == LineNumber(0),
                                       characters, lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
+        NoteLineWidth(view, line, textLines ? width : 0);
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);
           view.foundLineOnScreen = true;
@@ -353,4 +373,13 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
 
   ValidateRect(window, nullptr);
   EndPaint(window, &paint);
+}
+
+int64_t PageWidestLine(const View& view) {
+  if (view.hexDisplay == 1) return view.maxLineWidth;
+  int64_t widest = 0;
+  for (const auto& [line, width] : view.paintedWidths) {
+    if (line >= view.topLine && line < view.bottomLine) widest = std::max(widest, width);
+  }
+  return widest;
 }

@@ -210,7 +210,11 @@ inline constexpr WPARAM VK_F7 = 0x76;
 inline constexpr WPARAM VK_F8 = 0x77;
 inline constexpr WPARAM VK_F9 = 0x78;
 inline constexpr WPARAM VK_F12 = 0x7B;
+inline constexpr WPARAM VK_CONTROL = 0x11;
 // Letters and digits use their upper-case ASCII codes ('A' 0x41 ... 'Z', '0' ... '9').
+// Whether a key was held when the key message being handled was typed: negative (the high bit
+// set) when it was down. Known for VK_CONTROL.
+int16_t GetKeyState(int virtualKey);
 
 // ---------------------------------------------------------------------------------------------
 // Window classes and windows.
@@ -626,6 +630,13 @@ uint32_t _lread(HFILE file, void* buffer, uint32_t count);
 int GetReadError();
 HFILE _lclose(HFILE file);
 int64_t _filelengthi64(HFILE file);  // -1 when the status cannot be had
+// A pipe named as the program's file (standard input, `<(command)`, a FIFO) is read into a
+// spool, a temporary file the program opens in its place: this says which path is one, and
+// whether its pipe still writes to it.
+inline constexpr int SPOOL_NONE = 0;     // not a spool
+inline constexpr int SPOOL_FILLING = 1;  // the pipe is still open
+inline constexpr int SPOOL_ENDED = 2;    // the pipe ended (or failed): the spool is whole
+int GetSpoolState(const char* path);
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* profile);

@@ -238,12 +238,17 @@ bool FollowEndOn(const Viewer& viewer) {
 void FollowEndCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
   viewer.followEnd = !viewer.followEnd;
+  viewer.followEndForPipe = false;
   StartTimer(window, viewer);
 }
 
 void LoadFollowEnd(Viewer& viewer) {
   viewer.followEnd =
       GetPrivateProfileInt(kProfileSection, kKeyFollowEnd, 0, viewer.paths.profilePath) != 0;
+  // A pipe still writing shows what it writes as it comes.
+  viewer.followEndForPipe =
+      !viewer.followEnd && GetSpoolState(viewer.document.fileName) == SPOOL_FILLING;
+  if (viewer.followEndForPipe) viewer.followEnd = true;
 }
 
 // Off is the default: a profile without the key keeps going without it.
@@ -252,9 +257,10 @@ void AddFollowEndKey(Viewer& viewer, std::vector<std::string>* keys,
   char old[2] = {};
   GetPrivateProfileString(kProfileSection, kKeyFollowEnd, "", old, sizeof old,
                           viewer.paths.profilePath);
-  if (!viewer.followEnd && old[0] == '\0') return;
+  const bool chosen = viewer.followEnd && !viewer.followEndForPipe;
+  if (!chosen && old[0] == '\0') return;
   keys->push_back(kKeyFollowEnd);
-  values->push_back(viewer.followEnd ? "1" : "0");
+  values->push_back(chosen ? "1" : "0");
 }
 
 void StartFollowEnd(HWND window, const Viewer& viewer) {
@@ -270,8 +276,16 @@ void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
   if (viewer.document.window.countDone == 0) return;
   // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
   if (viewer.view.mark.dragging == 1 || GetCapture() != nullptr) return;
+  // A pipe's spool followed until its pipe ends: a look after the end that finds nothing new
+  // ends the following.
+  const bool pipeEnded =
+      viewer.followEndForPipe && GetSpoolState(viewer.document.fileName) == SPOOL_ENDED;
   switch (LookAtFile(viewer)) {
     case Change::none:
+      if (pipeEnded) {
+        viewer.followEnd = viewer.followEndForPipe = false;
+        StartTimer(window, viewer);
+      }
       return;
     case Change::grown:
       ReadAgain(window, viewer, false, Then::toNewEnd);

@@ -30,8 +30,9 @@ struct Viewer {
   // again when the same file is read again (Reload, Follow End as it grows).
   std::string failureToldPath;
   SourceRead failureTold;
-  bool followEnd = false;  // Options, Follow End
-  bool reloading = false;  // a look at the file never starts inside a reload
+  bool followEnd = false;         // Options, Follow End
+  bool followEndForPipe = false;  // on for a pipe's spool, not the user's choice to keep
+  bool reloading = false;         // a look at the file never starts inside a reload
 };
 
 // The record of the main window (null for any other window, or one that is gone).

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/api.h"
 #include "state/linetypes.h"
@@ -126,6 +128,9 @@ struct View {
   // A paint could not draw its rows: the next paint draws the whole client area.
   bool paintFailed = false;
   MeasuredLine measured[64];
+  // The widths the last paint measured of the lines it drew lately, for going to the end of
+  // the page's longest line.
+  std::vector<std::pair<LineNumber, int64_t>> paintedWidths;
 };
 
 // What the Find dialog asks for, kept for Find Next.

@@ -141,7 +141,8 @@ class Display : public Backend {
 };
 
 // Key names of `key` lines: the virtual-key code, the character the key makes (-1: none) and
-// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER).
+// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER, Ctrl+NAMED for a
+// named key without a character: Ctrl+End).
 bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character,
                UINT* modifiers = nullptr);
 

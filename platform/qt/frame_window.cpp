@@ -99,7 +99,9 @@ void ClientView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (stroke.virtualKey != 0) {
-    InputKey(stroke.virtualKey, stroke.character);
+    // Ctrl goes with the key (Ctrl+End); Alt stays the menu bar's.
+    InputKey(stroke.virtualKey, stroke.character,
+             (event->modifiers() & Qt::ControlModifier) != 0 ? UINT{kKeyControl} : UINT{0});
   } else {
     InputChar(stroke.character);
   }

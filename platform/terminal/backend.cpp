@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,21 @@ namespace {
 
 constexpr int kCellWidth = headless::kCellWidth, kCellHeight = headless::kCellHeight;
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
-constexpr int kEscapeWaitMs = 40;
+// How long an Esc waits for the rest of a sequence before it is the Esc key: ESCDELAY in
+// milliseconds, as every terminal program takes it, else long enough for a slow link.
+constexpr int kDefaultEscapeWaitMs = 300;
+
+int EscapeWaitMs() {
+  static const int wait = [] {
+    const char* value = std::getenv("ESCDELAY");
+    if (value == nullptr || *value == '\0') return kDefaultEscapeWaitMs;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0) return kDefaultEscapeWaitMs;
+    return static_cast<int>(std::min(ms, 10000L));
+  }();
+  return wait;
+}
 
 int FirstCellFrom(int v, int size) {
   return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
@@ -401,18 +416,29 @@ bool TerminalBackend::Pump(const Handler& handle) {
       if (handle(event)) return true;
     }
     if (ElapseDueTimers()) return true;
-    int wait = parser_.Pending() ? kEscapeWaitMs : -1;
+    // Bytes that may begin a sequence wait for the rest as long as the escape wait lasts since
+    // the last ones came; a timer due sooner does not cut that wait short.
+    int wait = -1;
+    if (parser_.Pending()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!pendingSince_) pendingSince_ = now;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - *pendingSince_).count();
+      wait = static_cast<int>(std::max<int64_t>(0, EscapeWaitMs() - waited));
+      if (wait == 0) {
+        pendingSince_.reset();
+        while (parser_.Next(&event, true)) {
+          if (handle(event)) return true;
+        }
+        continue;
+      }
+    }
     const int timer = MillisToNextTimer();
     if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
     const Wake wake = tty_->Wait(wait);
     if (!TakeWake(wake)) return false;
     // A new size or a terminal given back: the program draws again.
     if (wake == Wake::Resized || wake == Wake::Resumed) return true;
-    if (wake == Wake::Timeout) {
-      while (parser_.Next(&event, true)) {
-        if (handle(event)) return true;
-      }
-    }
   }
 }
 
@@ -425,6 +451,7 @@ bool TerminalBackend::TakeWake(Wake wake) {
         return false;
       }
       parser_.Feed(bytes);
+      pendingSince_.reset();  // the wait for a sequence's rest starts again
       return true;
     }
     case Wake::Resized:
@@ -512,7 +539,7 @@ bool TerminalBackend::Poll() {
     pendingSince_.reset();
   } else if (!pendingSince_) {
     pendingSince_ = now;
-  } else if (now - *pendingSince_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
+  } else if (now - *pendingSince_ >= std::chrono::milliseconds(EscapeWaitMs())) {
     pendingSince_.reset();
     while (parser_.Next(&event, true)) {
       if (HandleEvent(event)) return true;
@@ -869,13 +896,23 @@ bool TerminalBackend::MainMouse(const MouseEvent& mouse) {
     case MouseKind::Drag:
     case MouseKind::Move:
       InputMouse(main, MouseAction::Move, MouseButton::None, x, y);
+      if (clientDrag_) ShowMarkedLines(main);
       return true;
     case MouseKind::Release:
       clientDrag_ = false;
       InputMouse(main, MouseAction::Up, button, x, y);
+      ShowMarkedLines(main);
       return true;
   }
   return false;
+}
+
+void TerminalBackend::ShowMarkedLines(HWND main) {
+  // The window repaints only the pixel strip between press and pointer, which cuts the cell
+  // rows at both ends: the terminal shows whole lines, so the whole page is drawn again once
+  // the mouse message is handled, and shows the block as it then is (as Copy takes it), while
+  // dragging and at once after the release.
+  InvalidateRect(main, nullptr, FALSE);
 }
 
 bool TerminalBackend::BarMouse(const MouseEvent& mouse, int bar) {

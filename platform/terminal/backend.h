@@ -127,6 +127,7 @@ class TerminalBackend : public Backend {
   int PopupOfMnemonic(char letter) const;
   bool MainMouse(const MouseEvent& mouse);
   bool BarMouse(const MouseEvent& mouse, int bar);
+  void ShowMarkedLines(HWND main);
   CellRect PopupRect(HWND main) const;
 
   // Template dialogs (dialogs.cpp).
