@@ -4,6 +4,7 @@
 #include "search/search.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -17,6 +18,7 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
+#include "fileaccess/source.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
 #include "search/countfind.h"
@@ -100,26 +102,49 @@ unsigned Workers() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
 }
 
-// Where the workers read the document: through a descriptor of their own, or the snapshot of
-// a file the system gives no size for.
+// The document's own source, lent to one worker while the window's thread waits for it: a
+// decompressing source keeps a decoder's state, so it is never read by two threads at once.
+class LentSource final : public ScanSource {
+ public:
+  explicit LentSource(ByteSource* source) : source_(source) {}
+  int64_t Read(uint64_t offset, uint8_t* dest, size_t count) override {
+    const SourceRead r = source_->Read(offset, dest, count);
+    if (r.status == SourceStatus::ok || r.status == SourceStatus::end ||
+        r.status == SourceStatus::incomplete) {
+      return static_cast<int64_t>(r.bytes);
+    }
+    return r.status == SourceStatus::readFailed && r.error != 0 ? -r.error : -EIO;
+  }
+
+ private:
+  ByteSource* source_;
+};
+
+// Where the workers read the document: a plain file through a descriptor of each one's own, the
+// snapshot of a file the system gives no size for from memory, and decompressed bytes through
+// the document's source, by one worker.
 FindRequest RequestFor(Document& doc, std::shared_ptr<const Pattern> pattern) {
   FindRequest r;
   r.pattern = std::move(pattern);
   const FileWindow& w = doc.window;
+  r.workers = Workers();
   if (w.snapshot != nullptr) {
     const uint8_t* bytes = w.snapshot;
     const uint64_t size = w.snapshotSize;
-    r.openSource = [bytes, size] { return std::make_unique<MemorySource>(bytes, size); };
+    r.openSource = [bytes, size] { return std::make_unique<ScanMemorySource>(bytes, size); };
+  } else if (doc.source != nullptr && doc.source != doc.raw.get()) {
+    ByteSource* source = doc.source;
+    r.openSource = [source] { return std::make_unique<LentSource>(source); };
+    r.workers = 1;
   } else {
     const HFILE fd = doc.fileHandle;
-    r.openSource = [fd]() -> std::unique_ptr<ByteSource> {
-      auto source = std::make_unique<FileSource>(fd);
+    r.openSource = [fd]() -> std::unique_ptr<ScanSource> {
+      auto source = std::make_unique<ScanFileSource>(fd);
       if (!source->ok()) return nullptr;
       return source;
     };
   }
   r.documentSize = w.documentSize;
-  r.workers = Workers();
   return r;
 }
 

@@ -74,7 +74,7 @@ void FilterJob::Wait() {
 }
 
 void FilterJob::Work() {
-  std::unique_ptr<ByteSource> source = request_.openSource();
+  std::unique_ptr<ScanSource> source = request_.openSource();
   std::unique_ptr<BlockScanner> scanner;
   if (source != nullptr) {
     scanner = std::make_unique<BlockScanner>(*request_.pattern, *source, request_.documentSize,

@@ -16,7 +16,7 @@
 
 struct FilterRequest {
   std::shared_ptr<const Pattern> pattern;
-  std::function<std::unique_ptr<ByteSource>()> openSource;  // called on each worker's thread
+  std::function<std::unique_ptr<ScanSource>()> openSource;  // called on each worker's thread
   uint64_t documentSize = 0;
   uint64_t from = 0;      // a line start: the first line filtered
   int64_t firstLine = 0;  // its line number

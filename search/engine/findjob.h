@@ -19,7 +19,7 @@
 struct FindRequest {
   std::shared_ptr<const Pattern> pattern;
   // Makes the byte source of one worker; called on the worker's thread.
-  std::function<std::unique_ptr<ByteSource>()> openSource;
+  std::function<std::unique_ptr<ScanSource>()> openSource;
   uint64_t documentSize = 0;
   // Forward: the first match starting in [from, to); backward: the last.
   uint64_t from = 0;

@@ -10,13 +10,13 @@
 
 #include "fileaccess/scan.h"
 
-FileSource::FileSource(int fd) : fd_(fd >= 0 ? ::dup(fd) : -1) {}
+ScanFileSource::ScanFileSource(int fd) : fd_(fd >= 0 ? ::dup(fd) : -1) {}
 
-FileSource::~FileSource() {
+ScanFileSource::~ScanFileSource() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-int64_t FileSource::Read(uint64_t offset, uint8_t* dest, size_t count) {
+int64_t ScanFileSource::Read(uint64_t offset, uint8_t* dest, size_t count) {
   if (fd_ < 0) return -EBADF;
   size_t done = 0;
   while (done < count) {
@@ -29,14 +29,14 @@ int64_t FileSource::Read(uint64_t offset, uint8_t* dest, size_t count) {
   return static_cast<int64_t>(done);
 }
 
-int64_t MemorySource::Read(uint64_t offset, uint8_t* dest, size_t count) {
+int64_t ScanMemorySource::Read(uint64_t offset, uint8_t* dest, size_t count) {
   if (offset >= size_) return 0;
   const size_t n = static_cast<size_t>(std::min<uint64_t>(count, size_ - offset));
   std::memcpy(dest, bytes_ + offset, n);
   return static_cast<int64_t>(n);
 }
 
-BlockScanner::BlockScanner(const Pattern& pattern, ByteSource& source, uint64_t documentSize,
+BlockScanner::BlockScanner(const Pattern& pattern, ScanSource& source, uint64_t documentSize,
                            const std::atomic<bool>* stop, size_t bufferSize, size_t longestLine)
     : matcher_(pattern),
       source_(source),

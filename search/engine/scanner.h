@@ -12,21 +12,21 @@
 #include "search/engine/pattern.h"
 
 // Where the bytes come from. Read is called from the scanner's thread only.
-class ByteSource {
+class ScanSource {
  public:
-  virtual ~ByteSource() = default;
+  virtual ~ScanSource() = default;
   // Up to count bytes from offset into dest: how many were read (fewer only at the end of the
   // file), or -errno.
   virtual int64_t Read(uint64_t offset, uint8_t* dest, size_t count) = 0;
 };
 
 // Reads through a descriptor of its own (a duplicate of fd), never moving fd's offset.
-class FileSource : public ByteSource {
+class ScanFileSource : public ScanSource {
  public:
-  explicit FileSource(int fd);
-  ~FileSource() override;
-  FileSource(const FileSource&) = delete;
-  FileSource& operator=(const FileSource&) = delete;
+  explicit ScanFileSource(int fd);
+  ~ScanFileSource() override;
+  ScanFileSource(const ScanFileSource&) = delete;
+  ScanFileSource& operator=(const ScanFileSource&) = delete;
   bool ok() const { return fd_ >= 0; }
   int64_t Read(uint64_t offset, uint8_t* dest, size_t count) override;
 
@@ -35,9 +35,9 @@ class FileSource : public ByteSource {
 };
 
 // Bytes already in memory (a snapshot of a file the system gives no size for).
-class MemorySource : public ByteSource {
+class ScanMemorySource : public ScanSource {
  public:
-  MemorySource(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(size) {}
+  ScanMemorySource(const uint8_t* bytes, uint64_t size) : bytes_(bytes), size_(size) {}
   int64_t Read(uint64_t offset, uint8_t* dest, size_t count) override;
 
  private:
@@ -61,7 +61,7 @@ class BlockScanner {
  public:
   // documentSize: the bytes the document shows (the scan never reads past them). stop: set by
   // another thread to end the scan at its next buffer.
-  BlockScanner(const Pattern& pattern, ByteSource& source, uint64_t documentSize,
+  BlockScanner(const Pattern& pattern, ScanSource& source, uint64_t documentSize,
                const std::atomic<bool>* stop = nullptr, size_t bufferSize = kScanBuffer,
                size_t longestLine = kLongestLine);
 
@@ -95,7 +95,7 @@ class BlockScanner {
                    const std::function<bool(const Match&)>& onMatch);
 
   Matcher matcher_;
-  ByteSource& source_;
+  ScanSource& source_;
   uint64_t size_;
   const std::atomic<bool>* stop_;
   std::vector<uint8_t> buffer_;

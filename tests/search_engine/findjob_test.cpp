@@ -23,7 +23,8 @@ FindRequest Request(const std::string& doc, const char* expression, unsigned wor
   FindRequest r;
   r.pattern = CompilePattern(PatternKind::regex, expression, false, false).pattern;
   r.openSource = [&doc] {
-    return std::make_unique<MemorySource>(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
+    return std::make_unique<ScanMemorySource>(reinterpret_cast<const uint8_t*>(doc.data()),
+                                              doc.size());
   };
   r.documentSize = doc.size();
   r.to = doc.size();

@@ -158,12 +158,12 @@ struct Searches {
   static constexpr size_t kBuffer = 4096;
 
   static ScanResult First(const Pattern& p, const std::string& doc, size_t from, size_t to) {
-    MemorySource source(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
+    ScanMemorySource source(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
     BlockScanner scanner(p, source, doc.size(), nullptr, kBuffer);
     return scanner.First(from, to);
   }
   static ScanResult Last(const Pattern& p, const std::string& doc, size_t from, size_t to) {
-    MemorySource source(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
+    ScanMemorySource source(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
     BlockScanner scanner(p, source, doc.size(), nullptr, kBuffer);
     return scanner.Last(from, to);
   }
@@ -173,8 +173,8 @@ struct Searches {
     FindRequest r;
     r.pattern = p;
     r.openSource = [&doc] {
-      return std::make_unique<MemorySource>(reinterpret_cast<const uint8_t*>(doc.data()),
-                                            doc.size());
+      return std::make_unique<ScanMemorySource>(reinterpret_cast<const uint8_t*>(doc.data()),
+                                                doc.size());
     };
     r.documentSize = doc.size();
     r.from = from;
@@ -392,7 +392,7 @@ TEST(Regex, AnExpressionTooCostlyForALineSaysSo) {
   EXPECT_EQ(Searches::First(*c.pattern, doc, 0, doc.size()).end, ScanEnd::tooCostly);
 }
 
-class FailingSource : public ByteSource {
+class FailingSource : public ScanSource {
  public:
   int64_t Read(uint64_t, uint8_t*, size_t) override { return -EIO; }
 };
@@ -417,7 +417,7 @@ TEST(Regex, ALineLongerThanTheLongestIsSearchedInOverlappingPieces) {
   for (size_t at : places) doc.replace(at, 6, "needle");
   const CompiledPattern c = CompilePattern(PatternKind::regex, "ne+dle", false, false);
   ASSERT_TRUE(c.pattern);
-  MemorySource source(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
+  ScanMemorySource source(reinterpret_cast<const uint8_t*>(doc.data()), doc.size());
   BlockScanner scanner(*c.pattern, source, doc.size(), nullptr, 4096, 8192);
   std::vector<size_t> found;
   const ScanResult r = scanner.Each(0, doc.size(), [&](const Match& m) {
@@ -466,7 +466,7 @@ std::vector<int64_t> Filter(const std::shared_ptr<const Pattern>& pattern, int f
                             bool invert, unsigned workers, uint64_t segment) {
   FilterRequest r;
   r.pattern = pattern;
-  r.openSource = [fd] { return std::make_unique<FileSource>(fd); };
+  r.openSource = [fd] { return std::make_unique<ScanFileSource>(fd); };
   r.documentSize = size;
   r.invert = invert;
   r.workers = workers;
