@@ -8,6 +8,7 @@
 #include "display/display.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
+#include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
@@ -102,9 +103,9 @@ int64_t DocumentSize(const Document& doc) {
   return static_cast<int64_t>(doc.window.documentSize);
 }
 
-// The line FetchLine handed out, as a row reads it: a text line that runs to the end of the
-// window's data while the document goes on continues in the file.
-LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
+}  // namespace
+
+LineBytes TextLineBytes(Document& doc, const uint8_t* address, int32_t length) {
   LineBytes line;
   line.document = &doc;
   line.held = address;
@@ -122,8 +123,6 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
   line.next = start + static_cast<int64_t>(line.heldLength);
   return line;
 }
-
-}  // namespace
 
 size_t LinePiece(const uint8_t* read, size_t got, bool* ended) {
   const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
@@ -146,6 +145,7 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
   w.end = w.first + cells;
   w.filter = filter;
   w.out = out;
+  w.cell = line.cell;
   if (line.held != nullptr) Feed(w, line.held, line.held + line.heldLength);
   bool ended = !line.goesOn;
   int64_t at = line.next;
@@ -206,7 +206,7 @@ uint32_t ShownCells(const View& view) {
 int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
                 const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
                 uint32_t cells, bool utf8, bool skipBom, int size) {
-  const LineBytes line = RowLine(doc, address, length);
+  const LineBytes line = TextLineBytes(doc, address, length);
   const bool filter = options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;
@@ -255,18 +255,21 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
       ForgetMeasuredLines(view);
+      ForgetWrappedLines(view);
       display_rows::SetUpFirstPaint(window, doc, view, dc,
                                     LongestLineWidth(doc, view.hexDisplay == 1));
     }
     view.firstPaintDone = 1;
     FillUpdateRect(window, view, dc, paint.rcPaint);
 
+    const bool wrapped = WrapsRows(doc, view);
     LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(doc, view.targetTopLine);
     } else {
       view.scrollToLine = kNoLine;
-      top = display_rows::TopForFoundLine(doc, view, targetLine);
+      top = wrapped ? WrappedTopForFoundLine(doc, view, targetLine)
+                    : display_rows::TopForFoundLine(doc, view, targetLine);
     }
     view.targetTopLine = top;
     view.topLine = top;
@@ -283,7 +286,15 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
                               utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
-    if (lineBuffer != nullptr) {
+    if (lineBuffer != nullptr && wrapped) {
+      if (doc.lineCount > LineNumber(0)) PositionWindow(doc, top);
+      display_rows::NoteUpdateRect(window, view, paint);
+      PaintWrappedRows(dc, doc, view, options, paint, top, lineBuffer, utf8, characters);
+      LocalUnlock(block);
+      view.paintFailed = false;
+    } else if (lineBuffer != nullptr) {
+      view.topRow = 0;
+      view.targetTopRow = 0;
       const LineNumber lineCount = doc.lineCount;
       if (lineCount > LineNumber(0)) PositionWindow(doc, top);
       const LineNumber bottom = std::min(top + view.pageLines, lineCount);
@@ -324,6 +335,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       view.paintFailed = true;
     }
     view.paintedTopLine = view.targetTopLine;
+    view.paintedTopRow = view.targetTopRow;
     view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);

@@ -23,6 +23,7 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
     {IDM_HEXDISPLAY, "&Hex Display", 0},
     {IDM_UTF8, "&UTF-8", 0},
+    {IDM_WRAPLINES, "&Wrap Lines", 0},  // checked while it is on
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
     {IDM_FOLLOWEND, "&Follow End", MF_GRAYED},  // checked while it is on

@@ -326,8 +326,12 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   view.searchFromFound = 0;
   const LineNumber found = FindLine(window, doc, search, search.searchText, start);
   view.scrollToLine = found;
+  view.foundOffset = -1;
   if (found != kNoLine) {
     view.foundLine = found;
+    // Wrapped rows show the row that holds the text.
+    if (view.wrapLines == 1)
+      view.foundOffset = FoundTextOffset(doc, found, search, search.searchText);
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);

@@ -27,3 +27,7 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
 int32_t SearchRegion(const SearchState& search, const uint8_t* region, const char* text,
                      uint16_t length);
 void UpperCaseBytes(uint8_t* address, uint32_t count);
+// The file offset of text's first occurrence in the line (searching backward: its last), as
+// the search settings compare; -1 when the line does not hold it (foundtext.cpp).
+int64_t FoundTextOffset(Document& doc, LineNumber line, const SearchState& search,
+                        const char* text);

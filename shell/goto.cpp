@@ -9,6 +9,7 @@
 
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
+#include "display/wraprows.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
@@ -227,6 +228,16 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
     top = lowest;
   }
   if (top < 0) top = 0;
+  view.targetTopRow = 0;
+  view.foundOffset = -1;
+  if (WrapsRows(viewer.document, view)) {
+    // Wrapped rows: the line on top, or the row of the offset gone to.
+    top = line.get();
+    if (chosenOffset >= 0) {
+      const WrapLine wrapped = WrapLineAt(viewer.document, view, line);
+      view.targetTopRow = WrapRowOfOffset(viewer.document, view, wrapped, chosenOffset);
+    }
+  }
   view.foundLine = line;
   view.searchFromFound = 1;
   view.highlightFound = 1;

@@ -239,6 +239,9 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   view.topLine = LineNumber(0);
   view.paintedTopLine = LineNumber(0);
   view.targetTopLine = LineNumber(0);
+  view.topRow = 0;
+  view.paintedTopRow = 0;
+  view.targetTopRow = 0;
   view.topAddress = LineStart(viewer.document, LineNumber(0));
   view.vScrollPos = 0;
   view.firstColumn = 0;
@@ -402,6 +405,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
                  viewer.view.hexDisplay == 0 && viewer.options.hexFileType == 0);
       SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
       SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
+      SetChecked(menu, IDM_WRAPLINES, WrapLinesOn(viewer));
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -479,6 +483,7 @@ const CommandRow kCommandTable[] = {
     {IDM_RELOAD, ReloadCommand},
     {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
+    {IDM_WRAPLINES, WrapLinesCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -1,0 +1,460 @@
+// Wrapped rows of a text line: where each row starts, found by walking the line's bytes from
+// its start or from the nearest checkpoint of a long line.
+#include "display/wraprows.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+#include "display/textcells.h"
+#include "fileaccess/document.h"
+#include "fileaccess/filewindow.h"
+#include "fileaccess/utf8.h"
+
+namespace {
+
+// A long line keeps a checkpoint every this many of its bytes, so that finding a row costs
+// at most this much walking once the line has been walked past it.
+constexpr int64_t kCheckpointBytes = int64_t{64} << 10;
+
+int64_t NextTabStop(int64_t cell) {
+  return (cell / 8 + 1) * 8;
+}
+
+// The line's bytes from a file offset on, a piece at a time: the window's bytes where it holds
+// them, then the file's, up to the line's end.
+class LineReader {
+ public:
+  LineReader(const WrapLine& line, int64_t offset) : doc_(line.bytes.document) {
+    const LineBytes& b = line.bytes;
+    const int64_t skip = offset - line.start;
+    at_ = offset;
+    if (b.held != nullptr && skip >= 0 && skip < static_cast<int64_t>(b.heldLength)) {
+      data_ = b.held + skip;
+      size_ = b.heldLength - static_cast<size_t>(skip);
+      final_ = !b.goesOn;
+    } else {
+      final_ = !b.goesOn || doc_ == nullptr;
+    }
+  }
+  const uint8_t* data() const { return data_; }
+  size_t size() const { return size_; }
+  int64_t at() const { return at_; }
+  bool final() const { return final_; }
+  // The next piece after the current one, keeping its last `keep` bytes in front of it (a
+  // character cut by the piece's end). False when the line has no more bytes.
+  bool Next(size_t keep) {
+    if (final_) return false;
+    const int64_t from = at_ + static_cast<int64_t>(size_);
+    if (keep > 0) std::memmove(buffer_, data_ + size_ - keep, keep);
+    const size_t got = ReadDocumentBytes(*doc_, FileOffset(from), buffer_ + keep, kLineChunk);
+    bool ended = got == 0;
+    const size_t piece = got == 0 ? 0 : LinePiece(buffer_ + keep, got, &ended);
+    final_ = ended;
+    at_ = from - static_cast<int64_t>(keep);
+    data_ = buffer_;
+    size_ = keep + piece;
+    return true;
+  }
+
+ private:
+  Document* doc_;
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  int64_t at_ = 0;
+  bool final_ = true;
+  uint8_t buffer_[kLineChunk + 8];
+};
+
+// A walk over a line's characters from a character boundary.
+class Walker {
+ public:
+  Walker(const WrapLine& line, const WrapRow& from, int64_t cells, bool filter)
+      : reader_(line, from.offset), cell_(from.cell), cells_(cells), filter_(filter) {}
+
+  int64_t cell() const { return cell_; }
+  int64_t offset() const { return reader_.at() + static_cast<int64_t>(i_); }
+
+  // True while the line has a byte at the walk's place.
+  bool More() {
+    while (i_ >= reader_.size()) {
+      if (!reader_.Next(0)) return false;
+      i_ = 0;
+    }
+    return true;
+  }
+
+  // OEM: on to the character boundary at or before cell target (a tab that passes it stays
+  // ahead). False when the line ends before target.
+  bool AdvanceTo(int64_t target) {
+    while (cell_ < target) {
+      if (!More()) return false;
+      const uint8_t* p = reader_.data() + i_;
+      const size_t span =
+          static_cast<size_t>(std::min<int64_t>(reader_.size() - i_, target - cell_));
+      const auto* tab = filter_ ? static_cast<const uint8_t*>(std::memchr(p, '\t', span)) : nullptr;
+      if (tab == nullptr) {
+        i_ += span;
+        cell_ += static_cast<int64_t>(span);
+        continue;
+      }
+      const auto before = static_cast<size_t>(tab - p);
+      i_ += before;
+      cell_ += static_cast<int64_t>(before);
+      const int64_t stop = NextTabStop(cell_);
+      if (stop > target) return true;
+      cell_ = stop;
+      ++i_;
+    }
+    return true;
+  }
+
+  // OEM: on to the byte at file offset target (or the line's end).
+  void AdvanceToOffset(int64_t target) {
+    while (offset() < target && More()) {
+      const uint8_t* p = reader_.data() + i_;
+      const size_t span =
+          static_cast<size_t>(std::min<int64_t>(reader_.size() - i_, target - offset()));
+      const auto* tab = filter_ ? static_cast<const uint8_t*>(std::memchr(p, '\t', span)) : nullptr;
+      if (tab == nullptr) {
+        i_ += span;
+        cell_ += static_cast<int64_t>(span);
+        continue;
+      }
+      const auto before = static_cast<size_t>(tab - p);
+      i_ += before + 1;
+      cell_ = NextTabStop(cell_ + static_cast<int64_t>(before));
+    }
+  }
+
+  // UTF-8: the characters of the row that starts at cell first; *next is the next row's
+  // first cell, the walk left at its boundary. False when the line ends in this row.
+  bool StepRow(int64_t first, int64_t* next) {
+    const int64_t end = first + cells_;
+    for (;;) {
+      if (!More()) return false;
+      const uint8_t* data = reader_.data();
+      const uint8_t byte = data[i_];
+      if (byte < 0x80) {
+        if (filter_ && byte == '\t') {
+          const int64_t stop = NextTabStop(cell_);
+          if (stop > end) {
+            *next = end;
+            return true;
+          }
+          cell_ = stop;
+        } else {
+          if (cell_ + 1 > end) {
+            *next = cell_;
+            return true;
+          }
+          ++cell_;
+        }
+        ++i_;
+        continue;
+      }
+      if (!reader_.final() && Utf8SequenceCut(data, i_, reader_.size())) {
+        reader_.Next(reader_.size() - i_);
+        i_ = 0;
+        continue;
+      }
+      const Utf8Character ch = Utf8CharacterAt(data, i_, reader_.size(), cell_ == 0);
+      if (ch.cells > 0) {
+        if (cell_ + ch.cells > end && cell_ > first) {
+          *next = cell_;
+          return true;
+        }
+        cell_ += ch.cells;
+      }
+      i_ += ch.length;
+    }
+  }
+
+  // UTF-8: on to the byte at file offset target (or the line's end).
+  void StepToOffset(int64_t target) {
+    while (offset() < target && More()) {
+      const uint8_t* data = reader_.data();
+      const uint8_t byte = data[i_];
+      if (byte < 0x80) {
+        cell_ = filter_ && byte == '\t' ? NextTabStop(cell_) : cell_ + 1;
+        ++i_;
+        continue;
+      }
+      if (!reader_.final() && Utf8SequenceCut(data, i_, reader_.size())) {
+        reader_.Next(reader_.size() - i_);
+        i_ = 0;
+        continue;
+      }
+      const Utf8Character ch = Utf8CharacterAt(data, i_, reader_.size(), cell_ == 0);
+      cell_ += ch.cells;
+      i_ += ch.length;
+    }
+  }
+
+ private:
+  LineReader reader_;
+  size_t i_ = 0;
+  int64_t cell_;
+  int64_t cells_;
+  bool filter_;
+};
+
+struct Layout {
+  int64_t cells;
+  bool filter;
+  bool utf8;
+};
+
+Layout LayoutOf(const Document& doc, const View& view) {
+  return Layout{WrapCells(view), view.wrap.filter, doc.characterSet == CharacterSet::utf8};
+}
+
+// The checkpoints of a long line (one that goes on past the window), or null for a line the
+// window holds whole: walking that from its start costs no more than a page.
+WrappedLine* Checkpoints(View& view, const WrapLine& line, const Layout& layout) {
+  if (!line.bytes.goesOn) return nullptr;
+  WrapState& wrap = view.wrap;
+  for (WrappedLine& kept : wrap.lines) {
+    if (kept.start == line.start && kept.cells == layout.cells && kept.filter == layout.filter &&
+        kept.utf8 == layout.utf8) {
+      return &kept;
+    }
+  }
+  WrappedLine& slot = wrap.lines[wrap.next];
+  wrap.next = (wrap.next + 1) % static_cast<int>(std::size(wrap.lines));
+  slot = WrappedLine{};
+  slot.start = line.start;
+  slot.cells = layout.cells;
+  slot.filter = layout.filter;
+  slot.utf8 = layout.utf8;
+  return &slot;
+}
+
+// The checkpoint nearest before row (or row 0).
+WrapRow NearestBefore(const WrappedLine* kept, const WrapLine& line, int64_t row) {
+  WrapRow best = FirstWrapRow(line);
+  if (kept == nullptr || kept->points.empty()) return best;
+  auto it = std::upper_bound(kept->points.begin(), kept->points.end(), row,
+                             [](int64_t r, const WrapRow& p) { return r < p.row; });
+  return it == kept->points.begin() ? best : *std::prev(it);
+}
+
+// The checkpoint nearest before the byte at offset.
+WrapRow NearestBeforeOffset(const WrappedLine* kept, const WrapLine& line, int64_t offset) {
+  WrapRow best = FirstWrapRow(line);
+  if (kept == nullptr) return best;
+  for (const WrapRow& p : kept->points) {
+    if (p.offset > offset) break;
+    best = p;
+  }
+  return best;
+}
+
+void NoteCheckpoint(WrappedLine* kept, const WrapRow& at) {
+  if (kept == nullptr) return;
+  if (!kept->points.empty()) {
+    const WrapRow& last = kept->points.back();
+    if (at.row <= last.row || at.offset - last.offset < kCheckpointBytes) return;
+  }
+  kept->points.push_back(at);
+}
+
+bool RowsKnown(const Document& doc, const WrappedLine* kept) {
+  return kept != nullptr && kept->rows > 0 && kept->rowsAtSize == doc.window.documentSize;
+}
+
+// From `from` on to row `row` (or the line's last row): *at is where the walk stopped, and
+// the answer whether it is row `row`. A walk that reached the line's end notes its rows.
+bool WalkToRow(const Document& doc, const WrapLine& line, const Layout& layout, WrappedLine* kept,
+               WrapRow from, int64_t row, WrapRow* at);
+
+// The same with a walk that stands at `from` and goes on from where it stops.
+bool WalkOn(Walker& walk, const Document& doc, const WrapLine& line, const Layout& layout,
+            WrappedLine* kept, WrapRow from, int64_t row, WrapRow* at) {
+  WrapRow here = from;
+  if (!layout.utf8) {
+    // Rows of the OEM set hold the same number of cells each: row r starts at r × cells.
+    // Walked in steps of about kCheckpointBytes, noting a checkpoint after each.
+    const int64_t step = std::max<int64_t>(1, kCheckpointBytes / layout.cells);
+    while (here.row < row) {
+      const int64_t next = std::min(row, here.row + step);
+      const int64_t target = next * layout.cells;
+      const bool reached = walk.AdvanceTo(target);
+      if (!reached || (walk.cell() == target && !walk.More())) {
+        // The line ends before row `next`: its last row is the one its last cell is in.
+        const int64_t width = walk.cell();
+        const int64_t rows = width <= 0 ? 1 : (width + layout.cells - 1) / layout.cells;
+        if (kept != nullptr) {
+          kept->rows = rows;
+          kept->rowsAtSize = doc.window.documentSize;
+        }
+        if (rows - 1 <= here.row) {
+          *at = here;
+          return false;
+        }
+        // Walk again to the last row from where this walk began.
+        WalkToRow(doc, line, layout, kept, here, rows - 1, at);
+        return false;
+      }
+      here = WrapRow{next, target, walk.offset(), walk.cell()};
+      NoteCheckpoint(kept, here);
+    }
+    *at = here;
+    return true;
+  }
+  while (here.row < row) {
+    int64_t next = 0;
+    if (!walk.StepRow(here.first, &next)) {
+      if (kept != nullptr) {
+        kept->rows = here.row + 1;
+        kept->rowsAtSize = doc.window.documentSize;
+      }
+      *at = here;
+      return false;
+    }
+    here = WrapRow{here.row + 1, next, walk.offset(), walk.cell()};
+    NoteCheckpoint(kept, here);
+  }
+  *at = here;
+  return true;
+}
+
+bool WalkToRow(const Document& doc, const WrapLine& line, const Layout& layout, WrappedLine* kept,
+               WrapRow from, int64_t row, WrapRow* at) {
+  Walker walk(line, from, layout.cells, layout.filter);
+  return WalkOn(walk, doc, line, layout, kept, from, row, at);
+}
+
+}  // namespace
+
+struct WrapRowCursor::Walk {
+  Walk(const WrapLine& line, const WrapRow& from, const Layout& rows)
+      : walker(line, from, rows.cells, rows.filter), layout(rows) {}
+  Walker walker;
+  Layout layout;
+};
+
+WrapRowCursor::WrapRowCursor(Document& doc, View& view, const WrapLine& line, const WrapRow& from)
+    : doc_(doc), line_(line), row_(from) {
+  const Layout layout = LayoutOf(doc, view);
+  kept_ = Checkpoints(view, line, layout);
+  walk_ = std::make_unique<Walk>(line, from, layout);
+}
+
+WrapRowCursor::~WrapRowCursor() = default;
+
+bool WrapRowCursor::Next() {
+  WrapRow next;
+  if (!WalkOn(walk_->walker, doc_, line_, walk_->layout, kept_, row_, row_.row + 1, &next)) {
+    return false;
+  }
+  row_ = next;
+  return true;
+}
+
+bool WrapsRows(const Document& doc, const View& view) {
+  return view.wrapLines == 1 && view.hexDisplay == 0 && doc.lineBreakText == 1 &&
+         doc.window.rowScheme == RowScheme::lines;
+}
+
+int64_t WrapCells(const View& view) {
+  const int64_t columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
+  return std::max<int64_t>(columns - 1, 2);
+}
+
+WrapLine WrapLineAt(Document& doc, View& view, LineNumber line) {
+  int32_t length = 0;
+  const uint8_t* address =
+      FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
+  WrapLine w;
+  w.bytes = TextLineBytes(doc, address, length);
+  if (address != nullptr) {
+    w.start = static_cast<int64_t>(doc.window.bufferFileOffset) + (address - doc.window.buffer);
+  }
+  w.contentStart = w.start;
+  if (line == LineNumber(0) && doc.characterSet == CharacterSet::utf8 && address != nullptr &&
+      StartsWithUtf8Bom(address, w.bytes.heldLength)) {
+    w.contentStart += 3;
+  }
+  return w;
+}
+
+LineBytes WrapRowBytes(const WrapLine& line, const WrapRow& row) {
+  LineBytes b = line.bytes;
+  const int64_t skip = row.offset - line.start;
+  if (b.held != nullptr && skip < static_cast<int64_t>(b.heldLength)) {
+    b.held += skip;
+    b.heldLength -= static_cast<size_t>(skip);
+  } else {
+    b.held = nullptr;
+    b.heldLength = 0;
+    b.next = row.offset;
+  }
+  b.cell = row.cell;
+  return b;
+}
+
+WrapRow FirstWrapRow(const WrapLine& line) {
+  return WrapRow{0, 0, line.contentStart, 0};
+}
+
+bool WrapRowStart(Document& doc, View& view, const WrapLine& line, int64_t row, WrapRow* out) {
+  if (row < 0) return false;
+  const Layout layout = LayoutOf(doc, view);
+  WrappedLine* kept = Checkpoints(view, line, layout);
+  if (RowsKnown(doc, kept) && row >= kept->rows) return false;
+  WrapRow at;
+  if (!WalkToRow(doc, line, layout, kept, NearestBefore(kept, line, row), row, &at)) return false;
+  *out = at;
+  return true;
+}
+
+bool NextWrapRow(Document& doc, View& view, const WrapLine& line, WrapRow* at) {
+  const Layout layout = LayoutOf(doc, view);
+  WrappedLine* kept = line.bytes.goesOn ? Checkpoints(view, line, layout) : nullptr;
+  WrapRow next;
+  if (!WalkToRow(doc, line, layout, kept, *at, at->row + 1, &next)) return false;
+  *at = next;
+  return true;
+}
+
+int64_t WrapRowCount(Document& doc, View& view, const WrapLine& line) {
+  const Layout layout = LayoutOf(doc, view);
+  WrappedLine* kept = Checkpoints(view, line, layout);
+  if (RowsKnown(doc, kept)) return kept->rows;
+  const WrapRow from =
+      kept != nullptr && !kept->points.empty() ? kept->points.back() : FirstWrapRow(line);
+  WrapRow at;
+  WalkToRow(doc, line, layout, kept, from, INT64_MAX / 2, &at);
+  return at.row + 1;
+}
+
+int64_t WrapRowOfOffset(Document& doc, View& view, const WrapLine& line, int64_t offset) {
+  const Layout layout = LayoutOf(doc, view);
+  WrappedLine* kept = Checkpoints(view, line, layout);
+  const WrapRow from = NearestBeforeOffset(kept, line, offset);
+  Walker walk(line, from, layout.cells, layout.filter);
+  if (!layout.utf8) {
+    walk.AdvanceToOffset(offset);
+    const int64_t row = walk.cell() / layout.cells;
+    WrapRow at;
+    if (WrapRowStart(doc, view, line, row, &at)) return row;
+    return WrapRowCount(doc, view, line) - 1;
+  }
+  // Row by row until the next row starts past the byte.
+  WrapRow here = from;
+  for (;;) {
+    int64_t next = 0;
+    if (!walk.StepRow(here.first, &next)) return here.row;
+    const int64_t nextOffset = walk.offset();
+    if (nextOffset > offset || (nextOffset == offset && walk.cell() < next)) return here.row;
+    here = WrapRow{here.row + 1, next, nextOffset, walk.cell()};
+    NoteCheckpoint(kept, here);
+  }
+}
+
+void ForgetWrappedLines(View& view) {
+  for (WrappedLine& line : view.wrap.lines) line = WrappedLine{};
+  view.wrap.next = 0;
+  view.wrap.topOffset = -1;
+}
