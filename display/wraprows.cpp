@@ -363,6 +363,8 @@ int64_t WrapCells(const View& view) {
 }
 
 WrapLine WrapLineAt(Document& doc, View& view, LineNumber line) {
+  // From the line's first byte: a line that began before the window is not cut.
+  PositionWindow(doc, line);
   int32_t length = 0;
   const uint8_t* address =
       FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);

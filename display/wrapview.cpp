@@ -69,6 +69,7 @@ void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& o
   wrap.paintedCells = cells;
   wrap.paintedUtf8 = utf8;
   wrap.paintedFilter = filter;
+  const int64_t oldTopOffset = wrap.topOffset;
   wrap.topOffset = -1;
   const int rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
   const LineNumber lineCount = doc.lineCount;
@@ -82,7 +83,7 @@ void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& o
   bool foundDrawn = false;
   LineNumber line = top;
   WrapLine wrapLine = WrapLineAt(doc, view, line);
-  if (recut) view.targetTopRow = WrapRowOfOffset(doc, view, wrapLine, wrap.topOffset);
+  if (recut) view.targetTopRow = WrapRowOfOffset(doc, view, wrapLine, oldTopOffset);
   WrapRow start;
   if (!WrapRowStart(doc, view, wrapLine, view.targetTopRow, &start) &&
       !WrapRowStart(doc, view, wrapLine, WrapRowCount(doc, view, wrapLine) - 1, &start)) {
