@@ -228,16 +228,10 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
     top = lowest;
   }
   if (top < 0) top = 0;
+  // Wrapped rows: the line's first row on top, wherever the line is.
   view.targetTopRow = 0;
   view.foundOffset = -1;
-  if (WrapsRows(viewer.document, view)) {
-    // Wrapped rows: the line on top, or the row of the offset gone to.
-    top = line.get();
-    if (chosenOffset >= 0) {
-      const WrapLine wrapped = WrapLineAt(viewer.document, view, line);
-      view.targetTopRow = WrapRowOfOffset(viewer.document, view, wrapped, chosenOffset);
-    }
-  }
+  if (WrapsRows(viewer.document, view)) top = line.get();
   view.foundLine = line;
   view.searchFromFound = 1;
   view.highlightFound = 1;
