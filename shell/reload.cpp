@@ -165,7 +165,11 @@ bool SameShownBytes(Viewer& viewer, HFILE file, int64_t shownEnd) {
     uint8_t now[kSample];
     const size_t count = static_cast<size_t>(length);
     if (ReadDocumentBytes(viewer.document, at, shown, count) != count) return false;
-    if (ReadAt(file, at, now, count) != count) return false;
+    const size_t got = ReadAt(file, at, now, count);
+    // A read that fails tells nothing of a change: the file is looked at again next time, as
+    // one that is away for a moment is, and the document stays.
+    if (got != count && GetReadError() != 0) return true;
+    if (got != count) return false;
     if (std::memcmp(shown, now, count) != 0) return false;
   }
   return true;

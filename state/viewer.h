@@ -31,7 +31,6 @@ struct DisplayOptions {
   char hexExtensions[80] = "EXE,OBJ,COM,ZIP,OVL,RES";
 };
 
-// Colours come before the view that draws in them.
 struct ColorSettings {
   COLORREF backgroundColor = 0x00FFFFFF;
   COLORREF textColor = 0x00000000;
