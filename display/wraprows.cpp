@@ -233,10 +233,12 @@ WrappedLine* Checkpoints(View& view, const WrapLine& line, const Layout& layout)
 // The checkpoint nearest before row (or row 0).
 WrapRow NearestBefore(const WrappedLine* kept, const WrapLine& line, int64_t row) {
   WrapRow best = FirstWrapRow(line);
-  if (kept == nullptr || kept->points.empty()) return best;
+  if (kept == nullptr) return best;
   auto it = std::upper_bound(kept->points.begin(), kept->points.end(), row,
                              [](int64_t r, const WrapRow& p) { return r < p.row; });
-  return it == kept->points.begin() ? best : *std::prev(it);
+  if (it != kept->points.begin()) best = *std::prev(it);
+  if (kept->recent.row > best.row && kept->recent.row <= row) best = kept->recent;
+  return best;
 }
 
 // The checkpoint nearest before the byte at offset.
@@ -252,6 +254,7 @@ WrapRow NearestBeforeOffset(const WrappedLine* kept, const WrapLine& line, int64
 
 void NoteCheckpoint(WrappedLine* kept, const WrapRow& at) {
   if (kept == nullptr) return;
+  kept->recent = at;
   if (!kept->points.empty()) {
     const WrapRow& last = kept->points.back();
     if (at.row <= last.row || at.offset - last.offset < kCheckpointBytes) return;

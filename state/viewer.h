@@ -86,6 +86,7 @@ struct WrappedLine {
   bool filter = false;
   bool utf8 = false;
   std::vector<WrapRow> points;  // in the line's order
+  WrapRow recent;               // where the last walk stopped: the next move starts near it
   int64_t rows = -1;
   uint64_t rowsAtSize = 0;  // the document's size when rows was found (a last line may grow)
 };
