@@ -96,6 +96,12 @@ void SetColumnRange(HWND window, View& view) {
   SetScrollRange(window, SB_HORZ, 0,
                  static_cast<int>(std::min(view.maxFirstColumn, kColumnBarRange)), FALSE);
   SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
+  // Hidden while rows wrap; shown again only by the view that hid it.
+  const bool hide = view.wrapLines == 1 && view.hexDisplay == 0;
+  if (hide != view.wrap.columnBarHidden) {
+    view.wrap.columnBarHidden = hide;
+    ShowScrollBar(window, SB_HORZ, hide ? FALSE : TRUE);
+  }
 }
 
 // Products of a line and a thumb position need more than 64 bits.

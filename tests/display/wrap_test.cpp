@@ -328,7 +328,7 @@ TEST_F(WrapTest, ResizeCutsTheRowsAgainAndKeepsTheTopByte) {
   ExpectAt(at, "after the resize");
   EXPECT_EQ(Run("scrollbars"), "vscroll range=0.." + std::to_string(lines_.size() - 1) +
                                    " pos=" + std::to_string(viewer.view.topLine.get()) +
-                                   "\nhscroll range=0..0 pos=0\n");
+                                   "\nhscroll range=0..0 pos=0 hidden\n");
 }
 
 // Wrapping off again shows the line on top from its start, with the sideways range back.

@@ -74,10 +74,12 @@ TEST_F(WrapNavigation, ReloadKeepsTheRowAndFollowEndShowsTheNewLastRow) {
   Append(path, more + "the end\n");
   Run("tick");
   ASSERT_EQ(viewer.document.lineCount.get(), 44);
-  EXPECT_TRUE(Has(Row(31), "31| the end ")) << Row(31);
+  // The hidden horizontal bar gave the client area its room: 391 pixels, 33 rows.
+  EXPECT_TRUE(Has(Run("window"), "client=604x391")) << Run("window");
+  EXPECT_TRUE(Has(Row(32), "32| the end ")) << Row(32);
   EXPECT_EQ(viewer.view.bottomLine.get(), 44);
   // The row above is the last row of the line before it.
-  EXPECT_TRUE(Has(Row(30), "30| " + std::string(1, 'A' + 39 % 26) + " ")) << Row(30);
+  EXPECT_TRUE(Has(Row(31), "31| " + std::string(1, 'A' + 39 % 26) + " ")) << Row(31);
 }
 
 }  // namespace
