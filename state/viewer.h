@@ -100,7 +100,7 @@ struct WrapState {
   bool paintedFilter = false;
   int64_t topOffset = -1;
   WrappedLine lines[4];
-  int next = 0;  // the slot the next new line takes
+  int next = 0;                  // the slot the next new line takes
   bool columnBarHidden = false;  // the view hid its window's horizontal bar
   // The line each screen row of the last paint showed, so that the mouse marks it.
   std::vector<LineNumber> screenLines;
