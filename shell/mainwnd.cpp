@@ -166,6 +166,7 @@ void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
   if (wasHex) {
     // Open on the line holding the first byte of the hex view's top row.
     viewer.view.targetTopLine = LineAtAddress(viewer.document, viewer.view.topAddress);
+    viewer.view.targetTopRow = 0;
   } else {
     // topAddress is not kept current by text scrolling: stay on the lines shown.
     viewer.view.targetTopLine = viewer.view.topLine;

@@ -345,4 +345,66 @@ TEST_F(WrapTest, OffAgainShowsTheTopLineUnwrapped) {
   EXPECT_GT(viewer.view.maxFirstColumn, 0);
 }
 
+// The thumb still maps lines: a drag puts a line's first row on top, and the keys go on in
+// rows from there. Keyboard marking grows the block by lines, all of a line's rows inverse.
+TEST_F(WrapTest, TheThumbMapsLinesAndMarkingTakesWholeLines) {
+  OpenWrapped(OemLines(74), false);
+  Run("vscroll thumbtrack 4");
+  int64_t at = 0;
+  while (rows_[static_cast<size_t>(at)].line != 4) ++at;
+  ExpectAt(at, "thumb on line 4");
+  Run("key Down");
+  ExpectAt(at + 1, "Down from there");
+  Run("key Home");
+  Run("key Down Down Down");  // line 3, its row 0
+  Run("key F2 Down F3");
+  EXPECT_EQ(viewer.view.mark.markFirst, LineNumber(3));
+  EXPECT_EQ(viewer.view.mark.markLast, LineNumber(4));
+  EXPECT_EQ(CellColors(0, 5), kInverse);
+  EXPECT_EQ(CellColors(1, 1), kInverse);  // line 3's second row
+  EXPECT_EQ(CellColors(2, 1), kNormal);   // line 4
+}
+
+// Switching the character set cuts the rows anew around the byte on top; back from the hex
+// display, a line starts at its first row.
+TEST_F(WrapTest, AnotherCharacterSetKeepsTheTopByte) {
+  OpenWrapped(Utf8Lines(74), true);
+  Run("key Down Down Down Down Down Down");  // line 3 (wide characters, tabs, marks), row 1
+  ASSERT_EQ(viewer.view.topLine, LineNumber(3));
+  ASSERT_EQ(viewer.view.topRow, 1);
+  const int64_t byte = rows_[6].firstByte;
+  Command(IDM_UTF8);
+  ASSERT_EQ(viewer.document.characterSet, CharacterSet::oem);
+  utf8_ = false;
+  Remodel();
+  int64_t at = 0;
+  for (size_t k = 0; k < rows_.size(); ++k) {
+    if (rows_[k].line == 3 && rows_[k].firstByte <= byte) at = static_cast<int64_t>(k);
+  }
+  ExpectAt(at, "as OEM");
+  Command(IDM_HEXDISPLAY);
+  Command(IDM_TEXTDISPLAY);
+  // Back on the line of the hex view's top row (a row of 16 bytes from a multiple of 16).
+  EXPECT_EQ(viewer.view.topLine, LineNumber(2));
+  EXPECT_EQ(viewer.view.topRow, 0);
+}
+
+// Find backward shows the row of the last occurrence in the found line.
+TEST_F(WrapTest, FindBackwardShowsTheRowOfTheLastOccurrence) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 60; ++i) lines.push_back("filler " + std::to_string(i));
+  lines.push_back("mark " + std::string(300, '.') + "mark" + std::string(100, '.'));
+  for (int i = 0; i < 60; ++i) lines.push_back("more " + std::to_string(i));
+  OpenWrapped(lines, false);
+  Run("key End");
+  session_->Queue("settext 401 \"MARK\"");
+  session_->Queue("click 136");  // backward
+  session_->Queue("click 1");
+  Command(IDM_FIND);
+  EXPECT_EQ(viewer.view.foundLine, LineNumber(60));
+  EXPECT_EQ(viewer.view.topLine, LineNumber(60));
+  EXPECT_EQ(viewer.view.topRow, 305 / 74);  // the second "mark" at cell 305
+  EXPECT_EQ(CellColors(0, 1), kInverse);
+}
+
 }  // namespace
