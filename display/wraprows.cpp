@@ -7,9 +7,10 @@
 #include <iterator>
 
 #include "display/textcells.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/utf8.h"
+#include "fileaccess/lineends.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ int64_t NextTabStop(int64_t cell) {
 // them, then the file's, up to the line's end.
 class LineReader {
  public:
-  LineReader(const WrapLine& line, int64_t offset) : doc_(line.bytes.document) {
+  LineReader(const WrapLine& line, int64_t offset)
+      : doc_(line.bytes.document), ends_(LineEndsOf(line.set)) {
     const LineBytes& b = line.bytes;
     const int64_t skip = offset - line.start;
     at_ = offset;
@@ -49,7 +51,7 @@ class LineReader {
     if (keep > 0) std::memmove(buffer_, data_ + size_ - keep, keep);
     const size_t got = ReadDocumentBytes(*doc_, FileOffset(from), buffer_ + keep, kLineChunk);
     bool ended = got == 0;
-    const size_t piece = got == 0 ? 0 : LinePiece(buffer_ + keep, got, &ended);
+    const size_t piece = got == 0 ? 0 : LinePiece(buffer_ + keep, got, &ended, from + keep, ends_);
     final_ = ended;
     at_ = from - static_cast<int64_t>(keep);
     data_ = buffer_;
@@ -59,6 +61,7 @@ class LineReader {
 
  private:
   Document* doc_;
+  LineEnds ends_;
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   int64_t at_ = 0;
@@ -70,7 +73,11 @@ class LineReader {
 class Walker {
  public:
   Walker(const WrapLine& line, const WrapRow& from, int64_t cells, bool filter)
-      : reader_(line, from.offset), cell_(from.cell), cells_(cells), filter_(filter) {}
+      : reader_(line, from.offset),
+        cell_(from.cell),
+        cells_(cells),
+        filter_(filter),
+        set_(line.set) {}
 
   int64_t cell() const { return cell_; }
   int64_t offset() const { return reader_.at() + static_cast<int64_t>(i_); }
@@ -127,86 +134,105 @@ class Walker {
     }
   }
 
-  // UTF-8: the characters of the row that starts at cell first; *next is the next row's
-  // first cell, the walk left at its boundary. False when the line ends in this row.
+  // Outside OEM: the characters of the row that starts at cell first; *next is the next
+  // row's first cell, the walk left at its boundary. False when the line ends in this row.
   bool StepRow(int64_t first, int64_t* next) {
     const int64_t end = first + cells_;
     for (;;) {
-      if (!More()) return false;
-      const uint8_t* data = reader_.data();
-      const uint8_t byte = data[i_];
-      if (byte < 0x80) {
-        if (filter_ && byte == '\t') {
-          const int64_t stop = NextTabStop(cell_);
-          if (stop > end) {
-            *next = end;
-            return true;
-          }
-          cell_ = stop;
-        } else {
-          if (cell_ + 1 > end) {
-            *next = cell_;
-            return true;
-          }
-          ++cell_;
+      Unit u;
+      if (!NextUnit(&u)) return false;
+      if (u.tab) {
+        const int64_t stop = NextTabStop(cell_);
+        if (stop > end) {
+          *next = end;
+          return true;
         }
-        ++i_;
-        continue;
-      }
-      if (!reader_.final() && Utf8SequenceCut(data, i_, reader_.size())) {
-        reader_.Next(reader_.size() - i_);
-        i_ = 0;
-        continue;
-      }
-      const Utf8Character ch = Utf8CharacterAt(data, i_, reader_.size(), cell_ == 0);
-      if (ch.cells > 0) {
-        if (cell_ + ch.cells > end && cell_ > first) {
+        cell_ = stop;
+      } else if (u.cells > 0) {
+        if (cell_ + u.cells > end && cell_ > first) {
           *next = cell_;
           return true;
         }
-        cell_ += ch.cells;
+        cell_ += u.cells;
       }
-      i_ += ch.length;
+      i_ += u.length;
     }
   }
 
-  // UTF-8: on to the byte at file offset target (or the line's end).
+  // Outside OEM: on to the byte at file offset target (or the line's end).
   void StepToOffset(int64_t target) {
-    while (offset() < target && More()) {
-      const uint8_t* data = reader_.data();
-      const uint8_t byte = data[i_];
-      if (byte < 0x80) {
-        cell_ = filter_ && byte == '\t' ? NextTabStop(cell_) : cell_ + 1;
-        ++i_;
-        continue;
-      }
-      if (!reader_.final() && Utf8SequenceCut(data, i_, reader_.size())) {
-        reader_.Next(reader_.size() - i_);
-        i_ = 0;
-        continue;
-      }
-      const Utf8Character ch = Utf8CharacterAt(data, i_, reader_.size(), cell_ == 0);
-      cell_ += ch.cells;
-      i_ += ch.length;
+    Unit u;
+    while (offset() < target && NextUnit(&u)) {
+      cell_ = u.tab ? NextTabStop(cell_) : cell_ + u.cells;
+      i_ += u.length;
     }
   }
 
  private:
+  // The character at the walk's place: its bytes and cells, as the row's drawing counts them
+  // (textcells.cpp).
+  struct Unit {
+    size_t length = 1;
+    int cells = 1;
+    bool tab = false;
+  };
+  bool NextUnit(Unit* u) {
+    for (;;) {
+      if (!More()) return false;
+      const uint8_t* data = reader_.data();
+      const size_t count = reader_.size();
+      *u = Unit{};
+      if (set_ == CharacterSet::utf8) {
+        const uint8_t byte = data[i_];
+        if (byte < 0x80) {
+          u->tab = filter_ && byte == '\t';
+          return true;
+        }
+        if (!reader_.final() && Utf8SequenceCut(data, i_, count)) {
+          reader_.Next(count - i_);
+          i_ = 0;
+          continue;
+        }
+        const Utf8Character ch = Utf8CharacterAt(data, i_, count, cell_ == 0);
+        u->length = ch.length;
+        u->cells = ch.cells;
+        return true;
+      }
+      const DecodedCharacter d = DecodeCharacter(set_, data + i_, count - i_);
+      if (d.cut && !reader_.final()) {
+        reader_.Next(count - i_);
+        i_ = 0;
+        continue;
+      }
+      u->length = d.length;
+      const char32_t c = d.character;
+      if (!d.valid || c < 0xA0) {
+        u->tab = d.valid && filter_ && c == 0x09;
+        return true;
+      }
+      u->cells = c < 0x300 ? 1 : GetCharCells(c);
+      if (u->cells == 0 && cell_ == 0) u->cells = 1;
+      return true;
+    }
+  }
+
   LineReader reader_;
   size_t i_ = 0;
   int64_t cell_;
   int64_t cells_;
   bool filter_;
+  CharacterSet set_;
 };
 
 struct Layout {
   int64_t cells;
   bool filter;
-  bool utf8;
+  CharacterSet set;
+  bool bytes() const { return set == CharacterSet::oem; }  // a cell a byte, but for tabs
 };
 
 Layout LayoutOf(const Document& doc, const View& view) {
-  return Layout{WrapCells(view), view.wrap.filter, doc.characterSet == CharacterSet::utf8};
+  return Layout{WrapCells(view), view.wrap.filter, doc.characterSet};
 }
 
 // The checkpoints of a long line (one that goes on past the window), or null for a line the
@@ -216,7 +242,7 @@ WrappedLine* Checkpoints(View& view, const WrapLine& line, const Layout& layout)
   WrapState& wrap = view.wrap;
   for (WrappedLine& kept : wrap.lines) {
     if (kept.start == line.start && kept.cells == layout.cells && kept.filter == layout.filter &&
-        kept.utf8 == layout.utf8) {
+        kept.set == layout.set) {
       return &kept;
     }
   }
@@ -226,7 +252,7 @@ WrappedLine* Checkpoints(View& view, const WrapLine& line, const Layout& layout)
   slot.start = line.start;
   slot.cells = layout.cells;
   slot.filter = layout.filter;
-  slot.utf8 = layout.utf8;
+  slot.set = layout.set;
   return &slot;
 }
 
@@ -275,7 +301,7 @@ bool WalkToRow(const Document& doc, const WrapLine& line, const Layout& layout, 
 bool WalkOn(Walker& walk, const Document& doc, const WrapLine& line, const Layout& layout,
             WrappedLine* kept, WrapRow from, int64_t row, WrapRow* at) {
   WrapRow here = from;
-  if (!layout.utf8) {
+  if (layout.bytes()) {
     // Rows of the OEM set hold the same number of cells each: row r starts at r × cells.
     // Walked in steps of about kCheckpointBytes, noting a checkpoint after each.
     const int64_t step = std::max<int64_t>(1, kCheckpointBytes / layout.cells);
@@ -377,9 +403,10 @@ WrapLine WrapLineAt(Document& doc, View& view, LineNumber line) {
     w.start = static_cast<int64_t>(doc.window.bufferFileOffset) + (address - doc.window.buffer);
   }
   w.contentStart = w.start;
-  if (line == LineNumber(0) && doc.characterSet == CharacterSet::utf8 && address != nullptr &&
-      StartsWithUtf8Bom(address, w.bytes.heldLength)) {
-    w.contentStart += 3;
+  w.set = doc.characterSet;
+  if (line == LineNumber(0) && address != nullptr) {
+    w.contentStart +=
+        static_cast<int64_t>(ByteOrderMarkBytes(doc.characterSet, address, w.bytes.heldLength));
   }
   return w;
 }
@@ -439,7 +466,7 @@ int64_t WrapRowOfOffset(Document& doc, View& view, const WrapLine& line, int64_t
   WrappedLine* kept = Checkpoints(view, line, layout);
   const WrapRow from = NearestBeforeOffset(kept, line, offset);
   Walker walk(line, from, layout.cells, layout.filter);
-  if (!layout.utf8) {
+  if (layout.bytes()) {
     walk.AdvanceToOffset(offset);
     const int64_t row = walk.cell() / layout.cells;
     WrapRow at;
@@ -456,6 +483,33 @@ int64_t WrapRowOfOffset(Document& doc, View& view, const WrapLine& line, int64_t
     here = WrapRow{here.row + 1, next, nextOffset, walk.cell()};
     NoteCheckpoint(kept, here);
   }
+}
+
+std::vector<size_t> WrapRowStarts(const uint8_t* bytes, size_t count, CharacterSet set,
+                                  int64_t cells, bool skipBom) {
+  WrapLine line;
+  line.bytes.held = bytes;
+  line.bytes.heldLength = count;
+  line.set = set;
+  line.contentStart =
+      skipBom && bytes != nullptr ? static_cast<int64_t>(ByteOrderMarkBytes(set, bytes, count)) : 0;
+  std::vector<size_t> starts = {0};
+  if (bytes == nullptr || count == 0) return starts;
+  cells = std::max<int64_t>(cells, 1);
+  if (set == CharacterSet::oem) {
+    for (size_t at = static_cast<size_t>(cells); at < count; at += static_cast<size_t>(cells)) {
+      starts.push_back(at);
+    }
+    return starts;
+  }
+  Walker walk(line, FirstWrapRow(line), cells, false);
+  int64_t first = 0;
+  int64_t next = 0;
+  while (walk.StepRow(first, &next)) {
+    starts.push_back(static_cast<size_t>(walk.offset()));
+    first = next;
+  }
+  return starts;
 }
 
 void ForgetWrappedLines(View& view) {

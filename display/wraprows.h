@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "display/display.h"
 #include "platform/api.h"
@@ -21,6 +22,7 @@ struct WrapLine {
   LineBytes bytes;
   int64_t start = 0;
   int64_t contentStart = 0;
+  CharacterSet set = CharacterSet::oem;
 };
 
 // Whether the view wraps the rows of this document: Wrap Lines on, the text display of a
@@ -68,9 +70,9 @@ class WrapRowCursor {
 
 // The wrapped page, from row targetTopRow of line top on (the line's last row when it has
 // fewer): sets topRow, bottomLine and the line of every screen row. buffer holds a row's
-// cells (characters of size char32_t for a UTF-8 document).
+// cells (outside OEM, characters of size char32_t).
 void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& options,
-                      const PAINTSTRUCT& paint, LineNumber top, uint8_t* buffer, bool utf8,
+                      const PAINTSTRUCT& paint, LineNumber top, uint8_t* buffer, CharacterSet set,
                       int characters);
 // The top line a search hands over, with its row: kept when the found line is already on the
 // page below its first line, else the found line with the row that holds the found text.
@@ -83,6 +85,12 @@ bool ScrollWrappedRows(HWND window, Document& doc, View& view, WPARAM code);
 // Follow End with wrapped rows: the page that ends with the document's last row, never above
 // the top line and row it had.
 void PlaceWrappedEnd(Document& doc, View& view, LineNumber oldTop, int64_t oldRow);
+
+// Printing: where the rows of count bytes of a line in set start (offsets from bytes), cut
+// at `cells` cells, unfiltered as printing is; the first row starts after a byte order mark
+// when skipBom.
+std::vector<size_t> WrapRowStarts(const uint8_t* bytes, size_t count, CharacterSet set,
+                                  int64_t cells, bool skipBom);
 
 // Forgets every checkpoint: a new document, or a new reading of it.
 void ForgetWrappedLines(View& view);

@@ -7,6 +7,7 @@
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "display/wraprows.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 
@@ -22,7 +23,9 @@ LineBytes HeldRowBytes(Document& doc, const WrapLine& line, const WrapRow& at, c
                        std::vector<uint8_t>* room) {
   LineBytes b = WrapRowBytes(line, at);
   if (next == nullptr) return b;
-  const int64_t length = next->offset - at.offset + (next->cell < next->first ? 1 : 0);
+  // A tab's bytes: one, or a unit of UTF-16.
+  const int64_t tab = IsUtf16(line.set) ? 2 : 1;
+  const int64_t length = next->offset - at.offset + (next->cell < next->first ? tab : 0);
   if (b.held != nullptr && static_cast<int64_t>(b.heldLength) >= length) {
     b.heldLength = static_cast<size_t>(length);
     b.goesOn = false;
@@ -55,7 +58,7 @@ LineNumber WrappedTopForFoundLine(Document& doc, View& view, LineNumber targetLi
 }
 
 void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& options,
-                      const PAINTSTRUCT& paint, LineNumber top, uint8_t* buffer, bool utf8,
+                      const PAINTSTRUCT& paint, LineNumber top, uint8_t* buffer, CharacterSet set,
                       int characters) {
   view.wrap.filter = options.asciiFilter == 1;
   const bool filter = view.wrap.filter;
@@ -65,9 +68,9 @@ void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& o
   const bool recut =
       wrap.topOffset >= 0 && top == view.paintedTopLine &&
       view.targetTopRow == view.paintedTopRow &&
-      (wrap.paintedCells != cells || wrap.paintedUtf8 != utf8 || wrap.paintedFilter != filter);
+      (wrap.paintedCells != cells || wrap.paintedSet != set || wrap.paintedFilter != filter);
   wrap.paintedCells = cells;
-  wrap.paintedUtf8 = utf8;
+  wrap.paintedSet = set;
   wrap.paintedFilter = filter;
   const int64_t oldTopOffset = wrap.topOffset;
   wrap.topOffset = -1;
@@ -105,10 +108,10 @@ void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& o
         display_rows::SetLineColors(dc, view, highlighted);
         const LineBytes bytes =
             HeldRowBytes(doc, wrapLine, at, more ? &cursor.row() : nullptr, &room);
-        if (utf8) {
+        if (set != CharacterSet::oem) {
           auto* out = reinterpret_cast<char32_t*>(buffer);
           const Utf8Cells row = LineCharacters(bytes, at.first, static_cast<uint32_t>(cells),
-                                               filter, false, out, characters, 0);
+                                               filter, false, out, characters, 0, set);
           TextOutW(dc, x, r * view.lineHeight, out, row.elements);
         } else {
           const RowCells row =

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/classify.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
@@ -56,8 +59,7 @@ LineNumber CountRows(Document& doc) {
 // progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
 LineNumber CountedLines(Document& doc) {
   uint64_t lines = doc.index.total;
-  if (doc.window.countDone == 0 ||
-      (doc.count.countedBytes > 0 && doc.count.lastCountedByte != '\n'))
+  if (doc.window.countDone == 0 || (doc.count.countedBytes > 0 && !doc.count.countedEndsLine))
     ++lines;
   return LineNumber(static_cast<int64_t>(lines));
 }
@@ -198,7 +200,7 @@ void StartCount(Document& doc) {
   w.countStopped = 0;
   ++doc.count.generation;
   doc.count.countedBytes = 0;
-  doc.count.lastCountedByte = -1;
+  doc.count.countedEndsLine = false;
   doc.count.buffer.resize(kCountReadBlocks * kBlockSize);
   doc.index.blocks = 0;
   doc.index.total = 0;
@@ -219,11 +221,13 @@ bool CountStep(Document& doc, uint64_t blocks) {
                                       doc.count.buffer.data(), want);
     for (size_t at = 0; at < got; at += kBlockSize) {
       const size_t length = std::min<size_t>(kBlockSize, got - at);
-      AppendBlockCount(doc.index,
-                       static_cast<uint16_t>(CountLineFeeds(doc.count.buffer.data() + at, length)));
+      AppendBlockCount(doc.index, static_cast<uint16_t>(CountLineEnds(
+                                      LineEndsOf(doc.characterSet), doc.count.buffer.data() + at,
+                                      length, doc.count.countedBytes + at)));
     }
     if (got > 0) {
-      doc.count.lastCountedByte = doc.count.buffer.data()[got - 1];
+      doc.count.countedEndsLine =
+          EndsWithLineFeed(LineEndsOf(doc.characterSet), doc.count.buffer.data(), got);
       doc.count.countedBytes += got;
       w.blockCount = doc.index.blocks;
     }
@@ -247,12 +251,11 @@ void StopCount(Document& doc) {
     const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
     const size_t got = ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(from)),
                                          doc.count.buffer.data(), static_cast<size_t>(end - from));
-    const void* lf = got > 0 ? memrchr(doc.count.buffer.data(), '\n', got) : nullptr;
-    if (lf != nullptr) {
-      doc.count.countedBytes =
-          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - doc.count.buffer.data()) +
-          1;
-      doc.count.lastCountedByte = '\n';
+    const size_t past =
+        FindLastLineEnd(LineEndsOf(doc.characterSet), doc.count.buffer.data(), got, from);
+    if (past != kNoLineEnd) {
+      doc.count.countedBytes = from + past;
+      doc.count.countedEndsLine = true;
       break;
     }
     end = from;
@@ -292,13 +295,42 @@ LineNumber CountLines(Document& doc) {
 
 namespace {
 
+std::optional<CharacterSet> nextSet;   // asked for by SetNextCharacterSet
+std::optional<CharacterSet> askedSet;  // the one the load under way takes
+
 LoadResult Failed(Document& doc, LoadStatus status, int error = 0) {
   doc.fileLoaded = 0;
   return LoadResult{status, error};
 }
 
+// The set a text document's lines are counted in, before the count: the one asked for by
+// SetNextCharacterSet, else UTF-16 where the first bytes show it. The other sets end their lines
+// at the LF byte and are chosen once the first window is in (ChooseCharacterSet). Answers
+// whether the set was the one asked for.
+bool ChooseLineEnds(Document& doc, const DisplayOptions& options) {
+  const bool text = options.hexFileType != 1 && options.forcedText != 1;
+  doc.characterSet = CharacterSet::oem;
+  const bool asked = text && askedSet.has_value();
+  if (asked) {
+    doc.characterSet = *askedSet;
+  } else if (text) {
+    // The classification's sample says it, unless the extension lists decided without one.
+    Utf16Sign sign = Utf16Sign::none;
+    if (!SampledUtf16(&sign) && doc.window.buffer != nullptr &&
+        _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
+      const uint32_t got = _lread(doc.fileHandle, doc.window.buffer, 1000);
+      _llseek(doc.fileHandle, 0, SEEK_SET_);
+      sign = LooksLikeUtf16(doc.window.buffer, got <= 1000 ? got : 0);
+    }
+    if (sign == Utf16Sign::littleEndian) doc.characterSet = CharacterSet::utf16le;
+    if (sign == Utf16Sign::bigEndian) doc.characterSet = CharacterSet::utf16be;
+  }
+  return asked;
+}
+
 // The load after classification: rows or text, the first window, the character set.
 LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDisplay) {
+  const bool asked = ChooseLineEnds(doc, options);
   if (options.hexFileType == 1) {
     options.textDisplayLocked = 1;
     hexDisplay = 1;
@@ -317,14 +349,21 @@ LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDispl
   }
   LoadFirstWindow(doc);
   doc.fileLoaded = 1;
-  ChooseCharacterSet(doc, options);
+  if (!asked) ChooseCharacterSet(doc, options);
   return LoadResult{LoadStatus::loaded};
 }
 
 }  // namespace
 
+void SetNextCharacterSet(CharacterSet set) {
+  nextSet = set;
+}
+
 LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
                         const char* path) {
+  // A set asked for goes with this load alone.
+  askedSet = nextSet;
+  nextSet.reset();
   if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);

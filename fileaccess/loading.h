@@ -6,6 +6,7 @@
 
 #include "platform/api.h"
 #include "state/linetypes.h"
+#include "state/viewer.h"
 
 struct Document;
 struct DisplayOptions;
@@ -31,6 +32,9 @@ LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDis
 LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDisplay);
 uint16_t InitFileBuffers(Document& doc);
 void FreeFileBuffers(Document& doc);
+// The next load of a text document shows it in set instead of the one its bytes suggest (the
+// Options menu's choice, and a reload of a document shown in a chosen set).
+void SetNextCharacterSet(CharacterSet set);
 // Counts the whole document at once (rows need no count).
 LineNumber CountLines(Document& doc);
 // The count of a text document in steps: StartCount begins it, each CountStep counts up to

@@ -12,6 +12,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/textcells.h"
+#include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -27,18 +28,28 @@ HWND progressDialog = nullptr;
 int16_t printLineHeight = 0;
 int16_t linesPerPage = 0;
 
-// A line of a UTF-8 document shown as text is printed as its characters, as the view shows
-// them unfiltered; answers false for every other line, which prints its bytes.
+// A line of a document shown as text in a set other than OEM is printed as its characters, as
+// the view shows them unfiltered; answers false for every other line, which prints its bytes.
 bool PrintCharacters(HDC dc, const Document& doc, const View& view, int y, const uint8_t* bytes,
                      int32_t length, bool firstLine) {
-  if (doc.characterSet != CharacterSet::utf8 || view.hexDisplay != 0 || bytes == nullptr ||
-      length <= 0) {
+  const CharacterSet set = doc.characterSet;
+  if (set == CharacterSet::oem || view.hexDisplay != 0 || bytes == nullptr || length <= 0) {
     return false;
   }
   static std::vector<char32_t> chars;
   chars.resize(static_cast<size_t>(length));
-  const Utf8Row shown = BuildUtf8Row(bytes, static_cast<size_t>(length), false, firstLine,
-                                     chars.data(), length, length);
+  if (set == CharacterSet::utf8) {
+    const Utf8Row shown = BuildUtf8Row(bytes, static_cast<size_t>(length), false, firstLine,
+                                       chars.data(), length, length);
+    TextOutW(dc, 0, y, chars.data(), shown.elements);
+    return true;
+  }
+  LineBytes line;
+  line.held = bytes;
+  line.heldLength = static_cast<size_t>(length);
+  // Every character takes a byte or more, and at most two cells.
+  const Utf8Cells shown = LineCharacters(line, 0, static_cast<uint32_t>(length) * 2, false,
+                                         firstLine, chars.data(), length, 0, set);
   TextOutW(dc, 0, y, chars.data(), shown.elements);
   return true;
 }
@@ -54,25 +65,14 @@ struct PrintedRow {
 // a wide character never split, a mark kept on the character before it.
 std::vector<PrintedRow> WrappedPrintRows(const Document& doc, const uint8_t* bytes, int32_t length,
                                          bool firstLine, int32_t width) {
-  std::vector<PrintedRow> rows;
   if (bytes == nullptr || length <= 0) return {{0, std::max(length, 0), firstLine}};
-  if (doc.characterSet != CharacterSet::utf8) {
-    for (int32_t from = 0; from < length; from += width) {
-      rows.push_back({from, std::min(width, length - from), false});
-    }
-    return rows;
-  }
-  static std::vector<char32_t> chars;
-  chars.resize(static_cast<size_t>(length));
-  size_t from = 0;
-  while (from < static_cast<size_t>(length)) {
-    const bool skipBom = firstLine && from == 0;
-    const Utf8Row row = BuildUtf8Row(bytes + from, static_cast<size_t>(length) - from, false,
-                                     skipBom, chars.data(), length, width);
-    // A character wider than the page still goes on a row of its own.
-    const size_t taken = row.bytes > 0 ? row.bytes : 1;
-    rows.push_back({static_cast<int32_t>(from), static_cast<int32_t>(taken), skipBom});
-    from += taken;
+  const std::vector<size_t> starts =
+      WrapRowStarts(bytes, static_cast<size_t>(length), doc.characterSet, width, firstLine);
+  std::vector<PrintedRow> rows;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : static_cast<size_t>(length);
+    rows.push_back({static_cast<int32_t>(starts[k]), static_cast<int32_t>(end - starts[k]),
+                    firstLine && k == 0});
   }
   return rows;
 }

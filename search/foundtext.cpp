@@ -15,9 +15,8 @@ constexpr size_t kPiece = size_t{64} << 10;
 
 }  // namespace
 
-int64_t FoundTextOffset(Document& doc, LineNumber line, const SearchState& search,
-                        const char* text) {
-  const size_t n = std::strlen(text);
+int64_t FoundTextOffset(Document& doc, LineNumber line, const SearchState& search, const char* text,
+                        size_t n) {
   if (n == 0 || line < LineNumber(0) || line >= doc.lineCount) return -1;
   const int64_t start = LineFileOffset(doc, line).get();
   const int64_t end = line + 1 < doc.lineCount ? LineFileOffset(doc, line + 1).get()

@@ -11,6 +11,7 @@
 #include "display/counting.h"
 #include "display/wraprows.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
@@ -93,7 +94,8 @@ LineNumber TextLineOfOffset(Viewer& viewer, FileOffset offset) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(offset - at, sizeof bytes));
     const size_t got = ReadDocumentBytes(viewer.document, at, bytes, want);
     if (got == 0) break;
-    before += CountLineFeeds(bytes, got);
+    before += CountLineEnds(LineEndsOf(viewer.document.characterSet), bytes, got,
+                            static_cast<uint64_t>(at.get()));
     at += static_cast<int64_t>(got);
   }
   return LineNumber(static_cast<int64_t>(before));

@@ -2,11 +2,13 @@
 // of the page or the block, as raw text or as hex rows.
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/wraprows.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
@@ -155,15 +157,38 @@ void HandToClipboard(Viewer& viewer, HGLOBAL block) {
   }
 }
 
+// The text of a document in a set other than OEM and UTF-8, as UTF-8 (without the byte order
+// mark); false when it is more than the clipboard takes.
+bool ConvertedText(Document& doc, FileOffset start, FileOffset end, std::string* out) {
+  const auto length = static_cast<uint64_t>(end - start);
+  // A byte gives at most three bytes of UTF-8 (a byte of no character: its OEM glyph).
+  if (length > kMaxClipboardText) return false;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  bytes.resize(
+      ReadDocumentBytes(doc, start, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+  const CharacterSet set = doc.characterSet;
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t bom = start.get() == 0 ? ByteOrderMarkBytes(set, b, bytes.size()) : 0;
+  *out = DocumentBytesToUtf8(set, b + bom, bytes.size() - bom);
+  return out->size() <= kMaxClipboardText;
+}
+
 void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
   const FileOffset end = LineFileOffset(viewer.document, last);
   const FileOffset start = std::min(LineFileOffset(viewer.document, first), end);
   const bool hex = viewer.view.hexDisplay == 1;
   const auto length = static_cast<uint64_t>(end - start);
   const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
-  const uint64_t size =
-      hex ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 2) + 1 : length + 1;
-  if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
+  // Text in a set other than OEM and UTF-8 is handed over as UTF-8, which every front end
+  // takes as such.
+  const CharacterSet set = viewer.document.characterSet;
+  const bool convert = !hex && set != CharacterSet::oem && set != CharacterSet::utf8;
+  std::string converted;
+  const bool fits = !convert || ConvertedText(viewer.document, start, end, &converted);
+  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 2) + 1
+                        : convert ? converted.size() + 1
+                                  : length + 1;
+  if (!fits || size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
     return;
@@ -177,6 +202,8 @@ void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
   }
   if (hex) {
     FillHexRows(viewer, start, end, text);
+  } else if (convert) {
+    std::memcpy(text, converted.c_str(), converted.size() + 1);
   } else {
     FillText(viewer, start, end, text);
   }

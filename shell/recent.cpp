@@ -145,6 +145,11 @@ void AddRecentFileKeys(Viewer& viewer, std::vector<std::string>* keys,
 
 void NoteRecentFile(HWND window, const char* path) {
   if (path == nullptr || path[0] == '\0') return;
+  // A pipe's spool is gone when the program ends: no file to open again.
+  if (GetSpoolState(path) != SPOOL_NONE) {
+    UpdateRecentMenu(window);
+    return;
+  }
   // The full path, so that the entry still names the file from another folder.
   const std::string full = FullPath(path);
   std::erase_if(recent, [&full](const std::string& entry) { return FullPath(entry) == full; });

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/api.h"
@@ -15,8 +16,21 @@ inline constexpr int kPathSize = 4096;    // any path the system allows, with it
 inline constexpr int kTitleSize = 4400;   // any composed title
 inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
 
-// The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
-enum class CharacterSet : uint16_t { oem, utf8 };
+// The character set a text document is shown in: the OEM set (one byte a cell), UTF-8, UTF-16
+// or one of the 8-bit and double-byte sets (fileaccess/charsets.h).
+enum class CharacterSet : uint16_t {
+  oem,
+  utf8,
+  utf16le,
+  utf16be,
+  latin1,
+  cp1252,
+  iso8859_15,
+  cp1251,
+  koi8r,
+  shiftJis,
+  gbk,
+};
 
 struct DisplayOptions {
   uint16_t autoDetect = 1;
@@ -65,7 +79,7 @@ struct MeasuredLine {
   int64_t width = 0;
   bool ended = false;
   bool filter = false;
-  bool utf8 = false;  // cells of characters, not of bytes
+  CharacterSet set = CharacterSet::oem;  // outside OEM: cells of characters, not of bytes
 };
 
 // Wrapped rows. A row starts at the line's cell `first`; walking the line from the character
@@ -84,7 +98,7 @@ struct WrappedLine {
   int64_t start = -1;  // file offset of the line's first byte
   int64_t cells = 0;   // cells a row holds
   bool filter = false;
-  bool utf8 = false;
+  CharacterSet set = CharacterSet::oem;
   std::vector<WrapRow> points;  // in the line's order
   WrapRow recent;               // where the last walk stopped: the next move starts near it
   int64_t rows = -1;
@@ -96,7 +110,7 @@ struct WrapState {
   // The rows of the last paint: cells a row held, the character set, and the file offset of
   // the top row's first byte, so that a new width keeps that byte on top.
   int64_t paintedCells = 0;
-  bool paintedUtf8 = false;
+  CharacterSet paintedSet = CharacterSet::oem;
   bool paintedFilter = false;
   int64_t topOffset = -1;
   WrappedLine lines[4];
@@ -162,6 +176,9 @@ struct View {
   int64_t targetTopRow = 0;
   int64_t paintedTopRow = 0;
   WrapState wrap;
+  // The widths the last paint measured of the lines it drew lately, for going to the end of
+  // the page's longest line.
+  std::vector<std::pair<LineNumber, int64_t>> paintedWidths;
 };
 
 // What the Find dialog asks for, kept for Find Next.

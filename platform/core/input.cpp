@@ -72,6 +72,12 @@ HWND GetFocus() {
   return Alive(G().focus) ? G().focus : nullptr;
 }
 
+int16_t GetKeyState(int virtualKey) {
+  if (virtualKey == VK_CONTROL && (G().keyModifiers & platform::kKeyControl) != 0)
+    return static_cast<int16_t>(0x8000);
+  return 0;
+}
+
 HWND GetActiveWindow() {
   return Alive(G().active) ? G().active : nullptr;
 }

@@ -143,6 +143,8 @@ class WrapTest : public DisplayTest {
     lines_ = lines;
     utf8_ = utf8;
     Open("wrapped.txt", Joined(lines));
+    // A file of ASCII alone loads as UTF-8: the OEM cases choose the OEM set.
+    if (!utf8) Command(IDM_CHARSETFIRST + static_cast<int>(CharacterSet::oem));
     ASSERT_EQ(viewer.document.characterSet == CharacterSet::utf8, utf8);
     Command(IDM_WRAPLINES);
     ASSERT_EQ(viewer.view.wrapLines, 1);
@@ -244,7 +246,7 @@ std::vector<std::string> OemLines(int64_t cells) {
 }
 
 TEST_F(WrapTest, OemShortAndLongLinesAgreeWithTheModel) {
-  OpenWrapped(OemLines(74), false);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(OemLines(74), false));
   ASSERT_EQ(cells_, 74);  // 75 full cells, the margin first
   WalkAbout(1, 160);
 }
@@ -258,7 +260,7 @@ TEST_F(WrapTest, OemVeryLongLineAgreesWithTheModel) {
   }
   lines.push_back(longLine);
   lines.push_back("after");
-  OpenWrapped(lines, false);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(lines, false));
   WalkAbout(2, 120);
   // End puts the last row on top, and Up from the next line reaches the long line's last row.
   Run("key End");
@@ -293,8 +295,38 @@ std::vector<std::string> Utf8Lines(int64_t cells) {
 }
 
 TEST_F(WrapTest, Utf8WideCharactersTabsAndMarksAgreeWithTheModel) {
-  OpenWrapped(Utf8Lines(74), true);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(Utf8Lines(74), true));
   WalkAbout(3, 160);
+}
+
+// UTF-16LE with its byte order mark: the same characters as the UTF-8 lines, the same rows.
+std::string Utf16le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (const Character& ch : Characters(utf8, true, 0)) {
+    for (uint32_t c : ch.points) {
+      auto unit = [&out](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+      };
+      if (c >= 0x10000) {
+        unit(0xD800 + ((c - 0x10000) >> 10));
+        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        unit(c);
+      }
+    }
+  }
+  return out;
+}
+
+TEST_F(WrapTest, Utf16AgreesWithTheModel) {
+  lines_ = Utf8Lines(74);
+  utf8_ = true;
+  Open("wrapped16.txt", Utf16le(Joined(lines_)));
+  ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf16le);
+  Command(IDM_WRAPLINES);
+  Remodel();
+  WalkAbout(5, 120);
 }
 
 TEST_F(WrapTest, Utf8VeryLongLineAgreesWithTheModel) {
@@ -306,13 +338,13 @@ TEST_F(WrapTest, Utf8VeryLongLineAgreesWithTheModel) {
   }
   lines.push_back(longLine);
   lines.push_back("\xCE\xB3");
-  OpenWrapped(lines, true);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(lines, true));
   WalkAbout(4, 120);
 }
 
 // A narrower window cuts the rows anew and keeps the byte that was on top on the top row.
 TEST_F(WrapTest, ResizeCutsTheRowsAgainAndKeepsTheTopByte) {
-  OpenWrapped(OemLines(74), false);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(OemLines(74), false));
   for (int i = 0; i < 9; ++i) Run("key Down");
   const ModelRow before = rows_[9];
   Run("resize 300 375");
@@ -333,7 +365,7 @@ TEST_F(WrapTest, ResizeCutsTheRowsAgainAndKeepsTheTopByte) {
 
 // Wrapping off again shows the line on top from its start, with the sideways range back.
 TEST_F(WrapTest, OffAgainShowsTheTopLineUnwrapped) {
-  OpenWrapped(OemLines(74), false);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(OemLines(74), false));
   for (int i = 0; i < 4; ++i) Run("key Down");
   ASSERT_EQ(viewer.view.topLine, LineNumber(3));
   ASSERT_EQ(viewer.view.topRow, 1);
@@ -348,7 +380,7 @@ TEST_F(WrapTest, OffAgainShowsTheTopLineUnwrapped) {
 // The thumb still maps lines: a drag puts a line's first row on top, and the keys go on in
 // rows from there. Keyboard marking grows the block by lines, all of a line's rows inverse.
 TEST_F(WrapTest, TheThumbMapsLinesAndMarkingTakesWholeLines) {
-  OpenWrapped(OemLines(74), false);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(OemLines(74), false));
   Run("vscroll thumbtrack 4");
   int64_t at = 0;
   while (rows_[static_cast<size_t>(at)].line != 4) ++at;
@@ -368,12 +400,12 @@ TEST_F(WrapTest, TheThumbMapsLinesAndMarkingTakesWholeLines) {
 // Switching the character set cuts the rows anew around the byte on top; back from the hex
 // display, a line starts at its first row.
 TEST_F(WrapTest, AnotherCharacterSetKeepsTheTopByte) {
-  OpenWrapped(Utf8Lines(74), true);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(Utf8Lines(74), true));
   Run("key Down Down Down Down Down Down");  // line 3 (wide characters, tabs, marks), row 1
   ASSERT_EQ(viewer.view.topLine, LineNumber(3));
   ASSERT_EQ(viewer.view.topRow, 1);
   const int64_t byte = rows_[6].firstByte;
-  Command(IDM_UTF8);
+  Command(IDM_CHARSETFIRST + static_cast<int>(CharacterSet::oem));
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::oem);
   utf8_ = false;
   Remodel();
@@ -395,7 +427,7 @@ TEST_F(WrapTest, FindBackwardShowsTheRowOfTheLastOccurrence) {
   for (int i = 0; i < 60; ++i) lines.push_back("filler " + std::to_string(i));
   lines.push_back("mark " + std::string(300, '.') + "mark" + std::string(100, '.'));
   for (int i = 0; i < 60; ++i) lines.push_back("more " + std::to_string(i));
-  OpenWrapped(lines, false);
+  ASSERT_NO_FATAL_FAILURE(OpenWrapped(lines, false));
   Run("key End");
   session_->Queue("settext 401 \"MARK\"");
   session_->Queue("click 136");  // backward
