@@ -139,6 +139,15 @@ class Walker {
   bool StepRow(int64_t first, int64_t* next) {
     const int64_t end = first + cells_;
     for (;;) {
+      if (set_ == CharacterSet::utf8 && cell_ < end && More()) {
+        // A run of ASCII takes a cell a byte (but for the filter's tabs): walked at once.
+        const size_t run = AsciiRun(static_cast<size_t>(end - cell_));
+        if (run > 0) {
+          i_ += run;
+          cell_ += static_cast<int64_t>(run);
+          continue;
+        }
+      }
       Unit u;
       if (!NextUnit(&u)) return false;
       if (u.tab) {
@@ -159,6 +168,24 @@ class Walker {
     }
   }
 
+  // UTF-8: whole rows of ASCII from the row that starts at first, the walk standing on its
+  // first cell, passed at once: at most maxRows, each row's successor starting at an ASCII
+  // byte the line has. Answers the rows passed.
+  int64_t SkipAsciiRows(int64_t first, int64_t maxRows) {
+    if (set_ != CharacterSet::utf8 || cell_ != first || maxRows <= 0 || !More()) return 0;
+    const size_t left = reader_.size() - i_;
+    const int64_t room = static_cast<int64_t>(left - 1) / cells_;
+    const int64_t most = std::min(maxRows, room);
+    if (most <= 0) return 0;
+    const auto run = static_cast<int64_t>(AsciiRun(static_cast<size_t>(most * cells_)));
+    // The byte after the rows must be ASCII too: a mark there would belong to the last row.
+    int64_t rows = run / cells_;
+    if (rows > 0 && rows * cells_ == run) --rows;
+    i_ += static_cast<size_t>(rows * cells_);
+    cell_ += rows * cells_;
+    return rows;
+  }
+
   // Outside OEM: on to the byte at file offset target (or the line's end).
   void StepToOffset(int64_t target) {
     Unit u;
@@ -169,6 +196,35 @@ class Walker {
   }
 
  private:
+  // Bytes below 0x80 from the walk's place on, at most limit, none of them a tab the filter
+  // expands: eight at a time while a word holds no such byte.
+  size_t AsciiRun(size_t limit) const {
+    const uint8_t* p = reader_.data() + i_;
+    size_t n = std::min(limit, reader_.size() - i_);
+    if (filter_) {
+      const auto* tab = static_cast<const uint8_t*>(std::memchr(p, '\t', n));
+      if (tab != nullptr) n = static_cast<size_t>(tab - p);
+    }
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    size_t j = 0;
+    while (j + 64 <= n) {
+      uint64_t words[8];
+      std::memcpy(words, p + j, sizeof words);
+      const uint64_t any =
+          words[0] | words[1] | words[2] | words[3] | words[4] | words[5] | words[6] | words[7];
+      if ((any & kHigh) != 0) break;
+      j += 64;
+    }
+    while (j + 8 <= n) {
+      uint64_t word;
+      std::memcpy(&word, p + j, 8);
+      if ((word & kHigh) != 0) break;
+      j += 8;
+    }
+    while (j < n && p[j] < 0x80) ++j;
+    return j;
+  }
+
   // The character at the walk's place: its bytes and cells, as the row's drawing counts them
   // (textcells.cpp).
   struct Unit {
@@ -331,7 +387,15 @@ bool WalkOn(Walker& walk, const Document& doc, const WrapLine& line, const Layou
     *at = here;
     return true;
   }
+  const int64_t skipStep = std::max<int64_t>(1, kCheckpointBytes / layout.cells);
   while (here.row < row) {
+    if (const int64_t skipped =
+            walk.SkipAsciiRows(here.first, std::min(row - here.row, skipStep))) {
+      here = WrapRow{here.row + skipped, here.first + skipped * layout.cells, walk.offset(),
+                     walk.cell()};
+      NoteCheckpoint(kept, here);
+      continue;
+    }
     int64_t next = 0;
     if (!walk.StepRow(here.first, &next)) {
       if (kept != nullptr) {
