@@ -10,6 +10,7 @@
 #include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/scan.h"
 
 namespace {
 
@@ -108,7 +109,10 @@ void PaintWrappedRows(HDC dc, Document& doc, View& view, const DisplayOptions& o
         display_rows::SetLineColors(dc, view, highlighted);
         const LineBytes bytes =
             HeldRowBytes(doc, wrapLine, at, more ? &cursor.row() : nullptr, &room);
-        if (set != CharacterSet::oem) {
+        // A UTF-8 row of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
+        const bool ascii = set == CharacterSet::utf8 && !bytes.goesOn && bytes.held != nullptr &&
+                           AsciiPrefix(bytes.held, bytes.heldLength) == bytes.heldLength;
+        if (set != CharacterSet::oem && !ascii) {
           auto* out = reinterpret_cast<char32_t*>(buffer);
           const Utf8Cells row = LineCharacters(bytes, at.first, static_cast<uint32_t>(cells),
                                                filter, false, out, characters, 0, set);
