@@ -17,10 +17,6 @@ namespace {
 constexpr uint32_t kSampleSize = 1000;
 constexpr int kExtensionLength = 4;
 
-// What the last classification's sample said of UTF-16; none read when the lists decided.
-bool sampled = false;
-Utf16Sign sampledSign = Utf16Sign::none;
-
 }  // namespace
 
 uint16_t ListMatches(const char* list, const char* extension) {
@@ -53,14 +49,9 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
   return 1;
 }
 
-bool SampledUtf16(Utf16Sign* sign) {
-  *sign = sampledSign;
-  return sampled;
-}
-
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
-                         const char* path) {
-  sampled = false;
+                         const char* path, std::optional<Utf16Sign>* sampled) {
+  if (sampled != nullptr) sampled->reset();
   if (const char* given = PathExtension(path)) {
     char extension[kExtensionLength + 1] = {};
     for (int i = 0; i < kExtensionLength && given[i] != '\0'; ++i) {
@@ -83,10 +74,10 @@ uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uin
     n = got < n ? got : n;
   }
   _llseek(file, 0, SEEK_SET_);
-  sampled = true;
-  sampledSign = LooksLikeUtf16(buffer, n);
+  const Utf16Sign sign = LooksLikeUtf16(buffer, n);
+  if (sampled != nullptr) *sampled = sign;
   if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
-  if (sampledSign != Utf16Sign::none) return 1;
+  if (sign != Utf16Sign::none) return 1;
   if (LooksLikeText(buffer, static_cast<uint16_t>(n))) return 1;
   // Bytes beyond ASCII that the OEM scan refuses: text still when the whole first window is
   // UTF-8. An OEM or ASCII file never gets here, so its classification costs what it did.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "fileaccess/charsets.h"
 
@@ -10,12 +11,10 @@ struct Document;
 struct DisplayOptions;
 
 // 1 text, 0 not; the sample is read into buffer (room for kWindowSize bytes) from the
-// document's file.
+// document's file. What the sample of the first bytes said of UTF-16 (LooksLikeUtf16) goes to
+// sampled, none when it read none (the extension lists decided).
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
-                         const char* path);
+                         const char* path, std::optional<Utf16Sign>* sampled = nullptr);
 uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count);
-// What the last ClassifyContent's sample of the first bytes said of UTF-16 (LooksLikeUtf16);
-// false when it read none (the extension lists decided).
-bool SampledUtf16(Utf16Sign* sign);
 // 1 when the upper-cased extension matches an entry of the comma list.
 uint16_t ListMatches(const char* list, const char* extension);

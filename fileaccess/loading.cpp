@@ -201,6 +201,8 @@ void StartCount(Document& doc) {
   ++doc.count.generation;
   doc.count.countedBytes = 0;
   doc.count.countedEndsLine = false;
+  doc.count.pausedBytes = 0;
+  doc.count.pausedEndsLine = false;
   doc.count.buffer.resize(kCountReadBlocks * kBlockSize);
   doc.index.blocks = 0;
   doc.index.total = 0;
@@ -244,6 +246,9 @@ bool CountStep(Document& doc, uint64_t blocks) {
 void StopCount(Document& doc) {
   FileWindow& w = doc.window;
   if (w.countDone == 1) return;
+  // While the count runs it stands at the end of a whole block: it goes on from there.
+  doc.count.pausedBytes = doc.count.countedBytes;
+  doc.count.pausedEndsLine = doc.count.countedEndsLine;
   // The document ends with the last whole line counted (a line longer than all that was
   // counted stays as far as it was counted).
   uint64_t end = doc.count.countedBytes;
@@ -261,6 +266,7 @@ void StopCount(Document& doc) {
     end = from;
   }
   FinishCount(doc);
+  w.countStopped = 1;
   // The window holds nothing past the document's new end.
   const uint64_t held = w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
   if (w.buffer != nullptr && held > w.documentSize) {
@@ -271,6 +277,36 @@ void StopCount(Document& doc) {
       IndexWindow(doc);
     }
   }
+}
+
+bool ResumeCount(Document& doc) {
+  FileWindow& w = doc.window;
+  if (w.countDone == 0 || w.countStopped == 0 || doc.count.pausedBytes == 0 ||
+      doc.index.blocks * kBlockSize != doc.count.pausedBytes) {
+    return false;
+  }
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
+  w.countDone = 0;
+  w.countStopped = 0;
+  doc.count.countedBytes = doc.count.pausedBytes;
+  doc.count.countedEndsLine = doc.count.pausedEndsLine;
+  doc.count.pausedBytes = 0;
+  doc.count.pausedEndsLine = false;
+  w.blockCount = doc.index.blocks;
+  // The window may have been cut at the stopped end: its blocks are read whole again.
+  if (w.buffer != nullptr) {
+    if (w.upperBlock >= 1) {
+      LoadWindowAt(doc, w.upperBlock);
+    } else {
+      LoadFirstWindow(doc);
+    }
+  }
+  if (doc.count.countedBytes >= w.documentSize) {
+    FinishCount(doc);
+  } else {
+    PublishCount(doc);
+  }
+  return true;
 }
 
 void CountRest(Document& doc) {
@@ -295,9 +331,6 @@ LineNumber CountLines(Document& doc) {
 
 namespace {
 
-std::optional<CharacterSet> nextSet;   // asked for by SetNextCharacterSet
-std::optional<CharacterSet> askedSet;  // the one the load under way takes
-
 LoadResult Failed(Document& doc, LoadStatus status, int error = 0) {
   doc.fileLoaded = 0;
   return LoadResult{status, error};
@@ -310,13 +343,13 @@ LoadResult Failed(Document& doc, LoadStatus status, int error = 0) {
 bool ChooseLineEnds(Document& doc, const DisplayOptions& options) {
   const bool text = options.hexFileType != 1 && options.forcedText != 1;
   doc.characterSet = CharacterSet::oem;
-  const bool asked = text && askedSet.has_value();
+  const bool asked = text && doc.askedSet.has_value();
   if (asked) {
-    doc.characterSet = *askedSet;
+    doc.characterSet = *doc.askedSet;
   } else if (text) {
     // The classification's sample says it, unless the extension lists decided without one.
-    Utf16Sign sign = Utf16Sign::none;
-    if (!SampledUtf16(&sign) && doc.window.buffer != nullptr &&
+    Utf16Sign sign = doc.sampledUtf16.value_or(Utf16Sign::none);
+    if (!doc.sampledUtf16.has_value() && doc.window.buffer != nullptr &&
         _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
       const uint32_t got = _lread(doc.fileHandle, doc.window.buffer, 1000);
       _llseek(doc.fileHandle, 0, SEEK_SET_);
@@ -355,16 +388,17 @@ LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDispl
 
 }  // namespace
 
-void SetNextCharacterSet(CharacterSet set) {
-  nextSet = set;
+void SetNextCharacterSet(Document& doc, CharacterSet set) {
+  doc.nextSet = set;
 }
 
-LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
-                        const char* path) {
+void TakeNextCharacterSet(Document& doc) {
   // A set asked for goes with this load alone.
-  askedSet = nextSet;
-  nextSet.reset();
-  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+  doc.askedSet = doc.nextSet;
+  doc.nextSet.reset();
+}
+
+void CloseDocumentFile(Document& doc) {
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
@@ -373,8 +407,11 @@ LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDis
   doc.readError = 0;
   doc.readErrorAt = 0;
   FreeSnapshot(doc);
-  OFSTRUCT info;
-  doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
+}
+
+LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, uint16_t& hexDisplay,
+                          const char* path) {
+  doc.fileHandle = file;
   if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
   int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) return Failed(doc, LoadStatus::notOpened);
@@ -388,7 +425,7 @@ LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDis
   doc.fileSize = size;
   if (doc.window.buffer == nullptr) return Failed(doc, LoadStatus::noMemory);
 
-  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path);
+  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path, &doc.sampledUtf16);
   options.forcedText = 0;
   if (options.autoDetect == 1) {
     options.textFileType = doc.lineBreakText;
@@ -414,5 +451,10 @@ LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDispl
 LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
                         const char* path) {
   if (InitFileBuffers(doc) == 0) return LoadResult{LoadStatus::noBuffers};
-  return OpenDocument(doc, options, hexDisplay, path);
+  TakeNextCharacterSet(doc);
+  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+  CloseDocumentFile(doc);
+  OFSTRUCT info;
+  const HFILE file = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE);
+  return LoadOpenedFile(doc, file, options, hexDisplay, path);
 }

@@ -47,7 +47,7 @@ inline bool LoadBytes(Viewer& viewer, const std::string& bytes, RowScheme scheme
   // The models cut lines at LF bytes: a document found to be UTF-16 (whose lines end at the LF
   // unit) is read again in the OEM set.
   if (IsUtf16(viewer.document.characterSet)) {
-    SetNextCharacterSet(CharacterSet::oem);
+    SetNextCharacterSet(viewer.document, CharacterSet::oem);
     if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path.c_str())
             .status != LoadStatus::loaded) {
       return false;

@@ -87,7 +87,7 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
   const LineNumber found = viewer.view.foundLine;
 
   // The document read again keeps the set it is shown in; a file replaced is judged anew.
-  if (then != Then::fromStart && !asked) SetNextCharacterSet(doc.characterSet);
+  if (then != Then::fromStart && !asked) SetNextCharacterSet(doc, doc.characterSet);
   viewer.reloading = true;
   const uint16_t loaded = LoadFile(viewer, doc.fileName);
   viewer.reloading = false;
@@ -210,7 +210,7 @@ void StartTimer(HWND window, const Viewer& viewer) {
 
 void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
   if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
-  SetNextCharacterSet(set);
+  SetNextCharacterSet(viewer.document, set);
   ReadAgain(window, viewer, true, Then::fromStart, true);
 }
 

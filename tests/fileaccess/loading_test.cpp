@@ -146,10 +146,11 @@ TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   CountRest(doc);
   EXPECT_EQ(doc.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
-  // A missing file: the system's own prompt, cancelled.
-  session_.Queue("answer cancel");
-  EXPECT_EQ(Load(dir_.path() + "/missing.txt"), 0);
-  EXPECT_NE(Events().find("buttons=retrycancel"), std::string::npos);
+  // A missing file: not opened, and nobody asked (the caller's OpenFile may ask).
+  EXPECT_EQ(
+      LoadDocument(doc, options, view.hexDisplay, (dir_.path() + "/missing.txt").c_str()).status,
+      LoadStatus::notOpened);
+  EXPECT_EQ(Events(), "");
   EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
   EXPECT_EQ(doc.fileLoaded, 0);
   EXPECT_EQ(doc.lineCount, 0);

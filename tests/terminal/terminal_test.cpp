@@ -707,9 +707,9 @@ void WriteLongLines(const std::string& path, int lines, int length) {
 }
 
 // A desktop clipboard tool that ends without reading: the write to it fails, and the copy still
-// reaches the terminal's clipboard escape.
+// reaches the terminal's clipboard escape (a page of about 80 KB).
 TEST_F(TerminalSystem, AClipboardToolThatEndsAtOnceLeavesTheCopyToTheEscape) {
-  WriteLongLines(dir_ + "/long.txt", 40, 3000);
+  WriteLongLines(dir_ + "/long.txt", 40, 3500);
   std::filesystem::create_directory(dir_ + "/bin");
   std::ofstream(dir_ + "/bin/xclip") << "#!/bin/sh\nexit 1\n";
   std::filesystem::permissions(dir_ + "/bin/xclip", std::filesystem::perms::owner_all);
@@ -720,9 +720,9 @@ TEST_F(TerminalSystem, AClipboardToolThatEndsAtOnceLeavesTheCopyToTheEscape) {
   ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
   tmux.Keys({"M-c", "p"});
   std::string buffer;
-  for (int i = 0; i < 200 && buffer.size() < 60000; ++i) {
+  for (int i = 0; i < 200 && buffer.size() < 78000; ++i) {
     buffer = tmux.Buffer();
-    if (buffer.size() < 60000) usleep(20000);
+    if (buffer.size() < 78000) usleep(20000);
   }
   EXPECT_EQ(buffer.substr(0, 7), "long 0 ");
   EXPECT_NE(buffer.find("long 20 "), std::string::npos);
