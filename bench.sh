@@ -291,6 +291,47 @@ vms=$(millis "UTF-16 count" 0 "characterSet=utf16le" run_viewer "$scripts/count1
 row "UTF-16 count (vs the OEM count of the same bytes)" $((c16 - empty)) $((both - c16)) \
   "$bytes" "≤ 2.0" "$vms" "-"
 
+# Wrapped rows (Options, Wrap Lines): 300 Page Downs on 80-byte lines with wrapping on and off
+# (a line is 2 rows of the 74 cells a row holds), 300 inside one 100 MB line, and End to that
+# line's last row against cat FILE | wc -c (wall clock: End's time less the load's).
+{
+  for _ in $(seq 300); do echo "key PageDown"; done
+  echo "state topLine topRow"
+} >"$scripts/pages300.qvs"
+cat <(echo "command 144") "$scripts/pages300.qvs" >"$scripts/wrappages.qvs"
+printf 'state topLine topRow\n' >"$scripts/top.qvs"
+printf 'command 144\nstate topLine topRow\n' >"$scripts/wraptop.qvs"
+printf 'command 144\nkey End\nstate topLine topRow\n' >"$scripts/wrapend.qvs"
+wrun() {  # what, script, expected lines, file: instructions of the viewer
+  instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$4"
+}
+f=$data/text1m.txt
+at0=$(printf 'topLine=0\ntopRow=0')
+wrapped=$(($(wrun "wrapped pages" "$scripts/wrappages.qvs" "$(printf 'topLine=4650\ntopRow=0')" "$f") -
+  $(wrun "wrapped load" "$scripts/wraptop.qvs" "$at0" "$f")))
+plain=$(($(wrun "pages" "$scripts/pages300.qvs" "$(printf 'topLine=9300\ntopRow=0')" "$f") -
+  $(wrun "load" "$scripts/top.qvs" "$at0" "$f")))
+bytes=$((300 * 31 * 80))
+vms=$(millis "wrapped pages" 0 "topLine=4650" run_viewer "$scripts/wrappages.qvs" "$f")
+rms=$(millis "pages" 0 "topLine=9300" run_viewer "$scripts/pages300.qvs" "$f")
+row "wrapped Page Down, 80-byte lines (vs not wrapped)" "$wrapped" "$plain" "$bytes" "≤ 1.1" \
+  "$vms" "$rms"
+long=$data/line100m.txt
+[ -f "$long" ] || "$gen" longlines "$long" 1 104857600
+inside=$(($(wrun "pages in a 100 MB line" "$scripts/wrappages.qvs" \
+  "$(printf 'topLine=0\ntopRow=9300')" "$long") -
+  $(wrun "load of a 100 MB line" "$scripts/wraptop.qvs" "$at0" "$long")))
+vms=$(millis "pages in a 100 MB line" 0 "topRow=9300" run_viewer "$scripts/wrappages.qvs" "$long")
+row "wrapped Page Down in a 100 MB line (vs on 80-byte lines)" "$inside" "$wrapped" "$bytes" \
+  "≤ 2.0" "$vms" "$rms"
+lastrow=$((((104857600 - 1) + 73) / 74 - 1))
+endms=$(millis "End in a 100 MB line" 0 "topRow=$lastrow" run_viewer "$scripts/wrapend.qvs" "$long")
+loadms=$(millis "load of a 100 MB line" 0 "topRow=0" run_viewer "$scripts/wraptop.qvs" "$long")
+catms=$(millis "cat | wc -c" 0 "104857600" bash -c 'cat "$1" | wc -c' - "$long")
+rows+=("| wrapped End to the last row of a 100 MB line (vs cat FILE \| wc -c), ms only | - | - |\
+ $(awk -v v=$((endms - loadms)) -v r="$catms" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') |\
+ ≤ 1.0 | $((endms - loadms)) | $catms |")
+
 f=$data/lines98m.txt
 vrun() {  # what, script, expected lines: instructions of the viewer on lines98m
   instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"

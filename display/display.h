@@ -34,7 +34,11 @@ struct LineBytes {
   bool goesOn = false;
   int64_t next = 0;              // file offset of the byte after the held ones
   Document* document = nullptr;  // where the rest is read from
+  int64_t cell = 0;              // the line's cell its first byte is at (tab stops count from 0)
 };
+// The line FetchLine handed out (address, length), as a row reads it: a text line that runs to
+// the end of the window's data while the document goes on continues in the file.
+LineBytes TextLineBytes(Document& doc, const uint8_t* address, int32_t length);
 // The cells a row shows of a line from cell `first` on: the line's bytes, with the filter
 // tabs expanded to every 8th cell counted from the line's first byte and the filtered bytes
 // blank.

@@ -346,6 +346,9 @@ int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int GetScrollPos(HWND window, int bar);
 void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
 void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+// Shows or hides a window's own bar (SB_HORZ or SB_VERT): the client area takes or gives up
+// its room, and the window gets WM_SIZE when that changes its size.
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // The whole position of the bar's last thumb action: WM_VSCROLL and WM_HSCROLL carry only
 // its low 16 bits.
 int GetScrollTrackPos(HWND window, int bar);

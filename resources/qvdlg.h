@@ -36,6 +36,7 @@ inline constexpr int kCharacterSetItems = 11;
 // Options, "Show Compressed &Bytes": a compressed file shown as its own bytes instead of what
 // decompressing them gives (&C is Setup Colors).
 inline constexpr int IDM_SHOWCOMPRESSED = 144;
+inline constexpr int IDM_WRAPLINES = 145;  // Options: long lines go on in the rows below
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

@@ -400,8 +400,12 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   const LineNumber found =
       searched ? kNoLine : FindLine(window, doc, search, bytes.data(), bytes.size(), start);
   view.scrollToLine = found;
+  view.foundOffset = -1;
   if (found != kNoLine) {
     view.foundLine = found;
+    // Wrapped rows show the row that holds the text.
+    if (view.wrapLines == 1)
+      view.foundOffset = FoundTextOffset(doc, found, search, bytes.data(), bytes.size());
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);

@@ -269,6 +269,7 @@ void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
   if (wasHex) {
     // Open on the line holding the first byte of the hex view's top row.
     viewer.view.targetTopLine = LineAtAddress(viewer.document, viewer.view.topAddress);
+    viewer.view.targetTopRow = 0;
   } else {
     // topAddress is not kept current by text scrolling: stay on the lines shown.
     viewer.view.targetTopLine = viewer.view.topLine;
@@ -343,6 +344,9 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   view.topLine = LineNumber(0);
   view.paintedTopLine = LineNumber(0);
   view.targetTopLine = LineNumber(0);
+  view.topRow = 0;
+  view.paintedTopRow = 0;
+  view.targetTopRow = 0;
   view.topAddress = LineStart(viewer.document, LineNumber(0));
   view.vScrollPos = 0;
   view.firstColumn = 0;
@@ -535,6 +539,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       SetEnabled(menu, IDM_SHOWCOMPRESSED,
                  loaded && viewer.document.compression != Compression::none);
       SetChecked(menu, IDM_SHOWCOMPRESSED, viewer.document.showCompressed == 1);
+      SetChecked(menu, IDM_WRAPLINES, WrapLinesOn(viewer));
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -623,6 +628,7 @@ const CommandRow kCommandTable[] = {
     {IDM_CHARSETFIRST + 9, CharacterSetCommand<9>},
     {IDM_CHARSETFIRST + 10, CharacterSetCommand<10>},
     {IDM_SHOWCOMPRESSED, ShowCompressedCommand},
+    {IDM_WRAPLINES, WrapLinesCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/wraprows.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -214,7 +216,15 @@ void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
 LineNumber LineAtPoint(Viewer& viewer, int16_t y) {
   // A pointer above the client area counts as on the top row.
   const int32_t height = viewer.view.lineHeight > 0 ? viewer.view.lineHeight : 1;
-  const LineNumber line = viewer.view.topLine + std::max<int32_t>(y, 0) / height;
+  const int32_t row = std::max<int32_t>(y, 0) / height;
+  // Wrapped rows: the line the row shows; below the last row, the line after the page's last.
+  const std::vector<LineNumber>& rows = viewer.view.wrap.screenLines;
+  if (WrapsRows(viewer.document, viewer.view) && !rows.empty()) {
+    if (static_cast<size_t>(row) < rows.size()) return rows[static_cast<size_t>(row)];
+    return std::min(rows.back() + 1 + (row - static_cast<int32_t>(rows.size())),
+                    viewer.document.lineCount);
+  }
+  const LineNumber line = viewer.view.topLine + row;
   return std::min(line, viewer.document.lineCount);
 }
 

@@ -90,6 +90,12 @@ void StartFollowEnd(HWND window, const Viewer& viewer);  // sets the timer when 
 void LoadFollowEnd(Viewer& viewer);
 void AddFollowEndKey(Viewer& viewer, std::vector<std::string>* keys,
                      std::vector<std::string>* values);
+// Options, Wrap Lines (wraplines.cpp), and its profile key as Follow End's.
+void WrapLinesCommand(HWND window, Viewer& viewer);  // IDM_WRAPLINES
+bool WrapLinesOn(const Viewer& viewer);
+void LoadWrapLines(Viewer& viewer);
+void AddWrapLinesKey(Viewer& viewer, std::vector<std::string>* keys,
+                     std::vector<std::string>* values);
 void LoadRecentFiles(Viewer& viewer);
 void AddRecentFileKeys(Viewer& viewer, std::vector<std::string>* keys,
                        std::vector<std::string>* values);

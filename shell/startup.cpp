@@ -176,6 +176,7 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   UpdateHighlightColors(viewer);
   LoadRecentFiles(viewer);
   LoadFollowEnd(viewer);
+  LoadWrapLines(viewer);
 }
 
 void UpdateHighlightColors(Viewer& viewer) {
@@ -195,6 +196,7 @@ void SaveSettings(HWND window, Viewer& viewer) {
   std::vector<std::string> moreKeys, moreValues;
   AddRecentFileKeys(viewer, &moreKeys, &moreValues);
   AddFollowEndKey(viewer, &moreKeys, &moreValues);
+  AddWrapLinesKey(viewer, &moreKeys, &moreValues);
   std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
                                    kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],

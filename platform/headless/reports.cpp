@@ -245,8 +245,10 @@ bool Display::DoScrollBars(const ScriptLine& line, Answer*) {
   const std::pair<const char*, int> bars[] = {{"vscroll", SB_VERT}, {"hscroll", SB_HORZ}};
   for (const auto& [name, bar] : bars) {
     const ScrollInfo s = GetScrollInfo(main, bar);
+    const DWORD shown = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     Emit(std::string(name) + " range=" + std::to_string(s.minimum) + ".." +
-         std::to_string(s.maximum) + " pos=" + std::to_string(s.position));
+         std::to_string(s.maximum) + " pos=" + std::to_string(s.position) +
+         ((GetWindowInfo(main).style & shown) != 0 ? "" : " hidden"));
   }
   return true;
 }
