@@ -182,7 +182,20 @@ void SwitchToHex(HWND window) {
   RepaintNow(window);
 }
 
+// The folder of the file shown, where the Open dialog starts.
+const char* ShownFolder() {
+  static char folder[kPathSize];
+  if (viewer.document.fileLoaded != 1) return nullptr;
+  const char* name = viewer.document.fileName;
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return ".";
+  const auto length = static_cast<size_t>(slash == name ? 1 : slash - name);
+  std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(length), name);
+  return folder;
+}
+
 void OpenCommand(HWND window) {
+  viewer.shell.openDialogRecord.lpstrInitialDir = ShownFolder();
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
   if (!chosen && viewer.document.fileLoaded == 1) {
     // A cancelled dialog reads the current file again as Reload does: past its first window

@@ -132,7 +132,7 @@ void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
                    static_cast<uint64_t>((at + static_cast<int64_t>(i)).get()), digits);
       std::memcpy(place, row, static_cast<size_t>(length));
       place += length;
-      *place++ = '\r';
+      // The platform's line end: a CR would paste as a stray character elsewhere.
       *place++ = '\n';
     }
     at += static_cast<int64_t>(want);
@@ -156,7 +156,7 @@ void CopyRange(LineNumber first, LineNumber last) {
   const bool hex = viewer.options.hexDisplay == 1;
   const auto length = static_cast<uint64_t>(end - start);
   const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
-  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 2) + 1 : length + 1;
+  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 1) + 1 : length + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);

@@ -28,6 +28,7 @@ namespace platform::qt {
 class FrameWindow;
 class DialogWindow;
 class ImageSurface;
+struct SurfaceChange;
 
 class QtBackend : public Backend {
  public:
@@ -72,7 +73,8 @@ class QtBackend : public Backend {
 
  private:
   void SyncWindow(HWND window);
-  void SurfaceChanged(HWND window);
+  // change: what the surface drew, or null when only the core said that it drew.
+  void SurfaceChanged(HWND window, const SurfaceChange* change);
   void SurfaceGone(HWND window);
   void ApplyCursor();
   // After a native piece: the keyboard goes back to the window it belonged to.
@@ -86,6 +88,7 @@ class QtBackend : public Backend {
   std::set<HWND> dirty_;
   std::set<HWND> fullSync_;  // dirty for more than their scroll bars
   std::set<HWND> known_;     // windows whose native form has been decided
+  std::set<HWND> painted_;   // frames whose client has drawing not yet handed to Qt
   std::deque<std::function<void()>> steps_;
   std::unique_ptr<QPrinter> printer_;
   // One real timer for each of the core's, by window and id.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -220,6 +221,30 @@ TEST_F(DesktopWindowTest, ABlockWithANulReachesTheClipboardWhole) {
   Run(path.string(),
       {[&] { Choose(IDM_COPYPAGE); },
        [&] { EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ab cd\ntail\n")); }});
+}
+
+// The Open dialog starts in the folder of the file shown, however it was opened (here from the
+// command line, with the working folder elsewhere).
+TEST_F(DesktopWindowTest, OpenStartsInTheShownFilesFolder) {
+  fs::create_directories(dir_ / "sub");
+  const fs::path path = dir_ / "sub" / "shown.txt";
+  std::ofstream(path, std::ios::binary) << "shown\n";
+  QString started;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      started = dialog->directory().absolutePath();
+      dialog->reject();
+    }
+  });
+  answer.start(20);
+  Run(path.string(), {[&] { Choose(IDM_OPEN); },
+                      [&] {
+                        EXPECT_EQ(started.toStdString(), (dir_ / "sub").string());
+                        EXPECT_EQ(viewer.document.fileLoaded, 1);
+                      }});
 }
 
 // Every mnemonic of every template shows, and Alt with its letter clicks its button or takes
