@@ -19,10 +19,20 @@ std::string OwnFolder() {
   return slash == std::string::npos ? std::string() : exe.substr(0, slash + 1);
 }
 
+// The module beside the executable (the build folder), else where an installed program keeps
+// it (PREFIX/lib/quilvane/ for PREFIX/bin/quilvane), so a prefix can be moved whole.
+std::string ModulePath() {
+  const std::string folder = OwnFolder();
+  const std::string beside = folder + QV_DESKTOP_MODULE;
+  const std::string installed = folder + "../lib/quilvane/" QV_DESKTOP_MODULE;
+  return access(beside.c_str(), F_OK) != 0 && access(installed.c_str(), F_OK) == 0 ? installed
+                                                                                   : beside;
+}
+
 }  // namespace
 
 int RunDesktopModule(int argc, char** argv) {
-  const std::string module = OwnFolder() + QV_DESKTOP_MODULE;
+  const std::string module = ModulePath();
   void* handle = dlopen(module.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     std::fprintf(stderr, "quilvane: the desktop backend could not be loaded (%s); use --headless\n",

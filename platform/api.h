@@ -614,6 +614,13 @@ BOOL WritePrivateProfileString(const char* section, const char* key, const char*
 // profile whose mode gives no write permission is not replaced (FALSE).
 BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
                              const char* const* values, int count, const char* profile);
+// Where the profile the program keeps beside its executable (path, size bytes with its NUL)
+// really lives: there when it exists; there too when that folder can be written; otherwise
+// under the user's configuration folder as $XDG_CONFIG_HOME/FOLDER/NAME (~/.config when the
+// variable is unset or not absolute), whose missing folders the first write makes. Rewrites path;
+// answers TRUE when the profile moved to the user's folder, FALSE when it stays (or no user folder
+// is known).
+BOOL LocateProfile(char* path, int size, const char* folder);
 // The program names its profile once at start-up; the platform's own reports read it there
 // and know no rule of its own for where it is.
 void SetProgramProfile(const char* path);

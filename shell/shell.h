@@ -8,8 +8,12 @@
 #include "fileaccess/linetypes.h"
 #include "platform/api.h"
 
+struct ProgramPaths;
+
 // Program entry.
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand);
+// The module path, the help file and the profile as start-up finds them.
+void FindProgramPaths(HINSTANCE instance, ProgramPaths* paths);
 void LoadSettings(HINSTANCE instance);
 void SaveSettings(HWND window);
 // Start-up up to the first paint (no message loop): the main window, or null when the class

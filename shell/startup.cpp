@@ -118,6 +118,22 @@ void MeasureDefaultFont(HWND window) {
   view.maxScrollLines = view.lineHeight > 0 ? static_cast<int16_t>(32767 / view.lineHeight) : 0;
 }
 
+void FindProgramPaths(HINSTANCE instance, ProgramPaths* paths) {
+  // Both paths are the module path with its name's extension replaced.
+  GetModuleFileName(instance, paths->modulePath, sizeof paths->modulePath);
+  paths->modulePath[sizeof paths->modulePath - 1] = '\0';
+  char stem[kPathSize];
+  CopyField(stem, sizeof stem, paths->modulePath);
+  stem[PathStemLength(stem)] = '\0';
+  std::snprintf(paths->helpPath, sizeof paths->helpPath, "%.*s.hlp",
+                static_cast<int>(sizeof paths->helpPath - 5), stem);
+  std::snprintf(paths->profilePath, sizeof paths->profilePath, "%.*s.ini",
+                static_cast<int>(sizeof paths->profilePath - 5), stem);
+  // An installed program, or one whose folder the user cannot write, keeps its profile in the
+  // user's own folder.
+  LocateProfile(paths->profilePath, sizeof paths->profilePath, kProfileFolder);
+}
+
 void LoadSettings(HINSTANCE instance) {
   WindowPlacement& place = viewer.placement;
   place.x = 10;
@@ -129,17 +145,8 @@ void LoadSettings(HINSTANCE instance) {
                            (GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) +
                             GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYBORDER)));
 
-  // Both paths are the module path with its name's extension replaced.
   ProgramPaths& paths = viewer.paths;
-  GetModuleFileName(instance, paths.modulePath, sizeof paths.modulePath);
-  paths.modulePath[sizeof paths.modulePath - 1] = '\0';
-  char stem[kPathSize];
-  CopyField(stem, sizeof stem, paths.modulePath);
-  stem[PathStemLength(stem)] = '\0';
-  std::snprintf(paths.helpPath, sizeof paths.helpPath, "%.*s.hlp",
-                static_cast<int>(sizeof paths.helpPath - 5), stem);
-  std::snprintf(paths.profilePath, sizeof paths.profilePath, "%.*s.ini",
-                static_cast<int>(sizeof paths.profilePath - 5), stem);
+  FindProgramPaths(instance, &paths);
   SetProgramProfile(paths.profilePath);
 
   const WindowPlacement defaults = place;

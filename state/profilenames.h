@@ -3,6 +3,9 @@
 #pragma once
 
 inline constexpr const char* kProfileSection = "Quilvane";
+// The folder under the user's configuration folder that holds the profile of an installed
+// program.
+inline constexpr const char* kProfileFolder = "quilvane";
 
 inline constexpr const char* kKeyXOrigin = "XORG";
 inline constexpr const char* kKeyYOrigin = "YORG";

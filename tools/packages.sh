@@ -18,7 +18,11 @@ install_missing() {
 
 # What building and running the viewer needs.
 viewer_packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format
-  libncurses-dev tmux)
+  libncurses-dev tmux imagemagick xdotool)
+
+# What tools/package.sh needs to make and check the Debian package (dpkg-shlibdeps is in
+# dpkg-dev).
+package_packages=(dpkg-dev lintian desktop-file-utils)
 
 # What tools/gen_charcells.py reads to regenerate platform/core/charcells_tables.h (not needed
 # to build: the tables are committed).

@@ -8,6 +8,7 @@
 // lookups is bounded too, so a huge or binary profile costs no more memory than a small one.
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -587,7 +588,57 @@ std::string LinkTarget(std::string path) {
   return path;
 }
 
+// The user's profile folder LocateProfile chose; the first write makes it.
+std::string userProfileFolder;
+
+bool IsDirectory(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The user's configuration folder: $XDG_CONFIG_HOME, or ~/.config; empty when neither is known.
+std::string UserConfigFolder() {
+  const char* xdg = std::getenv("XDG_CONFIG_HOME");
+  if (xdg != nullptr && xdg[0] == '/') return xdg;
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || home[0] != '/') {
+    const passwd* user = ::getpwuid(::geteuid());
+    home = user != nullptr ? user->pw_dir : nullptr;
+  }
+  if (home == nullptr || home[0] != '/') return {};
+  return std::string(home) + "/.config";
+}
+
+// Makes the folder and the folders above it that are missing, private to the user as the
+// configuration folders are.
+bool MakeFolders(const std::string& folder) {
+  if (folder.empty() || IsDirectory(folder)) return !folder.empty();
+  const size_t slash = folder.rfind('/');
+  if (slash != std::string::npos && slash > 0 && !MakeFolders(folder.substr(0, slash)))
+    return false;
+  return ::mkdir(folder.c_str(), 0700) == 0 || (errno == EEXIST && IsDirectory(folder));
+}
+
 }  // namespace
+
+BOOL LocateProfile(char* path, int size, const char* folder) {
+  if (path == nullptr || size <= 0 || folder == nullptr || folder[0] == '\0') return FALSE;
+  const std::string beside(path, strnlen(path, static_cast<size_t>(size)));
+  struct stat status {};
+  if (::stat(beside.c_str(), &status) == 0 || errno != ENOENT) return FALSE;
+  const std::string own = DirectoryOf(beside);
+  if (::access(own.c_str(), W_OK) == 0) return FALSE;
+  const std::string config = UserConfigFolder();
+  if (config.empty()) return FALSE;
+  const size_t slash = beside.rfind('/');
+  const std::string user = config + "/" + folder;
+  const std::string located =
+      user + "/" + beside.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (located.size() + 1 > static_cast<size_t>(size)) return FALSE;
+  std::memcpy(path, located.c_str(), located.size() + 1);
+  userProfileFolder = user;
+  return TRUE;
+}
 
 namespace platform::detail {
 ProfileWriteHook SetProfileWriteHook(ProfileWriteHook hook) {
@@ -678,6 +729,8 @@ BOOL WritePrivateProfileKeys(const char* section, const char* const* keys,
   } else if (errno != ENOENT) {
     return FALSE;
   }
+  if (!exists && DirectoryOf(target) == userProfileFolder && !MakeFolders(userProfileFolder))
+    return FALSE;
   const FolderLock lock(DirectoryOf(target));
   if (lock.Held()) {
     RemoveLeftovers(lock);

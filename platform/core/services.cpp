@@ -1,5 +1,7 @@
 // Installation and the program's run, cursors, icons, system metrics, help, message boxes,
 // the common dialogs and the clipboard.
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -140,6 +142,28 @@ bool FillOpenRecord(const platform::OpenFileAnswer& answer, OPENFILENAME* record
   return true;
 }
 
+bool IsFile(const std::string& path) {
+  struct stat status {};
+  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// The help a program asks for by its help file's path (FOLDER/NAME.EXT): that file when it
+// exists, otherwise the program's help text as built beside it (FOLDER/NAME-help.txt) or as
+// installed (FOLDER/../share/NAME/help.txt); the path asked for when there is none.
+std::string HelpToShow(const std::string& asked) {
+  if (asked.empty() || IsFile(asked)) return asked;
+  const size_t slash = asked.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : asked.substr(0, slash);
+  std::string name = slash == std::string::npos ? asked : asked.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.resize(dot);
+  for (const std::string& text :
+       {folder + "/" + name + "-help.txt", folder + "/../share/" + name + "/help.txt"}) {
+    if (IsFile(text)) return text;
+  }
+  return asked;
+}
+
 }  // namespace
 
 void ModalOpening(HWND ownerTop) {
@@ -260,7 +284,7 @@ void SetProgramProfile(const char* path) {
 BOOL WinHelp(HWND window, const char* helpFile, UINT command, DWORD data) {
   (void)data;
   if (B() == nullptr) return FALSE;
-  B()->Help(window, helpFile != nullptr ? helpFile : "", command);
+  B()->Help(window, HelpToShow(helpFile != nullptr ? helpFile : ""), command);
   return TRUE;
 }
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -27,12 +26,12 @@
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
-#include <QUrl>
 #include <cstring>
 
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_window.h"
+#include "platform/qt/help_window.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/surface.h"
 #include "platform/qt/text_codec.h"
@@ -69,6 +68,7 @@ QtBackend::~QtBackend() {
   timers_.clear();
   for (auto& [window, frame] : frames_) delete frame.data();
   for (auto& [window, dialog] : dialogs_) delete dialog.data();
+  delete helpWindow_.data();
   for (auto& [window, surface] : surfaces_) (void)surface;
   if (gDesktop == this) gDesktop = nullptr;
 }
@@ -629,19 +629,17 @@ void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
 
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {
   (void)command;
-  // The help file is outside the program: the desktop opens it with its own application (no
-  // shell involved). A missing file, or one the desktop has no application for, is said so
-  // with its path: otherwise the command would seem to do nothing.
+  // The help text is shown read-only in a window of its own; a missing or unreadable file is
+  // said so with its path, otherwise the command would seem to do nothing.
   const QString file = QString::fromLocal8Bit(path.c_str());
-  std::string text;
-  if (!QFileInfo::exists(file)) {
-    text = "The help file was not found:\n" + path;
-  } else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file))) {
-    text = "No application could open the help file:\n" + path;
-  } else {
+  QString why;
+  if (!QFileInfo(file).isFile()) {
+    why = QStringLiteral("The help file was not found:\n") + file;
+  } else if (ShowHelpWindow(&helpWindow_, file, Text(ProgramName() + " Help"), &why)) {
     return;
   }
-  ::MessageBox(window, text.c_str(), ProgramName().c_str(), MB_OK | MB_ICONEXCLAMATION);
+  ::MessageBox(window, why.toLocal8Bit().constData(), ProgramName().c_str(),
+               MB_OK | MB_ICONEXCLAMATION);
 }
 
 }  // namespace platform::qt

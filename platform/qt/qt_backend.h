@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <deque>
 #include <functional>
 #include <map>
@@ -70,6 +71,8 @@ class QtBackend : public Backend {
   bool StepsLeft() const { return !steps_.empty(); }
   // Tests: the path GetModuleFileName answers (so the profile lands where the test wants).
   void SetModulePath(const std::string& path) { modulePath_ = path; }
+  // Tests: the help window, or null when none is open.
+  QWidget* HelpWindow() const { return helpWindow_.data(); }
 
  private:
   void SyncWindow(HWND window);
@@ -99,6 +102,7 @@ class QtBackend : public Backend {
   bool fileJustChosen_ = false;  // the print dialog has just named the next job's file
   std::string lastOpenDir_;
   std::string modulePath_;
+  QPointer<QWidget> helpWindow_;
 };
 
 // The backend now installed, or null when the desktop does not run.

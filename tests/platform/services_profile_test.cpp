@@ -2,10 +2,13 @@
 // cuts to the caller's size, writes that keep every other byte, and atomic replacement.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -426,6 +429,149 @@ TEST(ServicesProfile, AReadOnlyProfileIsNotReplaced) {
     EXPECT_EQ(ReadBytes(path), "[Q]\nK=1\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"qv.ini"});
   }
+}
+
+// Sets an environment variable (null: unsets it) for the life of the object.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    if (value != nullptr) {
+      setenv(name, value, 1);
+    } else {
+      unsetenv(name);
+    }
+  }
+  ~ScopedEnv() {
+    if (had_) {
+      setenv(name_.c_str(), old_.c_str(), 1);
+    } else {
+      unsetenv(name_.c_str());
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  std::string name_, old_;
+  bool had_ = false;
+};
+
+// Locates the profile from its place beside the program and writes a key there; answers what
+// went wrong, empty when the profile went where expected and its folder was made as it should be.
+std::string LocateAndWrite(const std::string& beside, const std::string& expected) {
+  char path[4096];
+  std::snprintf(path, sizeof path, "%s", beside.c_str());
+  const bool moved = expected != beside;
+  if (LocateProfile(path, sizeof path, "quilvane") != (moved ? TRUE : FALSE))
+    return "LocateProfile answered wrongly";
+  if (std::string(path) != expected) return "profile at " + std::string(path);
+  if (!moved) return "";
+  // Reading before the first write finds nothing and makes nothing; the write makes the
+  // folders, private to the user.
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (GetPrivateProfileInt("Quilvane", "XORG", 7, path) != 7u) return "a key read before a write";
+  if (std::filesystem::exists(folder)) return "a read made the folder";
+  if (!WritePrivateProfileString("Quilvane", "XORG", "12", path)) return "the write failed";
+  if (ReadBytes(path) != "[Quilvane]\nXORG=12\n") return "wrote " + ReadBytes(path);
+  struct stat status {};
+  if (stat(folder.c_str(), &status) != 0 || (status.st_mode & 0777) != 0700u)
+    return "the folder is not private";
+  if (std::filesystem::exists(beside)) return "a profile was made beside the program";
+  return "";
+}
+
+// Runs check in a child process as the user nobody and answers its text.
+template <typename Check>
+std::string RunAsUser(Check check) {
+  int fds[2];
+  if (pipe(fds) != 0) return "no pipe";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    std::string text = setgid(65534) == 0 && setuid(65534) == 0 ? check() : "no user";
+    if (write(fds[1], text.data(), text.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "the child failed";
+  return text;
+}
+
+// Where the profile lives: beside the program when it is there, or when the program's folder can
+// be written; else in the user's configuration folder.
+TEST(ServicesProfile, LocatesTheProfileBesideTheProgramOrInTheUsersFolder) {
+  struct Case {
+    const char* name;
+    bool besideExists, writable;  // writable: the program's folder
+    const char* xdg;              // XDG_CONFIG_HOME; null: unset
+    const char* home;             // HOME, under the scratch folder
+    const char* where;            // "beside", or the profile's path under the scratch folder
+  };
+  const Case cases[] = {
+      {"a portable copy", false, true, "/unused", "home", "beside"},
+      {"a profile beside a program in a folder it cannot write", true, false, "/unused", "home",
+       "beside"},
+      {"a folder it cannot write", false, false, "XDG", "home", "XDG/quilvane/qv.ini"},
+      {"no XDG_CONFIG_HOME", false, false, nullptr, "home", "home/.config/quilvane/qv.ini"},
+      {"a relative XDG_CONFIG_HOME", false, false, "relative", "home",
+       "home/.config/quilvane/qv.ini"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.Path("prefix/bin"));
+    std::filesystem::create_directories(dir.Path(c.home));
+    const std::string beside = dir.Path("prefix/bin/qv.ini");
+    if (c.besideExists) WriteBytes(beside, "[Quilvane]\n");
+    const std::string xdg = c.xdg == nullptr ? ""
+                            : (c.xdg[0] == '/' || std::strcmp(c.xdg, "relative") == 0)
+                                ? std::string(c.xdg)
+                                : dir.Path(c.xdg);
+    ScopedEnv xdgEnv("XDG_CONFIG_HOME", c.xdg == nullptr ? nullptr : xdg.c_str());
+    ScopedEnv homeEnv("HOME", dir.Path(c.home).c_str());
+    const std::string expected = std::strcmp(c.where, "beside") == 0 ? beside : dir.Path(c.where);
+    // Root writes every folder, so a folder it cannot write is tried as an ordinary user.
+    const bool asUser = !c.writable && geteuid() == 0;
+    if (asUser) {
+      for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
+        chmod(entry.path().c_str(), 0777);
+      chmod(dir.path().c_str(), 0777);
+    }
+    if (!c.writable) chmod(dir.Path("prefix/bin").c_str(), 0555);
+    EXPECT_EQ(asUser ? RunAsUser([&] { return LocateAndWrite(beside, expected); })
+                     : LocateAndWrite(beside, expected),
+              "");
+  }
+}
+
+// A path the buffer cannot hold leaves the profile where it was.
+TEST(ServicesProfile, LocatingKeepsAPathTheBufferCannotHold) {
+  ScratchDir dir;
+  std::filesystem::create_directories(dir.Path("prefix/bin"));
+  const std::string longFolder = dir.Path(std::string(200, 'x'));
+  ScopedEnv xdgEnv("XDG_CONFIG_HOME", longFolder.c_str());
+  const std::string beside = dir.Path("prefix/bin/qv.ini");
+  auto locate = [&]() -> std::string {
+    std::vector<char> path(beside.size() + 20);
+    std::snprintf(path.data(), path.size(), "%s", beside.c_str());
+    if (LocateProfile(path.data(), static_cast<int>(path.size()), "quilvane") != FALSE)
+      return "located";
+    return std::string(path.data()) == beside ? "" : "path changed: " + std::string(path.data());
+  };
+  chmod(dir.path().c_str(), 0777);
+  chmod(dir.Path("prefix").c_str(), 0777);
+  chmod(dir.Path("prefix/bin").c_str(), 0555);
+  EXPECT_EQ(geteuid() == 0 ? RunAsUser(locate) : locate(), "");
 }
 
 }  // namespace

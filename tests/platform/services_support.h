@@ -25,6 +25,7 @@ class ServicesBackend : public platform::Backend {
   std::function<void(const ShownBox&)> onBox;
   std::vector<ShownBox> boxes;
   std::string modulePath;
+  std::vector<std::string> helpShown;  // the paths Help was asked to show
 
   bool WaitForInput() override { return false; }
   platform::Surface* CreateSurface(HWND) override { return nullptr; }
@@ -37,7 +38,7 @@ class ServicesBackend : public platform::Backend {
   platform::PrinterDevice* PrintDialog(bool) override { return nullptr; }
   platform::PrinterDevice* OpenPrinter(const std::string&) override { return nullptr; }
   void SetClipboardText(const uint8_t*, size_t) override {}
-  void Help(HWND, const std::string&, UINT) override {}
+  void Help(HWND, const std::string& path, UINT) override { helpShown.push_back(path); }
   std::string ModulePath() override { return modulePath; }
   int SystemMetric(int) override { return 0; }
   void DialogOpened(HWND, const std::string&) override {}

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -336,23 +338,24 @@ TEST_F(DesktopTest, TabAndShiftTabMoveTheDialogFocusBothWays) {
   EXPECT_TRUE(checked);
 }
 
-// Help Index tells why no help appears: the file is missing, or the desktop has nothing to open
-// it with (the offscreen desktop opens no documents).
-TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
+// Help Index shows the help text read-only in a window of its own (the file named, or the help
+// text built beside the program), and says so when there is none.
+TEST_F(DesktopTest, HelpIndexShowsTheHelpTextOrSaysWhyNot) {
   struct Case {
     const char* name;
-    bool helpFileExists;
-    const char* says;
+    const char* file;  // written in the program's folder; null: none
+    const char* says;  // the message box's text begins so; null: none
   } cases[] = {
-      {"no help file", false, "The help file was not found:"},
-      {"no application for it", true, "No application could open the help file:"},
+      {"no help at all", nullptr, "The help file was not found:"},
+      {"the help file named", "quilvane.hlp", nullptr},
+      {"the help text built beside", "quilvane-help.txt", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string file = Fixture(10);
-    const fs::path help = dir_ / "quilvane.hlp";
-    fs::remove(help);
-    if (c.helpFileExists) std::ofstream(help) << "index\n";
+    for (const char* name : {"quilvane.hlp", "quilvane-help.txt"}) fs::remove(dir_ / name);
+    const std::string text = std::string("Help for ") + c.name + "\nsecond line\n";
+    if (c.file != nullptr) std::ofstream(dir_ / c.file) << text;
     QString shown;
     // The message box runs its own loop: answer it from there.
     QTimer answer;
@@ -365,17 +368,59 @@ TEST_F(DesktopTest, HelpIndexSaysWhyNoHelpAppears) {
       }
     });
     answer.start(20);
+    QString helpText, helpTitle;
+    bool readOnly = false;
     Run(file, {[&] {
                  QMenu* popup = Frame()->Menus()->actions()[6]->menu();
                  for (QAction* item : popup->actions()) {
                    if (item->data().toInt() == IDM_HELPINDEX) item->trigger();
                  }
                },
-               [] {}});
+               [&] {
+                 auto* help = qobject_cast<QPlainTextEdit*>(Desktop()->HelpWindow());
+                 if (help == nullptr) return;
+                 helpText = help->toPlainText();
+                 helpTitle = help->windowTitle();
+                 readOnly = help->isReadOnly() && help->isVisible();
+               }});
     answer.stop();
-    EXPECT_TRUE(shown.startsWith(QString::fromLatin1(c.says))) << shown.toStdString();
-    EXPECT_TRUE(shown.endsWith(QString::fromStdString(help.string()))) << shown.toStdString();
+    if (c.says != nullptr) {
+      EXPECT_TRUE(shown.startsWith(QString::fromLatin1(c.says))) << shown.toStdString();
+      EXPECT_TRUE(shown.endsWith(QString::fromStdString((dir_ / "quilvane.hlp").string())))
+          << shown.toStdString();
+      EXPECT_TRUE(helpText.isEmpty());
+    } else {
+      EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
+      EXPECT_EQ(helpText.toStdString(), text);
+      EXPECT_EQ(helpTitle.toStdString(), "Quilvane Help");
+      EXPECT_TRUE(readOnly);
+    }
   }
+}
+
+// The Display Mode dialog's Help button shows the same help while the dialog stays open.
+TEST_F(DesktopTest, DisplayModeHelpButtonShowsTheHelpText) {
+  const std::string file = Fixture(10);
+  std::ofstream(dir_ / "quilvane-help.txt") << "Display Mode help\n";
+  bool dialogOpen = false;
+  QString helpText;
+  Run(file, {[&] { PostMessage(viewer.shell.mainWindow, WM_COMMAND, IDM_DISPLAYMODE, 0); },
+             [&] {
+               ASSERT_NE(ActiveModal(), nullptr);
+               HWND button = GetDlgItem(ActiveModal(), IDC_OPT_HELP);
+               auto* widget = qobject_cast<QAbstractButton*>(
+                   Desktop()->DialogOf(ActiveModal())->ControlWidget(button));
+               ASSERT_NE(widget, nullptr);
+               widget->click();
+             },
+             [&] {
+               dialogOpen = ActiveModal() != nullptr;
+               auto* help = qobject_cast<QPlainTextEdit*>(Desktop()->HelpWindow());
+               if (help != nullptr) helpText = help->toPlainText();
+               if (ActiveModal() != nullptr) EndDialog(ActiveModal(), 0);
+             }});
+  EXPECT_TRUE(dialogOpen);
+  EXPECT_EQ(helpText.toStdString(), "Display Mode help\n");
 }
 
 // Text typed into the Find field is held in the document's character set: UTF-8 for a UTF-8
