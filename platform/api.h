@@ -368,6 +368,8 @@ UINT GetMenuItemID(HMENU menu, int position);  // 0 for a separator, 0xFFFF for 
 // again restarts it with the new elapse.
 UINT SetTimer(HWND window, UINT id, UINT elapse);
 BOOL KillTimer(HWND window, UINT id);
+// Milliseconds since a fixed moment (the backend's clock; it wraps after 49 days).
+DWORD GetTickCount();
 
 // Dropped files: a window that accepts them gets WM_DROPFILES, wParam the 16-bit handle of
 // the drop. DragQueryFile with index 0xFFFF answers the count of files; otherwise it copies

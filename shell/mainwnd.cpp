@@ -111,8 +111,27 @@ void ComposeBytesTitle(const char* name, bool afterOpen) {
 
 namespace {
 
+// An Esc that comes this soon after a count, a search or a print ended was meant to stop it,
+// not to close the window: it was pressed while the work still ran.
+constexpr DWORD kEscapeGrace = 500;
+
+void NoteWorkEnded() {
+  viewer.shell.workEnded = true;
+  viewer.shell.workEndedAt = GetTickCount();
+}
+
+bool WorkJustEnded() {
+  return viewer.shell.workEnded && GetTickCount() - viewer.shell.workEndedAt < kEscapeGrace;
+}
+
 // A step of the count: the title, the scroll range and the page follow the lines counted.
 void OnCountProgress(HWND window) {
+  if (fileWindow.countDone == 0) {
+    viewer.shell.countRunning = true;
+  } else if (viewer.shell.countRunning) {
+    viewer.shell.countRunning = false;
+    NoteWorkEnded();
+  }
   if (viewer.document.fileLoaded != 1) return;
   if (!titleName.empty()) {
     if (titleBytes) {
@@ -137,7 +156,8 @@ void OnCountProgress(HWND window) {
   }
 }
 
-// Esc stops a count in progress; otherwise it closes the window.
+// Esc stops a count in progress; otherwise, unless it came right after some work ended, it
+// closes the window.
 void OnEscape(HWND window) {
   if (fileWindow.countDone == 0) {
     StopCount();
@@ -145,7 +165,23 @@ void OnEscape(HWND window) {
     OnCountProgress(window);
     return;
   }
+  if (WorkJustEnded()) return;
   PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+// Searches and printing run to their end inside their command.
+bool IsLongWork(UINT command) {
+  switch (command) {
+    case IDM_FIND:
+    case IDM_FINDNEXT:
+    case IDM_PRINTTOEND:
+    case IDM_PRINTPAGE:
+    case IDM_PRINTBLOCK:
+    case IDM_PRINTFILE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void RepaintNow(HWND window) {
@@ -343,6 +379,7 @@ void OnCommand(HWND window, UINT command) {
   for (int i = 0; i < kCommandTableSize; ++i) {
     if (kCommandTable[i].command == command) {
       kCommandTable[i].handler(window);
+      if (IsLongWork(command)) NoteWorkEnded();
       return;
     }
   }

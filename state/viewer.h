@@ -129,6 +129,11 @@ struct ShellState {
   PRINTDLG printDialogRecord;     // its hDC is the kept printer context
   char windowTitle[128] = " Quilvane ";
   char titleText[kTitleSize] = {};
+  // When the last count, search or print ended (GetTickCount): an Esc soon after it was meant
+  // for the work. countRunning: a count was seen in progress and not yet seen ending.
+  bool workEnded = false;
+  uint32_t workEndedAt = 0;
+  bool countRunning = false;
 };
 
 struct ViewerState {

@@ -164,6 +164,9 @@ class Backend {
   // A timer was set, changed or killed: a backend that keeps time re-arms its clocks from
   // GetTimers() and calls InputTimer when one elapses.
   virtual void TimersChanged() {}
+  // Milliseconds since a fixed moment: the system's steady clock, unless the backend keeps
+  // time of its own (the automation mode, where time is the script's).
+  virtual uint32_t Milliseconds();
 };
 
 // Installs the backend and the program's resources before the program starts.

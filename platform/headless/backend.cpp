@@ -44,6 +44,8 @@ void Display::ResetRecords() {
   printer_ = std::make_shared<PrintRecorder>();
   clipboard_.reset();
   defaultedBoxes_ = 0;
+  clock_ = 0;
+  linePace_ = 1000;
 }
 
 void Display::Emit(const std::string& line) {

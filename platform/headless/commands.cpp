@@ -132,6 +132,7 @@ bool Display::Carry(const ScriptLine& line, Place place, Answer* answer) {
   const Command* command = FindCommand(line.words[0]);
   if (command == nullptr) return Fail(line, "unknown command " + line.words[0]);
   if (heldLines_ > 0) --heldLines_;
+  clock_ += linePace_;
   static const char* const kOpen[] = {"", "a message box is open", "the Open dialog is open",
                                       "the print dialog is open"};
   switch (command->kind) {

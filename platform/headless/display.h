@@ -50,10 +50,17 @@ class Display : public Backend {
   void DialogOpened(HWND dialog, const std::string& name) override;
   void DialogClosed(HWND dialog, const std::string& name, int result) override;
 
+  // The script's time: each line is carried out pace milliseconds after the one before (a
+  // person's pace, 1000 unless a test says otherwise); tests may also move it on by hand.
+  uint32_t Milliseconds() override { return clock_; }
+  void SetLinePace(uint32_t pace) { linePace_ = pace; }
+  void AdvanceClock(uint32_t ms) { clock_ += ms; }
+
   void SetSink(Sink sink) { sink_ = std::move(sink); }
   void SetModulePath(const std::string& path) { modulePath_ = path; }
   void SetStateReporter(StateReporter reporter) { reporter_ = reporter; }
-  // Forgets the clipboard, the printed jobs, the armed printer failures and ticks left.
+  // Forgets the clipboard, the printed jobs, the armed printer failures and ticks left, and
+  // sets the clock back to 0 at its usual pace.
   void ResetRecords();
 
   // Writes one report line.
@@ -134,9 +141,11 @@ class Display : public Backend {
   StateReporter reporter_ = nullptr;
   std::shared_ptr<PrintRecorder> printer_;
   std::optional<std::string> clipboard_;
-  int defaultedBoxes_ = 0;  // message boxes answered by default in a row
-  int ticksLeft_ = 0;       // rounds of the last `tick N` still to run
-  int heldLines_ = 0;       // lines left of the last `hold`
+  int defaultedBoxes_ = 0;    // message boxes answered by default in a row
+  int ticksLeft_ = 0;         // rounds of the last `tick N` still to run
+  int heldLines_ = 0;         // lines left of the last `hold`
+  uint32_t clock_ = 0;        // the script's time, in milliseconds
+  uint32_t linePace_ = 1000;  // how much of it passes before each line
 };
 
 // Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).

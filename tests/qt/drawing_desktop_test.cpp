@@ -39,11 +39,11 @@ class DesktopDrawing : public DesktopProgramTest {
     QWindow* window = Frame()->windowHandle();
     ASSERT_NE(window, nullptr);
     const QPoint at = client->mapTo(Frame(), QPoint(0, 0));
-    const QImage shown = window->screen()
-                             ->grabWindow(window->winId(), at.x(), at.y(), client->width(),
-                                          client->height())
-                             .toImage()
-                             .convertToFormat(QImage::Format_RGB32);
+    const QImage shown =
+        window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), client->width(), client->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     ImageSurface* surface = Desktop()->SurfaceOf(MainWindow());
     ASSERT_NE(surface, nullptr);
     const QImage drawn = surface->Image()
@@ -63,30 +63,29 @@ class DesktopDrawing : public DesktopProgramTest {
 
 TEST_F(DesktopDrawing, ALineScrollPaintsOneRowAndAPageRepaintsOnce) {
   int paints = 0;
-  Run(Lines(400),
-      {[&] {
-         ExpectShownIsSurface();
-         paints = Client()->Paints();
-         InputKey(VK_DOWN, -1);
-       },
-       [&] {
-         EXPECT_EQ(viewer.view.topLine.get(), 1);
-         EXPECT_EQ(Client()->Paints(), paints + 1);
-         // The row that came into view, and no more.
-         const QRect painted = Client()->LastPainted().boundingRect();
-         EXPECT_LE(painted.height(), viewer.view.lineHeight + 2) << painted.height();
-         ExpectShownIsSurface();
-         paints = Client()->Paints();
-         InputKey(VK_NEXT, -1);
-       },
-       [&] {
-         // One paint of everything but the rows the page kept, which moved.
-         EXPECT_EQ(Client()->Paints(), paints + 1);
-         const QRect painted = Client()->LastPainted().boundingRect();
-         EXPECT_EQ(painted.bottom(), Client()->rect().bottom());
-         EXPECT_LE(painted.top(), viewer.view.lineHeight);
-         ExpectShownIsSurface();
-       }});
+  Run(Lines(400), {[&] {
+                     ExpectShownIsSurface();
+                     paints = Client()->Paints();
+                     InputKey(VK_DOWN, -1);
+                   },
+                   [&] {
+                     EXPECT_EQ(viewer.view.topLine.get(), 1);
+                     EXPECT_EQ(Client()->Paints(), paints + 1);
+                     // The row that came into view, and no more.
+                     const QRect painted = Client()->LastPainted().boundingRect();
+                     EXPECT_LE(painted.height(), viewer.view.lineHeight + 2) << painted.height();
+                     ExpectShownIsSurface();
+                     paints = Client()->Paints();
+                     InputKey(VK_NEXT, -1);
+                   },
+                   [&] {
+                     // One paint of everything but the rows the page kept, which moved.
+                     EXPECT_EQ(Client()->Paints(), paints + 1);
+                     const QRect painted = Client()->LastPainted().boundingRect();
+                     EXPECT_EQ(painted.bottom(), Client()->rect().bottom());
+                     EXPECT_LE(painted.top(), viewer.view.lineHeight);
+                     ExpectShownIsSurface();
+                   }});
 }
 
 TEST_F(DesktopDrawing, ScrollsAndDrawingInOneBatchShowWhatWasDrawn) {

@@ -172,6 +172,13 @@ class TerminalSystem : public testing::Test {
   std::string dir_;
 };
 
+// An Esc within half a second after a count, a search or a print ended is taken as meant to
+// stop it: the Esc that ends the program comes later.
+void EscapeAfterWork(Tmux& tmux) {
+  usleep(600000);
+  tmux.Keys({"Escape"});
+}
+
 TEST_F(TerminalSystem, PaneShowsWhatTheInMemoryDisplayShows) {
   struct Case {
     std::vector<std::string> keys;
@@ -276,7 +283,7 @@ TEST_F(TerminalSystem, CountingShowsThePageAndEscStopsIt) {
     if (!stopped) usleep(20000);
   }
   EXPECT_TRUE(stopped) << title();
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
@@ -350,7 +357,7 @@ TEST_F(TerminalSystem, FindDialogTakesTextTabsAndMnemonics) {
       if (l[r].find(" line 150:") == 0) return true;
     return false;
   })) << tmux.Screen();
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
@@ -416,7 +423,7 @@ TEST_F(TerminalSystem, PrintDialogWritesAPdfFile) {
   }
   EXPECT_NE(text.find("line 000: the quick brown fox"), std::string::npos) << text;
   EXPECT_NE(text.find("line 199: the quick brown fox"), std::string::npos) << text;
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
