@@ -66,6 +66,12 @@ constexpr int HexRowLength(int offsetDigits) {
 // Scrolling.
 void ScrollVertical(HWND window, WPARAM code, uint16_t position);
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position);
+// Sideways to the start of the lines (toEnd false) or to the end of the longest line on the
+// page as far as it has been measured (toEnd true).
+void ScrollToLineEdge(HWND window, bool toEnd);
+// The widest of the lines on the page as their last paint measured them (text lines; the
+// hex view's rows are all one width).
+int64_t PageWidestLine();
 void UpdateScrollRanges(HWND window);
 // The horizontal range grown to a line of width cells (and the column after them).
 void WidenColumns(HWND window, int64_t width);

@@ -286,6 +286,16 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
   UpdateWindow(window);
 }
 
+namespace {
+void MoveColumns(HWND window, int64_t a);
+}  // namespace
+
+void ScrollToLineEdge(HWND window, bool toEnd) {
+  const ViewState& view = viewer.view;
+  const int64_t column = toEnd ? PageWidestLine() - ClientColumns() : 0;
+  MoveColumns(window, std::max<int64_t>(column, 0) - view.firstColumn);
+}
+
 void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   ViewState& view = viewer.view;
   int64_t a = 0;
@@ -309,6 +319,13 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
     default:
       break;
   }
+  MoveColumns(window, a);
+}
+
+namespace {
+
+void MoveColumns(HWND window, int64_t a) {
+  ViewState& view = viewer.view;
   if (a > view.maxFirstColumn - view.firstColumn) a = view.maxFirstColumn - view.firstColumn;
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
@@ -332,3 +349,5 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
   SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
   UpdateWindow(window);
 }
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
@@ -202,6 +203,30 @@ void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
+// The widths the last paint of each line measured, for the lines painted lately (a scroll
+// keeps the rows it moves without painting them again).
+struct LineWidth {
+  LineNumber line = kNoLine;
+  int64_t width = 0;
+};
+std::vector<LineWidth> lineWidths;
+
+void NoteLineWidth(LineNumber line, int64_t width) {
+  for (LineWidth& known : lineWidths) {
+    if (known.line == line) {
+      known.width = width;
+      return;
+    }
+  }
+  const ViewState& view = viewer.view;
+  if (lineWidths.size() >= 4 * static_cast<size_t>(std::max<int64_t>(view.pageLines, 64))) {
+    std::erase_if(lineWidths, [&](const LineWidth& known) {
+      return known.line < view.topLine || known.line >= view.bottomLine;
+    });
+  }
+  lineWidths.push_back(LineWidth{line, width});
+}
+
 // The cells a row shows: every whole and partial column of the client area.
 uint32_t ShownCells() {
   const ViewState& view = viewer.view;
@@ -263,6 +288,7 @@ void PaintTextView(HWND window, LineNumber targetLine) {
     if (viewer.options.forcedText == 1) viewer.options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
       ForgetMeasuredLines();
+      lineWidths.clear();
       display_rows::SetUpFirstPaint(window, dc, LongestLineWidth());
     }
     view.firstPaintDone = 1;
@@ -313,6 +339,7 @@ void PaintTextView(HWND window, LineNumber targetLine) {
         const int64_t width = DrawRow(dc, x, row * view.lineHeight, address, length, first,
                                       lineBuffer, cells, utf8, line == LineNumber(0), characters);
         if (textLines) widest = std::max(widest, width);
+        NoteLineWidth(line, textLines ? width : 0);
         if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
           display_rows::SetLineColors(dc, false);
           display_rows::NoteFoundLineDrawn();
@@ -336,4 +363,15 @@ void PaintTextView(HWND window, LineNumber targetLine) {
 
   ValidateRect(window, nullptr);
   EndPaint(window, &paint);
+}
+
+int64_t PageWidestLine() {
+  const ViewState& view = viewer.view;
+  if (viewer.options.hexDisplay == 1) return view.maxLineWidth;
+  int64_t widest = 0;
+  for (const LineWidth& known : lineWidths) {
+    if (known.line >= view.topLine && known.line < view.bottomLine)
+      widest = std::max(widest, known.width);
+  }
+  return widest;
 }

@@ -208,7 +208,11 @@ inline constexpr WPARAM VK_F7 = 0x76;
 inline constexpr WPARAM VK_F8 = 0x77;
 inline constexpr WPARAM VK_F9 = 0x78;
 inline constexpr WPARAM VK_F12 = 0x7B;
+inline constexpr WPARAM VK_CONTROL = 0x11;
 // Letters and digits use their upper-case ASCII codes ('A' 0x41 ... 'Z', '0' ... '9').
+// Whether a key was held when the key message being handled was typed: negative (the high bit
+// set) when it was down. Known for VK_CONTROL.
+int16_t GetKeyState(int virtualKey);
 
 // ---------------------------------------------------------------------------------------------
 // Window classes and windows.

@@ -46,6 +46,43 @@ constexpr CharRow kCharTable[] = {
     {'R' - 'A' + 1, IDM_RELOAD},
 };
 
+// The keys of the pager many users know, beside the viewer's own (no letter had a meaning in
+// the main window).
+constexpr KeyRow kPagerTable[] = {
+    {' ', WM_VSCROLL, SB_PAGEDOWN}, {'b', WM_VSCROLL, SB_PAGEUP}, {'j', WM_VSCROLL, SB_LINEDOWN},
+    {'k', WM_VSCROLL, SB_LINEUP},   {'g', WM_VSCROLL, SB_TOP},    {'G', WM_VSCROLL, SB_BOTTOM},
+    {'q', WM_COMMAND, IDM_EXIT},
+};
+
+// Find forward or backward, the search again in its direction or the other, and sideways to
+// a line's start or end: answers whether character is one of these keys.
+bool PagerSearchKey(HWND window, WPARAM character) {
+  SearchState& search = viewer.search;
+  switch (character) {
+    case '/':
+    case '?':
+      search.searchForward = character == '/' ? 1 : 0;
+      SendMessage(window, WM_COMMAND, IDM_FIND, 0);
+      return true;
+    case 'n':
+      SendMessage(window, WM_COMMAND, IDM_FINDNEXT, 0);
+      return true;
+    case 'N': {
+      const uint16_t forward = search.searchForward;
+      search.searchForward = forward != 0 ? 0 : 1;
+      SendMessage(window, WM_COMMAND, IDM_FINDNEXT, 0);
+      search.searchForward = forward;
+      return true;
+    }
+    case '$':
+    case '0':
+      ScrollToLineEdge(window, character == '$');
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SetTitle(HWND window) {
   SetWindowText(window, viewer.shell.titleText);
 }
@@ -391,12 +428,24 @@ void OnCommand(HWND window, UINT command) {
 
 void OnChar(HWND window, WPARAM character) {
   if (character == VK_ESCAPE) OnEscape(window);
+  for (const KeyRow& row : kPagerTable) {
+    if (row.key == character) {
+      SendMessage(window, row.message, row.wParam, 0);
+      return;
+    }
+  }
+  if (PagerSearchKey(window, character)) return;
   for (const CharRow& row : kCharTable) {
     if (row.character == character) SendMessage(window, WM_COMMAND, row.command, 0);
   }
 }
 
 void OnKeyDown(HWND window, WPARAM key) {
+  // Ctrl+Home and Ctrl+End go sideways, as 0 and $ do.
+  if ((key == VK_HOME || key == VK_END) && GetKeyState(VK_CONTROL) < 0) {
+    ScrollToLineEdge(window, key == VK_END);
+    return;
+  }
   for (const KeyRow& row : kKeyTable) {
     if (row.key == key) {
       SendMessage(window, row.message, row.wParam, 0);

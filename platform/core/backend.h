@@ -203,7 +203,8 @@ inline constexpr int kMaxClientSize = 16384;
 inline constexpr int kMaxWheelNotches = 100;
 enum class MouseAction { Down, Up, DoubleClick, Move };
 enum class MouseButton { None, Left, Right };
-void InputKey(WPARAM virtualKey, int character);  // character < 0: the key makes none
+// character < 0: the key makes none; control: Ctrl was held (GetKeyState tells the window).
+void InputKey(WPARAM virtualKey, int character, bool control = false);
 void InputChar(int character);
 void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y);
 void InputScroll(HWND window, int bar, WPARAM code, int position);

@@ -180,6 +180,7 @@ struct QueuedMessage {
   bool charQueued = false;  // a WM_KEYDOWN whose WM_CHAR the input entry point queued already
   bool routed = false;      // typed input: its window is chosen when it is taken from the queue
   bool charOfKey = false;   // the WM_CHAR of the routed WM_KEYDOWN before it: goes where it went
+  bool control = false;     // typed with Ctrl held
 };
 
 struct TimerRec {
@@ -219,6 +220,7 @@ struct Core {
   DWORD serial = 0;         // time stamp of queued messages
   DWORD lastKeySerial = 0;  // the last WM_KEYDOWN handed out by GetMessage or PeekMessage
   bool lastKeyHadChar = false;
+  bool keyControl = false;  // Ctrl was held for the last key message handed out
   HWND focus = nullptr;
   HWND capture = nullptr;
   HWND active = nullptr;

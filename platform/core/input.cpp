@@ -72,6 +72,11 @@ HWND GetFocus() {
   return Alive(G().focus) ? G().focus : nullptr;
 }
 
+int16_t GetKeyState(int virtualKey) {
+  if (virtualKey == VK_CONTROL && G().keyControl) return static_cast<int16_t>(0x8000);
+  return 0;
+}
+
 HWND GetActiveWindow() {
   return Alive(G().active) ? G().active : nullptr;
 }
@@ -80,9 +85,13 @@ namespace platform {
 
 // Keys typed ahead wait in the queue; each goes to the window that has the focus when it is
 // handled, as a dialog that an earlier key opened takes the keys after it.
-void InputKey(WPARAM virtualKey, int character) {
+void InputKey(WPARAM virtualKey, int character, bool control) {
   PostTyped(WM_KEYDOWN, virtualKey, 1, character >= 0, false);
-  if (character >= 0) PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, true);
+  G().queue.back().control = control;
+  if (character >= 0) {
+    PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, true);
+    G().queue.back().control = control;
+  }
 }
 
 void InputChar(int character) {

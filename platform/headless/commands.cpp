@@ -189,16 +189,20 @@ HWND Display::Control(const ScriptLine& line, size_t word) {
 // Input to the main window ---------------------------------------------------------------------
 
 bool Display::DoKey(const ScriptLine& line, Answer*) {
-  std::vector<std::pair<WPARAM, int>> keys;
+  struct Press {
+    WPARAM key;
+    int character;
+    bool control;
+  };
+  std::vector<Press> keys;
   for (size_t i = 1; i < line.words.size(); ++i) {
-    WPARAM key = 0;
-    int character = -1;
-    if (!LookUpKey(line.words[i], &key, &character))
+    Press press{0, -1, false};
+    if (!LookUpKey(line.words[i], &press.key, &press.character, &press.control))
       return Fail(line, "unknown key " + line.words[i]);
-    keys.emplace_back(key, character);
+    keys.push_back(press);
   }
   // The presses queue up in order, as typed ahead.
-  for (const auto& [key, character] : keys) InputKey(key, character);
+  for (const Press& press : keys) InputKey(press.key, press.character, press.control);
   return true;
 }
 

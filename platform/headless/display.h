@@ -149,6 +149,8 @@ class Display : public Backend {
 };
 
 // Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).
-bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character);
+// control (when given) tells whether the name holds Ctrl ("Ctrl+G", "Ctrl+End").
+bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character,
+               bool* control = nullptr);
 
 }  // namespace platform::headless

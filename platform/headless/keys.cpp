@@ -38,7 +38,19 @@ WPARAM PunctuationKey(char c) {
 
 }  // namespace
 
-bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character) {
+bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, bool* control) {
+  if (control != nullptr) *control = false;
+  // Ctrl with a named key (Ctrl+End, Ctrl+Home): the key with Ctrl held, no character.
+  if (name.size() > 6 && name.compare(0, 5, "Ctrl+") == 0) {
+    for (const NamedKey& k : kNamedKeys) {
+      if (name.compare(5, std::string::npos, k.name) == 0 && k.character < 0) {
+        *virtualKey = k.key;
+        *character = -1;
+        if (control != nullptr) *control = true;
+        return true;
+      }
+    }
+  }
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) {
       *virtualKey = k.key;
@@ -51,6 +63,7 @@ bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character) {
     const char letter = static_cast<char>(std::toupper(name[5]));
     *virtualKey = static_cast<WPARAM>(letter);
     *character = letter - 'A' + 1;
+    if (control != nullptr) *control = true;
     return true;
   }
   if (name.size() >= 2 && name[0] == 'F') {

@@ -141,7 +141,7 @@ void ClientView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (stroke.virtualKey != 0) {
-    InputKey(stroke.virtualKey, stroke.character);
+    InputKey(stroke.virtualKey, stroke.character, (event->modifiers() & Qt::ControlModifier) != 0);
   } else {
     InputChar(stroke.character);
   }

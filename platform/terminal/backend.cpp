@@ -592,7 +592,7 @@ bool TerminalBackend::HandleEvent(const InputEvent& event) {
     }
     if (key.alt) return false;
     if (key.virtualKey != 0) {
-      InputKey(key.virtualKey, key.character);
+      InputKey(key.virtualKey, key.character, key.control);
     } else if (key.character >= 0) {
       InputChar(key.character);
     } else {
