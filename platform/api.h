@@ -130,6 +130,7 @@ inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 // Mouse-message wParam key state.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;  // Shift was held
 
 // A control notifies its dialog with WM_COMMAND: wParam the control's id, LOWORD(lParam) the id
 // again, HIWORD(lParam) the notification code. A scroll-bar control sends WM_HSCROLL: wParam the
@@ -209,9 +210,10 @@ inline constexpr WPARAM VK_F8 = 0x77;
 inline constexpr WPARAM VK_F9 = 0x78;
 inline constexpr WPARAM VK_F12 = 0x7B;
 inline constexpr WPARAM VK_CONTROL = 0x11;
+inline constexpr WPARAM VK_SHIFT = 0x10;
 // Letters and digits use their upper-case ASCII codes ('A' 0x41 ... 'Z', '0' ... '9').
 // Whether a key was held when the key message being handled was typed: negative (the high bit
-// set) when it was down. Known for VK_CONTROL.
+// set) when it was down. Known for VK_CONTROL and VK_SHIFT.
 int16_t GetKeyState(int virtualKey);
 
 // ---------------------------------------------------------------------------------------------

@@ -28,7 +28,8 @@ inline constexpr int IDM_FOLLOWEND = 142;
 // The recent files, the newest first: IDM_RECENTFIRST + 0 ... + kRecentFiles - 1.
 inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
-inline constexpr int IDM_UTF8 = 143;  // Options: show the text document as UTF-8
+inline constexpr int IDM_UTF8 = 143;          // Options: show the text document as UTF-8
+inline constexpr int IDM_FINDPREVIOUS = 144;  // Search: Find Next the other way
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

@@ -14,10 +14,10 @@ constexpr DWORD kGroup = WS_GROUP;
 constexpr MenuItemTemplate kSeparator{0, nullptr, MF_SEPARATOR};
 
 constexpr MenuItemTemplate kFileItems[] = {
-    {IDM_OPEN, "&Open...", 0},
+    {IDM_OPEN, "&Open...\tCtrl+O", 0},
     {IDM_RELOAD, "&Reload  Ctrl+R", MF_GRAYED},
     kSeparator,
-    {IDM_EXIT, "E&xit", 0},
+    {IDM_EXIT, "E&xit\tCtrl+Q", 0},
 };
 constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
@@ -36,9 +36,12 @@ constexpr MenuItemTemplate kMarkItems[] = {
     {IDM_UNMARK, "&UnMark Block      F5", MF_GRAYED},
 };
 constexpr MenuItemTemplate kPrintItems[] = {
-    {IDM_PRINTFILE, "Print &File....", MF_GRAYED},   kSeparator,
-    {IDM_PRINTPAGE, "Print &Page", MF_GRAYED},       {IDM_PRINTTOEND, "Print to &End", MF_GRAYED},
-    {IDM_PRINTBLOCK, "Print &Block  F7", MF_GRAYED}, kSeparator,
+    {IDM_PRINTFILE, "Print &File....\tCtrl+P", MF_GRAYED},
+    kSeparator,
+    {IDM_PRINTPAGE, "Print &Page", MF_GRAYED},
+    {IDM_PRINTTOEND, "Print to &End", MF_GRAYED},
+    {IDM_PRINTBLOCK, "Print &Block  F7", MF_GRAYED},
+    kSeparator,
     {IDM_SETUPPRINTER, "&Setup Printer...", 0},
 };
 constexpr MenuItemTemplate kClipboardItems[] = {
@@ -46,12 +49,13 @@ constexpr MenuItemTemplate kClipboardItems[] = {
     {IDM_COPYBLOCK, "Copy &Block  F6", MF_GRAYED},
 };
 constexpr MenuItemTemplate kSearchItems[] = {
-    {IDM_FIND, "&Find....  F8", 0},
+    {IDM_FIND, "&Find....  F8\tCtrl+F", 0},
     {IDM_FINDNEXT, "Find &Next F9", 0},
+    {IDM_FINDPREVIOUS, "Find &Previous\tShift+F9", 0},
     {IDM_GOTO, "&Go To...  Ctrl+G", 0},
 };
 constexpr MenuItemTemplate kHelpItems[] = {
-    {IDM_HELPINDEX, "&Help Index", 0},
+    {IDM_HELPINDEX, "&Help Index\tF1", 0},
     kSeparator,
     {IDM_ABOUT, "&About Quilvane...", 0},
 };

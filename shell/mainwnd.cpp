@@ -36,15 +36,40 @@ constexpr KeyRow kKeyTable[] = {
     {VK_F9, WM_COMMAND, IDM_FINDNEXT},
 };
 
+// The desktop's usual keys beside the described ones, searched before them: a row matches its
+// key with exactly its Shift and Ctrl (the described rows match whatever is held).
+struct AcceleratorRow {
+  WPARAM key;
+  bool shift, control;
+  UINT message;
+  WPARAM wParam;
+};
+constexpr AcceleratorRow kAcceleratorTable[] = {
+    {VK_F9, true, false, WM_COMMAND, IDM_FINDPREVIOUS},
+    {VK_F1, false, false, WM_COMMAND, IDM_HELPINDEX},
+};
+
+void CopyBlockOrPage(HWND window);
+
 // Ctrl with a letter comes as its control character.
 struct CharRow {
   WPARAM character;
-  UINT command;
+  UINT command;  // a command, or 0 for action
+  void (*action)(HWND) = nullptr;
 };
+constexpr WPARAM Ctrl(char letter) {
+  return static_cast<WPARAM>(letter - 'A' + 1);
+}
 constexpr CharRow kCharTable[] = {
-    {'G' - 'A' + 1, IDM_GOTO},
-    {'R' - 'A' + 1, IDM_RELOAD},
+    {Ctrl('G'), IDM_GOTO}, {Ctrl('R'), IDM_RELOAD},         {Ctrl('O'), IDM_OPEN},
+    {Ctrl('F'), IDM_FIND}, {Ctrl('P'), IDM_PRINTFILE},      {Ctrl('Q'), IDM_EXIT},
+    {Ctrl('W'), IDM_EXIT}, {Ctrl('C'), 0, CopyBlockOrPage},
 };
+
+// Ctrl+C: the block when one is marked, else the page.
+void CopyBlockOrPage(HWND window) {
+  SendMessage(window, WM_COMMAND, viewer.mark.markValid == 1 ? IDM_COPYBLOCK : IDM_COPYPAGE, 0);
+}
 
 // The keys of the pager many users know, beside the viewer's own (no letter had a meaning in
 // the main window).
@@ -211,6 +236,7 @@ bool IsLongWork(UINT command) {
   switch (command) {
     case IDM_FIND:
     case IDM_FINDNEXT:
+    case IDM_FINDPREVIOUS:
     case IDM_PRINTTOEND:
     case IDM_PRINTPAGE:
     case IDM_PRINTBLOCK:
@@ -395,6 +421,15 @@ void DisplayModeCommand(HWND window) {
   }
 }
 
+// Find Next the other way; the search keeps its own direction.
+void FindPreviousCommand(HWND window) {
+  SearchState& search = viewer.search;
+  const uint16_t forward = search.searchForward;
+  search.searchForward = forward != 0 ? 0 : 1;
+  FindNextCommand(window);
+  search.searchForward = forward;
+}
+
 void HelpIndexCommand(HWND window) {
   WinHelp(window, viewer.paths.helpPath, HELP_INDEX, 0);
 }
@@ -428,6 +463,11 @@ void OnCommand(HWND window, UINT command) {
 
 void OnChar(HWND window, WPARAM character) {
   if (character == VK_ESCAPE) OnEscape(window);
+  // Shift+Space pages back, as Space pages on.
+  if (character == ' ' && GetKeyState(VK_SHIFT) < 0) {
+    SendMessage(window, WM_VSCROLL, SB_PAGEUP, 0);
+    return;
+  }
   for (const KeyRow& row : kPagerTable) {
     if (row.key == character) {
       SendMessage(window, row.message, row.wParam, 0);
@@ -436,7 +476,12 @@ void OnChar(HWND window, WPARAM character) {
   }
   if (PagerSearchKey(window, character)) return;
   for (const CharRow& row : kCharTable) {
-    if (row.character == character) SendMessage(window, WM_COMMAND, row.command, 0);
+    if (row.character != character) continue;
+    if (row.action != nullptr) {
+      row.action(window);
+    } else {
+      SendMessage(window, WM_COMMAND, row.command, 0);
+    }
   }
 }
 
@@ -445,6 +490,13 @@ void OnKeyDown(HWND window, WPARAM key) {
   if ((key == VK_HOME || key == VK_END) && GetKeyState(VK_CONTROL) < 0) {
     ScrollToLineEdge(window, key == VK_END);
     return;
+  }
+  const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+  for (const AcceleratorRow& row : kAcceleratorTable) {
+    if (row.key == key && row.shift == shift && row.control == control) {
+      SendMessage(window, row.message, row.wParam, 0);
+      return;
+    }
   }
   for (const KeyRow& row : kKeyTable) {
     if (row.key == key) {
@@ -501,6 +553,7 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
     case IDP_SEARCH:
       SetEnabled(menu, IDM_FIND, enabled);
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
+      SetEnabled(menu, IDM_FINDPREVIOUS, viewer.search.searchText[0] != '\0');
       SetEnabled(menu, IDM_GOTO, enabled);
       break;
     default:
@@ -559,6 +612,7 @@ const CommandRow kCommandTable[] = {
     {IDM_RELOAD, ReloadCommand},
     {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
+    {IDM_FINDPREVIOUS, FindPreviousCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -204,11 +204,15 @@ inline constexpr int kMaxWheelNotches = 100;
 enum class MouseAction { Down, Up, DoubleClick, Move };
 enum class MouseButton { None, Left, Right };
 // character < 0: the key makes none; control: Ctrl was held (GetKeyState tells the window).
-void InputKey(WPARAM virtualKey, int character, bool control = false);
+void InputKey(WPARAM virtualKey, int character, bool control = false, bool shift = false);
 void InputChar(int character);
-void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y);
+// shift: Shift was held (MK_SHIFT in the message).
+void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y,
+                bool shift = false);
 void InputScroll(HWND window, int bar, WPARAM code, int position);
-void InputWheel(HWND window, int notches);  // positive toward the end: line downs
+// sideways: a horizontal wheel (or the wheel with Shift held) scrolls columns.
+void InputWheel(HWND window, int notches,
+                bool sideways = false);  // positive toward the end: line downs
 void InputResize(HWND window, int clientWidth, int clientHeight);
 void InputWindowState(HWND window, WindowState state);
 void InputActivate(HWND window, bool active);

@@ -181,6 +181,7 @@ struct QueuedMessage {
   bool routed = false;      // typed input: its window is chosen when it is taken from the queue
   bool charOfKey = false;   // the WM_CHAR of the routed WM_KEYDOWN before it: goes where it went
   bool control = false;     // typed with Ctrl held
+  bool shift = false;       // typed with Shift held
 };
 
 struct TimerRec {
@@ -221,6 +222,7 @@ struct Core {
   DWORD lastKeySerial = 0;  // the last WM_KEYDOWN handed out by GetMessage or PeekMessage
   bool lastKeyHadChar = false;
   bool keyControl = false;  // Ctrl was held for the last key message handed out
+  bool keyShift = false;    // and Shift
   HWND focus = nullptr;
   HWND capture = nullptr;
   HWND active = nullptr;

@@ -74,6 +74,7 @@ HWND GetFocus() {
 
 int16_t GetKeyState(int virtualKey) {
   if (virtualKey == VK_CONTROL && G().keyControl) return static_cast<int16_t>(0x8000);
+  if (virtualKey == VK_SHIFT && G().keyShift) return static_cast<int16_t>(0x8000);
   return 0;
 }
 
@@ -85,12 +86,14 @@ namespace platform {
 
 // Keys typed ahead wait in the queue; each goes to the window that has the focus when it is
 // handled, as a dialog that an earlier key opened takes the keys after it.
-void InputKey(WPARAM virtualKey, int character, bool control) {
+void InputKey(WPARAM virtualKey, int character, bool control, bool shift) {
   PostTyped(WM_KEYDOWN, virtualKey, 1, character >= 0, false);
   G().queue.back().control = control;
+  G().queue.back().shift = shift;
   if (character >= 0) {
     PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, true);
     G().queue.back().control = control;
+    G().queue.back().shift = shift;
   }
 }
 
@@ -111,7 +114,7 @@ void InputType(const std::string& text) {
   for (unsigned char ch : text) PostTyped(WM_CHAR, ch, 1, false, false);
 }
 
-void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y) {
+void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y, bool shift) {
   Core& g = G();
   const WPARAM flag = button == MouseButton::Left    ? MK_LBUTTON
                       : button == MouseButton::Right ? MK_RBUTTON
@@ -147,7 +150,7 @@ void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int 
       break;
   }
   if (message != WM_MOUSEMOVE && button == MouseButton::None) return;
-  Post(target, message, g.buttons, Point(x, y));
+  Post(target, message, g.buttons | (shift ? MK_SHIFT : 0), Point(x, y));
 }
 
 void InputScroll(HWND window, int bar, WPARAM code, int position) {
@@ -157,11 +160,12 @@ void InputScroll(HWND window, int bar, WPARAM code, int position) {
               MAKELPARAM(static_cast<WORD>(position), 0));
 }
 
-void InputWheel(HWND window, int notches) {
+void InputWheel(HWND window, int notches, bool sideways) {
   if (!AcceptsInput(window) || notches < -kMaxWheelNotches || notches > kMaxWheelNotches) return;
+  // SB_LINERIGHT and SB_LINELEFT are the same codes as SB_LINEDOWN and SB_LINEUP.
   const WPARAM code = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
   for (int i = 0; i < 3 * std::abs(notches) && AcceptsInput(window); ++i) {
-    SendMessage(window, WM_VSCROLL, code, 0);
+    SendMessage(window, sideways ? WM_HSCROLL : WM_VSCROLL, code, 0);
   }
 }
 

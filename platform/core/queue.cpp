@@ -99,7 +99,10 @@ static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
       g.lastKeySerial = msg->time;
       g.lastKeyHadChar = it->charQueued;
     }
-    if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) g.keyControl = it->control;
+    if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
+      g.keyControl = it->control;
+      g.keyShift = it->shift;
+    }
     if (remove) g.queue.erase(it);
     return true;
   }

@@ -71,7 +71,7 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"mouse", Kind::Input, 0, kAny, "", &Display::DoMouse},
       {"vscroll", Kind::Input, 0, kAny, "", &Display::DoScroll},
       {"hscroll", Kind::Input, 0, kAny, "", &Display::DoScroll},
-      {"wheel", Kind::Input, 2, 2, "wheel needs a number of notches", &Display::DoWheel},
+      {"wheel", Kind::Input, 2, 3, "wheel needs a number of notches", &Display::DoWheel},
       {"resize", Kind::Input, 3, 3, "resize needs W and H", &Display::DoResize},
       {"minimize", Kind::Input, 1, 1, "too many words", &Display::DoWindowState},
       {"maximize", Kind::Input, 1, 1, "too many words", &Display::DoWindowState},
@@ -193,16 +193,23 @@ bool Display::DoKey(const ScriptLine& line, Answer*) {
     WPARAM key;
     int character;
     bool control;
+    bool shift;
   };
   std::vector<Press> keys;
   for (size_t i = 1; i < line.words.size(); ++i) {
-    Press press{0, -1, false};
-    if (!LookUpKey(line.words[i], &press.key, &press.character, &press.control))
+    Press press{0, -1, false, false};
+    // Shift with a key: the key with Shift held, its character (Space's) unchanged.
+    std::string name = line.words[i];
+    if (name.size() > 6 && name.compare(0, 6, "Shift+") == 0) {
+      press.shift = true;
+      name.erase(0, 6);
+    }
+    if (!LookUpKey(name, &press.key, &press.character, &press.control))
       return Fail(line, "unknown key " + line.words[i]);
     keys.push_back(press);
   }
   // The presses queue up in order, as typed ahead.
-  for (const Press& press : keys) InputKey(press.key, press.character, press.control);
+  for (const Press& press : keys) InputKey(press.key, press.character, press.control, press.shift);
   return true;
 }
 
@@ -281,14 +288,17 @@ bool Display::DoMouse(const ScriptLine& line, Answer*) {
     next = 3;
   }
   int x = 0, y = 0;
-  if (w.size() != next + 2 || !ParseInt(w[next], &x) || !ParseInt(w[next + 1], &y))
+  // A last word "shift": Shift is held.
+  const bool shift = w.size() == next + 3 && w.back() == "shift";
+  if (w.size() != next + 2 + (shift ? 1 : 0) || !ParseInt(w[next], &x) ||
+      !ParseInt(w[next + 1], &y))
     return Fail(line, "mouse needs X and Y");
   if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
     return Fail(line, "mouse X and Y beyond -32768 .. 32767");
   }
   HWND main = Main(line);
   if (main == nullptr) return false;
-  InputMouse(main, action, button, x, y);
+  InputMouse(main, action, button, x, y, shift);
   return true;
 }
 
@@ -310,9 +320,11 @@ bool Display::DoWheel(const ScriptLine& line, Answer*) {
     return Fail(line, "wheel notches beyond " + std::to_string(-kMaxWheelNotches) + " .. " +
                           std::to_string(kMaxWheelNotches));
   }
+  const bool sideways = line.words.size() == 3;
+  if (sideways && line.words[2] != "sideways") return Fail(line, "wheel N [sideways]");
   HWND main = Main(line);
   if (main == nullptr) return false;
-  InputWheel(main, notches);
+  InputWheel(main, notches, sideways);
   return true;
 }
 

@@ -141,7 +141,8 @@ void ClientView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (stroke.virtualKey != 0) {
-    InputKey(stroke.virtualKey, stroke.character, (event->modifiers() & Qt::ControlModifier) != 0);
+    InputKey(stroke.virtualKey, stroke.character, (event->modifiers() & Qt::ControlModifier) != 0,
+             (event->modifiers() & Qt::ShiftModifier) != 0);
   } else {
     InputChar(stroke.character);
   }
@@ -154,7 +155,7 @@ void ClientView::Mouse(QMouseEvent* event, MouseAction action) {
   if (event->button() == Qt::RightButton) button = MouseButton::Right;
   if (action != MouseAction::Move && button == MouseButton::None) return;
   const QPoint p = event->position().toPoint();
-  InputMouse(window_, action, button, p.x(), p.y());
+  InputMouse(window_, action, button, p.x(), p.y(), (event->modifiers() & Qt::ShiftModifier) != 0);
   backend_->InputArrived();
 }
 
@@ -174,11 +175,19 @@ void ClientView::mouseMoveEvent(QMouseEvent* event) {
 void ClientView::wheelEvent(QWheelEvent* event) {
   // 120 units a notch; finer wheels add up to whole notches. Turning toward the user moves
   // toward the end of the file.
-  wheelRemainder_ += event->angleDelta().y();
-  const int notches = wheelRemainder_ / 120;
-  wheelRemainder_ -= notches * 120;
+  // A horizontal wheel, or the wheel with Shift held, goes sideways; toward the user (or to
+  // the right) moves on.
+  const QPoint delta = event->angleDelta();
+  const bool shifted = (event->modifiers() & Qt::ShiftModifier) != 0;
+  // Qt hands some wheels with Shift held over as horizontal already.
+  const bool sideways = delta.x() != 0 || shifted;
+  const int amount = delta.x() != 0 ? delta.x() : delta.y();
+  int& remainder = sideways ? sideRemainder_ : wheelRemainder_;
+  remainder += amount;
+  const int notches = remainder / 120;
+  remainder -= notches * 120;
   if (notches != 0) {
-    InputWheel(window_, -notches);
+    InputWheel(window_, -notches, sideways);
     backend_->InputArrived();
   }
   event->accept();

@@ -50,7 +50,7 @@ class ClientView : public QWidget {
   void Mouse(QMouseEvent* event, MouseAction action);
   QtBackend* backend_;
   HWND window_;
-  int wheelRemainder_ = 0;
+  int wheelRemainder_ = 0, sideRemainder_ = 0;
   // Not yet handed to Qt: one scroll of scrollArea_ by scroll_, then damage_ (drawn after it,
   // in the coordinates after it).
   bool scrolls_ = false;

@@ -3,8 +3,8 @@
 // The display's clock stands still between lines here and moves only when the test says.
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "tests/support/viewer_fixture.h"
 
@@ -37,7 +37,9 @@ TEST_F(EscapeTest, AnEscSoonAfterWorkEndedLeavesTheWindowOpen) {
       // More than the first window: the count runs in steps after the first page.
       {"a count", 20000, {}, ""},
       {"a search", 300, {"settext 401 \"line 00250\"", "click 1"}, "key F8"},
-      {"a search that finds nothing", 300, {"settext 401 \"nowhere\"", "click 1", "answer ok"},
+      {"a search that finds nothing",
+       300,
+       {"settext 401 \"nowhere\"", "click 1", "answer ok"},
        "key F8"},
       {"a print", 300, {"printdlg ok"}, "command " + std::to_string(IDM_PRINTFILE)},
   };

@@ -1,0 +1,78 @@
+// The desktop's usual keys and wheels reach the window as the core and the shell decide them:
+// Shift with Space and F9, Ctrl with a letter, a horizontal wheel and the wheel with Shift.
+// Real widgets, offscreen.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QWheelEvent>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/qt/frame_window.h"
+#include "platform/qt/qt_backend.h"
+#include "state/viewer.h"
+#include "tests/qt/desktop_support.h"
+
+namespace platform::qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesktopKeys : public DesktopProgramTest {
+ protected:
+  std::string Wide(int count) {
+    const fs::path path = dir_ / "wide.txt";
+    std::ofstream out(path, std::ios::binary);
+    for (int i = 0; i < count; ++i) out << "line " << i << " " << std::string(300, 'w') << "\n";
+    return path.string();
+  }
+
+  static void Wheel(QPoint delta, Qt::KeyboardModifiers modifiers) {
+    QWidget* client = Frame()->Client();
+    const QPointF at(10, 10);
+    QWheelEvent event(at, client->mapToGlobal(at), QPoint(), delta, Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(client, &event);
+  }
+};
+
+TEST_F(DesktopKeys, ShiftAndCtrlKeysAndSidewaysWheels) {
+  QGuiApplication::clipboard()->clear();
+  int page = 0;
+  Run(Wide(400),
+      {[&] {
+         QWidget* client = Frame()->Client();
+         QTest::keyClick(client, Qt::Key_Space);
+         QTest::keyClick(client, Qt::Key_Space);
+         QTest::keyClick(client, Qt::Key_Space, Qt::ShiftModifier);
+       },
+       [&] {
+         page = viewer.view.pageLines - 1;
+         EXPECT_EQ(viewer.view.topLine.get(), page);
+         // Two notches of a horizontal wheel to the right, then one with Shift to the left.
+         Wheel(QPoint(-240, 0), Qt::NoModifier);
+       },
+       [&] {
+         EXPECT_EQ(viewer.view.firstColumn, 6);
+         Wheel(QPoint(0, 120), Qt::ShiftModifier);
+       },
+       [&] {
+         EXPECT_EQ(viewer.view.firstColumn, 3);
+         EXPECT_EQ(viewer.view.topLine.get(), page);  // the Shift wheel did not move down
+         QTest::keyClick(Frame()->Client(), Qt::Key_C, Qt::ControlModifier);
+       },
+       [&] {
+         // No block: Ctrl+C copies the page.
+         const QString copied = QGuiApplication::clipboard()->text();
+         EXPECT_TRUE(copied.startsWith(QStringLiteral("line %1 w").arg(page)))
+             << copied.left(40).toStdString();
+         QTest::keyClick(Frame()->Client(), Qt::Key_Q, Qt::ControlModifier);
+       }},
+      false);
+}
+
+}  // namespace
+}  // namespace platform::qt
