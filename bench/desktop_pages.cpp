@@ -13,7 +13,7 @@
 #include "platform/qt/qt_backend.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 
 int main(int argc, char** argv) {
   if (argc < 5) {
@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
   }
   // What the run did, for bench.sh to check: a run that stopped early would pass for a fast one.
   backend.QueueStep([] {
+    const Viewer& viewer = *ViewerOf(platform::MainWindow());
     std::printf("topLine=%d\npageLines=%d\n", static_cast<int>(viewer.view.topLine.get()),
                 static_cast<int>(viewer.view.pageLines));
     platform::InputClose(platform::MainWindow());

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "display/display.h"
@@ -13,23 +14,33 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 
 namespace {
 
-bool Load(const char* path) {
-  FreeFileBuffers();
-  viewer = ViewerState{};
-  if (LoadDocument(path) != 1) return false;
-  CountRest();
+// A document of its own for each benchmark, as the main window would hold it.
+struct Bench {
+  std::unique_ptr<Viewer> record = std::make_unique<Viewer>();
+  Viewer& viewer = *record;
+  ~Bench() { FreeFileBuffers(viewer.document); }
+};
+
+bool Load(Viewer& viewer, const char* path) {
+  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path).status !=
+      LoadStatus::loaded) {
+    return false;
+  }
+  CountRest(viewer.document);
   return true;
 }
 
 void BM_CountLines(benchmark::State& state, const char* path) {
-  if (!Load(path)) return state.SkipWithError("missing input file");
+  Bench bench;
+  Viewer& viewer = bench.viewer;
+  if (!Load(viewer, path)) return state.SkipWithError("missing input file");
   for (auto _ : state) {
     _llseek(viewer.document.fileHandle, 0, SEEK_SET_);
-    benchmark::DoNotOptimize(CountLines());
+    benchmark::DoNotOptimize(CountLines(viewer.document));
   }
   state.SetBytesProcessed(state.iterations() * viewer.document.fileSize);
 }
@@ -37,9 +48,12 @@ BENCHMARK_CAPTURE(BM_CountLines, text, "text3m.txt");
 BENCHMARK_CAPTURE(BM_CountLines, lf, "lf3m.txt");
 
 void BM_IndexWindow(benchmark::State& state, const char* path) {
-  if (!Load(path)) return state.SkipWithError("missing input file");
-  for (auto _ : state) IndexWindow();
-  state.SetBytesProcessed(state.iterations() * (fileWindow.dataEnd - fileWindow.buffer));
+  Bench bench;
+  Viewer& viewer = bench.viewer;
+  if (!Load(viewer, path)) return state.SkipWithError("missing input file");
+  for (auto _ : state) IndexWindow(viewer.document);
+  state.SetBytesProcessed(state.iterations() *
+                          (viewer.document.window.dataEnd - viewer.document.window.buffer));
 }
 BENCHMARK_CAPTURE(BM_IndexWindow, text, "text3m.txt");
 BENCHMARK_CAPTURE(BM_IndexWindow, lf, "lf3m.txt");
@@ -58,11 +72,14 @@ void BM_FormatHexRow(benchmark::State& state) {
 BENCHMARK(BM_FormatHexRow);
 
 void BM_FindLineMiss(benchmark::State& state, bool forward, bool ignoreCase) {
-  if (!Load("text3m.txt")) return state.SkipWithError("missing input file");
+  Bench bench;
+  Viewer& viewer = bench.viewer;
+  if (!Load(viewer, "text3m.txt")) return state.SkipWithError("missing input file");
   viewer.search.searchForward = forward ? 1 : 0;
   viewer.search.ignoreCase = ignoreCase ? 1 : 0;
   const LineNumber start = forward ? LineNumber(0) : viewer.document.lineCount - 1;
-  for (auto _ : state) benchmark::DoNotOptimize(FindLine("ZQXJZQXJQ", start));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(FindLine(nullptr, viewer.document, viewer.search, "ZQXJZQXJQ", start));
   state.SetBytesProcessed(state.iterations() * viewer.document.fileSize);
 }
 BENCHMARK_CAPTURE(BM_FindLineMiss, forward_exact, true, false);
@@ -71,12 +88,14 @@ BENCHMARK_CAPTURE(BM_FindLineMiss, backward_exact, false, false);
 BENCHMARK_CAPTURE(BM_FindLineMiss, backward_folded, false, true);
 
 void BM_PositionWindowJump(benchmark::State& state) {
-  if (!Load("lines98m.txt")) return state.SkipWithError("missing input file");
+  Bench bench;
+  Viewer& viewer = bench.viewer;
+  if (!Load(viewer, "lines98m.txt")) return state.SkipWithError("missing input file");
   const int64_t lines = viewer.document.lineCount.get();
   const LineNumber targets[] = {LineNumber(lines / 2), LineNumber(lines / 4),
                                 LineNumber(lines * 3 / 4), LineNumber(0)};
   size_t i = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(PositionWindow(targets[i++ % 4]));
+  for (auto _ : state) benchmark::DoNotOptimize(PositionWindow(viewer.document, targets[i++ % 4]));
 }
 BENCHMARK(BM_PositionWindowJump);
 
@@ -84,10 +103,10 @@ BENCHMARK(BM_PositionWindowJump);
 // in-memory display.
 void BM_PagePaint(benchmark::State& state, const char* path) {
   // Each run has its own display, so the class is registered in every one.
-  FreeFileBuffers();
-  viewer = ViewerState{};
   platform::headless::Session session(&kProgramResources);
-  HWND window = StartViewer(nullptr, nullptr, path, SW_SHOWNORMAL);
+  Bench bench;
+  Viewer& viewer = bench.viewer;
+  HWND window = StartViewer(viewer, nullptr, nullptr, path, SW_SHOWNORMAL);
   if (window == nullptr) return state.SkipWithError("cannot start the viewer");
   session.Pump();  // the first paint, and the count in the background
   if (viewer.document.fileLoaded != 1) {

@@ -6,8 +6,8 @@
 #include <initializer_list>
 
 #include "dialogs/dialogs.h"
+#include "display/background.h"
 #include "resources/qvdlg.h"
-#include "state/background.h"
 #include "state/profilenames.h"
 #include "state/viewer.h"
 
@@ -30,8 +30,13 @@ COLORREF EditedBack() {
   return RGB(static_cast<BYTE>(backRed), static_cast<BYTE>(backGreen), static_cast<BYTE>(backBlue));
 }
 
+// The dialog's owner: the main window, whose background the colours are.
 HWND MainWindow(HWND dialog) {
-  return viewer.shell.mainWindow != nullptr ? viewer.shell.mainWindow : GetParent(dialog);
+  return GetParent(dialog);
+}
+
+ColorsDialogData& Data(HWND dialog) {
+  return *static_cast<ColorsDialogData*>(GetWindowData(dialog));
 }
 
 void SetThumb(HWND dialog, int bar, uint16_t value) {
@@ -60,12 +65,12 @@ void DrawSample() {
 
 void InitColors(HWND dialog) {
   CenterDialog(dialog);
-  savedColors = viewer.colors;
+  savedColors = *Data(dialog).colors;
   for (int bar : {IDC_CLR_RED, IDC_CLR_GREEN, IDC_CLR_BLUE}) {
     SetScrollRange(GetDlgItem(dialog, bar), SB_CTL, 0, 255, FALSE);
   }
-  const COLORREF text = viewer.colors.textColor;
-  const COLORREF back = viewer.colors.backgroundColor;
+  const COLORREF text = Data(dialog).colors->textColor;
+  const COLORREF back = Data(dialog).colors->backgroundColor;
   textRed = GetRValue(text);
   textGreen = GetGValue(text);
   textBlue = GetBValue(text);
@@ -132,15 +137,16 @@ void SaveAsDefault(HWND dialog) {
   HWND main = MainWindow(dialog);
   HDC dc = GetDC(main);
   SendMessage(main, QVM_WAITCURSOR, 0, 0);
-  viewer.colors.backgroundColor = GetNearestColor(dc, EditedBack());
-  viewer.colors.textColor = GetNearestColor(dc, EditedText());
+  Data(dialog).colors->backgroundColor = GetNearestColor(dc, EditedBack());
+  Data(dialog).colors->textColor = GetNearestColor(dc, EditedText());
   ReleaseDC(main, dc);
   char value[16];
   std::snprintf(value, sizeof value, "%lu",
-                static_cast<unsigned long>(viewer.colors.backgroundColor));
-  WritePrivateProfileString(kProfileSection, kKeyBackgroundColor, value, viewer.paths.profilePath);
-  std::snprintf(value, sizeof value, "%lu", static_cast<unsigned long>(viewer.colors.textColor));
-  WritePrivateProfileString(kProfileSection, kKeyTextColor, value, viewer.paths.profilePath);
+                static_cast<unsigned long>(Data(dialog).colors->backgroundColor));
+  WritePrivateProfileString(kProfileSection, kKeyBackgroundColor, value, Data(dialog).profilePath);
+  std::snprintf(value, sizeof value, "%lu",
+                static_cast<unsigned long>(Data(dialog).colors->textColor));
+  WritePrivateProfileString(kProfileSection, kKeyTextColor, value, Data(dialog).profilePath);
   SendMessage(main, QVM_ARROWCURSOR, 0, 0);
 }
 
@@ -154,6 +160,7 @@ BOOL CloseColors(HWND dialog) {
 }  // namespace
 
 BOOL SETTINGSDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (GetWindowData(dialog) == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       InitColors(dialog);
@@ -183,14 +190,14 @@ BOOL SETTINGSDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDOK: {
           HWND main = MainWindow(dialog);
           HDC dc = GetDC(main);
-          viewer.colors.backgroundColor = EditedBack();
-          viewer.colors.textColor = EditedText();
-          ApplyBackgroundBrush(dc);
+          Data(dialog).colors->backgroundColor = EditedBack();
+          Data(dialog).colors->textColor = EditedText();
+          ApplyBackgroundBrush(main, dc, Data(dialog).colors->backgroundColor);
           ReleaseDC(main, dc);
           return CloseColors(dialog);
         }
         case IDCANCEL:
-          viewer.colors = savedColors;
+          *Data(dialog).colors = savedColors;
           return CloseColors(dialog);
         default:
           return FALSE;

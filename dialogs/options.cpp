@@ -18,6 +18,10 @@ int currentList = 0;  // 0 the text list, 1 the hex list, any other value none
 uint16_t savedHexDisplay = 0;
 uint16_t savedAsciiFilter = 0;
 
+OptionsDialogData& Data(HWND dialog) {
+  return *static_cast<OptionsDialogData*>(GetWindowData(dialog));
+}
+
 uint16_t Checked(HWND dialog, int id) {
   return IsDlgButtonChecked(dialog, id) != 0 ? 1 : 0;
 }
@@ -46,8 +50,9 @@ void StoreFieldText(HWND dialog) {
 }
 
 void InitOptions(HWND dialog) {
-  DisplayOptions& options = viewer.options;
-  savedHexDisplay = options.hexDisplay;
+  OptionsDialogData& data = Data(dialog);
+  DisplayOptions& options = *data.options;
+  savedHexDisplay = *data.hexDisplay;
   savedAsciiFilter = options.asciiFilter;
   options.optionsChanged = 0;
   CenterDialog(dialog);
@@ -64,7 +69,7 @@ void InitOptions(HWND dialog) {
     CheckDlgButton(dialog, id, id == fileType ? 1 : 0);
   }
   CheckRadioButton(dialog, IDC_OPT_HEXDISPLAY, IDC_OPT_TEXTDISPLAY,
-                   options.hexDisplay != 0 ? IDC_OPT_HEXDISPLAY : IDC_OPT_TEXTDISPLAY);
+                   *data.hexDisplay != 0 ? IDC_OPT_HEXDISPLAY : IDC_OPT_TEXTDISPLAY);
   CheckDlgButton(dialog, IDC_OPT_ASCIIFILTER, options.asciiFilter == 1 ? 1 : 0);
   CheckDlgButton(dialog, IDC_OPT_WARNINGS, options.warningsOn == 1 ? 1 : 0);
 
@@ -86,13 +91,14 @@ void InitOptions(HWND dialog) {
 }
 
 void CommitOptions(HWND dialog) {
-  DisplayOptions& options = viewer.options;
+  OptionsDialogData& data = Data(dialog);
+  DisplayOptions& options = *data.options;
   // What was typed last counts even when the field never lost the focus (Enter in the field).
   StoreFieldText(dialog);
   options.autoDetect = Checked(dialog, IDC_OPT_AUTODETECT);
   options.hexFileType = Checked(dialog, IDC_OPT_HEXTYPE);
   options.textFileType = Checked(dialog, IDC_OPT_TEXTTYPE);
-  options.hexDisplay = Checked(dialog, IDC_OPT_HEXDISPLAY);
+  *data.hexDisplay = Checked(dialog, IDC_OPT_HEXDISPLAY);
   options.asciiFilter = Checked(dialog, IDC_OPT_ASCIIFILTER);
   options.warningsOn = Checked(dialog, IDC_OPT_WARNINGS);
   std::memset(options.textExtensions, 0, sizeof options.textExtensions);
@@ -100,12 +106,13 @@ void CommitOptions(HWND dialog) {
   std::memcpy(options.textExtensions, workTextExtensions, std::strlen(workTextExtensions));
   std::memcpy(options.hexExtensions, workHexExtensions, std::strlen(workHexExtensions));
   options.optionsChanged =
-      (options.asciiFilter != savedAsciiFilter || options.hexDisplay != savedHexDisplay) ? 1 : 0;
+      (options.asciiFilter != savedAsciiFilter || *data.hexDisplay != savedHexDisplay) ? 1 : 0;
 }
 
 }  // namespace
 
 BOOL QVOPTIONDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (GetWindowData(dialog) == nullptr) return FALSE;
   switch (message) {
     case WM_INITDIALOG:
       InitOptions(dialog);
@@ -128,11 +135,11 @@ BOOL QVOPTIONDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
           EndDialog(dialog, 1);
           return TRUE;
         case IDC_OPT_CANCEL:
-          viewer.options.optionsChanged = 0;
+          Data(dialog).options->optionsChanged = 0;
           EndDialog(dialog, 1);
           return TRUE;
         case IDC_OPT_HELP:
-          WinHelp(dialog, viewer.paths.helpPath, HELP_INDEX, 0);
+          WinHelp(dialog, Data(dialog).helpPath, HELP_INDEX, 0);
           return FALSE;
         default:
           return FALSE;  // Esc (IDCANCEL) among them: the dialog stays open

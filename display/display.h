@@ -3,9 +3,13 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
 #include "state/hexrows.h"
+#include "state/linetypes.h"
+
+struct Document;
+struct View;
+struct DisplayOptions;
 
 // kHexRowLength is the row of a document under 16 MiB: 6 offset digits, two blanks, the bytes
 // and the character column. Larger documents widen the offset column (HexOffsetDigits).
@@ -14,7 +18,8 @@ inline constexpr int kHexOffsetDigits = 6;
 inline constexpr int kHexRowRoom = kHexRowLength + 16 - kHexOffsetDigits + 1;
 
 // Text view.
-void PaintTextView(HWND window, LineNumber targetLine);
+void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& options,
+                   LineNumber targetLine);
 // The ASCII filter applied to count bytes of line into out (room for size bytes, which must
 // be zero-filled); answers the new count.
 uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t size);
@@ -26,7 +31,8 @@ struct LineBytes {
   const uint8_t* held = nullptr;
   size_t heldLength = 0;
   bool goesOn = false;
-  int64_t next = 0;  // file offset of the byte after the held ones
+  int64_t next = 0;              // file offset of the byte after the held ones
+  Document* document = nullptr;  // where the rest is read from
 };
 // The cells a row shows of a line from cell `first` on: the line's bytes, with the filter
 // tabs expanded to every 8th cell counted from the line's first byte and the filtered bytes
@@ -48,7 +54,7 @@ inline constexpr size_t kLineChunk = 16384;
 size_t LinePiece(const uint8_t* read, size_t got, bool* ended);
 
 // Hex view.
-void PaintHexView(HWND window);
+void PaintHexView(HWND window, Document& doc, View& view);
 // The hex row text and its NUL into out (at least HexRowLength(offsetDigits) + 1 bytes);
 // answers out. The offset has at least offsetDigits digits and the row is cut to
 // HexRowLength(offsetDigits), so an offset wider than its column takes the blanks after it.
@@ -58,24 +64,18 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
 // as its last offset needs, so no offset in it loses the blanks after it.
 int HexOffsetDigits(int64_t size);
 // The same for the document shown.
-int DocumentOffsetDigits();
+int DocumentOffsetDigits(const Document& doc);
 constexpr int HexRowLength(int offsetDigits) {
   return kHexRowLength + offsetDigits - kHexOffsetDigits;
 }
 
 // Scrolling.
-void ScrollVertical(HWND window, WPARAM code, uint16_t position);
-void ScrollHorizontal(HWND window, WPARAM code, uint16_t position);
-// Sideways to the start of the lines (toEnd false) or to the end of the longest line on the
-// page as far as it has been measured (toEnd true).
-void ScrollToLineEdge(HWND window, bool toEnd);
-// The widest of the lines on the page as their last paint measured them (text lines; the
-// hex view's rows are all one width).
-int64_t PageWidestLine();
-void UpdateScrollRanges(HWND window);
+void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_t position);
+void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint16_t position);
+void UpdateScrollRanges(HWND window, Document& doc, View& view);
 // The horizontal range grown to a line of width cells (and the column after them).
-void WidenColumns(HWND window, int64_t width);
+void WidenColumns(HWND window, View& view, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit
 // the scroll range, else in proportion to it.
-int32_t ThumbPosition(LineNumber line);
-void ResizeView(HWND window, uint16_t width, uint16_t height);
+int32_t ThumbPosition(const Document& doc, LineNumber line);
+void ResizeView(HWND window, Document& doc, View& view, uint16_t width, uint16_t height);

@@ -7,9 +7,9 @@
 
 #include "display/display.h"
 #include "display/viewrows.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -58,11 +58,11 @@ int ClampDigits(int digits) {
 
 // Moves the window one block on when it can; answers the bytes the buffer moved by (0 when it
 // stayed). A slide whose read fails still moves the lower half, so the offset is what counts.
-int64_t SlideOn() {
-  if (display_rows::WindowHoldsFileEnd()) return 0;
-  const uint64_t before = fileWindow.bufferFileOffset;
-  SlideForward();
-  return static_cast<int64_t>(fileWindow.bufferFileOffset - before);
+int64_t SlideOn(Document& doc) {
+  if (display_rows::WindowHoldsFileEnd(doc)) return 0;
+  const uint64_t before = doc.window.bufferFileOffset;
+  SlideForward(doc);
+  return static_cast<int64_t>(doc.window.bufferFileOffset - before);
 }
 
 // The groups and characters of a whole row, after its offset at p.
@@ -155,8 +155,8 @@ int HexOffsetDigits(int64_t size) {
   return digits;
 }
 
-int DocumentOffsetDigits() {
-  return HexOffsetDigits(viewer.document.fileSize);
+int DocumentOffsetDigits(const Document& doc) {
+  return HexOffsetDigits(doc.fileSize);
 }
 
 char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowWidth,
@@ -189,38 +189,38 @@ char* FormatHexRow(char* out, const uint8_t* source, int32_t count, int16_t rowW
   return out;
 }
 
-void PaintHexView(HWND window) {
-  ViewState& view = viewer.view;
-  const LineNumber targetLine = viewer.search.scrollToLine;
+void PaintHexView(HWND window, Document& doc, View& view) {
+  const LineNumber targetLine = view.scrollToLine;
   if (view.hexSkipLine != kNoLine &&
       (view.targetTopLine != view.hexSkipLine || targetLine != kNoLine ||
-       view.firstPaintDone == 0 || fileWindow.rowScheme != RowScheme::lines)) {
+       view.firstPaintDone == 0 || doc.window.rowScheme != RowScheme::lines)) {
     // The page leaves the row Go To went to: every row moves, whatever the paint was for.
     view.hexSkipLine = kNoLine;
     InvalidateRect(window, nullptr, TRUE);
   }
-  display_rows::RepaintAllAfterFailure(window);
-  display_rows::SetPaintFailed(false);
+  display_rows::RepaintAllAfterFailure(window, view);
+  view.paintFailed = false;
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
-  if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
-    SelectObject(dc, viewer.shell.displayFont);
+  if (doc.fileLoaded == 1 && doc.window.buffer != nullptr) {
+    SelectObject(dc, view.displayFont);
     LineNumber top;
     if (view.firstPaintDone == 0) {
       // The hex row, its margin and one more column.
       display_rows::SetUpFirstPaint(
-          window, dc, HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength);
+          window, doc, view, dc,
+          HexRowLength(DocumentOffsetDigits(doc)) + kHexLineWidth - kHexRowLength);
       view.firstPaintDone = 1;
       top = LineNumber(0);
     } else {
-      top = display_rows::ClampTop(view.targetTopLine);
+      top = display_rows::ClampTop(doc, view.targetTopLine);
     }
     if (targetLine != kNoLine) {
-      viewer.search.scrollToLine = kNoLine;
-      top = display_rows::TopForFoundLine(targetLine);
+      view.scrollToLine = kNoLine;
+      top = display_rows::TopForFoundLine(doc, view, targetLine);
     }
-    const LineNumber lineCount = viewer.document.lineCount;
+    const LineNumber lineCount = doc.lineCount;
     const LineNumber bottom = std::min(top + view.pageLines, lineCount);
     view.bottomLine = bottom;
 
@@ -228,31 +228,31 @@ void PaintHexView(HWND window) {
     // data until the window has moved on.
     int64_t topPosition = 0;
     int64_t skipped = 0;  // bytes of the top line above the top row
-    if (fileWindow.dataEnd > fileWindow.buffer && lineCount > LineNumber(0)) {
-      PositionWindow(top);
-      topPosition = (LineStart(top) - fileWindow.buffer) & ~int64_t{15};
+    if (doc.window.dataEnd > doc.window.buffer && lineCount > LineNumber(0)) {
+      PositionWindow(doc, top);
+      topPosition = (LineStart(doc, top) - doc.window.buffer) & ~int64_t{15};
       if (view.hexSkipLine == top) {
-        const int64_t rowStart = static_cast<int64_t>(fileWindow.bufferFileOffset) + topPosition;
+        const int64_t rowStart = static_cast<int64_t>(doc.window.bufferFileOffset) + topPosition;
         skipped = std::max<int64_t>(view.hexTopOffset - rowStart, 0);
         topPosition += skipped;
       }
     } else {
-      fileWindow.lineBufferOffset = 0;
+      doc.window.lineBufferOffset = 0;
     }
-    view.topAddress = fileWindow.buffer + topPosition;
+    view.topAddress = doc.window.buffer + topPosition;
     view.topLine = top;
     view.targetTopLine = view.paintedTopLine = top;
 
-    display_rows::NoteUpdateRect(window, paint);
-    const int firstRow = display_rows::FirstRowToPaint(paint);
+    display_rows::NoteUpdateRect(window, view, paint);
+    const int firstRow = display_rows::FirstRowToPaint(view, paint);
     LineNumber line = top + firstRow;
     int row = firstRow;
-    const uint64_t topOffset = fileWindow.bufferFileOffset +
-                               (fileWindow.lineBufferOffset & ~uint32_t{15}) +
+    const uint64_t topOffset = doc.window.bufferFileOffset +
+                               (doc.window.lineBufferOffset & ~uint32_t{15}) +
                                static_cast<uint64_t>(skipped);
     int64_t position = topPosition + int64_t{kRowWidth} * firstRow;
     const int x = view.charWidth * (1 - view.firstColumn);
-    const int digits = DocumentOffsetDigits();
+    const int digits = DocumentOffsetDigits(doc);
     const int rowLength = HexRowLength(digits);
     char text[kHexRowRoom];
     bool topRowLost = false;
@@ -260,38 +260,38 @@ void PaintHexView(HWND window) {
     int colorsSet = -1;  // -1 none yet, else whether the inverse ones are set
 
     while (line < bottom) {
-      int64_t available = fileWindow.dataEnd - fileWindow.buffer - position;
+      int64_t available = doc.window.dataEnd - doc.window.buffer - position;
       // A page that reaches the end of the window's data moves the window on; it ends early
       // only where the file ends.
       while (available < kRowWidth) {
-        const int64_t moved = SlideOn();
+        const int64_t moved = SlideOn(doc);
         if (moved == 0) break;
         position -= moved;
         topPosition -= moved;
-        available = fileWindow.dataEnd - fileWindow.buffer - position;
+        available = doc.window.dataEnd - doc.window.buffer - position;
       }
       if (topPosition < 0) topRowLost = true;
       if (available <= 0 || position < 0) break;
       const int32_t rowBytes = available < kRowWidth ? static_cast<int32_t>(available) : kRowWidth;
 
-      const bool highlighted = display_rows::Highlighted(line);
+      const bool highlighted = display_rows::Highlighted(view, line);
       if (colorsSet != static_cast<int>(highlighted)) {
-        display_rows::SetLineColors(dc, highlighted);
+        display_rows::SetLineColors(dc, view, highlighted);
         colorsSet = static_cast<int>(highlighted);
       }
       const uint64_t rowOffset = topOffset + static_cast<uint64_t>(kRowWidth) * (line - top);
       if (rowBytes == kRowWidth) {
-        FormatWholeRow(text, fileWindow.buffer + position, rowOffset, digits);
+        FormatWholeRow(text, doc.window.buffer + position, rowOffset, digits);
       } else {
-        FormatHexRow(text, fileWindow.buffer + position, rowBytes, kRowWidth, rowOffset, digits);
+        FormatHexRow(text, doc.window.buffer + position, rowBytes, kRowWidth, rowOffset, digits);
       }
       TextOut(dc, x, row * view.lineHeight, text, rowLength);
       ++row;
-      if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
-        display_rows::SetLineColors(dc, false);
+      if (view.highlightFound == 1 && line == view.foundLine) {
+        display_rows::SetLineColors(dc, view, false);
         colorsSet = 0;
-        display_rows::NoteFoundLineDrawn();
-        viewer.search.highlightFound = 0;
+        view.foundLineOnScreen = true;
+        view.highlightFound = 0;
       }
       position += kRowWidth;
       ++line;
@@ -300,13 +300,13 @@ void PaintHexView(HWND window) {
 
     if (topRowLost) {
       // The window moved past the top row: bring it back so topAddress stays a place in it.
-      PositionWindow(top);
-      topPosition = (LineStart(top) - fileWindow.buffer) & ~int64_t{15};
+      PositionWindow(doc, top);
+      topPosition = (LineStart(doc, top) - doc.window.buffer) & ~int64_t{15};
     }
-    view.topAddress = fileWindow.buffer + topPosition;
+    view.topAddress = doc.window.buffer + topPosition;
     view.targetTopLine = view.paintedTopLine = top;
     view.topLine = top;
-    view.vScrollPos = ThumbPosition(top);
+    view.vScrollPos = ThumbPosition(doc, top);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   }
 

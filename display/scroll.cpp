@@ -5,9 +5,9 @@
 
 #include "display/display.h"
 #include "display/viewrows.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -17,34 +17,30 @@ constexpr int kRowBytes = kHexRowBytes;
 // this many positions.
 constexpr int64_t kColumnBarRange = 32767;
 
-// The last size message came while no font had been measured, so its height is unrounded.
-bool clientHeightPending = false;
-
-int64_t DataLength() {
-  return fileWindow.dataEnd - fileWindow.buffer;
+int64_t DataLength(const Document& doc) {
+  return doc.window.dataEnd - doc.window.buffer;
 }
 
-int64_t TopPosition() {
-  return viewer.view.topAddress - fileWindow.buffer;
+int64_t TopPosition(Document& doc, View& view) {
+  return view.topAddress - doc.window.buffer;
 }
 
 // Moves topAddress to a distance from the buffer's start, held inside the window's data.
-void SetTopPosition(int64_t position) {
-  if (fileWindow.buffer == nullptr) return;
-  if (position > DataLength()) position = DataLength();
+void SetTopPosition(Document& doc, View& view, int64_t position) {
+  if (doc.window.buffer == nullptr) return;
+  if (position > DataLength(doc)) position = DataLength(doc);
   if (position < 0) position = 0;
-  viewer.view.topAddress = fileWindow.buffer + position;
+  view.topAddress = doc.window.buffer + position;
 }
 
 // Up to whole font heights, so the row the bottom edge cuts is painted too; a height that is
 // already a multiple has no such row and stays as it is.
-int16_t RoundedClientHeight(int height) {
-  const int16_t font = viewer.view.fontHeight;
+int16_t RoundedClientHeight(const View& view, int height) {
+  const int16_t font = view.fontHeight;
   return static_cast<int16_t>((height + font - 1) / font * font);
 }
 
-int32_t RowsInClient() {
-  const ViewState& view = viewer.view;
+int32_t RowsInClient(const View& view) {
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
   return rows > 1 ? rows : 1;
 }
@@ -52,27 +48,25 @@ int32_t RowsInClient() {
 // Page down in hex display: the row 16 × pageLines bytes on. At the file's end the move stops
 // at the row holding the last 16 bytes; in the middle of the file it goes on past the window,
 // which the paint then moves.
-LineNumber HexPageDownTarget() {
-  const ViewState& view = viewer.view;
-  const int64_t position = TopPosition() + int64_t{kRowBytes} * view.pageLines;
-  if (fileWindow.buffer == nullptr || DataLength() == 0) return view.paintedTopLine;
-  if (display_rows::WindowHoldsFileEnd() || position + kRowBytes <= DataLength()) {
-    SetTopPosition(position > DataLength() ? DataLength() - kRowBytes : position);
-    return LineAtAddress(view.topAddress);
+LineNumber HexPageDownTarget(Document& doc, View& view) {
+  const int64_t position = TopPosition(doc, view) + int64_t{kRowBytes} * view.pageLines;
+  if (doc.window.buffer == nullptr || DataLength(doc) == 0) return view.paintedTopLine;
+  if (display_rows::WindowHoldsFileEnd(doc) || position + kRowBytes <= DataLength(doc)) {
+    SetTopPosition(doc, view, position > DataLength(doc) ? DataLength(doc) - kRowBytes : position);
+    return LineAtAddress(doc, view.topAddress);
   }
-  SetTopPosition(DataLength() - kRowBytes);
-  if (fileWindow.rowScheme == RowScheme::hexRows) return view.paintedTopLine + view.pageLines;
-  const LineNumber line = LineAtAddress(view.topAddress);
+  SetTopPosition(doc, view, DataLength(doc) - kRowBytes);
+  if (doc.window.rowScheme == RowScheme::hexRows) return view.paintedTopLine + view.pageLines;
+  const LineNumber line = LineAtAddress(doc, view.topAddress);
   return line > view.paintedTopLine ? line : view.paintedTopLine + 1;
 }
 
-int64_t ClientColumns() {
-  const ViewState& view = viewer.view;
+int64_t ClientColumns(const View& view) {
   return view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
 }
 
-int BarPosition(int64_t column) {
-  const int64_t last = viewer.view.maxFirstColumn;
+int BarPosition(const View& view, int64_t column) {
+  const int64_t last = view.maxFirstColumn;
   if (last <= kColumnBarRange) return static_cast<int>(column);
   const long double share = static_cast<long double>(column) / static_cast<long double>(last);
   return static_cast<int>(share * kColumnBarRange);
@@ -80,8 +74,8 @@ int BarPosition(int64_t column) {
 
 // The first column whose thumb position is position: ColumnAtBar then BarPosition is the
 // position again.
-int64_t ColumnAtBar(int position) {
-  const int64_t last = viewer.view.maxFirstColumn;
+int64_t ColumnAtBar(const View& view, int position) {
+  const int64_t last = view.maxFirstColumn;
   if (last <= kColumnBarRange || position <= 0) return position < 0 ? 0 : position;
   if (position >= kColumnBarRange) return last;
   // position * last / kColumnBarRange, rounded up, without overflow.
@@ -91,14 +85,13 @@ int64_t ColumnAtBar(int position) {
 }
 
 // The horizontal range from maxLineWidth, the position held inside it.
-void SetColumnRange(HWND window) {
-  ViewState& view = viewer.view;
-  view.maxFirstColumn = view.maxLineWidth - ClientColumns();
+void SetColumnRange(HWND window, View& view) {
+  view.maxFirstColumn = view.maxLineWidth - ClientColumns(view);
   if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
   if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
   SetScrollRange(window, SB_HORZ, 0,
                  static_cast<int>(std::min(view.maxFirstColumn, kColumnBarRange)), FALSE);
-  SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
+  SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
 }
 
 // Products of a line and a thumb position need more than 64 bits.
@@ -107,18 +100,18 @@ __extension__ typedef __int128 Wide;
 // The thumb's range: the last line while it fits the platform's 32-bit range, else this much.
 constexpr int64_t kThumbRange = INT32_MAX;
 
-int64_t LastLine() {
-  return viewer.document.lineCount.get() - 1;
+int64_t LastLine(const Document& doc) {
+  return doc.lineCount.get() - 1;
 }
 
-bool ThumbIsExact() {
-  return LastLine() <= kThumbRange;
+bool ThumbIsExact(const Document& doc) {
+  return LastLine(doc) <= kThumbRange;
 }
 
 // The line a thumb position stands for: the inverse of ThumbPosition.
-LineNumber LineOfThumb(int64_t position) {
-  if (ThumbIsExact()) return LineNumber(position);
-  const auto line = static_cast<Wide>(position) * LastLine() / kThumbRange;
+LineNumber LineOfThumb(const Document& doc, int64_t position) {
+  if (ThumbIsExact(doc)) return LineNumber(position);
+  const auto line = static_cast<Wide>(position) * LastLine(doc) / kThumbRange;
   return LineNumber(static_cast<int64_t>(line));
 }
 
@@ -130,65 +123,62 @@ int64_t ThumbActionPosition(HWND window, uint16_t position) {
 
 }  // namespace
 
-void WidenColumns(HWND window, int64_t width) {
-  if (width <= viewer.view.maxLineWidth) return;
-  viewer.view.maxLineWidth = width;
-  SetColumnRange(window);
+void WidenColumns(HWND window, View& view, int64_t width) {
+  if (width <= view.maxLineWidth) return;
+  view.maxLineWidth = width;
+  SetColumnRange(window, view);
 }
 
-int32_t ThumbPosition(LineNumber line) {
-  const int64_t at = std::clamp<int64_t>(line.get(), 0, std::max<int64_t>(LastLine(), 0));
-  if (ThumbIsExact()) return static_cast<int32_t>(at);
-  return static_cast<int32_t>(static_cast<Wide>(at) * kThumbRange / LastLine());
+int32_t ThumbPosition(const Document& doc, LineNumber line) {
+  const int64_t at = std::clamp<int64_t>(line.get(), 0, std::max<int64_t>(LastLine(doc), 0));
+  if (ThumbIsExact(doc)) return static_cast<int32_t>(at);
+  return static_cast<int32_t>(static_cast<Wide>(at) * kThumbRange / LastLine(doc));
 }
 
-void RoundPendingClientHeight(HWND window) {
-  ViewState& view = viewer.view;
-  if (!clientHeightPending || view.fontHeight <= 0) return;
+void RoundPendingClientHeight(HWND window, View& view) {
+  if (!view.clientHeightPending || view.fontHeight <= 0) return;
   RECT client;
   GetClientRect(window, &client);
   if (client.bottom <= 0) return;
-  view.clientHeight = RoundedClientHeight(client.bottom);
-  clientHeightPending = false;
+  view.clientHeight = RoundedClientHeight(view, client.bottom);
+  view.clientHeightPending = false;
 }
 
-void UpdateScrollRanges(HWND window) {
-  ViewState& view = viewer.view;
-  const LineNumber lineCount = viewer.document.lineCount;
-  view.maxVScrollPos = lineCount > LineNumber(0) ? ThumbPosition(lineCount - 1) : -1;
+void UpdateScrollRanges(HWND window, Document& doc, View& view) {
+  const LineNumber lineCount = doc.lineCount;
+  view.maxVScrollPos = lineCount > LineNumber(0) ? ThumbPosition(doc, lineCount - 1) : -1;
   if (view.vScrollPos > view.maxVScrollPos) view.vScrollPos = view.maxVScrollPos;
 
   SetScrollRange(window, SB_VERT, 0, view.maxVScrollPos, FALSE);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
-  SetColumnRange(window);
+  SetColumnRange(window, view);
 
   const int32_t rows = view.lineHeight > 0 ? view.clientHeight / view.lineHeight : 0;
   view.pageLines = static_cast<uint16_t>(std::min<int64_t>(rows, lineCount.get()));
 }
 
-void ResizeView(HWND window, uint16_t width, uint16_t height) {
+void ResizeView(HWND window, Document& doc, View& view, uint16_t width, uint16_t height) {
   if (width == 0 && height == 0) return;  // minimised: keep the last size
-  ViewState& view = viewer.view;
   view.clientWidth = static_cast<int16_t>(width);
   if (view.fontHeight > 0) {
-    view.clientHeight = RoundedClientHeight(height);
-    clientHeightPending = false;
+    view.clientHeight = RoundedClientHeight(view, height);
+    view.clientHeightPending = false;
   } else {
     view.clientHeight = static_cast<int16_t>(height);
-    clientHeightPending = true;
+    view.clientHeightPending = true;
   }
-  UpdateScrollRanges(window);
+  UpdateScrollRanges(window, doc, view);
   DefWindowProc(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
 }
 
-void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
-  ViewState& view = viewer.view;
-  const bool hex = viewer.options.hexDisplay == 1;
+void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_t position) {
+  const bool hex = view.hexDisplay == 1;
   uint8_t* const paintedTopAddress = view.topAddress;
   // Where the thumb stands and its end, in lines: past the 32-bit range the thumb only
   // follows the top line.
-  const LineNumber at = ThumbIsExact() ? LineNumber(view.vScrollPos) : view.paintedTopLine;
-  const LineNumber end = ThumbIsExact() ? LineNumber(view.maxVScrollPos) : LineNumber(LastLine());
+  const LineNumber at = ThumbIsExact(doc) ? LineNumber(view.vScrollPos) : view.paintedTopLine;
+  const LineNumber end =
+      ThumbIsExact(doc) ? LineNumber(view.maxVScrollPos) : LineNumber(LastLine(doc));
   int64_t d = 0;
   bool towardEnd = false;
 
@@ -196,52 +186,54 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
     case SB_LINEUP:
       if (at <= LineNumber(0)) break;
       d = -1;
-      if (hex) SetTopPosition(TopPosition() - kRowBytes);
+      if (hex) SetTopPosition(doc, view, TopPosition(doc, view) - kRowBytes);
       view.targetTopLine = view.paintedTopLine - 1;
       view.lineScrollUp = 1;
-      view.scrollDirection = 0;
+      doc.window.scrollDirection = 0;
       break;
     case SB_LINEDOWN:
       if (at >= end) break;
-      if (viewer.mark.marking == 1) {
+      if (view.mark.marking == 1) {
         // Keyboard marking: Down grows the block instead of moving the view.
-        ++viewer.mark.markLast;
+        ++view.mark.markLast;
         InvalidateRect(window, nullptr, TRUE);
         UpdateWindow(window);
         break;
       }
       if (hex) {
-        if (TopPosition() + kRowBytes > DataLength()) break;
-        SetTopPosition(TopPosition() + kRowBytes);
+        if (TopPosition(doc, view) + kRowBytes > DataLength(doc)) break;
+        SetTopPosition(doc, view, TopPosition(doc, view) + kRowBytes);
       }
       d = 1;
       view.targetTopLine = view.paintedTopLine + 1;
       view.lineScrollUp = 0;
-      view.scrollDirection = 1;
+      doc.window.scrollDirection = 1;
       towardEnd = true;
       break;
     case SB_PAGEUP:
-      d = -RowsInClient();
+      d = -RowsInClient(view);
       if (hex && at > LineNumber(0)) {
-        SetTopPosition(TopPosition() - int64_t{kRowBytes} * (view.pageLines - 1));
+        SetTopPosition(doc, view,
+                       TopPosition(doc, view) - int64_t{kRowBytes} * (view.pageLines - 1));
       }
       view.targetTopLine = view.paintedTopLine - (view.pageLines - 1);
-      view.scrollDirection = 0;
+      doc.window.scrollDirection = 0;
       break;
     case SB_PAGEDOWN:
-      d = RowsInClient();
-      view.targetTopLine = hex ? HexPageDownTarget() : view.paintedTopLine + (view.pageLines - 1);
-      view.scrollDirection = 1;
+      d = RowsInClient(view);
+      view.targetTopLine =
+          hex ? HexPageDownTarget(doc, view) : view.paintedTopLine + (view.pageLines - 1);
+      doc.window.scrollDirection = 1;
       towardEnd = true;
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      view.targetTopLine = LineOfThumb(ThumbActionPosition(window, position));
+      view.targetTopLine = LineOfThumb(doc, ThumbActionPosition(window, position));
       d = view.targetTopLine - at;
       break;
     case SB_TOP:
       d = -at.get();
-      if (hex) SetTopPosition(0);
+      if (hex) SetTopPosition(doc, view, 0);
       view.targetTopLine = LineNumber(0);
       break;
     case SB_BOTTOM:
@@ -274,30 +266,19 @@ void ScrollVertical(HWND window, WPARAM code, uint16_t position) {
     return;
   }
   // A text document's hex rows start at its lines, so they do not move by whole rows.
-  const bool rowsFollowLines = !(hex && fileWindow.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || display_rows::FoundLineOnScreen() || display_rows::PaintFailed() ||
+  const bool rowsFollowLines = !(hex && doc.window.rowScheme == RowScheme::lines);
+  if (!rowsFollowLines || view.foundLineOnScreen || view.paintFailed ||
       moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, 0, static_cast<int>(-moved * view.lineHeight), nullptr, nullptr);
   }
-  view.vScrollPos = ThumbPosition(view.targetTopLine);
+  view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   UpdateWindow(window);
 }
 
-namespace {
-void MoveColumns(HWND window, int64_t a);
-}  // namespace
-
-void ScrollToLineEdge(HWND window, bool toEnd) {
-  const ViewState& view = viewer.view;
-  const int64_t column = toEnd ? PageWidestLine() - ClientColumns() : 0;
-  MoveColumns(window, std::max<int64_t>(column, 0) - view.firstColumn);
-}
-
-void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
-  ViewState& view = viewer.view;
+void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint16_t position) {
   int64_t a = 0;
   switch (code) {
     case SB_LINEUP:
@@ -314,29 +295,22 @@ void ScrollHorizontal(HWND window, WPARAM code, uint16_t position) {
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      a = ColumnAtBar(position) - view.firstColumn;
+      a = ColumnAtBar(view, position) - view.firstColumn;
       break;
     default:
       break;
   }
-  MoveColumns(window, a);
-}
-
-namespace {
-
-void MoveColumns(HWND window, int64_t a) {
-  ViewState& view = viewer.view;
   if (a > view.maxFirstColumn - view.firstColumn) a = view.maxFirstColumn - view.firstColumn;
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
   view.firstColumn += a;
   // A move of a whole window or more leaves no pixels to keep.
-  if (display_rows::FoundLineOnScreen() || display_rows::PaintFailed() || a > ClientColumns() ||
-      -a > ClientColumns()) {
+  if (view.foundLineOnScreen || view.paintFailed || a > ClientColumns(view) ||
+      -a > ClientColumns(view)) {
     InvalidateRect(window, nullptr, TRUE);
   } else {
     ScrollWindow(window, static_cast<int>(-a * view.charWidth), 0, nullptr, nullptr);
-    if (viewer.document.characterSet == CharacterSet::utf8 && viewer.options.hexDisplay != 1) {
+    if (doc.characterSet == CharacterSet::utf8 && view.hexDisplay != 1) {
       // A wide character cut by the left edge shows as a blank, and one moved out of that
       // column shows whole: the kept pixels of the first column after the strip go too.
       RECT seam;
@@ -346,8 +320,6 @@ void MoveColumns(HWND window, int64_t a) {
       InvalidateRect(window, &seam, FALSE);
     }
   }
-  SetScrollPos(window, SB_HORZ, BarPosition(view.firstColumn), TRUE);
+  SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
   UpdateWindow(window);
 }
-
-}  // namespace

@@ -7,7 +7,6 @@
 #include "fileaccess/filewindow.h"
 #include "fileaccess/utf8.h"
 #include "platform/api.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -141,7 +140,9 @@ Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, b
   int64_t walkedPast = 0;  // bytes walked after the last shown cell
   while (!ended && (w.cell < w.end || walkedPast < measureBytes)) {
     uint8_t* const read = chunk + carry;
-    const size_t got = ReadDocumentBytes(FileOffset(at), read, kLineChunk);
+    const size_t got = line.document == nullptr
+                           ? 0
+                           : ReadDocumentBytes(*line.document, FileOffset(at), read, kLineChunk);
     const size_t piece = LinePiece(read, got, &ended);
     const bool shown = w.cell >= w.end;
     const size_t total = carry + piece;

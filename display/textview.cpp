@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
-#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -91,40 +90,30 @@ void Feed(Walk& w, const uint8_t* p, const uint8_t* e) {
   if (p < e) CountCells(w, p, e);
 }
 
-// Widths of lines that go on past the window, by the file offset of their first byte: a line
-// is measured once, not at every paint that shows it. A width not ended is a lower bound.
-struct MeasuredLine {
-  int64_t start = -1;
-  int64_t width = 0;
-  bool ended = false;
-  bool filter = false;
-  bool utf8 = false;  // cells of characters, not of bytes
-};
-MeasuredLine measured[64];
-
-MeasuredLine& MeasuredSlot(int64_t start) {
-  return measured[static_cast<uint64_t>(start) % std::size(measured)];
+MeasuredLine& MeasuredSlot(View& view, int64_t start) {
+  return view.measured[static_cast<uint64_t>(start) % std::size(view.measured)];
 }
 
-void ForgetMeasuredLines() {
-  for (MeasuredLine& line : measured) line = MeasuredLine{};
+void ForgetMeasuredLines(View& view) {
+  for (MeasuredLine& line : view.measured) line = MeasuredLine{};
 }
 
-int64_t DocumentSize() {
-  return static_cast<int64_t>(fileWindow.documentSize);
+int64_t DocumentSize(const Document& doc) {
+  return static_cast<int64_t>(doc.window.documentSize);
 }
 
 // The line FetchLine handed out, as a row reads it: a text line that runs to the end of the
 // window's data while the document goes on continues in the file.
-LineBytes RowLine(const uint8_t* address, int32_t length) {
+LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
   LineBytes line;
+  line.document = &doc;
   line.held = address;
   line.heldLength = length > 0 ? static_cast<size_t>(length) : 0;
-  if (address == nullptr || viewer.document.lineBreakText != 1) return line;
+  if (address == nullptr || doc.lineBreakText != 1) return line;
   const int64_t start =
-      static_cast<int64_t>(fileWindow.bufferFileOffset) + (address - fileWindow.buffer);
-  if (address + line.heldLength != fileWindow.dataEnd ||
-      start + static_cast<int64_t>(line.heldLength) >= DocumentSize()) {
+      static_cast<int64_t>(doc.window.bufferFileOffset) + (address - doc.window.buffer);
+  if (address + line.heldLength != doc.window.dataEnd ||
+      start + static_cast<int64_t>(line.heldLength) >= DocumentSize(doc)) {
     return line;
   }
   // A CR at the window's end may be the one before the line's LF: the file decides.
@@ -163,7 +152,9 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
   int64_t walkedPast = 0;  // bytes walked after the last shown cell
   static uint8_t chunk[kLineChunk];
   while (!ended && (w.cell < w.end || walkedPast < measureBytes)) {
-    const size_t got = ReadDocumentBytes(FileOffset(at), chunk, kLineChunk);
+    const size_t got = line.document == nullptr
+                           ? 0
+                           : ReadDocumentBytes(*line.document, FileOffset(at), chunk, kLineChunk);
     if (got == 0) {
       ended = true;
       break;
@@ -191,11 +182,11 @@ uint16_t FilterLine(const uint8_t* line, uint16_t count, uint8_t* out, uint16_t 
 namespace {
 
 // Fills the update rectangle with the class background brush, realigned to the window.
-void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
+void FillUpdateRect(HWND window, const View& view, HDC dc, const RECT& rect) {
   HBRUSH brush = reinterpret_cast<HBRUSH>(GetClassWord(window, GCW_HBRBACKGROUND));
   SetBkMode(dc, OPAQUE);
-  SetTextColor(dc, viewer.colors.textColor);
-  SetBkColor(dc, viewer.colors.backgroundColor);
+  SetTextColor(dc, view.colors.textColor);
+  SetBkColor(dc, view.colors.backgroundColor);
   if (brush == nullptr) return;
   SelectObject(dc, brush);
   UnrealizeObject(brush);
@@ -203,33 +194,8 @@ void FillUpdateRect(HWND window, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
-// The widths the last paint of each line measured, for the lines painted lately (a scroll
-// keeps the rows it moves without painting them again).
-struct LineWidth {
-  LineNumber line = kNoLine;
-  int64_t width = 0;
-};
-std::vector<LineWidth> lineWidths;
-
-void NoteLineWidth(LineNumber line, int64_t width) {
-  for (LineWidth& known : lineWidths) {
-    if (known.line == line) {
-      known.width = width;
-      return;
-    }
-  }
-  const ViewState& view = viewer.view;
-  if (lineWidths.size() >= 4 * static_cast<size_t>(std::max<int64_t>(view.pageLines, 64))) {
-    std::erase_if(lineWidths, [&](const LineWidth& known) {
-      return known.line < view.topLine || known.line >= view.bottomLine;
-    });
-  }
-  lineWidths.push_back(LineWidth{line, width});
-}
-
 // The cells a row shows: every whole and partial column of the client area.
-uint32_t ShownCells() {
-  const ViewState& view = viewer.view;
+uint32_t ShownCells(const View& view) {
   const int columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
   return static_cast<uint32_t>(std::max(columns, 0) + 2);
 }
@@ -237,15 +203,16 @@ uint32_t ShownCells() {
 // Draws one row of a text document from `first` on and answers the width its line needs of
 // the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
 // buffer as char32_t, `size` of them.
-int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, int64_t first,
-                uint8_t* buffer, uint32_t cells, bool utf8, bool skipBom, int size) {
-  const LineBytes line = RowLine(address, length);
-  const bool filter = viewer.options.asciiFilter == 1;
+int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
+                const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
+                uint32_t cells, bool utf8, bool skipBom, int size) {
+  const LineBytes line = RowLine(doc, address, length);
+  const bool filter = options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
-    slot = &MeasuredSlot(start);
+    slot = &MeasuredSlot(view, start);
     if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
       *slot = MeasuredLine{start, 0, false, filter, utf8};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
@@ -277,101 +244,91 @@ int64_t DrawRow(HDC dc, int x, int y, const uint8_t* address, int32_t length, in
 
 }  // namespace
 
-void PaintTextView(HWND window, LineNumber targetLine) {
-  ViewState& view = viewer.view;
-  display_rows::RepaintAllAfterFailure(window);
+void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& options,
+                   LineNumber targetLine) {
+  display_rows::RepaintAllAfterFailure(window, view);
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
-  if (viewer.document.fileLoaded == 1 && fileWindow.buffer != nullptr) {
-    SelectObject(dc, viewer.shell.displayFont);
-    if (viewer.options.forcedText == 1) viewer.options.asciiFilter = 0;
+  if (doc.fileLoaded == 1 && doc.window.buffer != nullptr) {
+    SelectObject(dc, view.displayFont);
+    if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
-      ForgetMeasuredLines();
-      lineWidths.clear();
-      display_rows::SetUpFirstPaint(window, dc, LongestLineWidth());
+      ForgetMeasuredLines(view);
+      display_rows::SetUpFirstPaint(window, doc, view, dc,
+                                    LongestLineWidth(doc, view.hexDisplay == 1));
     }
     view.firstPaintDone = 1;
-    FillUpdateRect(window, dc, paint.rcPaint);
+    FillUpdateRect(window, view, dc, paint.rcPaint);
 
     LineNumber top;
     if (targetLine == kNoLine) {
-      top = display_rows::ClampTop(view.targetTopLine);
+      top = display_rows::ClampTop(doc, view.targetTopLine);
     } else {
-      viewer.search.scrollToLine = kNoLine;
-      top = display_rows::TopForFoundLine(targetLine);
+      view.scrollToLine = kNoLine;
+      top = display_rows::TopForFoundLine(doc, view, targetLine);
     }
     view.targetTopLine = top;
     view.topLine = top;
 
     // The row's cells from the first one the window shows: a row costs what it shows and the
     // bytes before that, however long its line is.
-    const uint32_t cells = ShownCells();
+    const uint32_t cells = ShownCells(view);
     const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
     // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
     // and room for the marks drawn onto it.
-    const bool utf8 = viewer.document.characterSet == CharacterSet::utf8 &&
-                      fileWindow.rowScheme != RowScheme::hexRows;
+    const bool utf8 =
+        doc.characterSet == CharacterSet::utf8 && doc.window.rowScheme != RowScheme::hexRows;
     const int characters = static_cast<int>(cells) * 4;
     HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
                               utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
-      const LineNumber lineCount = viewer.document.lineCount;
-      if (lineCount > LineNumber(0)) PositionWindow(top);
+      const LineNumber lineCount = doc.lineCount;
+      if (lineCount > LineNumber(0)) PositionWindow(doc, top);
       const LineNumber bottom = std::min(top + view.pageLines, lineCount);
       view.bottomLine = bottom;
 
-      display_rows::NoteUpdateRect(window, paint);
-      const int firstRow = display_rows::FirstRowToPaint(paint);
+      display_rows::NoteUpdateRect(window, view, paint);
+      const int firstRow = display_rows::FirstRowToPaint(view, paint);
       const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
       // A binary document's rows are 16 bytes, though the window hands out more.
-      const bool rows = fileWindow.rowScheme == RowScheme::hexRows;
-      const bool textLines = viewer.document.lineBreakText == 1;
+      const bool rows = doc.window.rowScheme == RowScheme::hexRows;
+      const bool textLines = doc.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
-        const bool highlighted = display_rows::Highlighted(line);
-        display_rows::SetLineColors(dc, highlighted);
+        const bool highlighted = display_rows::Highlighted(view, line);
+        display_rows::SetLineColors(dc, view, highlighted);
         int32_t length = 0;
-        const uint8_t* address = FetchLine(line, &length, view.scrollDirection);
+        const uint8_t* address =
+            FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width = DrawRow(dc, x, row * view.lineHeight, address, length, first,
-                                      lineBuffer, cells, utf8, line == LineNumber(0), characters);
+        const int64_t width =
+            DrawRow(dc, doc, view, options, x, row * view.lineHeight, address, length, first,
+                    lineBuffer, cells, utf8, line == LineNumber(0), characters);
         if (textLines) widest = std::max(widest, width);
-        NoteLineWidth(line, textLines ? width : 0);
-        if (viewer.search.highlightFound == 1 && line == viewer.search.foundLine) {
-          display_rows::SetLineColors(dc, false);
-          display_rows::NoteFoundLineDrawn();
-          viewer.search.highlightFound = 0;
+        if (view.highlightFound == 1 && line == view.foundLine) {
+          display_rows::SetLineColors(dc, view, false);
+          view.foundLineOnScreen = true;
+          view.highlightFound = 0;
         }
       }
       LocalUnlock(block);
       // A line wider than the range measured so far widens it, so every line shown can be
       // scrolled to its end.
-      if (widest > view.maxLineWidth) WidenColumns(window, widest);
-      display_rows::SetPaintFailed(false);
+      if (widest > view.maxLineWidth) WidenColumns(window, view, widest);
+      view.paintFailed = false;
     } else {
       // The top line is taken all the same, so that the next move starts from it.
-      display_rows::SetPaintFailed(true);
+      view.paintFailed = true;
     }
     view.paintedTopLine = view.targetTopLine;
-    view.vScrollPos = ThumbPosition(view.targetTopLine);
+    view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }
 
   ValidateRect(window, nullptr);
   EndPaint(window, &paint);
-}
-
-int64_t PageWidestLine() {
-  const ViewState& view = viewer.view;
-  if (viewer.options.hexDisplay == 1) return view.maxLineWidth;
-  int64_t widest = 0;
-  for (const LineWidth& known : lineWidths) {
-    if (known.line >= view.topLine && known.line < view.bottomLine)
-      widest = std::max(widest, known.width);
-  }
-  return widest;
 }

@@ -4,53 +4,46 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
+
+struct Document;
+struct View;
 
 namespace display_rows {
 
 // The found line (while it is to be highlighted) and the lines of the marked block are drawn in
 // the inverse colours.
-bool Highlighted(LineNumber line);
-void SetLineColors(HDC dc, bool highlighted);
+bool Highlighted(const View& view, LineNumber line);
+void SetLineColors(HDC dc, const View& view, bool highlighted);
 
 // After a one-line move down the pixels above the uncovered strip are already right, so the
 // paint starts at the row the update rectangle's top falls in.
-int FirstRowToPaint(const PAINTSTRUCT& paint);
+int FirstRowToPaint(const View& view, const PAINTSTRUCT& paint);
 
 // The top line a search hands over: kept when the found line is already on the page below its
 // first line, never so low that the page would run past the document's end.
-LineNumber TopForFoundLine(LineNumber targetLine);
+LineNumber TopForFoundLine(const Document& doc, View& view, LineNumber targetLine);
 
 // A top line the document has (0 for an empty one).
-LineNumber ClampTop(LineNumber top);
-
-// The found line was drawn inverse by a paint and its pixels may still be on screen. It is
-// inverse for one paint only, so a scroll must not move those pixels: it repaints everything.
-void NoteFoundLineDrawn();
-bool FoundLineOnScreen();
-
-// A paint could not draw its rows: what is on screen is not what the top line says, so the next
-// paint draws the whole client area and no scroll moves the pixels before it has.
-void SetPaintFailed(bool failed);
-bool PaintFailed();
+LineNumber ClampTop(const Document& doc, LineNumber top);
 
 // Called by a paint before BeginPaint: after a failed paint it covers the whole client area.
-void RepaintAllAfterFailure(HWND window);
+void RepaintAllAfterFailure(HWND window, View& view);
 
 // Called by a paint before it draws: a paint of the whole client area leaves no old pixels.
-void NoteUpdateRect(HWND window, const PAINTSTRUCT& paint);
+void NoteUpdateRect(HWND window, View& view, const PAINTSTRUCT& paint);
 
 // True when the window's data reaches the end of the document (a count stopped by Esc ends it
 // before the file does).
-bool WindowHoldsFileEnd();
+bool WindowHoldsFileEnd(const Document& doc);
 
 // A document's first paint, with the display font selected: the widest row, the font, the
 // scroll ranges and the class background all follow the document from here on.
-void SetUpFirstPaint(HWND window, HDC dc, int64_t maxLineWidth);
+void SetUpFirstPaint(HWND window, Document& doc, View& view, HDC dc, int64_t maxLineWidth);
 
 }  // namespace display_rows
 
 // Scrolling's part of the first paint: the client height, if the last size message came before
 // any font was measured, is rounded now (scroll.cpp).
-void RoundPendingClientHeight(HWND window);
+void RoundPendingClientHeight(HWND window, View& view);

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
 #include "state/pathname.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -45,7 +45,8 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
   return 1;
 }
 
-uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
+uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
+                         const char* path) {
   if (const char* given = PathExtension(path)) {
     char extension[kExtensionLength + 1] = {};
     for (int i = 0; i < kExtensionLength && given[i] != '\0'; ++i) {
@@ -53,15 +54,14 @@ uint16_t ClassifyContent(uint8_t* buffer, const char* path) {
       if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
       extension[i] = c;
     }
-    if (ListMatches(viewer.options.textExtensions, extension)) return 1;
-    if (ListMatches(viewer.options.hexExtensions, extension)) return 0;
+    if (ListMatches(options.textExtensions, extension)) return 1;
+    if (ListMatches(options.hexExtensions, extension)) return 0;
   }
   if (buffer == nullptr) return 0;
-  const HFILE file = viewer.document.fileHandle;
-  uint32_t n =
-      viewer.document.fileSize < static_cast<int64_t>(kSampleSize)
-          ? static_cast<uint32_t>(viewer.document.fileSize < 0 ? 0 : viewer.document.fileSize)
-          : kSampleSize;
+  const HFILE file = doc.fileHandle;
+  uint32_t n = doc.fileSize < static_cast<int64_t>(kSampleSize)
+                   ? static_cast<uint32_t>(doc.fileSize < 0 ? 0 : doc.fileSize)
+                   : kSampleSize;
   if (_llseek(file, 0, SEEK_SET_) < 0) {
     n = 0;
   } else {

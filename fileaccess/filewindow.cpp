@@ -7,105 +7,122 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/document.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
-bool HaveBuffers() {
-  return fileWindow.buffer != nullptr && fileWindow.LineTable != nullptr;
+bool HaveBuffers(const Document& doc) {
+  return doc.window.buffer != nullptr && doc.window.LineTable != nullptr;
 }
 
-uint32_t DataLength() {
-  return static_cast<uint32_t>(fileWindow.dataEnd - fileWindow.buffer);
+uint32_t DataLength(const Document& doc) {
+  return static_cast<uint32_t>(doc.window.dataEnd - doc.window.buffer);
 }
 
 // The last block that holds bytes of the document.
-uint64_t LastDataBlock() {
-  const uint64_t size = fileWindow.documentSize;
+uint64_t LastDataBlock(const Document& doc) {
+  const uint64_t size = doc.window.documentSize;
   return size == 0 ? 0 : (size - 1) / kBlockSize;
 }
 
 // The highest upper block a window may have: while the count runs, the blocks before its
 // lower half must be counted, so that its firstLine is known.
-uint64_t HighestUpperBlock() {
-  if (fileWindow.rowScheme == RowScheme::hexRows || fileWindow.countDone == 1) return UINT64_MAX;
-  return lineIndex.blocks + 1;
+uint64_t HighestUpperBlock(const Document& doc) {
+  if (doc.window.rowScheme == RowScheme::hexRows || doc.window.countDone == 1) return UINT64_MAX;
+  return doc.index.blocks + 1;
+}
+
+void NoteReadError(Document& doc, uint64_t at, int error) {
+  if (doc.readError != 0) return;  // the first one is what the user is told
+  doc.readError = error;
+  doc.readErrorAt = at;
+  // Rows need no count: the document ends where the file could not be read.
+  FileWindow& w = doc.window;
+  if (w.rowScheme == RowScheme::hexRows && at < w.documentSize) {
+    w.documentSize = at;
+    w.blockCount = BlockEntriesFor(at);
+    doc.hexRowCount = doc.lineCount = LineNumber(static_cast<int64_t>((at + 15) / 16));
+  }
 }
 
 // Up to count bytes of the file from at on, never past the document; the reads of the window
 // itself and ReadDocumentBytes' reads of what the window does not hold.
-size_t ReadFromFile(uint64_t at, uint8_t* dest, size_t count) {
-  const uint64_t size = fileWindow.documentSize;
+size_t ReadFromFile(Document& doc, uint64_t at, uint8_t* dest, size_t count) {
+  const uint64_t size = doc.window.documentSize;
   if (at >= size || count == 0) return 0;
   const size_t want = static_cast<size_t>(std::min<uint64_t>(count, size - at));
-  if (fileWindow.snapshot != nullptr) {
-    if (at >= fileWindow.snapshotSize) return 0;
-    const auto got = static_cast<size_t>(std::min<uint64_t>(want, fileWindow.snapshotSize - at));
-    std::memcpy(dest, fileWindow.snapshot + at, got);
+  if (doc.window.snapshot != nullptr) {
+    if (at >= doc.window.snapshotSize) return 0;
+    const auto got = static_cast<size_t>(std::min<uint64_t>(want, doc.window.snapshotSize - at));
+    std::memcpy(dest, doc.window.snapshot + at, got);
     return got;
   }
-  const HFILE file = viewer.document.fileHandle;
+  const HFILE file = doc.fileHandle;
   if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(at), SEEK_SET_) < 0) return 0;
   size_t done = 0;
   while (done < want) {
     const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(want - done, 1u << 30));
     const uint32_t got = std::min(_lread(file, dest + done, piece), piece);
     done += got;
-    if (got < piece) break;  // the file ended early: it shrank while shown
+    if (got < piece) {
+      // A read that failed, or the file ended early: it shrank while shown.
+      if (const int error = GetReadError()) NoteReadError(doc, at + done, error);
+      break;
+    }
   }
   return done;
 }
 
 // Reads block k of the file into dest, at most 16384 bytes and never past the document.
-uint32_t ReadBlock(uint64_t k, uint8_t* dest) {
-  return static_cast<uint32_t>(ReadFromFile(k * kBlockSize, dest, kBlockSize));
+uint32_t ReadBlock(Document& doc, uint64_t k, uint8_t* dest) {
+  return static_cast<uint32_t>(ReadFromFile(doc, k * kBlockSize, dest, kBlockSize));
 }
 
-void SetPlace(uint64_t upper) {
-  fileWindow.upperBlock = upper;
-  fileWindow.bufferFileOffset = upper >= 1 ? (upper - 1) * kBlockSize : 0;
-  fileWindow.firstLine =
-      LineNumber(upper >= 2 ? static_cast<int64_t>(LinesThroughBlock(upper - 2)) : 0);
+void SetPlace(Document& doc, uint64_t upper) {
+  doc.window.upperBlock = upper;
+  doc.window.bufferFileOffset = upper >= 1 ? (upper - 1) * kBlockSize : 0;
+  doc.window.firstLine =
+      LineNumber(upper >= 2 ? static_cast<int64_t>(LinesThroughBlock(doc, upper - 2)) : 0);
 }
 
 // Loads blocks upper - 1 and upper directly (upper >= 1). A short lower block ends the data
 // there, so the bytes in the buffer are always one run of the file.
-void LoadPair(uint64_t upper) {
-  FileWindow& w = fileWindow;
-  upper = std::min(upper, HighestUpperBlock());
+void LoadPair(Document& doc, uint64_t upper) {
+  FileWindow& w = doc.window;
+  upper = std::min(upper, HighestUpperBlock(doc));
   w.upperHalf = w.buffer + kBlockSize;
-  const uint32_t lower = ReadBlock(upper - 1, w.buffer);
+  const uint32_t lower = ReadBlock(doc, upper - 1, w.buffer);
   if (lower < kBlockSize) {
     w.dataEnd = w.buffer + lower;
   } else {
-    w.dataEnd = w.upperHalf + ReadBlock(upper, w.upperHalf);
+    w.dataEnd = w.upperHalf + ReadBlock(doc, upper, w.upperHalf);
   }
-  SetPlace(upper);
-  IndexWindow();
+  SetPlace(doc, upper);
+  IndexWindow(doc);
 }
 
-bool InWindow(LineNumber line) {
-  return line >= fileWindow.firstLine && line - fileWindow.firstLine < fileWindow.lineEntries;
+bool InWindow(const Document& doc, LineNumber line) {
+  return line >= doc.window.firstLine && line - doc.window.firstLine < doc.window.lineEntries;
 }
 
-uint32_t EntryOf(LineNumber line) {
-  return static_cast<uint32_t>(line - fileWindow.firstLine);
+uint32_t EntryOf(const Document& doc, LineNumber line) {
+  return static_cast<uint32_t>(line - doc.window.firstLine);
 }
 
 // Whether text line `line`, the window's first line, began before the window: its first byte
 // lies in an earlier block, so the window shows it only from the block boundary on.
-bool StartsBeforeWindow(LineNumber line) {
-  const FileWindow& w = fileWindow;
+bool StartsBeforeWindow(Document& doc, LineNumber line) {
+  const FileWindow& w = doc.window;
   if (w.rowScheme != RowScheme::lines || line != w.firstLine || w.bufferFileOffset == 0) {
     return false;
   }
   uint8_t before = '\n';
-  if (ReadDocumentBytes(FileOffset(static_cast<int64_t>(w.bufferFileOffset) - 1), &before, 1) !=
-      1) {
+  if (ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(w.bufferFileOffset) - 1), &before,
+                        1) != 1) {
     return false;
   }
   return before != '\n';
@@ -113,16 +130,22 @@ bool StartsBeforeWindow(LineNumber line) {
 
 // Whether a forward slide would push the start of text line `line` out of the window: it lies
 // in the lower half, which the slide drops.
-bool SlideWouldCut(LineNumber line) {
-  const FileWindow& w = fileWindow;
-  return w.rowScheme == RowScheme::lines && w.upperBlock >= 1 && InWindow(line) &&
-         w.buffer + w.LineTable[EntryOf(line)] < w.upperHalf;
+bool SlideWouldCut(Document& doc, LineNumber line) {
+  const FileWindow& w = doc.window;
+  return w.rowScheme == RowScheme::lines && w.upperBlock >= 1 && InWindow(doc, line) &&
+         w.buffer + w.LineTable[EntryOf(doc, line)] < w.upperHalf;
 }
 
 }  // namespace
 
-void ResetFileWindow() {
-  FileWindow& w = fileWindow;
+uint64_t BlockEntriesFor(uint64_t size) {
+  const uint64_t reads = size / kWindowSize;
+  const uint64_t rest = size % kWindowSize;
+  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
+}
+
+void ResetFileWindow(Document& doc) {
+  FileWindow& w = doc.window;
   w.upperBlock = 0;
   w.blockCount = 0;
   w.firstLine = LineNumber(0);
@@ -136,13 +159,13 @@ void ResetFileWindow() {
   }
   if (w.LineTable != nullptr) std::fill_n(w.LineTable, kLineTableEntries, kLineTableEnd);
   w.lineEntries = 0;
-  viewer.view.scrollDirection = 1;
+  doc.window.scrollDirection = 1;
 }
 
-void IndexWindow() {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers()) return;
-  const uint32_t length = DataLength();
+void IndexWindow(Document& doc) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc)) return;
+  const uint32_t length = DataLength(doc);
   uint32_t j = 1;
   w.LineTable[0] = 0;
   if (w.rowScheme == RowScheme::lines) {
@@ -157,12 +180,12 @@ void IndexWindow() {
   w.lineEntries = j;
 }
 
-uint16_t LoadFirstWindow() {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers()) return 0;
+uint16_t LoadFirstWindow(Document& doc) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc)) return 0;
   w.upperHalf = w.buffer + kBlockSize;
-  SetPlace(0);
-  const uint32_t lower = ReadBlock(0, w.buffer);
+  SetPlace(doc, 0);
+  const uint32_t lower = ReadBlock(doc, 0, w.buffer);
   if (lower == 0) {
     w.dataEnd = w.buffer;
     w.LineTable[0] = kLineTableEnd;
@@ -171,158 +194,160 @@ uint16_t LoadFirstWindow() {
   }
   w.dataEnd = w.buffer + lower;
   if (lower == kBlockSize) {
-    const uint32_t upper = ReadBlock(1, w.upperHalf);
+    const uint32_t upper = ReadBlock(doc, 1, w.upperHalf);
     if (upper > 0) {
       w.upperBlock = 1;
       w.dataEnd = w.upperHalf + upper;
     }
   }
-  IndexWindow();
+  IndexWindow(doc);
   return 1;
 }
 
-int64_t SlideForward() {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers()) return -1;
+int64_t SlideForward(Document& doc) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc)) return -1;
   const uint64_t next = w.upperBlock + 1;
-  if (next * kBlockSize >= w.documentSize || next > HighestUpperBlock()) return -1;
+  if (next * kBlockSize >= w.documentSize || next > HighestUpperBlock(doc)) return -1;
   // The new lower half is block next - 1: the old upper half, or with upperBlock 0 the lower
   // half already in place. Read it again whenever it is not whole in the buffer.
-  const bool full = w.upperBlock == 0 ? DataLength() >= kBlockSize : DataLength() == kWindowSize;
+  const bool full =
+      w.upperBlock == 0 ? DataLength(doc) >= kBlockSize : DataLength(doc) == kWindowSize;
   uint32_t lower = kBlockSize;
   if (w.upperBlock == 0) {
-    if (!full) lower = ReadBlock(0, w.buffer);
+    if (!full) lower = ReadBlock(doc, 0, w.buffer);
   } else if (full) {
     std::memmove(w.buffer, w.upperHalf, kBlockSize);
   } else {
-    lower = ReadBlock(next - 1, w.buffer);
+    lower = ReadBlock(doc, next - 1, w.buffer);
   }
   uint32_t upper = 0;
   if (lower < kBlockSize) {
     w.dataEnd = w.buffer + lower;
   } else {
-    upper = ReadBlock(next, w.upperHalf);
+    upper = ReadBlock(doc, next, w.upperHalf);
     w.dataEnd = w.upperHalf + upper;
   }
-  SetPlace(next);
-  IndexWindow();
+  SetPlace(doc, next);
+  IndexWindow(doc);
   return upper == 0 ? -1 : static_cast<int64_t>(next);
 }
 
-void SlideBackward() {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers() || w.upperBlock < 2) return;
+void SlideBackward(Document& doc) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc) || w.upperBlock < 2) return;
   const uint64_t upperBlock = w.upperBlock - 1;
   // The old lower half becomes the upper half; it is whole unless the file changed.
   uint32_t upper = kBlockSize;
-  if (DataLength() >= kBlockSize) {
+  if (DataLength(doc) >= kBlockSize) {
     std::memmove(w.upperHalf, w.buffer, kBlockSize);
   } else {
-    upper = ReadBlock(upperBlock, w.upperHalf);
+    upper = ReadBlock(doc, upperBlock, w.upperHalf);
   }
-  const uint32_t lower = ReadBlock(upperBlock - 1, w.buffer);
+  const uint32_t lower = ReadBlock(doc, upperBlock - 1, w.buffer);
   w.dataEnd = lower < kBlockSize ? w.buffer + lower : w.upperHalf + upper;
-  SetPlace(upperBlock);
-  IndexWindow();
+  SetPlace(doc, upperBlock);
+  IndexWindow(doc);
 }
 
-void LoadWindowAt(uint64_t upperBlock) {
-  if (!HaveBuffers() || upperBlock == 0) return;
-  LoadPair(upperBlock);
+void LoadWindowAt(Document& doc, uint64_t upperBlock) {
+  if (!HaveBuffers(doc) || upperBlock == 0) return;
+  LoadPair(doc, upperBlock);
 }
 
-uint64_t LinesThroughBlock(uint64_t k) {
-  const FileWindow& w = fileWindow;
+uint64_t LinesThroughBlock(const Document& doc, uint64_t k) {
+  const FileWindow& w = doc.window;
   if (w.blockCount == 0) return 0;
   k = std::min(k, w.blockCount - 1);
   if (w.rowScheme == RowScheme::hexRows) {
     return (std::min((k + 1) * kBlockSize, w.documentSize) + 15) / 16;
   }
-  return LineFeedsBefore(k + 1);
+  return LineFeedsBefore(doc.index, k + 1);
 }
 
-uint64_t BlockOfLineStart(LineNumber line) {
-  const FileWindow& w = fileWindow;
+uint64_t BlockOfLineStart(const Document& doc, LineNumber line) {
+  const FileWindow& w = doc.window;
   if (w.blockCount == 0) return 0;
   const uint64_t last = w.blockCount - 1;
   if (line <= LineNumber(0)) return 0;
   const auto n = static_cast<uint64_t>(line.get());
-  if (n > LinesThroughBlock(last)) return last;
+  if (n > LinesThroughBlock(doc, last)) return last;
   if (w.rowScheme == RowScheme::hexRows) {
     // The first block through which n rows have begun.
     const uint64_t rowsPerBlock = kBlockSize / 16;
     return std::min((n + rowsPerBlock - 1) / rowsPerBlock - 1, last);
   }
-  return std::min(BlockOfLineFeed(n), last);
+  return std::min(BlockOfLineFeed(doc.index, n), last);
 }
 
-uint16_t PositionWindow(LineNumber line) {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers() || w.blockCount == 0) return 1;
+uint16_t PositionWindow(Document& doc, LineNumber line) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc) || w.blockCount == 0) return 1;
   if (line == LineNumber(0) && w.upperBlock > 2) {
-    LoadFirstWindow();
-    viewer.view.scrollDirection = 1;
+    LoadFirstWindow(doc);
+    doc.window.scrollDirection = 1;
     return 1;
   }
   if (w.countDone == 1 && w.blockCount > 2 &&
-      line > LineNumber(static_cast<int64_t>(LinesThroughBlock(w.blockCount - 2)))) {
-    if (w.upperBlock != w.blockCount - 1) LoadPair(w.blockCount - 1);
+      line > LineNumber(static_cast<int64_t>(LinesThroughBlock(doc, w.blockCount - 2)))) {
+    if (w.upperBlock != w.blockCount - 1) LoadPair(doc, w.blockCount - 1);
     return 1;
   }
-  const uint64_t target = BlockOfLineStart(line);
+  const uint64_t target = BlockOfLineStart(doc, line);
   if (target > w.upperBlock && target > 1) {
     // Slides would stop at the last block that has data.
-    const uint64_t reach = std::max(std::min(target, LastDataBlock()), w.upperBlock);
+    const uint64_t reach = std::max(std::min(target, LastDataBlock(doc)), w.upperBlock);
     if (reach == w.upperBlock + 1) {
-      SlideForward();
+      SlideForward(doc);
     } else if (reach > w.upperBlock) {
-      LoadPair(reach);
+      LoadPair(doc, reach);
     }
-  } else if (w.upperBlock > 1 && (line < w.firstLine || StartsBeforeWindow(line))) {
+  } else if (w.upperBlock > 1 && (line < w.firstLine || StartsBeforeWindow(doc, line))) {
     // Back to the block where the line begins, so it is shown from its first byte.
     const uint64_t reach = target + 1;
     if (reach == w.upperBlock - 1) {
-      SlideBackward();
+      SlideBackward(doc);
     } else {
-      LoadPair(reach);
+      LoadPair(doc, reach);
     }
   }
   return 1;
 }
 
-uint8_t* FetchLine(LineNumber line, int32_t* length, int direction) {
-  FileWindow& w = fileWindow;
+uint8_t* FetchLine(Document& doc, LineNumber line, int32_t* length, int direction,
+                   uint16_t pageLines) {
+  FileWindow& w = doc.window;
   int32_t ignored = 0;
   if (length == nullptr) length = &ignored;
   *length = 0;
-  if (!HaveBuffers()) return w.dataEnd;
-  const LineNumber lineCount = viewer.document.lineCount;
+  if (!HaveBuffers(doc)) return w.dataEnd;
+  const LineNumber lineCount = doc.lineCount;
   if (line >= lineCount || line < LineNumber(0)) return w.dataEnd;
 
   if (direction == 1) {
-    const LineNumber reached(static_cast<int64_t>(LinesThroughBlock(w.upperBlock)));
-    if (line + viewer.view.pageLines > reached && reached < lineCount && !SlideWouldCut(line)) {
-      SlideForward();
+    const LineNumber reached(static_cast<int64_t>(LinesThroughBlock(doc, w.upperBlock)));
+    if (line + pageLines > reached && reached < lineCount && !SlideWouldCut(doc, line)) {
+      SlideForward(doc);
     }
   } else if (w.upperBlock > 1 && line < w.firstLine) {
-    SlideBackward();
+    SlideBackward(doc);
   }
-  if (!InWindow(line)) PositionWindow(line);
-  if (!InWindow(line)) return w.dataEnd;
+  if (!InWindow(doc, line)) PositionWindow(doc, line);
+  if (!InWindow(doc, line)) return w.dataEnd;
 
-  uint8_t* start = w.buffer + w.LineTable[EntryOf(line)];
+  uint8_t* start = w.buffer + w.LineTable[EntryOf(doc, line)];
   // A line that begins exactly at the window's end would show empty: bring its block in.
-  if (start >= w.dataEnd && w.bufferFileOffset + DataLength() < w.documentSize &&
-      SlideForward() >= 0 && InWindow(line)) {
-    start = w.buffer + w.LineTable[EntryOf(line)];
+  if (start >= w.dataEnd && w.bufferFileOffset + DataLength(doc) < w.documentSize &&
+      SlideForward(doc) >= 0 && InWindow(doc, line)) {
+    start = w.buffer + w.LineTable[EntryOf(doc, line)];
   }
   if (start >= w.dataEnd) return w.dataEnd;
 
   const auto available = static_cast<size_t>(w.dataEnd - start);
-  if (viewer.document.lineBreakText == 1) {
+  if (doc.lineBreakText == 1) {
     // A line with a start after it in the window ends at the LF before that start; only the
     // window's last line is looked through.
-    const uint32_t entry = EntryOf(line);
+    const uint32_t entry = EntryOf(doc, line);
     const auto* lf = w.rowScheme == RowScheme::lines && entry + 1 < w.lineEntries
                          ? w.buffer + w.LineTable[entry + 1] - 1
                          : static_cast<const uint8_t*>(std::memchr(start, '\n', available));
@@ -339,25 +364,25 @@ uint8_t* FetchLine(LineNumber line, int32_t* length, int direction) {
   return start;
 }
 
-uint8_t* LineStart(LineNumber line) {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers()) return w.dataEnd;
+uint8_t* LineStart(Document& doc, LineNumber line) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc)) return w.dataEnd;
   uint16_t offset;
   if (line < w.firstLine || w.lineEntries == 0) {
     offset = 0;
   } else if (line - w.firstLine >= w.lineEntries) {
     // No entry: a line past the window (or the document) starts at the window's end.
-    offset = static_cast<uint16_t>(DataLength());
+    offset = static_cast<uint16_t>(DataLength(doc));
   } else {
-    offset = w.LineTable[EntryOf(line)];
+    offset = w.LineTable[EntryOf(doc, line)];
   }
   w.lineBufferOffset = offset;
   return w.buffer + offset;
 }
 
-LineNumber LineAtAddress(const uint8_t* address) {
-  FileWindow& w = fileWindow;
-  if (!HaveBuffers() || w.lineEntries == 0 || address < w.buffer) return w.firstLine;
+LineNumber LineAtAddress(Document& doc, const uint8_t* address) {
+  FileWindow& w = doc.window;
+  if (!HaveBuffers(doc) || w.lineEntries == 0 || address < w.buffer) return w.firstLine;
   const auto offset = static_cast<size_t>(address - w.buffer);
   const uint16_t* table = w.LineTable;
   const uint16_t* after = std::upper_bound(table, table + w.lineEntries, offset,
@@ -365,14 +390,14 @@ LineNumber LineAtAddress(const uint8_t* address) {
   return w.firstLine + (after - table) - 1;
 }
 
-uint16_t LongestLineWidth() {
-  FileWindow& w = fileWindow;
-  if (viewer.options.hexDisplay == 1) return kHexLineWidth;
-  if (viewer.document.lineBreakText == 0) return 80;
-  if (!HaveBuffers() || w.lineEntries == 0) return 0;
+uint16_t LongestLineWidth(Document& doc, bool hexDisplay) {
+  FileWindow& w = doc.window;
+  if (hexDisplay) return kHexLineWidth;
+  if (doc.lineBreakText == 0) return 80;
+  if (!HaveBuffers(doc) || w.lineEntries == 0) return 0;
   uint16_t widest = 0;
   // A UTF-8 document's lines are as wide as the cells their characters take.
-  const bool cells = viewer.document.characterSet == CharacterSet::utf8;
+  const bool cells = doc.characterSet == CharacterSet::utf8;
   const auto width = [&](uint32_t from, uint32_t to) {
     if (!cells) return static_cast<uint16_t>(to - from);
     const bool fileStart = from == 0 && w.bufferFileOffset == 0;
@@ -386,34 +411,34 @@ uint16_t LongestLineWidth() {
   // it, whether or not it goes on past the window: a window holding nothing but the start of
   // one long line must still scroll sideways.
   const uint32_t last = w.LineTable[w.lineEntries - 1];
-  if (DataLength() > last) widest = std::max<uint16_t>(widest, width(last, DataLength()));
+  if (DataLength(doc) > last) widest = std::max<uint16_t>(widest, width(last, DataLength(doc)));
   return widest;
 }
 
-FileOffset LineFileOffset(LineNumber line) {
-  FileWindow& w = fileWindow;
-  const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+FileOffset LineFileOffset(Document& doc, LineNumber line) {
+  FileWindow& w = doc.window;
+  const uint64_t fileSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
   const auto documentEnd = static_cast<int64_t>(std::min(fileSize, w.documentSize));
-  if (line >= viewer.document.lineCount) return FileOffset(documentEnd);
-  if (line <= LineNumber(0) || !HaveBuffers()) return FileOffset(0);
+  if (line >= doc.lineCount) return FileOffset(documentEnd);
+  if (line <= LineNumber(0) || !HaveBuffers(doc)) return FileOffset(0);
   if (w.rowScheme == RowScheme::hexRows) {
     return FileOffset(std::min<int64_t>(line.get() * 16, documentEnd));
   }
-  PositionWindow(line);
+  PositionWindow(doc, line);
   if (w.upperBlock >= 2 && line <= w.firstLine) {
     // The line began before the window (a line longer than a block): load the window
     // whose lower block holds the LF before it, however far back that lies.
-    LoadWindowAt(BlockOfLineStart(line) + 1);
+    LoadWindowAt(doc, BlockOfLineStart(doc, line) + 1);
   }
   if (line < w.firstLine) return FileOffset(static_cast<int64_t>(w.bufferFileOffset));
   if (line - w.firstLine >= w.lineEntries) {
-    return FileOffset(static_cast<int64_t>(w.bufferFileOffset + DataLength()));
+    return FileOffset(static_cast<int64_t>(w.bufferFileOffset + DataLength(doc)));
   }
-  return FileOffset(static_cast<int64_t>(w.bufferFileOffset + w.LineTable[EntryOf(line)]));
+  return FileOffset(static_cast<int64_t>(w.bufferFileOffset + w.LineTable[EntryOf(doc, line)]));
 }
 
-size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count) {
-  const FileWindow& w = fileWindow;
+size_t ReadDocumentBytes(Document& doc, FileOffset offset, uint8_t* dest, size_t count) {
+  const FileWindow& w = doc.window;
   const int64_t size = static_cast<int64_t>(w.documentSize);
   const int64_t at = offset.get();
   if (at < 0 || at >= size || count == 0) return 0;
@@ -422,11 +447,11 @@ size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count) {
   // Bytes the window holds are taken from it: they are what the view shows.
   if (w.buffer != nullptr && w.dataEnd != nullptr) {
     const int64_t first = static_cast<int64_t>(w.bufferFileOffset);
-    const int64_t end = first + static_cast<int64_t>(DataLength());
+    const int64_t end = first + static_cast<int64_t>(DataLength(doc));
     if (at >= first && at + static_cast<int64_t>(want) <= end) {
       std::memcpy(dest, w.buffer + (at - first), want);
       return want;
     }
   }
-  return ReadFromFile(static_cast<uint64_t>(at), dest, want);
+  return ReadFromFile(doc, static_cast<uint64_t>(at), dest, want);
 }

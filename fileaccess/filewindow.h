@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 inline constexpr uint32_t kBlockSize = 16384;
 inline constexpr uint32_t kWindowSize = 32768;
@@ -45,37 +45,45 @@ struct FileWindow {
   HGLOBAL snapshotHandle = nullptr;
   const uint8_t* snapshot = nullptr;
   uint64_t snapshotSize = 0;
+  // 1 while the view last moved toward the end: the window slides ahead of it.
+  uint16_t scrollDirection = 1;
 };
 
-inline FileWindow fileWindow;
+struct Document;
 
-void ResetFileWindow();
-void IndexWindow();
-uint16_t LoadFirstWindow();
-int64_t SlideForward();  // the new upperBlock, or -1 when no block follows
-void SlideBackward();
-uint16_t PositionWindow(LineNumber line);
+// Entries of the cumulative block table a full count of a document of size bytes leaves.
+uint64_t BlockEntriesFor(uint64_t size);
+void ResetFileWindow(Document& doc);
+void IndexWindow(Document& doc);
+uint16_t LoadFirstWindow(Document& doc);
+int64_t SlideForward(Document& doc);  // the new upperBlock, or -1 when no block follows
+void SlideBackward(Document& doc);
+uint16_t PositionWindow(Document& doc, LineNumber line);
 // Blocks upperBlock - 1 and upperBlock read straight in (upperBlock >= 1): the window the
 // slides that reach upperBlock leave.
-void LoadWindowAt(uint64_t upperBlock);
+void LoadWindowAt(Document& doc, uint64_t upperBlock);
 // Entry k of the cumulative block table: the display lines that end in blocks 0 to k (text),
 // or the rows that start in them; entries past blockCount repeat the last.
-uint64_t LinesThroughBlock(uint64_t k);
+uint64_t LinesThroughBlock(const Document& doc, uint64_t k);
 // The first block whose cumulative line count reaches line: the block holding the LF that ends
 // line - 1, so the window whose lower half it is holds the line's first byte; the last block
 // when none reaches it. Only for blockCount > 0.
-uint64_t BlockOfLineStart(LineNumber line);
+uint64_t BlockOfLineStart(const Document& doc, LineNumber line);
 // The line's first byte in the buffer and its display length. A line that is not in the
 // window is first positioned on.
-uint8_t* FetchLine(LineNumber line, int32_t* length, int direction);
-uint8_t* LineStart(LineNumber line);
-LineNumber LineAtAddress(const uint8_t* address);
-uint16_t LongestLineWidth();
+// Moving forward (direction 1), the window slides on while the pageLines lines from line on
+// would pass it.
+uint8_t* FetchLine(Document& doc, LineNumber line, int32_t* length, int direction,
+                   uint16_t pageLines);
+uint8_t* LineStart(Document& doc, LineNumber line);
+LineNumber LineAtAddress(Document& doc, const uint8_t* address);
+// The widest line the window holds, in cells; the hex row width in hex display.
+uint16_t LongestLineWidth(Document& doc, bool hexDisplay);
 // The file offset of the line's first byte, moving the window so that it holds it; the end of
 // the document's bytes for a line at or past lineCount.
-FileOffset LineFileOffset(LineNumber line);
+FileOffset LineFileOffset(Document& doc, LineNumber line);
 
 // Up to count bytes of the document from offset into dest, taken from the window where it
 // holds them and read from the file otherwise; never past the document's end (the bytes the
 // document shows). Answers the number of bytes given.
-size_t ReadDocumentBytes(FileOffset offset, uint8_t* dest, size_t count);
+size_t ReadDocumentBytes(Document& doc, FileOffset offset, uint8_t* dest, size_t count);

@@ -5,21 +5,21 @@
 
 namespace {
 
-uint64_t Stride() {
-  return uint64_t{1} << lineIndex.strideShift;
+uint64_t Stride(const LineIndex& index) {
+  return uint64_t{1} << index.strideShift;
 }
 
 }  // namespace
 
-bool ReserveLineIndex(uint64_t blocks) {
-  LineIndex& x = lineIndex;
+bool ReserveLineIndex(LineIndex& index, uint64_t blocks) {
+  LineIndex& x = index;
   x.blocks = 0;
   x.total = 0;
   x.strideShift = 0;
   while ((blocks >> x.strideShift) >= kIndexCheckpoints) ++x.strideShift;
   std::fill_n(x.checkpoints, kIndexCheckpoints, uint64_t{0});
   if (blocks <= x.capacity && x.counts != nullptr) return true;
-  FreeLineIndex();
+  FreeLineIndex(index);
   if (blocks > SIZE_MAX / sizeof(uint16_t) / 2) return false;
   // At least one block, so an empty document has an index too.
   const uint64_t room = std::max<uint64_t>(blocks, 1);
@@ -36,8 +36,8 @@ bool ReserveLineIndex(uint64_t blocks) {
   return true;
 }
 
-void FreeLineIndex() {
-  LineIndex& x = lineIndex;
+void FreeLineIndex(LineIndex& index) {
+  LineIndex& x = index;
   if (x.countsHandle != nullptr) {
     GlobalUnlock(x.countsHandle);
     GlobalFree(x.countsHandle);
@@ -49,10 +49,10 @@ void FreeLineIndex() {
   x.total = 0;
 }
 
-void AppendBlockCount(uint16_t lineFeeds) {
-  LineIndex& x = lineIndex;
+void AppendBlockCount(LineIndex& index, uint16_t lineFeeds) {
+  LineIndex& x = index;
   if (x.counts == nullptr || x.blocks >= x.capacity) return;
-  if ((x.blocks & (Stride() - 1)) == 0) {
+  if ((x.blocks & (Stride(index) - 1)) == 0) {
     const uint64_t c = x.blocks >> x.strideShift;
     if (c < kIndexCheckpoints) x.checkpoints[c] = x.total;
   }
@@ -60,8 +60,8 @@ void AppendBlockCount(uint16_t lineFeeds) {
   x.total += lineFeeds;
 }
 
-uint64_t LineFeedsBefore(uint64_t k) {
-  const LineIndex& x = lineIndex;
+uint64_t LineFeedsBefore(const LineIndex& index, uint64_t k) {
+  const LineIndex& x = index;
   if (k >= x.blocks) return x.total;
   const uint64_t c = k >> x.strideShift;
   uint64_t sum = x.checkpoints[c];
@@ -69,8 +69,8 @@ uint64_t LineFeedsBefore(uint64_t k) {
   return sum;
 }
 
-uint64_t BlockOfLineFeed(uint64_t n) {
-  const LineIndex& x = lineIndex;
+uint64_t BlockOfLineFeed(const LineIndex& index, uint64_t n) {
+  const LineIndex& x = index;
   if (n == 0) return 0;
   if (n > x.total) return x.blocks;
   // The last stride whose running total lies below n holds the n-th LF.

@@ -21,16 +21,14 @@ struct LineIndex {
   uint64_t checkpoints[kIndexCheckpoints] = {};  // LF bytes before block c << strideShift
 };
 
-inline LineIndex lineIndex;
-
 // Room for a document of the given number of blocks, emptied; false when it cannot be had (the
 // index then holds nothing).
-bool ReserveLineIndex(uint64_t blocks);
-void FreeLineIndex();
+bool ReserveLineIndex(LineIndex& index, uint64_t blocks);
+void FreeLineIndex(LineIndex& index);
 // Appends the next block's LF count; ignored once the reserved blocks are counted.
-void AppendBlockCount(uint16_t lineFeeds);
+void AppendBlockCount(LineIndex& index, uint16_t lineFeeds);
 // LF bytes in blocks 0 to k - 1 (all counted LF bytes when k passes the counted blocks).
-uint64_t LineFeedsBefore(uint64_t k);
+uint64_t LineFeedsBefore(const LineIndex& index, uint64_t k);
 // The block holding the n-th LF byte (counted from 1); 0 for n = 0; index.blocks when fewer
 // than n are counted.
-uint64_t BlockOfLineFeed(uint64_t n);
+uint64_t BlockOfLineFeed(const LineIndex& index, uint64_t n);

@@ -1,28 +1,23 @@
 // Loading a document: the file buffers, opening and classifying the file, choosing text or
-// rows, counting the display lines into the line index, and the warning box of this path.
+// rows, counting the display lines into the line index. It shows nothing: what happened goes
+// back to the caller, which decides what the user sees.
 #include "fileaccess/loading.h"
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "fileaccess/classify.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
-#include "resources/qvdlg.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
-constexpr size_t kWarningSize = 250;
 constexpr size_t kMaxSnapshot = size_t{64} << 20;
-constexpr const char* kCaption = "Quilvane";
-constexpr const char* kBuffersFailed = "Fatal Error Initializing File Buffers!";
 
 // Allocates and locks a moveable block; false (and nothing held) when either step fails.
 bool AllocLocked(size_t size, HGLOBAL* handle, void** memory) {
@@ -45,68 +40,71 @@ void Release(HGLOBAL* handle) {
   *handle = nullptr;
 }
 
-// Block table entries a full count of a document of size bytes leaves: two per 32 KB read, the
-// second only when that read passed 16 KB, and one for the final (possibly empty) read.
-uint64_t EntriesFor(uint64_t size) {
-  const uint64_t reads = size / kWindowSize;
-  const uint64_t rest = size % kWindowSize;
-  return 2 * reads + (rest <= kBlockSize ? 1 : 2);
-}
-
-// The count's own buffer: the window keeps showing the page while the count reads on.
+// The count reads this many blocks at a time into its own buffer.
 constexpr uint64_t kCountReadBlocks = 8;
-uint8_t countBuffer[kCountReadBlocks * kBlockSize];
-uint64_t countedBytes = 0;   // bytes of the document counted so far
-WPARAM countGeneration = 0;  // one more for every count begun
-int lastCountedByte = -1;
 
 // Rows depend on lengths alone: no read is needed.
-LineNumber CountRows() {
-  FileWindow& w = fileWindow;
-  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
-  w.blockCount = EntriesFor(w.documentSize);
+LineNumber CountRows(Document& doc) {
+  FileWindow& w = doc.window;
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
+  w.blockCount = BlockEntriesFor(w.documentSize);
   w.countDone = 1;
   return LineNumber(static_cast<int64_t>((w.documentSize + kHexRowBytes - 1) / kHexRowBytes));
 }
 
 // The lines of the document as far as it is counted: while the count runs, the line in
 // progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
-LineNumber CountedLines() {
-  uint64_t lines = lineIndex.total;
-  if (fileWindow.countDone == 0 || (countedBytes > 0 && lastCountedByte != '\n')) ++lines;
+LineNumber CountedLines(Document& doc) {
+  uint64_t lines = doc.index.total;
+  if (doc.window.countDone == 0 ||
+      (doc.count.countedBytes > 0 && doc.count.lastCountedByte != '\n'))
+    ++lines;
   return LineNumber(static_cast<int64_t>(lines));
 }
 
-void PublishCount() {
-  DocumentState& doc = viewer.document;
-  doc.textLineCount = CountedLines();
+void PublishCount(Document& doc) {
+  doc.textLineCount = CountedLines(doc);
   doc.lineCount = doc.textLineCount;
 }
 
 // The count has reached its end (the document's end, or a read that came short because the
 // file shrank): the document is the bytes counted.
-void FinishCount() {
-  FileWindow& w = fileWindow;
-  w.documentSize = countedBytes;
-  w.blockCount = EntriesFor(countedBytes);
+void FinishCount(Document& doc) {
+  FileWindow& w = doc.window;
+  w.documentSize = doc.count.countedBytes;
+  w.blockCount = BlockEntriesFor(doc.count.countedBytes);
   w.countDone = 1;
-  PublishCount();
+  PublishCount(doc);
 }
 
 // Files whose size the system does not know: one that reports 0 bytes but yields some, or
 // one that reports more than it holds (a read of its last byte yields nothing). The probe asks
-// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry.
+// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry. A
+// read that fails tells nothing of the size: that file's reads fail.
 bool SizeIsUnknown(HFILE file, int64_t size) {
   uint8_t bytes[8] = {};
   const int64_t probe = size == 0 ? 0 : size - 1;
   if (_llseek(file, probe, SEEK_SET_) < 0) return false;
   const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
+  const bool failed = !gotByte && GetReadError() != 0;
   _llseek(file, 0, SEEK_SET_);
+  if (failed) return false;
   return size == 0 ? gotByte : !gotByte;
 }
 
-void FreeSnapshot() {
-  FileWindow& w = fileWindow;
+// The errno of a read of the file's first bytes when it fails: such a file cannot be viewed at
+// all (a process's memory, whose first page is never mapped). 0 when it reads, even nothing.
+int FirstReadError(HFILE file) {
+  uint8_t bytes[8] = {};
+  if (_llseek(file, 0, SEEK_SET_) < 0) return 0;
+  const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
+  const int error = gotByte ? 0 : GetReadError();
+  _llseek(file, 0, SEEK_SET_);
+  return error;
+}
+
+void FreeSnapshot(Document& doc) {
+  FileWindow& w = doc.window;
   Release(&w.snapshotHandle);
   w.snapshot = nullptr;
   w.snapshotSize = 0;
@@ -114,9 +112,9 @@ void FreeSnapshot() {
 
 // Reads such a file to its end once, up to kMaxSnapshot bytes, into a block that grows by
 // doubling; false when no memory could be had.
-bool TakeSnapshot(HFILE file) {
-  FileWindow& w = fileWindow;
-  FreeSnapshot();
+bool TakeSnapshot(Document& doc, HFILE file) {
+  FileWindow& w = doc.window;
+  FreeSnapshot(doc);
   if (_llseek(file, 0, SEEK_SET_) < 0) return false;
   HGLOBAL handle = nullptr;
   void* memory = nullptr;
@@ -140,6 +138,11 @@ bool TakeSnapshot(HFILE file) {
     }
     const auto want = static_cast<uint32_t>(std::min<size_t>(room - used, 1u << 20));
     const uint32_t got = std::min(_lread(file, static_cast<uint8_t*>(memory) + used, want), want);
+    if (got < want && GetReadError() != 0 && doc.readError == 0) {
+      // The snapshot is what could be read.
+      doc.readError = GetReadError();
+      doc.readErrorAt = used + got;
+    }
     if (got == 0) break;
     used += got;
   }
@@ -152,20 +155,8 @@ bool TakeSnapshot(HFILE file) {
 
 }  // namespace
 
-void ShowWarning(HWND owner, const char* format, ...) {
-  char text[kWarningSize];
-  va_list arguments;
-  va_start(arguments, format);
-  std::vsnprintf(text, sizeof text, format, arguments);
-  va_end(arguments);
-  viewer.document.warningCancelled = 0;
-  if (MessageBox(owner, text, kCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) {
-    viewer.document.warningCancelled = 1;
-  }
-}
-
-uint16_t InitFileBuffers() {
-  FileWindow& w = fileWindow;
+uint16_t InitFileBuffers(Document& doc) {
+  FileWindow& w = doc.window;
   void* memory = nullptr;
   if (w.lineTableHandle == nullptr) {
     if (!AllocLocked(kLineTableEntries * sizeof(uint16_t), &w.lineTableHandle, &memory)) return 0;
@@ -177,268 +168,212 @@ uint16_t InitFileBuffers() {
     w.upperHalf = w.buffer + kBlockSize;
     w.dataEnd = w.buffer;
   }
-  ResetFileWindow();
+  ResetFileWindow(doc);
   return 1;
 }
 
-void FreeFileBuffers() {
-  FileWindow& w = fileWindow;
+void FreeFileBuffers(Document& doc) {
+  FileWindow& w = doc.window;
   Release(&w.lineTableHandle);
   Release(&w.bufferHandle);
-  FreeLineIndex();
-  FreeSnapshot();
+  FreeLineIndex(doc.index);
+  FreeSnapshot(doc);
   w.LineTable = nullptr;
   w.buffer = nullptr;
   w.upperHalf = nullptr;
   w.dataEnd = nullptr;
   w.blockCount = 0;
   w.lineEntries = 0;
-  if (viewer.document.fileHandle != HFILE_ERROR) {
-    _lclose(viewer.document.fileHandle);
-    viewer.document.fileHandle = HFILE_ERROR;
+  if (doc.fileHandle != HFILE_ERROR) {
+    _lclose(doc.fileHandle);
+    doc.fileHandle = HFILE_ERROR;
   }
 }
 
-void StartCount() {
-  FileWindow& w = fileWindow;
-  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(viewer.document.fileSize, 0));
+void StartCount(Document& doc) {
+  FileWindow& w = doc.window;
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
   w.blockCount = 0;
   w.countDone = 0;
   w.countStopped = 0;
-  ++countGeneration;
-  countedBytes = 0;
-  lastCountedByte = -1;
-  lineIndex.blocks = 0;
-  lineIndex.total = 0;
-  if (w.documentSize == 0) FinishCount();
+  ++doc.count.generation;
+  doc.count.countedBytes = 0;
+  doc.count.lastCountedByte = -1;
+  doc.count.buffer.resize(kCountReadBlocks * kBlockSize);
+  doc.index.blocks = 0;
+  doc.index.total = 0;
+  if (w.documentSize == 0) FinishCount(doc);
 }
 
-bool CountStep(uint64_t blocks) {
-  FileWindow& w = fileWindow;
+bool CountStep(Document& doc, uint64_t blocks) {
+  FileWindow& w = doc.window;
   if (w.countDone == 1) return false;
   for (uint64_t i = 0; i < blocks; i += kCountReadBlocks) {
     // Several blocks a read, each counted on its own.
     const uint64_t most = std::min<uint64_t>(blocks - i, kCountReadBlocks) * kBlockSize;
     const size_t want =
-        static_cast<size_t>(std::min<uint64_t>(most, w.documentSize - countedBytes));
-    const size_t got = want == 0 ? 0
-                                 : ReadDocumentBytes(FileOffset(static_cast<int64_t>(countedBytes)),
-                                                     countBuffer, want);
+        static_cast<size_t>(std::min<uint64_t>(most, w.documentSize - doc.count.countedBytes));
+    const size_t got =
+        want == 0 ? 0
+                  : ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(doc.count.countedBytes)),
+                                      doc.count.buffer.data(), want);
     for (size_t at = 0; at < got; at += kBlockSize) {
       const size_t length = std::min<size_t>(kBlockSize, got - at);
-      AppendBlockCount(static_cast<uint16_t>(CountLineFeeds(countBuffer + at, length)));
+      AppendBlockCount(doc.index,
+                       static_cast<uint16_t>(CountLineFeeds(doc.count.buffer.data() + at, length)));
     }
     if (got > 0) {
-      lastCountedByte = countBuffer[got - 1];
-      countedBytes += got;
-      w.blockCount = lineIndex.blocks;
+      doc.count.lastCountedByte = doc.count.buffer.data()[got - 1];
+      doc.count.countedBytes += got;
+      w.blockCount = doc.index.blocks;
     }
     // A read that ends inside a block, or short of what was asked, ends the document there.
-    if (got < want || got % kBlockSize != 0 || countedBytes >= w.documentSize) {
-      FinishCount();
+    if (got < want || got % kBlockSize != 0 || doc.count.countedBytes >= w.documentSize) {
+      FinishCount(doc);
       return false;
     }
   }
-  PublishCount();
+  PublishCount(doc);
   return true;
 }
 
-void StopCount() {
-  FileWindow& w = fileWindow;
+void StopCount(Document& doc) {
+  FileWindow& w = doc.window;
   if (w.countDone == 1) return;
   // The document ends with the last whole line counted (a line longer than all that was
   // counted stays as far as it was counted).
-  uint64_t end = countedBytes;
+  uint64_t end = doc.count.countedBytes;
   while (end > 0) {
     const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
-    const size_t got = ReadDocumentBytes(FileOffset(static_cast<int64_t>(from)), countBuffer,
-                                         static_cast<size_t>(end - from));
-    const void* lf = got > 0 ? memrchr(countBuffer, '\n', got) : nullptr;
+    const size_t got = ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(from)),
+                                         doc.count.buffer.data(), static_cast<size_t>(end - from));
+    const void* lf = got > 0 ? memrchr(doc.count.buffer.data(), '\n', got) : nullptr;
     if (lf != nullptr) {
-      countedBytes =
-          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - countBuffer) + 1;
-      lastCountedByte = '\n';
+      doc.count.countedBytes =
+          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - doc.count.buffer.data()) +
+          1;
+      doc.count.lastCountedByte = '\n';
       break;
     }
     end = from;
   }
-  FinishCount();
+  FinishCount(doc);
   // The window holds nothing past the document's new end.
   const uint64_t held = w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
   if (w.buffer != nullptr && held > w.documentSize) {
     if (w.bufferFileOffset >= w.documentSize) {
-      LoadFirstWindow();
+      LoadFirstWindow(doc);
     } else {
       w.dataEnd = w.buffer + (w.documentSize - w.bufferFileOffset);
-      IndexWindow();
+      IndexWindow(doc);
     }
   }
 }
 
-void CountRest() {
-  while (CountStep(UINT64_MAX)) {
+void CountRest(Document& doc) {
+  while (CountStep(doc, UINT64_MAX)) {
   }
 }
 
-int CountPercent() {
-  const uint64_t size = fileWindow.documentSize;
-  if (fileWindow.countDone == 1 || size == 0) return 100;
-  return static_cast<int>(countedBytes * 100 / size);
+int CountPercent(Document& doc) {
+  const uint64_t size = doc.window.documentSize;
+  if (doc.window.countDone == 1 || size == 0) return 100;
+  return static_cast<int>(doc.count.countedBytes * 100 / size);
 }
 
-void CountInBackground(HWND window) {
-  if (window == nullptr) return;
-  if (fileWindow.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, countGeneration, 0);
-  // The title shows the count's progress, and that a snapshot is shown.
-  if (fileWindow.countDone == 0 || fileWindow.snapshot != nullptr) {
-    PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
-  }
-}
-
-void CountStepMessage(HWND window, WPARAM generation) {
-  // A step queued for the count of an earlier load ends its chain.
-  if (fileWindow.countDone == 1 || generation != countGeneration) return;
-  if (CountStep(kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
-  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
-}
-
-bool EscapePressed(HWND window, std::vector<MSG>* kept) {
-  // Only the characters are looked through: the keys stay queued in their order, and a key
-  // whose character was queued with it is not given another one when it is handled.
-  MSG msg;
-  while (PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
-    if (msg.wParam == VK_ESCAPE) return true;
-    kept->push_back(msg);
-  }
-  return false;
-}
-
-uint16_t CountToEnd(HWND window) {
-  if (fileWindow.countDone == 1) return 1;
-  if (window == nullptr) {
-    CountRest();
-    return 1;
-  }
-  SendMessage(window, QVM_WAITCURSOR, 0, 0);
-  std::vector<MSG> kept;
-  bool stopped = false;
-  while (CountStep(kCountStepBlocks)) {
-    SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
-    if (EscapePressed(window, &kept)) {
-      stopped = true;
-      StopCount();
-      break;
-    }
-  }
-  if (stopped) fileWindow.countStopped = 1;
-  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
-  SendMessage(window, QVM_ARROWCURSOR, 0, 0);
-  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-  return stopped ? 0 : 1;
-}
-
-LineNumber CountLines() {
-  FileWindow& w = fileWindow;
+LineNumber CountLines(Document& doc) {
+  FileWindow& w = doc.window;
   if (w.buffer == nullptr) return LineNumber(0);
-  if (w.rowScheme == RowScheme::hexRows) return CountRows();
-  StartCount();
-  CountRest();
-  return viewer.document.textLineCount;
+  if (w.rowScheme == RowScheme::hexRows) return CountRows(doc);
+  StartCount(doc);
+  CountRest(doc);
+  return doc.textLineCount;
 }
 
-uint16_t OpenDocument(const char* path) {
-  DocumentState& doc = viewer.document;
-  DisplayOptions& options = viewer.options;
-  if (path == nullptr || path[0] == '\0') return 0;
+namespace {
+
+LoadResult Failed(Document& doc, LoadStatus status, int error = 0) {
+  doc.fileLoaded = 0;
+  return LoadResult{status, error};
+}
+
+// The load after classification: rows or text, the first window, the character set.
+LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDisplay) {
+  if (options.hexFileType == 1) {
+    options.textDisplayLocked = 1;
+    hexDisplay = 1;
+    doc.window.rowScheme = RowScheme::hexRows;
+    doc.hexRowCount = CountLines(doc);
+    doc.lineCount = doc.hexRowCount;
+  } else {
+    // Rows need no index; text needs two bytes a block of it.
+    const uint64_t blocks = (static_cast<uint64_t>(doc.fileSize) + kBlockSize - 1) / kBlockSize;
+    if (!ReserveLineIndex(doc.index, blocks)) return Failed(doc, LoadStatus::noMemory);
+    options.textDisplayLocked = 0;
+    doc.window.rowScheme = RowScheme::lines;
+    // The first window now, the rest in the background.
+    StartCount(doc);
+    CountStep(doc, 2);
+  }
+  LoadFirstWindow(doc);
+  doc.fileLoaded = 1;
+  ChooseCharacterSet(doc, options);
+  return LoadResult{LoadStatus::loaded};
+}
+
+}  // namespace
+
+LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
+                        const char* path) {
+  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
   }
   doc.lineCount = LineNumber(0);
-  FreeSnapshot();
+  doc.readError = 0;
+  doc.readErrorAt = 0;
+  FreeSnapshot(doc);
   OFSTRUCT info;
   doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
-  if (doc.fileHandle == HFILE_ERROR) {
-    doc.fileLoaded = 0;
-    return 0;
-  }
+  if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
   int64_t size = _filelengthi64(doc.fileHandle);
-  if (size < 0) {
-    doc.fileLoaded = 0;
-    return 0;
+  if (size < 0) return Failed(doc, LoadStatus::notOpened);
+  if (const int error = FirstReadError(doc.fileHandle)) {
+    return Failed(doc, LoadStatus::unreadable, error);
   }
   if (SizeIsUnknown(doc.fileHandle, size)) {
-    if (!TakeSnapshot(doc.fileHandle)) {
-      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
-      doc.fileLoaded = 0;
-      return 0;
-    }
-    size = static_cast<int64_t>(fileWindow.snapshotSize);
+    if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
+    size = static_cast<int64_t>(doc.window.snapshotSize);
   }
   doc.fileSize = size;
-  if (fileWindow.buffer == nullptr) {
-    ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
-    doc.fileLoaded = 0;
-    return 0;
-  }
+  if (doc.window.buffer == nullptr) return Failed(doc, LoadStatus::noMemory);
 
-  doc.lineBreakText = ClassifyContent(fileWindow.buffer, path);
+  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path);
   options.forcedText = 0;
   if (options.autoDetect == 1) {
     options.textFileType = doc.lineBreakText;
     options.hexFileType = doc.lineBreakText == 1 ? 0 : 1;
-    options.hexDisplay = options.hexFileType;
+    hexDisplay = options.hexFileType;
   } else if (doc.lineBreakText != 1 && options.textFileType == 1) {
-    if (options.warningsOn == 1) {
-      ShowWarning(viewer.shell.mainWindow,
-                  "Warning!\n\nYou have forced Text mode\nand Quilvane detects a non-Text file.");
-      if (doc.warningCancelled == 1) {
-        doc.fileLoaded = 0;
-        return 0;
-      }
-    }
-    options.forcedText = 1;
-    doc.lineBreakText = 1;
-    options.textFileType = 1;
-    options.hexFileType = 0;
-    options.hexDisplay = 0;
+    // Text forced on a file that is not text: the caller asks first, when warnings are on.
+    if (options.warningsOn == 1) return LoadResult{LoadStatus::notText};
+    return LoadAsText(doc, options, hexDisplay);
   }
-
-  if (options.hexFileType == 1) {
-    options.textDisplayLocked = 1;
-    options.hexDisplay = 1;
-    fileWindow.rowScheme = RowScheme::hexRows;
-    doc.hexRowCount = CountLines();
-    doc.lineCount = doc.hexRowCount;
-  } else {
-    // Rows need no index; text needs two bytes a block of it.
-    const uint64_t blocks = (static_cast<uint64_t>(size) + kBlockSize - 1) / kBlockSize;
-    if (!ReserveLineIndex(blocks)) {
-      ShowWarning(viewer.shell.mainWindow, "%s", kBuffersFailed);
-      doc.fileLoaded = 0;
-      return 0;
-    }
-    options.textDisplayLocked = 0;
-    fileWindow.rowScheme = RowScheme::lines;
-    // The first window now, the rest in the background.
-    StartCount();
-    CountStep(2);
-  }
-  LoadFirstWindow();
-  doc.fileLoaded = 1;
-  ChooseCharacterSet();
-  return 1;
+  return FinishOpen(doc, options, hexDisplay);
 }
 
-uint16_t LoadDocument(const char* path) {
-  const HWND main = viewer.shell.mainWindow;
-  if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
-  if (InitFileBuffers() == 0) {
-    if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-    ShowWarning(main, "%s", kBuffersFailed);
-    return 0;
-  }
-  const uint16_t result = OpenDocument(path);
-  if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
-  return result;
+LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDisplay) {
+  options.forcedText = 1;
+  doc.lineBreakText = 1;
+  options.textFileType = 1;
+  options.hexFileType = 0;
+  hexDisplay = 0;
+  return FinishOpen(doc, options, hexDisplay);
+}
+
+LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
+                        const char* path) {
+  if (InitFileBuffers(doc) == 0) return LoadResult{LoadStatus::noBuffers};
+  return OpenDocument(doc, options, hexDisplay, path);
 }

@@ -4,39 +4,43 @@
 #include <cstdint>
 #include <vector>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
-uint16_t LoadDocument(const char* path);
-uint16_t OpenDocument(const char* path);
-uint16_t InitFileBuffers();
-void FreeFileBuffers();
+struct Document;
+struct DisplayOptions;
+
+// What a load came to. noBuffers: the file buffers could not be had (no file was opened);
+// notOpened: the file could not be opened (OpenFile has said why) or no name was given;
+// unreadable: its first read failed, with the errno in error; noMemory: its index or snapshot
+// could not be had; notText: text was chosen for a file that is not text and warnings are on,
+// so the caller asks: LoadAsText goes on, anything else leaves no document. A loaded document
+// may still have met a read error later on (Document::readError).
+enum class LoadStatus { loaded, noBuffers, notOpened, unreadable, noMemory, notText };
+struct LoadResult {
+  LoadStatus status = LoadStatus::notOpened;
+  int error = 0;
+};
+
+// Loads path into doc: the display options decide text or rows, and the load sets hexDisplay,
+// the view's display mode, to match. Shows nothing.
+LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
+                        const char* path);
+LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
+                        const char* path);
+LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDisplay);
+uint16_t InitFileBuffers(Document& doc);
+void FreeFileBuffers(Document& doc);
 // Counts the whole document at once (rows need no count).
-LineNumber CountLines();
+LineNumber CountLines(Document& doc);
 // The count of a text document in steps: StartCount begins it, each CountStep counts up to
 // the given number of 16 KB blocks more and answers whether blocks are left; lineCount
 // follows. StopCount ends it where it stands: the document is then the lines counted.
-void StartCount();
-bool CountStep(uint64_t blocks);
-void StopCount();
+void StartCount(Document& doc);
+bool CountStep(Document& doc, uint64_t blocks);
+void StopCount(Document& doc);
 // Counts what is left of the document at once.
-void CountRest();
+void CountRest(Document& doc);
 
-// The count in the background: a load counts the first window only, so that the first page
-// shows at once; the main window then counts the rest one step at a time whenever nothing
-// else waits (PostIdleMessage), sending QVM_COUNTPROGRESS after every step.
-inline constexpr uint64_t kCountStepBlocks = 256;  // 4 MB a step
-void CountInBackground(HWND window);
-void CountStepMessage(HWND window, WPARAM generation);  // QVM_COUNTSTEP
-// Counts the rest now, with the wait cursor and the progress, for what needs the whole
-// document (End, Find, printing to the end). Esc stops the count: the document is then the
-// lines counted. Answers 1 when the count reached the end, 0 when it was stopped.
-uint16_t CountToEnd(HWND window);
 // How far the count is: 0 to 100.
-int CountPercent();
-// For work that Esc stops (the count, a search): whether an Esc was typed to window. The other
-// characters typed meanwhile are taken out of the queue into kept, in order, to be posted
-// again when the work is done; their keys stay queued.
-bool EscapePressed(HWND window, std::vector<MSG>* kept);
-// printf-style text into a box with OK and Cancel; sets warningCancelled.
-void ShowWarning(HWND owner, const char* format, ...);
+int CountPercent(Document& doc);

@@ -1,6 +1,6 @@
 // Fast scans over the window buffer: counting line feeds (the load's pass over the whole file),
-// listing line starts (every window move), the run of ASCII bytes (the character set's choice)
-// and the needle search. Vectorised where the processor allows.
+// listing line starts (every window move) and the run of ASCII bytes (the character set's
+// choice). Vectorised where the processor allows.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,8 @@ enum class ScanLevel { portable, sse2, avx2 };
 
 // Uses at most level from now on, never more than the processor has; answers the level in use.
 ScanLevel UseScanLevel(ScanLevel level);
+// The level the scans use now (the needle search too).
+ScanLevel ScanLevelInUse();
 
 // Number of LF bytes in [bytes, bytes + count).
 size_t CountLineFeeds(const uint8_t* bytes, size_t count);
@@ -22,10 +24,3 @@ size_t ListLineStarts(const uint8_t* base, const uint8_t* bytes, size_t count, u
 
 // Number of bytes from bytes on, up to count, before the first byte of 0x80 or more.
 size_t AsciiPrefix(const uint8_t* bytes, size_t count);
-
-// The first (backward: the last) occurrence of the n needle bytes wholly inside
-// [bytes, bytes + count), or null; null too when n is 0 or more than count. With fold, the
-// haystack's a to z compare as A to Z (the needle is compared as it is, so a needle byte in
-// a to z never matches).
-const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
-                          bool fold, bool backward);

@@ -1,10 +1,10 @@
 // Decoding UTF-8 and choosing a loaded document's character set.
 #include "fileaccess/utf8.h"
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
 #include "platform/api.h"
-#include "state/viewer.h"
 
 Utf8Step DecodeUtf8(const uint8_t* bytes, size_t count) {
   Utf8Step step;
@@ -62,16 +62,14 @@ bool LooksLikeUtf8(const uint8_t* bytes, size_t count) {
   return multiByte;
 }
 
-void ChooseCharacterSet() {
-  DocumentState& doc = viewer.document;
-  const DisplayOptions& options = viewer.options;
+void ChooseCharacterSet(Document& doc, const DisplayOptions& options) {
   doc.characterSet = CharacterSet::oem;
   if (doc.fileLoaded != 1 || doc.lineBreakText != 1 || options.hexFileType == 1 ||
-      options.forcedText == 1 || fileWindow.buffer == nullptr || fileWindow.dataEnd == nullptr) {
+      options.forcedText == 1 || doc.window.buffer == nullptr || doc.window.dataEnd == nullptr) {
     return;
   }
-  const size_t held = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
-  if (LooksLikeUtf8(fileWindow.buffer, held)) doc.characterSet = CharacterSet::utf8;
+  const size_t held = static_cast<size_t>(doc.window.dataEnd - doc.window.buffer);
+  if (LooksLikeUtf8(doc.window.buffer, held)) doc.characterSet = CharacterSet::utf8;
 }
 
 uint32_t Utf8LineCells(const uint8_t* bytes, size_t count, bool skipBom) {

@@ -33,7 +33,9 @@ bool LooksLikeUtf8(const uint8_t* bytes, size_t count);
 
 // The character set of the document just loaded, from its first window: UTF-8 for a text
 // document whose first window looks like UTF-8, OEM for every other.
-void ChooseCharacterSet();
+struct Document;
+struct DisplayOptions;
+void ChooseCharacterSet(Document& doc, const DisplayOptions& options);
 
 // The cells a line of a UTF-8 document takes (each character GetCharCells of them, a mark at
 // the line's start one, every other byte one), without the byte order mark when skipBom.

@@ -2,12 +2,13 @@
 // the text list, then the hex list, then "MZ", then the scan of the first 1000 bytes.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
 #include "fuzz/fuzz_support.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ bool ReferenceLooksLikeText(const std::string& bytes) {
   return true;
 }
 
-int Reference(const std::string& path, const std::string& content) {
+int Reference(const Viewer& viewer, const std::string& path, const std::string& content) {
   // The extension follows the last dot of the file's own name.
   const size_t slash = path.rfind('/');
   const size_t dot = path.rfind('.');
@@ -65,6 +66,8 @@ std::string Clean(std::string s, size_t max) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
+  const auto record = std::make_unique<Viewer>();
+  Viewer& viewer = *record;
   std::string textList = Clean(in.Text(40), 79);
   std::string hexList = Clean(in.Text(40), 79);
   std::string name = Clean(in.Text(16), 16);
@@ -81,12 +84,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (viewer.document.fileHandle == HFILE_ERROR) return 0;
   viewer.document.fileSize = static_cast<int64_t>(content.size());
   static uint8_t buffer[kWindowSize];
-  uint16_t got = ClassifyContent(buffer, path.c_str());
+  uint16_t got = ClassifyContent(viewer.document, viewer.options, buffer, path.c_str());
   int64_t position = _llseek(viewer.document.fileHandle, 0, SEEK_CUR_);
   _lclose(viewer.document.fileHandle);
   viewer.document.fileHandle = HFILE_ERROR;
   std::remove(path.c_str());
-  if (got != Reference(path, content)) __builtin_trap();
+  if (got != Reference(viewer, path, content)) __builtin_trap();
   if (position != 0) __builtin_trap();  // the file is left at its start
   return 0;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 #include "fileaccess/loading.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/headless/headless.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/support/reference_lines.h"
 
 namespace fuzz {
@@ -21,21 +22,29 @@ inline void EnsureSession() {
   (void)session;
 }
 
+// A main window's record for one input: its document's buffers go with it.
+struct Fuzzed {
+  std::unique_ptr<Viewer> record = std::make_unique<Viewer>();
+  Viewer& viewer = *record;
+  ~Fuzzed() { FreeFileBuffers(viewer.document); }
+};
+
 // Loads bytes as text lines or as 16-byte rows, the file type chosen by hand so that no
 // warning box takes part. False when the load failed.
-inline bool LoadBytes(const std::string& bytes, RowScheme scheme) {
+inline bool LoadBytes(Viewer& viewer, const std::string& bytes, RowScheme scheme) {
   EnsureSession();
-  FreeFileBuffers();
-  viewer = ViewerState{};
   const std::string path = ScratchPath("document.dat");
   if (!WriteFile(path, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return false;
   viewer.options.autoDetect = 0;
   viewer.options.warningsOn = 0;
   viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
   viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
-  if (LoadDocument(path.c_str()) != 1) return false;
-  CountRest();
-  return fileWindow.rowScheme == scheme;
+  if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path.c_str()).status !=
+      LoadStatus::loaded) {
+    return false;
+  }
+  CountRest(viewer.document);
+  return viewer.document.window.rowScheme == scheme;
 }
 
 // Where every display line of the whole file starts and where its text ends.

@@ -20,8 +20,8 @@ char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
 }
 
-LineNumber Reference(const std::string& folded, const fuzz::Lines& lines, const std::string& text,
-                     LineNumber startLine, bool forward) {
+LineNumber Reference(const Viewer& viewer, const std::string& folded, const fuzz::Lines& lines,
+                     const std::string& text, LineNumber startLine, bool forward) {
   if (text.empty()) return kNoLine;
   const uint64_t s = startLine.get() < static_cast<int64_t>(lines.start.size())
                          ? lines.StartOf(startLine)
@@ -40,9 +40,11 @@ LineNumber Reference(const std::string& folded, const fuzz::Lines& lines, const 
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Input in(data, size);
+  fuzz::Fuzzed fuzzed;
+  Viewer& viewer = fuzzed.viewer;
   const RowScheme scheme = (in.Byte() & 1) != 0 ? RowScheme::hexRows : RowScheme::lines;
   const std::string file = fuzz::BuildFile(in, 300000);
-  if (!fuzz::LoadBytes(file, scheme)) __builtin_trap();
+  if (!fuzz::LoadBytes(viewer, file, scheme)) __builtin_trap();
   const std::string& bytes = file;
   const fuzz::Lines lines = fuzz::CutLines(bytes, scheme);
   const int64_t count = viewer.document.lineCount.get();
@@ -55,12 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     viewer.search.ignoreCase = flags & 1;
     viewer.search.searchForward = (flags >> 1) & 1;
     // Where a paint left the window.
-    if ((flags & 4) != 0) PositionWindow(fuzz::LineBelow(in, count + 1));
+    if ((flags & 4) != 0) PositionWindow(viewer.document, fuzz::LineBelow(in, count + 1));
     // Slides as a paint's look-ahead or a scroll back makes them.
     if ((flags & 32) != 0) {
       const uint8_t slides = in.Byte();
       for (int k = 0; k < (slides & 7); ++k)
-        (slides & 8) != 0 ? SlideBackward() : (void)SlideForward();
+        (slides & 8) != 0 ? SlideBackward(viewer.document) : (void)SlideForward(viewer.document);
     }
     const LineNumber start = fuzz::LineBelow(in, count + 1);
     // The text: a piece of the file (so that it is found), folded or not, or bytes of the input.
@@ -74,9 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     text = text.substr(0, text.find('\0'));  // a NUL ends the text
     const bool forward = viewer.search.searchForward == 1;
-    const LineNumber want =
-        Reference(viewer.search.ignoreCase == 1 ? folded : bytes, lines, text, start, forward);
-    const LineNumber got = FindLine(text.c_str(), start);
+    const LineNumber want = Reference(viewer, viewer.search.ignoreCase == 1 ? folded : bytes, lines,
+                                      text, start, forward);
+    const LineNumber got =
+        FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, text.c_str(), start);
     if (got != want) {
       // Set QV_FUZZ_EXPLAIN to see the failing search when reproducing a crash input.
       if (std::getenv("QV_FUZZ_EXPLAIN") != nullptr) {
@@ -93,9 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       __builtin_trap();
     }
     // The search reads the window, never changes it.
-    const size_t length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
-    Check(fileWindow.bufferFileOffset + length <= bytes.size());
-    Check(std::memcmp(fileWindow.buffer, bytes.data() + fileWindow.bufferFileOffset, length) == 0);
+    const size_t length =
+        static_cast<size_t>(viewer.document.window.dataEnd - viewer.document.window.buffer);
+    Check(viewer.document.window.bufferFileOffset + length <= bytes.size());
+    Check(std::memcmp(viewer.document.window.buffer,
+                      bytes.data() + viewer.document.window.bufferFileOffset, length) == 0);
   }
   return 0;
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer)
 # into FUZZ_BUILD (default build-fuzz/, configured here when it is new; ./test.sh passes its
-# sanitizer tree) and runs each on its corpus for FUZZ_SECONDS (default 30). Every target runs
-# even after one fails; a crash, leak, timeout or sanitizer report fails the run, and the input
-# that caused it is left in the tree with the target's log beside it.
+# sanitizer tree; JOBS parallel jobs, default 2) and runs each on its corpus for FUZZ_SECONDS
+# (default 30). Every target runs even after one fails; a crash, leak, timeout or sanitizer
+# report fails the run, and the input that caused it is left in the tree with the target's log
+# beside it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
@@ -13,7 +14,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DQV_FUZZ=ON -DQV_BUILD_QT=OFF -DQV_BUILD_TESTS=OFF >/dev/null
 fi
 targets=$(sed -n 's/^qv_fuzz(\([a-z_]*\) .*/\1/p' fuzz/CMakeLists.txt)
-cmake --build "$build" -j2 --target $targets
+cmake --build "$build" -j"${JOBS:-2}" --target $targets
 failed=()
 for target in $targets; do
   corpus=fuzz/corpus/${target%_fuzz}

@@ -105,6 +105,8 @@ inline constexpr UINT WM_SHOWWINDOW = 0x0018;
 inline constexpr UINT WM_KEYDOWN = 0x0100;
 inline constexpr UINT WM_KEYUP = 0x0101;
 inline constexpr UINT WM_CHAR = 0x0102;
+inline constexpr UINT WM_SYSKEYDOWN = 0x0104;  // a key pressed with Alt held
+inline constexpr UINT WM_SYSCHAR = 0x0106;     // the character of such a key
 inline constexpr UINT WM_INITDIALOG = 0x0110;
 inline constexpr UINT WM_COMMAND = 0x0111;
 inline constexpr UINT WM_SYSCOMMAND = 0x0112;
@@ -271,6 +273,12 @@ BOOL RegisterClass(const WNDCLASS* wc);
 HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param);
 BOOL DestroyWindow(HWND window);
+// The window's data: CreateWindow's param from its WM_CREATE on (a dialog's, see
+// DialogBoxParam); null for a window that has none or is gone.
+void* GetWindowData(HWND window);
+void SetWindowData(HWND window, void* data);
+// The first live top-level window of the class, in creation order; null when there is none.
+HWND FindWindow(const char* className);
 BOOL IsWindow(HWND window);
 BOOL ShowWindow(HWND window, int showCommand);
 void UpdateWindow(HWND window);
@@ -488,6 +496,12 @@ inline constexpr int IDNO = 7;
 
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
 HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure);
+// As DialogBox and CreateDialog, with param as the dialog's window data (GetWindowData) from
+// its WM_INITDIALOG on: what the dialog works on.
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                   void* param);
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                       void* param);
 void EndDialog(HWND dialog, int result);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 HWND GetDlgItem(HWND dialog, int id);
@@ -606,8 +620,11 @@ inline constexpr int SEEK_SET_ = 0;
 inline constexpr int SEEK_CUR_ = 1;
 inline constexpr int SEEK_END_ = 2;
 int64_t _llseek(HFILE file, int64_t offset, int origin);  // -1 on failure
-// Reads up to count bytes; a failed read counts as a read of no bytes (answers 0).
+// Reads up to count bytes: the bytes read before the end of the file or a failed read.
 uint32_t _lread(HFILE file, void* buffer, uint32_t count);
+// Why the last _lread on this thread stopped short: the errno of the read that failed, 0 when
+// none failed (it read all it asked for, or met the end of the file).
+int GetReadError();
 HFILE _lclose(HFILE file);
 int64_t _filelengthi64(HFILE file);  // -1 when the status cannot be had
 

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "display/display.h"
 #include "display/textcells.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -28,9 +29,10 @@ int16_t linesPerPage = 0;
 
 // A line of a UTF-8 document shown as text is printed as its characters, as the view shows
 // them unfiltered; answers false for every other line, which prints its bytes.
-bool PrintCharacters(HDC dc, int y, const uint8_t* bytes, int32_t length, bool firstLine) {
-  if (viewer.document.characterSet != CharacterSet::utf8 || viewer.options.hexDisplay != 0 ||
-      bytes == nullptr || length <= 0) {
+bool PrintCharacters(HDC dc, const Document& doc, const View& view, int y, const uint8_t* bytes,
+                     int32_t length, bool firstLine) {
+  if (doc.characterSet != CharacterSet::utf8 || view.hexDisplay != 0 || bytes == nullptr ||
+      length <= 0) {
     return false;
   }
   static std::vector<char32_t> chars;
@@ -60,8 +62,7 @@ HDC ContextFromDeviceNames(PRINTDLG& record) {
 
 }  // namespace
 
-HDC GetPrinterDC() {
-  PRINTDLG& record = viewer.shell.printDialogRecord;
+HDC GetPrinterDC(PRINTDLG& record) {
   if (record.hDC != nullptr) return record.hDC;
   if (!PrintDlg(&record)) return nullptr;
   HDC result = record.hDC;
@@ -101,7 +102,10 @@ BOOL PRTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_INITDIALOG:
       CenterDialog(dialog);
       SetFocus(GetDlgItem(dialog, IDCANCEL));
-      SetDlgItemText(dialog, IDC_PRINT_FILENAME, viewer.document.fileName);
+      // The dialog's data is the name of the file printed.
+      if (const void* name = GetWindowData(dialog)) {
+        SetDlgItemText(dialog, IDC_PRINT_FILENAME, static_cast<const char*>(name));
+      }
       ShowWindow(dialog, SW_SHOWNORMAL);
       UpdateWindow(dialog);
       return TRUE;
@@ -113,13 +117,13 @@ BOOL PRTABORTDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-uint16_t PrintRange(HWND window) {
-  HCURSOR previous = SetCursor(viewer.shell.waitCursor);
-  HDC dc = GetPrinterDC();
+uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
+  HCURSOR previous = SetCursor(shell.waitCursor);
+  HDC dc = GetPrinterDC(shell.printDialogRecord);
   if (dc == nullptr) {
     SetCursor(previous);
     char text[kPathSize + 32];
-    std::snprintf(text, sizeof text, "Cannot print %s", viewer.document.fileName);
+    std::snprintf(text, sizeof text, "Cannot print %s", doc.fileName);
     ShowFailure(window, text);
     return 0;
   }
@@ -136,13 +140,14 @@ uint16_t PrintRange(HWND window) {
     SetCursor(previous);
     ShowFailure(window, "Unable to start print job");
     // The next print asks for a printer again.
-    if (viewer.shell.printDialogRecord.hDC == dc) viewer.shell.printDialogRecord.hDC = nullptr;
+    if (shell.printDialogRecord.hDC == dc) shell.printDialogRecord.hDC = nullptr;
     DeleteDC(dc);
     return 0;
   }
 
   userAbort = 0;
-  progressDialog = CreateDialog(viewer.shell.instance, "PRNTACTV", window, PRTABORTDLG);
+  ++shell.printsRun;
+  progressDialog = CreateDialogParam(shell.instance, "PRNTACTV", window, PRTABORTDLG, doc.fileName);
   if (progressDialog == nullptr) {
     SetCursor(previous);
     ShowFailure(window, "NULL Abort window handle");
@@ -159,31 +164,31 @@ uint16_t PrintRange(HWND window) {
   linesPerPage =
       static_cast<int16_t>(std::max(1, GetDeviceCaps(dc, VERTRES) / printLineHeight - 1));
 
-  const MarkState& mark = viewer.mark;
+  const MarkState& mark = view.mark;
   LineNumber line = std::max(mark.rangeFirst, LineNumber(0));
   const int64_t count = mark.rangeLast - mark.rangeFirst;
   int64_t printed = 0;
   int row = 1;
   int status = 0;
   int pagesSent = 0;
-  PositionWindow(line);
-  while (printed < count && line < viewer.document.lineCount) {
+  PositionWindow(doc, line);
+  while (printed < count && line < doc.lineCount) {
     // A repaint during spooling may have moved the window: position it again on every line.
-    PositionWindow(line);
+    PositionWindow(doc, line);
     int32_t length = 0;
-    const uint8_t* bytes = FetchLine(line, &length, 1);
+    const uint8_t* bytes = FetchLine(doc, line, &length, 1, view.pageLines);
     const bool firstLine = line == LineNumber(0);
     ++line;
     char hexRow[kHexRowRoom];
     const char* text = reinterpret_cast<const char*>(bytes);
-    if (viewer.options.hexDisplay != 0) {
+    if (view.hexDisplay != 0) {
       const uint64_t offset =
-          fileWindow.bufferFileOffset + static_cast<uint64_t>(bytes - fileWindow.buffer);
+          doc.window.bufferFileOffset + static_cast<uint64_t>(bytes - doc.window.buffer);
       text = FormatHexRow(hexRow, bytes, std::min<int32_t>(length, kHexRowBytes), kHexRowBytes,
-                          offset, DocumentOffsetDigits());
+                          offset, DocumentOffsetDigits(doc));
       length = static_cast<int32_t>(std::strlen(hexRow));
     }
-    if (!PrintCharacters(dc, row * printLineHeight, bytes, length, firstLine)) {
+    if (!PrintCharacters(dc, doc, view, row * printLineHeight, bytes, length, firstLine)) {
       TextOut(dc, 0, row * printLineHeight, text, length);
     }
     ++row;
@@ -207,15 +212,14 @@ uint16_t PrintRange(HWND window) {
   return 1;
 }
 
-void PrintCommand(HWND window, int command) {
-  MarkState& mark = viewer.mark;
-  const ViewState& view = viewer.view;
+void PrintCommand(HWND window, Document& doc, View& view, ShellState& shell, int command) {
+  MarkState& mark = view.mark;
   // Printing to the end needs the document's end.
-  if (command == IDM_PRINTFILE || command == IDM_PRINTTOEND) CountToEnd(window);
+  if (command == IDM_PRINTFILE || command == IDM_PRINTTOEND) CountToEnd(window, doc);
   switch (command) {
     case IDM_PRINTFILE:
       mark.rangeFirst = LineNumber(0);
-      mark.rangeLast = viewer.document.lineCount;
+      mark.rangeLast = doc.lineCount;
       break;
     case IDM_PRINTPAGE:
       mark.rangeFirst = view.topLine;
@@ -223,7 +227,7 @@ void PrintCommand(HWND window, int command) {
       break;
     case IDM_PRINTTOEND:
       mark.rangeFirst = view.topLine;
-      mark.rangeLast = viewer.document.lineCount;
+      mark.rangeLast = doc.lineCount;
       break;
     case IDM_PRINTBLOCK:
       if (mark.markValid != 1 || mark.markFirst == kNoLine || mark.markFirst >= mark.markLast) {
@@ -235,13 +239,12 @@ void PrintCommand(HWND window, int command) {
     default:
       return;
   }
-  PrintRange(window);
-  PositionWindow(view.topLine);
+  PrintRange(window, doc, view, shell);
+  PositionWindow(doc, view.topLine);
 }
 
-void SetupPrinterCommand(HWND window) {
+void SetupPrinterCommand(HWND window, PRINTDLG& record) {
   (void)window;
-  PRINTDLG& record = viewer.shell.printDialogRecord;
   HDC previous = record.hDC;
   const DWORD flags = record.Flags;
   record.Flags |= PD_PRINTSETUP;

@@ -49,6 +49,8 @@ inline constexpr unsigned QVM_APPLYDOUBLECLICKS = 30480;  // 0x7710
 // The next step of the line count, and its progress (the title, the scroll range).
 inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
 inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
+// Posted once a read of the document has failed: the box that says so.
+inline constexpr unsigned QVM_READERROR = 30484;  // 0x7714
 
 // Main-window timers.
 inline constexpr unsigned IDT_FOLLOWEND = 1;

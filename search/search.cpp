@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
-#include "state/viewer.h"
+#include "search/needle.h"
 
 namespace {
 
@@ -31,8 +33,8 @@ uint8_t streamBuffer[kBlockSize + kReadBlocks * kBlockSize];
 // Where the search for startLine begins in the window: the line's first byte, or dataEnd when
 // the line has no LineTable entry (it lies past the last line start of the window). A line
 // that began before the window is seen from the buffer's first byte.
-uint8_t* StartPoint(LineNumber startLine) {
-  FileWindow& w = fileWindow;
+uint8_t* StartPoint(Document& doc, LineNumber startLine) {
+  FileWindow& w = doc.window;
   if (startLine < w.firstLine) return w.buffer;
   if (startLine - w.firstLine >= w.lineEntries) return w.dataEnd;
   // A row start may lie past the data (the last hex row's rounded-up start).
@@ -43,27 +45,27 @@ uint8_t* StartPoint(LineNumber startLine) {
 // from the window's first byte. The search must start at the line's real first byte, so the
 // window goes back until the block holding the LF before the line (block 0 for line 0) is its
 // lower half. Rows always begin inside the window.
-void BringLineStartIn(LineNumber startLine) {
-  FileWindow& w = fileWindow;
+void BringLineStartIn(Document& doc, LineNumber startLine) {
+  FileWindow& w = doc.window;
   if (w.rowScheme != RowScheme::lines || startLine != w.firstLine || w.upperBlock < 2) return;
-  if (startLine >= viewer.document.lineCount || w.blockCount == 0) return;
-  const uint64_t holder = BlockOfLineStart(startLine);
+  if (startLine >= doc.lineCount || w.blockCount == 0) return;
+  const uint64_t holder = BlockOfLineStart(doc, startLine);
   // Straight there: the window the slides back would leave.
-  if (w.upperBlock - 1 > holder) LoadWindowAt(holder + 1);
+  if (w.upperBlock - 1 > holder) LoadWindowAt(doc, holder + 1);
 }
 
-uint64_t FileOffsetOf(const uint8_t* address) {
-  return fileWindow.bufferFileOffset + static_cast<uint64_t>(address - fileWindow.buffer);
+uint64_t FileOffsetOf(Document& doc, const uint8_t* address) {
+  return doc.window.bufferFileOffset + static_cast<uint64_t>(address - doc.window.buffer);
 }
 
 // Blocks k and on into dest: at most blocks * 16384 bytes, never past the document.
-uint32_t ReadDocumentBlocks(uint64_t k, uint32_t blocks, uint8_t* dest) {
-  return static_cast<uint32_t>(ReadDocumentBytes(FileOffset(static_cast<int64_t>(k * kBlockSize)),
-                                                 dest, size_t{blocks} * kBlockSize));
+uint32_t ReadDocumentBlocks(Document& doc, uint64_t k, uint32_t blocks, uint8_t* dest) {
+  return static_cast<uint32_t>(ReadDocumentBytes(
+      doc, FileOffset(static_cast<int64_t>(k * kBlockSize)), dest, size_t{blocks} * kBlockSize));
 }
 
-uint32_t ReadDocumentBlock(uint64_t k, uint8_t* dest) {
-  return ReadDocumentBlocks(k, 1, dest);
+uint32_t ReadDocumentBlock(Document& doc, uint64_t k, uint8_t* dest) {
+  return ReadDocumentBlocks(doc, k, 1, dest);
 }
 
 // A search past the window looks for an Esc every kPollBlocks blocks, and from about half a
@@ -79,13 +81,15 @@ struct SearchRun {
   bool stopped = false;
   int stoppedAt = 0;  // percent of the way through the part to search
   std::vector<MSG> kept;
+  HWND window = nullptr;  // the main window, whose title shows the progress
+  bool fold = false;      // case ignored
 };
 SearchRun run;
 
 // Answers false once the user has stopped the search. done and total measure the way in
 // bytes, in the search's direction.
 bool SearchGoesOn(uint64_t done, uint64_t total, uint32_t blocks) {
-  const HWND window = viewer.shell.mainWindow;
+  const HWND window = run.window;
   if (window == nullptr) return true;
   run.blocksSincePoll += blocks;
   if (run.blocksSincePoll < kPollBlocks) return true;
@@ -116,7 +120,7 @@ void BeginSearchRun() {
 }
 
 void EndSearchRun() {
-  const HWND window = viewer.shell.mainWindow;
+  const HWND window = run.window;
   if (run.titleChanged && window != nullptr) SetWindowText(window, run.caption);
   for (const MSG& msg : run.kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   run.kept.clear();
@@ -124,19 +128,19 @@ void EndSearchRun() {
 
 const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
                       bool backward) {
-  return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n,
-                    viewer.search.ignoreCase == 1, backward);
+  return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n, run.fold, backward);
 }
 
 // The line of the hit at file offset hit, found in block upper - 1 or upper: the window goes
 // there as the slides would have left it.
-LineNumber LineOfHit(uint64_t upper, uint64_t hit) {
-  LoadWindowAt(upper);
-  return LineAtAddress(fileWindow.buffer + (hit - fileWindow.bufferFileOffset));
+LineNumber LineOfHit(Document& doc, uint64_t upper, uint64_t hit) {
+  LoadWindowAt(doc, upper);
+  return LineAtAddress(doc, doc.window.buffer + (hit - doc.window.bufferFileOffset));
 }
 
-LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* start) {
-  FileWindow& w = fileWindow;
+LineNumber FindForwardPastWindow(Document& doc, const char* text, uint32_t n,
+                                 const uint8_t* start) {
+  FileWindow& w = doc.window;
   const uint64_t first = w.upperBlock;
   // The bytes of the window that an occurrence reaching into the next block could start in.
   const uint64_t searched = static_cast<uint64_t>(w.dataEnd - start);
@@ -148,7 +152,7 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
     const uint64_t next = block + 1;
     if (next * kBlockSize >= w.documentSize) break;
     if (!SearchGoesOn(next * kBlockSize, w.documentSize, kReadBlocks)) break;
-    const uint32_t got = ReadDocumentBlocks(next, kReadBlocks, streamBuffer + carry);
+    const uint32_t got = ReadDocumentBlocks(doc, next, kReadBlocks, streamBuffer + carry);
     if (got == 0) break;
     // The last block the read reached (a short read, when the file changed, ends there).
     block = next + (got - 1) / kBlockSize;
@@ -159,7 +163,7 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
       // would have found it.
       const uint64_t origin = next * kBlockSize - carry;
       const uint64_t at = origin + static_cast<uint64_t>(hit - streamBuffer);
-      return LineOfHit((at + n - 1) / kBlockSize, at);
+      return LineOfHit(doc, (at + n - 1) / kBlockSize, at);
     }
     const uint32_t kept = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, length});
     std::memmove(streamBuffer, streamBuffer + length - kept, kept);
@@ -169,15 +173,16 @@ LineNumber FindForwardPastWindow(const char* text, uint32_t n, const uint8_t* st
   return kNoLine;
 }
 
-LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwardLimit) {
-  FileWindow& w = fileWindow;
+LineNumber FindBackwardPastWindow(Document& doc, const char* text, uint32_t n,
+                                  uint64_t backwardLimit) {
+  FileWindow& w = doc.window;
   const uint64_t first = w.upperBlock;
   if (first < 2) return kNoLine;
   // The first bytes of the window's lower block: an occurrence starting in the block before
   // may end in them, but not at or past the start line.
   const uint64_t lowerStart = (first - 1) * kBlockSize;
   const uint64_t carryEnd = std::min<uint64_t>(
-      {lowerStart + (n > 0 ? n - 1 : 0), backwardLimit, FileOffsetOf(w.dataEnd)});
+      {lowerStart + (n > 0 ? n - 1 : 0), backwardLimit, FileOffsetOf(doc, w.dataEnd)});
   uint32_t carry =
       carryEnd > lowerStart
           ? static_cast<uint32_t>(std::min<uint64_t>(carryEnd - lowerStart, kBlockSize))
@@ -185,12 +190,13 @@ LineNumber FindBackwardPastWindow(const char* text, uint32_t n, uint64_t backwar
   std::memcpy(streamBuffer + kBlockSize, w.buffer, carry);
   for (uint64_t block = first - 1; block-- > 0;) {
     if (!SearchGoesOn((first - 1 - block) * kBlockSize, (first - 1) * kBlockSize, 1)) break;
-    const uint32_t got = ReadDocumentBlock(block, streamBuffer);
+    const uint32_t got = ReadDocumentBlock(doc, block, streamBuffer);
     // A short block (the file changed) is searched alone, as the window would hold it.
     const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
     const uint8_t* hit = Search(streamBuffer, length, text, n, true);
     if (hit != nullptr) {
-      return LineOfHit(block + 1, block * kBlockSize + static_cast<uint64_t>(hit - streamBuffer));
+      return LineOfHit(doc, block + 1,
+                       block * kBlockSize + static_cast<uint64_t>(hit - streamBuffer));
     }
     carry = std::min<uint32_t>({n > 0 ? n - 1 : 0, kBlockSize, got});
     std::memmove(streamBuffer + kBlockSize, streamBuffer, carry);
@@ -207,31 +213,36 @@ void UpperCaseBytes(uint8_t* address, uint32_t count) {
   }
 }
 
-int32_t SearchRegion(const uint8_t* region, const char* text, uint16_t length) {
+int32_t SearchRegion(const SearchState& search, const uint8_t* region, const char* text,
+                     uint16_t length) {
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
-  const uint8_t* hit = Search(region, length, text, n, viewer.search.searchForward == 0);
+  run.fold = search.ignoreCase == 1;
+  const uint8_t* hit = Search(region, length, text, n, search.searchForward == 0);
   return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
-LineNumber FindLine(const char* text, LineNumber startLine) {
-  FileWindow& w = fileWindow;
-  if (w.buffer == nullptr || viewer.document.fileLoaded == 0) return kNoLine;
-  const bool forward = viewer.search.searchForward != 0;
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    LineNumber startLine) {
+  FileWindow& w = doc.window;
+  if (w.buffer == nullptr || doc.fileLoaded == 0) return kNoLine;
+  const bool forward = search.searchForward != 0;
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
   run.stopped = false;
+  run.fold = search.ignoreCase == 1;
+  run.window = window;
 
-  PositionWindow(startLine);
-  BringLineStartIn(startLine);
-  uint8_t* start = StartPoint(startLine);
+  PositionWindow(doc, startLine);
+  BringLineStartIn(doc, startLine);
+  uint8_t* start = StartPoint(doc, startLine);
   // Forward from the start line's first byte; backward, nothing at or after it may be
   // reported.
   const uint8_t* hit =
       forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
               : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
-  if (hit != nullptr) return LineAtAddress(hit);
+  if (hit != nullptr) return LineAtAddress(doc, hit);
   BeginSearchRun();
-  const LineNumber found = forward ? FindForwardPastWindow(text, n, start)
-                                   : FindBackwardPastWindow(text, n, FileOffsetOf(start));
+  const LineNumber found = forward ? FindForwardPastWindow(doc, text, n, start)
+                                   : FindBackwardPastWindow(doc, text, n, FileOffsetOf(doc, start));
   EndSearchRun();
   return found;
 }
@@ -250,7 +261,9 @@ static void DropCutCharacter(char* text) {
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)lParam;
-  SearchState& search = viewer.search;
+  auto* data = static_cast<FindDialogData*>(GetWindowData(dialog));
+  if (data == nullptr) return FALSE;
+  SearchState& search = *data->search;
   switch (message) {
     case WM_INITDIALOG:
       CenterDialog(dialog);
@@ -258,8 +271,7 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       CheckRadioButton(dialog, IDC_FIND_FORWARD, IDC_FIND_BACKWARD,
                        search.searchForward == 1 ? IDC_FIND_FORWARD : IDC_FIND_BACKWARD);
       // What is typed is searched for in the bytes the document's character set gives it.
-      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8,
-                         viewer.document.characterSet == CharacterSet::utf8 ? 1 : 0, 0);
+      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8, data->utf8 ? 1 : 0, 0);
       if (search.searchText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText);
       SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
       return FALSE;  // keeps the focus on the edit field
@@ -269,7 +281,7 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         search.ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) ? 1 : 0;
         std::memset(search.searchText, 0, sizeof search.searchText);
         GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, kSearchTextLimit + 1);
-        if (viewer.document.characterSet == CharacterSet::utf8) DropCutCharacter(search.searchText);
+        if (data->utf8) DropCutCharacter(search.searchText);
         EndDialog(dialog, 1);
         return TRUE;
       }
@@ -284,39 +296,40 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void FindCommand(HWND window) {
-  DialogBox(viewer.shell.instance, "GETTEXT", window, FINDDLG);
-  if (viewer.search.ignoreCase == 1) {
-    UpperCaseBytes(reinterpret_cast<uint8_t*>(viewer.search.searchText),
-                   static_cast<uint32_t>(std::strlen(viewer.search.searchText)));
+void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
+                 const ShellState& shell) {
+  FindDialogData data{&search, doc.characterSet == CharacterSet::utf8};
+  DialogBoxParam(shell.instance, "GETTEXT", window, FINDDLG, &data);
+  if (search.ignoreCase == 1) {
+    UpperCaseBytes(reinterpret_cast<uint8_t*>(search.searchText),
+                   static_cast<uint32_t>(std::strlen(search.searchText)));
   }
-  FindNextCommand(window);
+  FindNextCommand(window, doc, view, search);
 }
 
-void FindNextCommand(HWND window) {
-  SearchState& search = viewer.search;
-  const ViewState& view = viewer.view;
+void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search) {
   if (search.searchText[0] == '\0') {
-    search.foundLine = kNoLine;
+    view.foundLine = kNoLine;
     return;
   }
   // A hit is told by its line: the lines must be counted as far as the search goes.
-  CountToEnd(window);
+  CountToEnd(window, doc);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
   // on after the hit's line, and backward above it, so neither reports the same line again;
   // after Go To, forward starts on the line it went to, so what lies there is found.
   LineNumber start = view.topLine;
-  if (search.foundLine != kNoLine &&
-      !(search.foundLine > view.topLine && search.foundLine >= view.bottomLine)) {
-    const bool after = search.searchForward == 1 && search.searchFromFound == 0;
-    start = after ? search.foundLine + 1 : search.foundLine;
+  if (view.foundLine != kNoLine &&
+      !(view.foundLine > view.topLine && view.foundLine >= view.bottomLine)) {
+    const bool after = search.searchForward == 1 && view.searchFromFound == 0;
+    start = after ? view.foundLine + 1 : view.foundLine;
   }
-  search.searchFromFound = 0;
-  const LineNumber found = FindLine(search.searchText, start);
-  search.scrollToLine = found;
+  view.searchFromFound = 0;
+  ++search.searchesRun;
+  const LineNumber found = FindLine(window, doc, search, search.searchText, start);
+  view.scrollToLine = found;
   if (found != kNoLine) {
-    search.foundLine = found;
-    search.highlightFound = 1;
+    view.foundLine = found;
+    view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);
     return;
@@ -332,10 +345,10 @@ void FindNextCommand(HWND window) {
   } else {
     MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
   }
-  search.highlightFound = 0;
+  view.highlightFound = 0;
   // The search may have slid the window anywhere: bring back the page the user sees.
-  if (fileWindow.buffer != nullptr && viewer.document.fileLoaded != 0) {
-    LoadFirstWindow();
-    PositionWindow(view.topLine);
+  if (doc.window.buffer != nullptr && doc.fileLoaded != 0) {
+    LoadFirstWindow(doc);
+    PositionWindow(doc, view.topLine);
   }
 }

@@ -3,12 +3,27 @@
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
+#include "state/viewer.h"
 
+struct Document;
+
+// What the Find dialog edits, handed to it by DialogBoxParam; utf8: what is typed is searched
+// for as UTF-8 bytes.
+struct FindDialogData {
+  SearchState* search = nullptr;
+  bool utf8 = false;
+};
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-void FindCommand(HWND window);                                // 106
-void FindNextCommand(HWND window);                            // 107
-LineNumber FindLine(const char* text, LineNumber startLine);  // kNoLine when there is none
-int32_t SearchRegion(const uint8_t* region, const char* text, uint16_t length);
+void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
+                 const ShellState& shell);                                          // 106
+void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search);  // 107
+// The first line from startLine on (backward: before it) that holds text, as the search
+// settings ask; kNoLine when there is none. A long search shows its progress in window's title
+// and stops on Esc; a null window neither shows nor stops.
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    LineNumber startLine);
+int32_t SearchRegion(const SearchState& search, const uint8_t* region, const char* text,
+                     uint16_t length);
 void UpperCaseBytes(uint8_t* address, uint32_t count);

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "fileaccess/filewindow.h"
-#include "fileaccess/linetypes.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
+#include "state/linetypes.h"
 
 namespace {
 
@@ -25,17 +26,17 @@ constexpr size_t kMessageSize = 200;
 LineNumber chosenLine;      // what the dialog found, for GoToCommand
 int64_t chosenOffset = -1;  // in hex display, the offset asked for
 
-bool InHex() {
-  return viewer.options.hexDisplay == 1;
+bool InHex(Viewer& viewer) {
+  return viewer.view.hexDisplay == 1;
 }
 
-int64_t LineTotal() {
+int64_t LineTotal(Viewer& viewer) {
   return viewer.document.lineCount.get();
 }
 
 // The bytes of the document: offsets from 0 to one less.
-int64_t ByteTotal() {
-  return static_cast<int64_t>(fileWindow.documentSize);
+int64_t ByteTotal(Viewer& viewer) {
+  return static_cast<int64_t>(viewer.document.window.documentSize);
 }
 
 enum class Reading { empty, notANumber, number, tooLarge };
@@ -82,14 +83,14 @@ Reading ReadNumber(const std::string& text, int base, uint64_t* value) {
 
 // The text line that holds the byte at offset (offset inside the document): the line feeds
 // before it, from the block table's count before its block and a count in that block.
-LineNumber TextLineOfOffset(FileOffset offset) {
+LineNumber TextLineOfOffset(Viewer& viewer, FileOffset offset) {
   const uint64_t block = static_cast<uint64_t>(offset.get()) / kBlockSize;
-  uint64_t before = block > 0 ? LinesThroughBlock(block - 1) : 0;
+  uint64_t before = block > 0 ? LinesThroughBlock(viewer.document, block - 1) : 0;
   uint8_t bytes[4096];
   FileOffset at(static_cast<int64_t>(block * kBlockSize));
   while (at < offset) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(offset - at, sizeof bytes));
-    const size_t got = ReadDocumentBytes(at, bytes, want);
+    const size_t got = ReadDocumentBytes(viewer.document, at, bytes, want);
     if (got == 0) break;
     before += CountLineFeeds(bytes, got);
     at += static_cast<int64_t>(got);
@@ -99,23 +100,23 @@ LineNumber TextLineOfOffset(FileOffset offset) {
 
 // The line to put on top in hex display for offset: a binary document's row, or the text line
 // that holds it (the page then starts at the offset's row inside that line).
-LineNumber LineOfOffset(FileOffset offset) {
-  if (fileWindow.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
-  return TextLineOfOffset(offset);
+LineNumber LineOfOffset(Viewer& viewer, FileOffset offset) {
+  if (viewer.document.window.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
+  return TextLineOfOffset(viewer, offset);
 }
 
-void SetLabel(HWND dialog) {
+void SetLabel(HWND dialog, Viewer& viewer) {
   char label[120];
-  if (InHex()) {
-    if (ByteTotal() > 0) {
+  if (InHex(viewer)) {
+    if (ByteTotal(viewer) > 0) {
       std::snprintf(label, sizeof label, "&Offset in hex (0 to 0x%llX):",
-                    static_cast<unsigned long long>(ByteTotal() - 1));
+                    static_cast<unsigned long long>(ByteTotal(viewer) - 1));
     } else {
       std::snprintf(label, sizeof label, "&Offset in hex:");
     }
-  } else if (LineTotal() > 0) {
+  } else if (LineTotal(viewer) > 0) {
     std::snprintf(label, sizeof label,
-                  "&Line number (1 to %lld):", static_cast<long long>(LineTotal()));
+                  "&Line number (1 to %lld):", static_cast<long long>(LineTotal(viewer)));
   } else {
     std::snprintf(label, sizeof label, "&Line number:");
   }
@@ -123,9 +124,9 @@ void SetLabel(HWND dialog) {
 }
 
 // The line the text asks for, or the message that says why there is none.
-bool Understand(const std::string& text, LineNumber* line, char* message) {
+bool Understand(Viewer& viewer, const std::string& text, LineNumber* line, char* message) {
   uint64_t value = 0;
-  const bool hex = InHex();
+  const bool hex = InHex(viewer);
   const Reading reading = ReadNumber(text, hex ? 16 : 10, &value);
   if (reading == Reading::empty) {
     std::snprintf(message, kMessageSize,
@@ -139,10 +140,10 @@ bool Understand(const std::string& text, LineNumber* line, char* message) {
     return false;
   }
   if (hex) {
-    const int64_t bytes = ByteTotal();
+    const int64_t bytes = ByteTotal(viewer);
     if (reading == Reading::number && value < static_cast<uint64_t>(bytes)) {
       chosenOffset = static_cast<int64_t>(value);
-      *line = LineOfOffset(FileOffset(chosenOffset));
+      *line = LineOfOffset(viewer, FileOffset(chosenOffset));
       return true;
     }
     if (bytes == 0) {
@@ -155,7 +156,7 @@ bool Understand(const std::string& text, LineNumber* line, char* message) {
     }
     return false;
   }
-  const int64_t lines = LineTotal();
+  const int64_t lines = LineTotal(viewer);
   if (reading == Reading::number && value >= 1 && value <= static_cast<uint64_t>(lines)) {
     *line = LineNumber(static_cast<int64_t>(value - 1));
     return true;
@@ -171,12 +172,12 @@ bool Understand(const std::string& text, LineNumber* line, char* message) {
 
 // OK: a line the document has closes the dialog; anything else is said, and the dialog stays
 // for another try.
-void OnOk(HWND dialog) {
+void OnOk(HWND dialog, Viewer& viewer) {
   char text[kGoToTextLimit + 1] = {};
   GetDlgItemText(dialog, IDC_GOTO_TEXT, text, sizeof text);
   char message[kMessageSize];
   LineNumber line;
-  if (Understand(Trimmed(text), &line, message)) {
+  if (Understand(viewer, Trimmed(text), &line, message)) {
     chosenLine = line;
     EndDialog(dialog, 1);
     return;
@@ -187,16 +188,19 @@ void OnOk(HWND dialog) {
 
 BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)lParam;
+  auto* record = static_cast<Viewer*>(GetWindowData(dialog));
+  if (record == nullptr) return FALSE;
+  Viewer& viewer = *record;
   switch (message) {
     case WM_INITDIALOG:
       CenterDialog(dialog);
-      SetLabel(dialog);
+      SetLabel(dialog, viewer);
       SendDlgItemMessage(dialog, IDC_GOTO_TEXT, EM_LIMITTEXT, kGoToTextLimit, 0);
       SetFocus(GetDlgItem(dialog, IDC_GOTO_TEXT));
       return FALSE;  // the focus is set
     case WM_COMMAND:
       if (wParam == IDOK) {
-        OnOk(dialog);
+        OnOk(dialog, viewer);
         return TRUE;
       }
       if (wParam == IDCANCEL) {
@@ -211,23 +215,22 @@ BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // The line goes on top, as near as the end allows, and is drawn inverted once. An offset in
 // a text document's hex display puts its own row on top, with its line.
-void ShowLineOnTop(HWND window, LineNumber line) {
-  ViewState& view = viewer.view;
+void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
+  View& view = viewer.view;
   int64_t top = line.get();
-  const int64_t lowest = LineTotal() - view.pageLines;
+  const int64_t lowest = LineTotal(viewer) - view.pageLines;
   view.hexSkipLine = kNoLine;
-  if (InHex() && fileWindow.rowScheme == RowScheme::lines && chosenOffset >= 0) {
+  if (InHex(viewer) && viewer.document.window.rowScheme == RowScheme::lines && chosenOffset >= 0) {
     view.hexSkipLine = line;
     view.hexTopOffset = chosenOffset & ~int64_t{15};
   } else if (top > lowest) {
     top = lowest;
   }
   if (top < 0) top = 0;
-  SearchState& search = viewer.search;
-  search.foundLine = line;
-  search.searchFromFound = 1;
-  search.highlightFound = 1;
-  search.scrollToLine = kNoLine;
+  view.foundLine = line;
+  view.searchFromFound = 1;
+  view.highlightFound = 1;
+  view.scrollToLine = kNoLine;
   view.targetTopLine = LineNumber(top);
   view.lineScrollPending = 0;
   InvalidateRect(window, nullptr, TRUE);
@@ -236,11 +239,11 @@ void ShowLineOnTop(HWND window, LineNumber line) {
 
 }  // namespace
 
-void GoToCommand(HWND window) {
-  if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr) return;
+void GoToCommand(HWND window, Viewer& viewer) {
+  if (viewer.document.fileLoaded != 1 || viewer.document.window.buffer == nullptr) return;
   // The dialog names the range: the count must have reached the end (Esc stops it there).
-  CountToEnd(window);
+  CountToEnd(window, viewer.document);
   chosenOffset = -1;
-  if (DialogBox(viewer.shell.instance, "GOTOLINE", window, GOTODLG) != 1) return;
-  ShowLineOnTop(window, chosenLine);
+  if (DialogBoxParam(viewer.shell.instance, "GOTOLINE", window, GOTODLG, &viewer) != 1) return;
+  ShowLineOnTop(window, viewer, chosenLine);
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialogs/dialogs.h"
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -13,8 +14,8 @@
 #include "resources/qvdlg.h"
 #include "search/search.h"
 #include "shell/shell.h"
+#include "shell/viewer.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -47,15 +48,17 @@ struct AcceleratorRow {
 constexpr AcceleratorRow kAcceleratorTable[] = {
     {VK_F9, true, false, WM_COMMAND, IDM_FINDPREVIOUS},
     {VK_F1, false, false, WM_COMMAND, IDM_HELPINDEX},
+    {VK_SPACE, false, false, WM_VSCROLL, SB_PAGEDOWN},
+    {VK_SPACE, true, false, WM_VSCROLL, SB_PAGEUP},
 };
 
-void CopyBlockOrPage(HWND window);
+void CopyBlockOrPage(HWND window, Viewer& viewer);
 
 // Ctrl with a letter comes as its control character.
 struct CharRow {
   WPARAM character;
   UINT command;  // a command, or 0 for action
-  void (*action)(HWND) = nullptr;
+  void (*action)(HWND, Viewer&) = nullptr;
 };
 constexpr WPARAM Ctrl(char letter) {
   return static_cast<WPARAM>(letter - 'A' + 1);
@@ -67,64 +70,23 @@ constexpr CharRow kCharTable[] = {
 };
 
 // Ctrl+C: the block when one is marked, else the page.
-void CopyBlockOrPage(HWND window) {
-  SendMessage(window, WM_COMMAND, viewer.mark.markValid == 1 ? IDM_COPYBLOCK : IDM_COPYPAGE, 0);
+void CopyBlockOrPage(HWND window, Viewer& viewer) {
+  SendMessage(window, WM_COMMAND, viewer.view.mark.markValid == 1 ? IDM_COPYBLOCK : IDM_COPYPAGE,
+              0);
 }
 
-// The keys of the pager many users know, beside the viewer's own (no letter had a meaning in
-// the main window).
-constexpr KeyRow kPagerTable[] = {
-    {' ', WM_VSCROLL, SB_PAGEDOWN}, {'b', WM_VSCROLL, SB_PAGEUP}, {'j', WM_VSCROLL, SB_LINEDOWN},
-    {'k', WM_VSCROLL, SB_LINEUP},   {'g', WM_VSCROLL, SB_TOP},    {'G', WM_VSCROLL, SB_BOTTOM},
-    {'q', WM_COMMAND, IDM_EXIT},
-};
-
-// Find forward or backward, the search again in its direction or the other, and sideways to
-// a line's start or end: answers whether character is one of these keys.
-bool PagerSearchKey(HWND window, WPARAM character) {
-  SearchState& search = viewer.search;
-  switch (character) {
-    case '/':
-    case '?':
-      search.searchForward = character == '/' ? 1 : 0;
-      SendMessage(window, WM_COMMAND, IDM_FIND, 0);
-      return true;
-    case 'n':
-      SendMessage(window, WM_COMMAND, IDM_FINDNEXT, 0);
-      return true;
-    case 'N': {
-      const uint16_t forward = search.searchForward;
-      search.searchForward = forward != 0 ? 0 : 1;
-      SendMessage(window, WM_COMMAND, IDM_FINDNEXT, 0);
-      search.searchForward = forward;
-      return true;
-    }
-    case '$':
-    case '0':
-      ScrollToLineEdge(window, character == '$');
-      return true;
-    default:
-      return false;
-  }
-}
-
-void SetTitle(HWND window) {
+void SetTitle(HWND window, Viewer& viewer) {
   SetWindowText(window, viewer.shell.titleText);
 }
 
-// The title last composed, so that the count's progress can compose it again.
-std::string titleName;
-bool titleBytes = false;
-bool titleAfterOpen = false;
-
 // While the lines are counted the title says how far; after Esc stopped the count, that the
-// document is the lines counted.
-void AppendCountState() {
+// document is the lines counted; after a read failed, that it is the bytes read.
+void AppendCountState(Viewer& viewer) {
   char* title = viewer.shell.titleText;
   size_t used = std::strlen(title);
-  if (fileWindow.snapshot != nullptr && used + 1 < sizeof viewer.shell.titleText) {
+  if (viewer.document.window.snapshot != nullptr && used + 1 < sizeof viewer.shell.titleText) {
     // A file whose size the system does not know: the title gives the bytes read.
-    if (titleBytes) {
+    if (viewer.titleBytes) {
       std::snprintf(title + used, sizeof viewer.shell.titleText - used, " (snapshot)");
     } else {
       std::snprintf(title + used, sizeof viewer.shell.titleText - used, " (snapshot, %lld bytes)",
@@ -132,13 +94,21 @@ void AppendCountState() {
     }
     used = std::strlen(title);
   }
-  if (fileWindow.rowScheme != RowScheme::lines || used + 1 >= sizeof viewer.shell.titleText) {
+  const Document& doc = viewer.document;
+  if (doc.readError != 0 && doc.window.countDone == 1 && used + 1 < sizeof viewer.shell.titleText) {
+    std::snprintf(title + used, sizeof viewer.shell.titleText - used,
+                  " (read error: %llu bytes shown)",
+                  static_cast<unsigned long long>(doc.window.documentSize));
     return;
   }
-  if (fileWindow.countDone == 0) {
+  if (viewer.document.window.rowScheme != RowScheme::lines ||
+      used + 1 >= sizeof viewer.shell.titleText) {
+    return;
+  }
+  if (viewer.document.window.countDone == 0) {
     std::snprintf(title + used, sizeof viewer.shell.titleText - used, " counting lines %d%%",
-                  CountPercent());
-  } else if (fileWindow.countStopped == 1) {
+                  CountPercent(viewer.document));
+  } else if (viewer.document.window.countStopped == 1) {
     std::snprintf(title + used, sizeof viewer.shell.titleText - used,
                   " (count stopped: %lld lines shown)",
                   static_cast<long long>(viewer.document.textLineCount.get()));
@@ -147,28 +117,28 @@ void AppendCountState() {
 
 }  // namespace
 
-void ComposeLinesTitle(const char* name) {
-  titleName = name;
-  titleBytes = false;
+void ComposeLinesTitle(Viewer& viewer, const char* name) {
+  viewer.titleName = name;
+  viewer.titleBytes = false;
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s    %s    %lld  Lines ",
                 viewer.shell.windowTitle, name,
                 static_cast<long long>(viewer.document.textLineCount.get()));
-  AppendCountState();
+  AppendCountState(viewer);
 }
 
 // After Open: two blanks before "Bytes"; after the display commands: two before "[".
-void ComposeBytesTitle(const char* name, bool afterOpen) {
-  titleName = name;
-  titleBytes = true;
-  titleAfterOpen = afterOpen;
+void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen) {
+  viewer.titleName = name;
+  viewer.titleBytes = true;
+  viewer.titleAfterOpen = afterOpen;
   const char* format =
       afterOpen ? "%s    %s    %lld  Bytes [%0*llx H]" : "%s    %s    %lld Bytes  [%0*llx H]";
   const long long size = viewer.document.fileSize;
   // The size in hex as wide as the rows' offsets.
   std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, format,
-                viewer.shell.windowTitle, name, size, DocumentOffsetDigits(),
+                viewer.shell.windowTitle, name, size, DocumentOffsetDigits(viewer.document),
                 static_cast<unsigned long long>(size));
-  AppendCountState();
+  AppendCountState(viewer);
 }
 
 namespace {
@@ -177,41 +147,41 @@ namespace {
 // not to close the window: it was pressed while the work still ran.
 constexpr DWORD kEscapeGrace = 500;
 
-void NoteWorkEnded() {
-  viewer.shell.workEnded = true;
-  viewer.shell.workEndedAt = GetTickCount();
+void NoteWorkEnded(ShellState& shell) {
+  shell.workEnded = true;
+  shell.workEndedAt = GetTickCount();
 }
 
-bool WorkJustEnded() {
-  return viewer.shell.workEnded && GetTickCount() - viewer.shell.workEndedAt < kEscapeGrace;
+bool WorkJustEnded(const ShellState& shell) {
+  return shell.workEnded && GetTickCount() - shell.workEndedAt < kEscapeGrace;
 }
 
 // A step of the count: the title, the scroll range and the page follow the lines counted.
-void OnCountProgress(HWND window) {
-  if (fileWindow.countDone == 0) {
+void OnCountProgress(HWND window, Viewer& viewer) {
+  if (viewer.document.window.countDone == 0) {
     viewer.shell.countRunning = true;
   } else if (viewer.shell.countRunning) {
     viewer.shell.countRunning = false;
-    NoteWorkEnded();
+    NoteWorkEnded(viewer.shell);
   }
   if (viewer.document.fileLoaded != 1) return;
-  if (!titleName.empty()) {
-    if (titleBytes) {
-      ComposeBytesTitle(titleName.c_str(), titleAfterOpen);
+  if (!viewer.titleName.empty()) {
+    if (viewer.titleBytes) {
+      ComposeBytesTitle(viewer, viewer.titleName.c_str(), viewer.titleAfterOpen);
     } else {
-      ComposeLinesTitle(titleName.c_str());
+      ComposeLinesTitle(viewer, viewer.titleName.c_str());
     }
   } else {
     // A document never titled keeps the plain caption; the count's state follows it.
     std::snprintf(viewer.shell.titleText, sizeof viewer.shell.titleText, "%s",
                   viewer.shell.windowTitle);
-    AppendCountState();
+    AppendCountState(viewer);
   }
-  SetTitle(window);
-  ViewState& view = viewer.view;
+  SetTitle(window, viewer);
+  View& view = viewer.view;
   if (view.firstPaintDone == 1) view.lineLimit = viewer.document.lineCount;
   const uint16_t pageLines = view.pageLines;
-  UpdateScrollRanges(window);
+  UpdateScrollRanges(window, viewer.document, viewer.view);
   // A page that ended with the lines counted so far shows more of them now.
   if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
     InvalidateRect(window, nullptr, TRUE);
@@ -220,14 +190,14 @@ void OnCountProgress(HWND window) {
 
 // Esc stops a count in progress; otherwise, unless it came right after some work ended, it
 // closes the window.
-void OnEscape(HWND window) {
-  if (fileWindow.countDone == 0) {
-    StopCount();
-    fileWindow.countStopped = 1;
-    OnCountProgress(window);
+void OnEscape(HWND window, Viewer& viewer) {
+  if (viewer.document.window.countDone == 0) {
+    StopCount(viewer.document);
+    viewer.document.window.countStopped = 1;
+    OnCountProgress(window, viewer);
     return;
   }
-  if (WorkJustEnded()) return;
+  if (WorkJustEnded(viewer.shell)) return;
   PostMessage(window, WM_CLOSE, 0, 0);
 }
 
@@ -253,14 +223,14 @@ void RepaintNow(HWND window) {
 }
 
 // wasHex: the document was shown in hex when the command began.
-void SwitchToText(HWND window, bool wasHex) {
-  ComposeLinesTitle(viewer.document.fileName);
-  SetTitle(window);
-  viewer.view.maxLineWidth = LongestLineWidth();
-  UpdateScrollRanges(window);
+void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
+  ComposeLinesTitle(viewer, viewer.document.fileName);
+  SetTitle(window, viewer);
+  viewer.view.maxLineWidth = LongestLineWidth(viewer.document, viewer.view.hexDisplay == 1);
+  UpdateScrollRanges(window, viewer.document, viewer.view);
   if (wasHex) {
     // Open on the line holding the first byte of the hex view's top row.
-    viewer.view.targetTopLine = LineAtAddress(viewer.view.topAddress);
+    viewer.view.targetTopLine = LineAtAddress(viewer.document, viewer.view.topAddress);
   } else {
     // topAddress is not kept current by text scrolling: stay on the lines shown.
     viewer.view.targetTopLine = viewer.view.topLine;
@@ -268,24 +238,25 @@ void SwitchToText(HWND window, bool wasHex) {
   RepaintNow(window);
 }
 
-void SwitchToHex(HWND window) {
+void SwitchToHex(HWND window, Viewer& viewer) {
   const LineNumber line = viewer.view.targetTopLine;
   viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
-  PositionWindow(line);
-  viewer.view.topAddress = LineStart(line);
-  ComposeBytesTitle(viewer.document.fileName, false);
-  SetTitle(window);
+  PositionWindow(viewer.document, line);
+  viewer.view.topAddress = LineStart(viewer.document, line);
+  ComposeBytesTitle(viewer, viewer.document.fileName, false);
+  SetTitle(window, viewer);
   // The hex row, its margin and one more column.
-  viewer.view.maxLineWidth = HexRowLength(DocumentOffsetDigits()) + kHexLineWidth - kHexRowLength;
-  UpdateScrollRanges(window);
+  viewer.view.maxLineWidth =
+      HexRowLength(DocumentOffsetDigits(viewer.document)) + kHexLineWidth - kHexRowLength;
+  UpdateScrollRanges(window, viewer.document, viewer.view);
   RepaintNow(window);
 }
 
 // The folder of the file shown, where the Open dialog starts.
-const char* ShownFolder() {
+const char* ShownFolder(const Document& doc) {
   static char folder[kPathSize];
-  if (viewer.document.fileLoaded != 1) return nullptr;
-  const char* name = viewer.document.fileName;
+  if (doc.fileLoaded != 1) return nullptr;
+  const char* name = doc.fileName;
   const char* slash = std::strrchr(name, '/');
   if (slash == nullptr) return ".";
   const auto length = static_cast<size_t>(slash == name ? 1 : slash - name);
@@ -293,13 +264,13 @@ const char* ShownFolder() {
   return folder;
 }
 
-void OpenCommand(HWND window) {
-  viewer.shell.openDialogRecord.lpstrInitialDir = ShownFolder();
+void OpenCommand(HWND window, Viewer& viewer) {
+  viewer.shell.openDialogRecord.lpstrInitialDir = ShownFolder(viewer.document);
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
   if (!chosen && viewer.document.fileLoaded == 1) {
     // A cancelled dialog reads the current file again as Reload does: past its first window
     // the view stays on the lines it showed.
-    ReloadCommand(window);
+    ReloadCommand(window, viewer);
     return;
   }
   if (chosen) {
@@ -308,45 +279,45 @@ void OpenCommand(HWND window) {
   }
   // A cancelled dialog reads the current file again. A failed load leaves no document: the
   // old one must not stay on screen.
-  if (LoadDocument(viewer.document.fileName) == 0) {
+  if (LoadFile(viewer, viewer.document.fileName) == 0) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
-  CountInBackground(window);
+  CountInBackground(window, viewer.document);
   if (!chosen) {
     InvalidateRect(window, nullptr, TRUE);
     return;
   }
   NoteRecentFile(window, viewer.document.fileName);
-  ShowOpenedDocument(window);
+  ShowOpenedDocument(window, viewer);
 }
 
 }  // namespace
 
-void ComposeOpenedTitle() {
-  if (viewer.options.hexDisplay == 1) {
-    ComposeBytesTitle(viewer.document.fileTitle, true);
+void ComposeOpenedTitle(Viewer& viewer) {
+  if (viewer.view.hexDisplay == 1) {
+    ComposeBytesTitle(viewer, viewer.document.fileTitle, true);
   } else {
-    ComposeLinesTitle(viewer.document.fileTitle);
+    ComposeLinesTitle(viewer, viewer.document.fileTitle);
   }
 }
 
-void ShowOpenedDocument(HWND window) {
-  MarkState& mark = viewer.mark;
+void ShowOpenedDocument(HWND window, Viewer& viewer) {
+  MarkState& mark = viewer.view.mark;
   mark.markFirst = kNoLine;
   mark.markLast = kNoLine;
   mark.markValid = 0;
-  viewer.search.foundLine = kNoLine;
-  viewer.search.highlightFound = 0;
-  ComposeOpenedTitle();
-  SetTitle(window);
-  UpdateScrollRanges(window);
-  ViewState& view = viewer.view;
+  viewer.view.foundLine = kNoLine;
+  viewer.view.highlightFound = 0;
+  ComposeOpenedTitle(viewer);
+  SetTitle(window, viewer);
+  UpdateScrollRanges(window, viewer.document, viewer.view);
+  View& view = viewer.view;
   view.firstPaintDone = 0;
   view.topLine = LineNumber(0);
   view.paintedTopLine = LineNumber(0);
   view.targetTopLine = LineNumber(0);
-  view.topAddress = LineStart(LineNumber(0));
+  view.topAddress = LineStart(viewer.document, LineNumber(0));
   view.vScrollPos = 0;
   view.firstColumn = 0;
   InvalidateRect(window, nullptr, TRUE);
@@ -355,55 +326,57 @@ void ShowOpenedDocument(HWND window) {
 
 namespace {
 
-void ExitCommand(HWND window) {
-  SaveSettings(window);
+void ExitCommand(HWND window, Viewer& viewer) {
+  SaveSettings(window, viewer);
   PostMessage(window, WM_CLOSE, 0, 0);
 }
 
-void AboutCommand(HWND window) {
+void AboutCommand(HWND window, Viewer& viewer) {
   DialogBox(viewer.shell.instance, "ABOUTBX", window, ABOUT);
 }
 
-void SetupColorsCommand(HWND window) {
-  DialogBox(viewer.shell.instance, "SETTINGS", window, SETTINGSDLG);
-  UpdateHighlightColors();
+void SetupColorsCommand(HWND window, Viewer& viewer) {
+  ColorsDialogData data{&viewer.view.colors, viewer.paths.profilePath};
+  DialogBoxParam(viewer.shell.instance, "SETTINGS", window, SETTINGSDLG, &data);
+  UpdateHighlightColors(viewer);
 }
 
-void TextDisplayCommand(HWND window) {
+void TextDisplayCommand(HWND window, Viewer& viewer) {
   if (viewer.options.hexFileType == 1) return;
-  const bool wasHex = viewer.options.hexDisplay == 1;
-  viewer.options.hexDisplay = 0;
+  const bool wasHex = viewer.view.hexDisplay == 1;
+  viewer.view.hexDisplay = 0;
   if (viewer.document.fileLoaded == 0) return;
-  SwitchToText(window, wasHex);
+  SwitchToText(window, viewer, wasHex);
 }
 
-void HexDisplayCommand(HWND window) {
-  viewer.options.hexDisplay = 1;
+void HexDisplayCommand(HWND window, Viewer& viewer) {
+  viewer.view.hexDisplay = 1;
   if (viewer.document.fileLoaded == 0) return;
-  SwitchToHex(window);
+  SwitchToHex(window, viewer);
 }
 
 // A text document shown as text: the only one whose character set can change.
-bool ShowsTextDocument() {
+bool ShowsTextDocument(Viewer& viewer) {
   const DisplayOptions& options = viewer.options;
   return viewer.document.fileLoaded == 1 && viewer.document.lineBreakText == 1 &&
-         options.hexFileType == 0 && options.forcedText == 0 && options.hexDisplay == 0;
+         options.hexFileType == 0 && options.forcedText == 0 && viewer.view.hexDisplay == 0;
 }
 
 // Switches the current document between the OEM set and UTF-8 until the next load.
-void Utf8Command(HWND window) {
-  if (!ShowsTextDocument()) return;
+void Utf8Command(HWND window, Viewer& viewer) {
+  if (!ShowsTextDocument(viewer)) return;
   CharacterSet& set = viewer.document.characterSet;
   set = set == CharacterSet::utf8 ? CharacterSet::oem : CharacterSet::utf8;
-  viewer.view.maxLineWidth = LongestLineWidth();
-  UpdateScrollRanges(window);
+  viewer.view.maxLineWidth = LongestLineWidth(viewer.document, viewer.view.hexDisplay == 1);
+  UpdateScrollRanges(window, viewer.document, viewer.view);
   viewer.view.targetTopLine = viewer.view.topLine;
   RepaintNow(window);
 }
 
-void DisplayModeCommand(HWND window) {
-  const bool wasHex = viewer.options.hexDisplay == 1;
-  DialogBox(viewer.shell.instance, "QVOPTION", window, QVOPTIONDLG);
+void DisplayModeCommand(HWND window, Viewer& viewer) {
+  const bool wasHex = viewer.view.hexDisplay == 1;
+  OptionsDialogData data{&viewer.options, &viewer.view.hexDisplay, viewer.paths.helpPath};
+  DialogBoxParam(viewer.shell.instance, "QVOPTION", window, QVOPTIONDLG, &data);
   DisplayOptions& options = viewer.options;
   if (options.autoDetect == 1) {
     options.hexFileType = 0;
@@ -411,10 +384,10 @@ void DisplayModeCommand(HWND window) {
   }
   // The file-type choice takes effect at the next load only.
   if (viewer.document.fileLoaded != 1 || options.optionsChanged != 1) return;
-  if (options.hexDisplay == 0 && options.textDisplayLocked == 0) {
-    SwitchToText(window, wasHex);
-  } else if (options.hexDisplay == 1) {
-    SwitchToHex(window);
+  if (viewer.view.hexDisplay == 0 && options.textDisplayLocked == 0) {
+    SwitchToText(window, viewer, wasHex);
+  } else if (viewer.view.hexDisplay == 1) {
+    SwitchToHex(window, viewer);
   } else {
     // Text display of a binary document: the text view shows its rows as characters.
     InvalidateRect(window, nullptr, TRUE);
@@ -422,63 +395,68 @@ void DisplayModeCommand(HWND window) {
 }
 
 // Find Next the other way; the search keeps its own direction.
-void FindPreviousCommand(HWND window) {
+void FindPreviousCommand(HWND window, Viewer& viewer) {
   SearchState& search = viewer.search;
   const uint16_t forward = search.searchForward;
   search.searchForward = forward != 0 ? 0 : 1;
-  FindNextCommand(window);
+  FindNextCommand(window, viewer.document, viewer.view, search);
   search.searchForward = forward;
 }
 
-void HelpIndexCommand(HWND window) {
+void HelpIndexCommand(HWND window, Viewer& viewer) {
   WinHelp(window, viewer.paths.helpPath, HELP_INDEX, 0);
 }
 
-void PrintToEndCmd(HWND window) {
-  PrintCommand(window, IDM_PRINTTOEND);
+void Print(HWND window, Viewer& viewer, int command) {
+  PrintCommand(window, viewer.document, viewer.view, viewer.shell, command);
 }
-void PrintPageCmd(HWND window) {
-  PrintCommand(window, IDM_PRINTPAGE);
+void PrintToEndCmd(HWND window, Viewer& viewer) {
+  Print(window, viewer, IDM_PRINTTOEND);
 }
-void PrintBlockCmd(HWND window) {
-  PrintCommand(window, IDM_PRINTBLOCK);
+void PrintPageCmd(HWND window, Viewer& viewer) {
+  Print(window, viewer, IDM_PRINTPAGE);
 }
-void PrintFileCmd(HWND window) {
-  PrintCommand(window, IDM_PRINTFILE);
+void PrintBlockCmd(HWND window, Viewer& viewer) {
+  Print(window, viewer, IDM_PRINTBLOCK);
+}
+void PrintFileCmd(HWND window, Viewer& viewer) {
+  Print(window, viewer, IDM_PRINTFILE);
+}
+void FindCmd(HWND window, Viewer& viewer) {
+  FindCommand(window, viewer.document, viewer.view, viewer.search, viewer.shell);
+}
+void FindNextCmd(HWND window, Viewer& viewer) {
+  FindNextCommand(window, viewer.document, viewer.view, viewer.search);
+}
+void SetupPrinterCmd(HWND window, Viewer& viewer) {
+  SetupPrinterCommand(window, viewer.shell.printDialogRecord);
 }
 
-void OnCommand(HWND window, UINT command) {
+void OnCommand(HWND window, Viewer& viewer, UINT command) {
   for (int i = 0; i < kCommandTableSize; ++i) {
     if (kCommandTable[i].command == command) {
-      kCommandTable[i].handler(window);
-      if (IsLongWork(command)) NoteWorkEnded();
+      const uint32_t searches = viewer.search.searchesRun, prints = viewer.shell.printsRun;
+      kCommandTable[i].handler(window, viewer);
+      // A dialog cancelled ran nothing.
+      if (IsLongWork(command) &&
+          (viewer.search.searchesRun != searches || viewer.shell.printsRun != prints)) {
+        NoteWorkEnded(viewer.shell);
+      }
       return;
     }
   }
   // The recent files' items come and go with the list.
   if (command >= IDM_RECENTFIRST && command < IDM_RECENTFIRST + kRecentFiles) {
-    OpenRecentFile(window, command - IDM_RECENTFIRST);
+    OpenRecentFile(window, viewer, command - IDM_RECENTFIRST);
   }
 }
 
-void OnChar(HWND window, WPARAM character) {
-  if (character == VK_ESCAPE) OnEscape(window);
-  // Shift+Space pages back, as Space pages on.
-  if (character == ' ' && GetKeyState(VK_SHIFT) < 0) {
-    SendMessage(window, WM_VSCROLL, SB_PAGEUP, 0);
-    return;
-  }
-  for (const KeyRow& row : kPagerTable) {
-    if (row.key == character) {
-      SendMessage(window, row.message, row.wParam, 0);
-      return;
-    }
-  }
-  if (PagerSearchKey(window, character)) return;
+void OnChar(HWND window, Viewer& viewer, WPARAM character) {
+  if (character == VK_ESCAPE) OnEscape(window, viewer);
   for (const CharRow& row : kCharTable) {
     if (row.character != character) continue;
     if (row.action != nullptr) {
-      row.action(window);
+      row.action(window, viewer);
     } else {
       SendMessage(window, WM_COMMAND, row.command, 0);
     }
@@ -486,11 +464,6 @@ void OnChar(HWND window, WPARAM character) {
 }
 
 void OnKeyDown(HWND window, WPARAM key) {
-  // Ctrl+Home and Ctrl+End go sideways, as 0 and $ do.
-  if ((key == VK_HOME || key == VK_END) && GetKeyState(VK_CONTROL) < 0) {
-    ScrollToLineEdge(window, key == VK_END);
-    return;
-  }
   const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
   for (const AcceleratorRow& row : kAcceleratorTable) {
     if (row.key == key && row.shift == shift && row.control == control) {
@@ -514,12 +487,12 @@ void SetChecked(HMENU menu, UINT id, bool checked) {
   CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
 }
 
-void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
+void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
   const bool enabled = viewer.document.fileLoaded == 1 && viewer.options.forcedText == 0;
   if (systemMenu) return;
   HMENU menu = GetSubMenu(GetMenu(window), index);
   if (menu == nullptr) return;
-  const bool block = enabled && viewer.mark.markValid != 0;
+  const bool block = enabled && viewer.view.mark.markValid != 0;
   const bool loaded = viewer.document.fileLoaded == 1;
   switch (index) {
     case IDP_FILE:
@@ -527,12 +500,12 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
       break;
     case IDP_OPTIONS:
       SetEnabled(menu, IDM_FOLLOWEND, loaded);
-      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn());
-      SetChecked(menu, IDM_HEXDISPLAY, viewer.options.hexDisplay == 1);
+      SetChecked(menu, IDM_FOLLOWEND, FollowEndOn(viewer));
+      SetChecked(menu, IDM_HEXDISPLAY, viewer.view.hexDisplay == 1);
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
-                 viewer.options.hexDisplay == 0 && viewer.options.hexFileType == 0);
-      SetEnabled(menu, IDM_UTF8, ShowsTextDocument());
+                 viewer.view.hexDisplay == 0 && viewer.options.hexFileType == 0);
+      SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
       SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
       break;
     case IDP_MARK:
@@ -561,8 +534,8 @@ void OnInitMenuPopup(HWND window, int index, bool systemMenu) {
   }
 }
 
-void OnDestroy() {
-  FreeFileBuffers();
+void OnDestroy(Viewer& viewer) {
+  FreeFileBuffers(viewer.document);
   PRINTDLG& print = viewer.shell.printDialogRecord;
   if (print.hDC != nullptr) {
     DeleteDC(print.hDC);
@@ -576,12 +549,12 @@ void OnDestroy() {
   PostQuitMessage(0);
 }
 
-void OnPaint(HWND window) {
-  if (viewer.options.hexDisplay == 0) {
-    PaintTextView(window, viewer.search.scrollToLine);
-    viewer.search.scrollToLine = kNoLine;
+void OnPaint(HWND window, Viewer& viewer) {
+  if (viewer.view.hexDisplay == 0) {
+    PaintTextView(window, viewer.document, viewer.view, viewer.options, viewer.view.scrollToLine);
+    viewer.view.scrollToLine = kNoLine;
   } else {
-    PaintHexView(window);
+    PaintHexView(window, viewer.document, viewer.view);
   }
 }
 
@@ -592,8 +565,8 @@ const CommandRow kCommandTable[] = {
     {IDM_EXIT, ExitCommand},
     {IDM_ABOUT, AboutCommand},
     {IDM_SETUPCOLORS, SetupColorsCommand},
-    {IDM_FIND, FindCommand},
-    {IDM_FINDNEXT, FindNextCommand},
+    {IDM_FIND, FindCmd},
+    {IDM_FINDNEXT, FindNextCmd},
     {IDM_PRINTTOEND, PrintToEndCmd},
     {IDM_PRINTPAGE, PrintPageCmd},
     {IDM_PRINTBLOCK, PrintBlockCmd},
@@ -606,7 +579,7 @@ const CommandRow kCommandTable[] = {
     {IDM_UNMARK, UnMarkCommand},
     {IDM_COPYPAGE, CopyPageCommand},
     {IDM_DISPLAYMODE, DisplayModeCommand},
-    {IDM_SETUPPRINTER, SetupPrinterCommand},
+    {IDM_SETUPPRINTER, SetupPrinterCmd},
     {IDM_HELPINDEX, HelpIndexCommand},
     {IDM_GOTO, GoToCommand},
     {IDM_RELOAD, ReloadCommand},
@@ -616,32 +589,40 @@ const CommandRow kCommandTable[] = {
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 
+Viewer* ViewerOf(HWND window) {
+  return static_cast<Viewer*>(GetWindowData(window));
+}
+
 LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   const uint32_t bits = static_cast<uint32_t>(lParam);
+  Viewer* record = ViewerOf(window);
+  if (record == nullptr) return DefWindowProc(window, message, wParam, lParam);
+  Viewer& viewer = *record;
   switch (message) {
     case WM_CREATE:
       // The command-line file is titled as Open would title it.
-      if (LoadDocument(viewer.document.fileName) != 0) {
-        SetFileTitle(viewer.document.fileName);
-        ComposeOpenedTitle();
-        SetTitle(window);
+      if (LoadFile(viewer, viewer.document.fileName) != 0) {
+        SetFileTitle(viewer, viewer.document.fileName);
+        ComposeOpenedTitle(viewer);
+        SetTitle(window, viewer);
       }
-      CountInBackground(window);
-      StartGettingAround(window);
+      CountInBackground(window, viewer.document);
+      StartGettingAround(window, viewer);
       return 0;
     case WM_DESTROY:
-      OnDestroy();
+      OnDestroy(viewer);
       return 0;
     case WM_SIZE:
-      ResizeView(window, LOWORD(bits), HIWORD(bits));
+      ResizeView(window, viewer.document, viewer.view, LOWORD(bits), HIWORD(bits));
       if (LOWORD(bits) == 0 && HIWORD(bits) == 0) return 0;
       return DefWindowProc(window, message, wParam, lParam);
     case WM_ACTIVATE:
       // Once active again, the right button removes the mark again.
-      viewer.mark.rightClickUnmarks = wParam != 0 ? 1 : 0;
+      viewer.view.mark.rightClickUnmarks = wParam != 0 ? 1 : 0;
       return 0;
     case WM_PAINT:
-      OnPaint(window);
+      OnPaint(window, viewer);
+      NoticeReadError(window, viewer);
       return 0;
     case WM_CLOSE:
       DestroyWindow(window);
@@ -650,31 +631,31 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnKeyDown(window, wParam);
       return 0;
     case WM_CHAR:
-      OnChar(window, wParam);
+      OnChar(window, viewer, wParam);
       return 0;
     case WM_TIMER:
-      OnFollowTimer(window, wParam);
+      OnFollowTimer(window, viewer, wParam);
       return 0;
     case WM_DROPFILES:
-      OpenDroppedFiles(window, wParam);
+      OpenDroppedFiles(window, viewer, wParam);
       return 0;
     case WM_COMMAND:
-      OnCommand(window, wParam);
+      OnCommand(window, viewer, wParam);
       return 0;
     case WM_HSCROLL:
-      ScrollHorizontal(window, wParam, LOWORD(bits));
+      ScrollHorizontal(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       return 0;
     case WM_VSCROLL:
       // The end of a document still being counted is where the count ends.
-      if (wParam == SB_BOTTOM) CountToEnd(window);
-      ScrollVertical(window, wParam, LOWORD(bits));
+      if (wParam == SB_BOTTOM) CountToEnd(window, viewer.document);
+      ScrollVertical(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       // A block grown with Down never reaches past the document.
-      if (viewer.mark.marking == 1 && viewer.mark.markLast > viewer.document.lineCount) {
-        viewer.mark.markLast = viewer.document.lineCount;
+      if (viewer.view.mark.marking == 1 && viewer.view.mark.markLast > viewer.document.lineCount) {
+        viewer.view.mark.markLast = viewer.document.lineCount;
       }
       return 0;
     case WM_INITMENUPOPUP:
-      OnInitMenuPopup(window, LOWORD(bits), HIWORD(bits) != 0);
+      OnInitMenuPopup(window, viewer, LOWORD(bits), HIWORD(bits) != 0);
       return 0;
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
@@ -682,10 +663,10 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
-      MarkMouse(window, message, wParam, lParam);
+      MarkMouse(window, viewer, message, wParam, lParam);
       return 0;
     case QVM_APPLYDOUBLECLICKS:
-      ApplyDoubleClickBlock(window);
+      ApplyDoubleClickBlock(window, viewer);
       return 0;
     case QVM_WAITCURSOR:
       SetCursor(viewer.shell.waitCursor);
@@ -694,10 +675,15 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       SetCursor(viewer.shell.arrowCursor);
       return 0;
     case QVM_COUNTSTEP:
-      CountStepMessage(window, wParam);
+      CountStepMessage(window, viewer.document, wParam);
       return 0;
     case QVM_COUNTPROGRESS:
-      OnCountProgress(window);
+      OnCountProgress(window, viewer);
+      NoticeReadError(window, viewer);
+      return 0;
+    case QVM_READERROR:
+      OnCountProgress(window, viewer);  // the title says so too
+      ShowReadError(window, viewer);
       return 0;
     default:
       return DefWindowProc(window, message, wParam, lParam);

@@ -3,30 +3,27 @@
 #include <algorithm>
 #include <cstring>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
+#include "shell/viewer.h"
 #include "state/hexrows.h"
-#include "state/viewer.h"
 
 namespace {
 
 // The drag: a drawing context held from press to release, the client rectangle at the press,
 // and the strip from the anchor to the pointer.
-HDC dragDC = nullptr;
-RECT clientRect;
-RECT dragRect;
-int anchorY = 0;
 
 void RepaintAll(HWND window) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 }
 
-bool BlockComplete() {
-  const MarkState& mark = viewer.mark;
+bool BlockComplete(Viewer& viewer) {
+  const MarkState& mark = viewer.view.mark;
   return mark.markFirst != kNoLine && mark.markFirst < mark.markLast;
 }
 
@@ -34,54 +31,59 @@ int16_t PointY(LPARAM lParam) {
   return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
 }
 
-void LeftDown(HWND window, int16_t y) {
+void LeftDown(HWND window, Viewer& viewer, int16_t y) {
   if (viewer.options.forcedText == 1) return;
-  MarkState& mark = viewer.mark;
+  MarkState& mark = viewer.view.mark;
   mark.dragging = 1;
   viewer.view.lineScrollPending = 0;
-  mark.markFirst = mark.markLast = LineAtPoint(y);
-  GetClientRect(window, &clientRect);
-  if (dragDC != nullptr) ReleaseDC(window, dragDC);
-  dragDC = GetDC(window);
-  anchorY = y;
-  dragRect = RECT{clientRect.left, y, clientRect.right, clientRect.bottom};
+  mark.markFirst = mark.markLast = LineAtPoint(viewer, y);
+  GetClientRect(window, &viewer.view.mark.dragClient);
+  if (viewer.view.mark.dragDC != nullptr) ReleaseDC(window, viewer.view.mark.dragDC);
+  viewer.view.mark.dragDC = GetDC(window);
+  viewer.view.mark.anchorY = y;
+  viewer.view.mark.dragRect =
+      RECT{viewer.view.mark.dragClient.left, y, viewer.view.mark.dragClient.right,
+           viewer.view.mark.dragClient.bottom};
   SetCapture(window);
 }
 
-void Move(HWND window, int16_t y) {
-  MarkState& mark = viewer.mark;
+void Move(HWND window, Viewer& viewer, int16_t y) {
+  MarkState& mark = viewer.view.mark;
   if (mark.dragging != 1) return;
   viewer.view.lineScrollPending = 0;
-  const LineNumber line = LineAtPoint(y);
+  const LineNumber line = LineAtPoint(viewer, y);
   if (line < mark.markFirst) return;  // the block never grows above its first line
   mark.markLast = line;
   const int pointerY = std::max<int>(y, 0);
-  dragRect = RECT{clientRect.left, std::min(anchorY, pointerY), clientRect.right,
-                  std::max(anchorY, pointerY)};
-  if (dragDC != nullptr) {
-    Rectangle(dragDC, dragRect.left, dragRect.top, dragRect.right, dragRect.bottom);
+  viewer.view.mark.dragRect =
+      RECT{viewer.view.mark.dragClient.left, std::min(viewer.view.mark.anchorY, pointerY),
+           viewer.view.mark.dragClient.right, std::max(viewer.view.mark.anchorY, pointerY)};
+  if (viewer.view.mark.dragDC != nullptr) {
+    Rectangle(viewer.view.mark.dragDC, viewer.view.mark.dragRect.left,
+              viewer.view.mark.dragRect.top, viewer.view.mark.dragRect.right,
+              viewer.view.mark.dragRect.bottom);
   }
-  InvalidateRect(window, &dragRect, TRUE);
+  InvalidateRect(window, &viewer.view.mark.dragRect, TRUE);
   UpdateWindow(window);
 }
 
-void LeftUp(HWND window, int16_t y) {
-  MarkState& mark = viewer.mark;
+void LeftUp(HWND window, Viewer& viewer, int16_t y) {
+  MarkState& mark = viewer.view.mark;
   if (mark.dragging != 1) return;
   mark.dragging = 0;
   viewer.view.lineScrollPending = 0;
   ReleaseCapture();
-  if (dragDC != nullptr) {
-    ReleaseDC(window, dragDC);
-    dragDC = nullptr;
+  if (viewer.view.mark.dragDC != nullptr) {
+    ReleaseDC(window, viewer.view.mark.dragDC);
+    viewer.view.mark.dragDC = nullptr;
   }
-  const LineNumber line = LineAtPoint(y);
+  const LineNumber line = LineAtPoint(viewer, y);
   mark.markLast = line;
   if (line < mark.markFirst) {  // dragged upward: release line up to the press line
     mark.markLast = mark.markFirst;
     mark.markFirst = line;
   }
-  if (BlockComplete()) {
+  if (BlockComplete(viewer)) {
     mark.markValid = 1;
   } else {
     mark.markValid = 0;
@@ -90,41 +92,42 @@ void LeftUp(HWND window, int16_t y) {
 }
 
 // The left double-click's line is kept in the output ranges, which UnMark leaves alone.
-void LeftDoubleClick(int16_t y) {
+void LeftDoubleClick(Viewer& viewer, int16_t y) {
   if (viewer.options.forcedText == 1) return;
-  MarkState& mark = viewer.mark;
+  MarkState& mark = viewer.view.mark;
   viewer.view.lineScrollPending = 0;
-  mark.copyFirst = mark.rangeFirst = LineAtPoint(y);
+  mark.copyFirst = mark.rangeFirst = LineAtPoint(viewer, y);
   mark.markValid = 0;
 }
 
-void RightDoubleClick(HWND window, int16_t y) {
+void RightDoubleClick(HWND window, Viewer& viewer, int16_t y) {
   if (viewer.options.forcedText == 1) return;
-  MarkState& mark = viewer.mark;
+  MarkState& mark = viewer.view.mark;
   viewer.view.lineScrollPending = 0;
-  const LineNumber line = LineAtPoint(y);
+  const LineNumber line = LineAtPoint(viewer, y);
   mark.copyLast = mark.rangeLast = line;
   mark.markValid = mark.copyFirst != kNoLine && line > mark.copyFirst ? 1 : 0;
   PostMessage(window, QVM_APPLYDOUBLECLICKS, 0, 0);
 }
 
-size_t FillText(FileOffset start, FileOffset end, uint8_t* out) {
-  const size_t got = ReadDocumentBytes(start, out, static_cast<size_t>(end - start));
+size_t FillText(Viewer& viewer, FileOffset start, FileOffset end, uint8_t* out) {
+  const size_t got =
+      ReadDocumentBytes(viewer.document, start, out, static_cast<size_t>(end - start));
   out[got] = '\0';
   return got;
 }
 
-void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
+void FillHexRows(Viewer& viewer, FileOffset start, FileOffset end, uint8_t* out) {
   char* place = reinterpret_cast<char*>(out);
   // Read a stretch of rows at a time: one read per row would cost a call per 16 bytes.
   static uint8_t stretch[1024 * kHexRowBytes];
-  const int digits = DocumentOffsetDigits();
+  const int digits = DocumentOffsetDigits(viewer.document);
   const int length = HexRowLength(digits);
   for (FileOffset at = start; at < end;) {
     // Whole rows: the last one shows its 16 bytes even where the range ends inside it.
     const int64_t rowsSpan = (end - at + kHexRowBytes - 1) / kHexRowBytes * kHexRowBytes;
     const auto want = static_cast<size_t>(std::min<int64_t>(rowsSpan, sizeof stretch));
-    const size_t got = ReadDocumentBytes(at, stretch, want);
+    const size_t got = ReadDocumentBytes(viewer.document, at, stretch, want);
     for (size_t i = 0; i < want; i += kHexRowBytes) {
       const size_t count = got > i ? std::min<size_t>(got - i, kHexRowBytes) : 0;
       char row[kHexRowRoom];
@@ -140,7 +143,7 @@ void FillHexRows(FileOffset start, FileOffset end, uint8_t* out) {
   *place = '\0';
 }
 
-void HandToClipboard(HGLOBAL block) {
+void HandToClipboard(Viewer& viewer, HGLOBAL block) {
   if (OpenClipboard(viewer.shell.mainWindow)) {
     EmptyClipboard();
     SetClipboardData(CF_TEXT, block);
@@ -150,13 +153,14 @@ void HandToClipboard(HGLOBAL block) {
   }
 }
 
-void CopyRange(LineNumber first, LineNumber last) {
-  const FileOffset end = LineFileOffset(last);
-  const FileOffset start = std::min(LineFileOffset(first), end);
-  const bool hex = viewer.options.hexDisplay == 1;
+void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
+  const FileOffset end = LineFileOffset(viewer.document, last);
+  const FileOffset start = std::min(LineFileOffset(viewer.document, first), end);
+  const bool hex = viewer.view.hexDisplay == 1;
   const auto length = static_cast<uint64_t>(end - start);
   const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
-  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits()) + 1) + 1 : length + 1;
+  const uint64_t size =
+      hex ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 1) + 1 : length + 1;
   if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
@@ -170,111 +174,113 @@ void CopyRange(LineNumber first, LineNumber last) {
     return;
   }
   if (hex) {
-    FillHexRows(start, end, text);
+    FillHexRows(viewer, start, end, text);
   } else {
-    FillText(start, end, text);
+    FillText(viewer, start, end, text);
   }
   GlobalUnlock(block);
-  HandToClipboard(block);
+  HandToClipboard(viewer, block);
 }
 
 }  // namespace
 
-LineNumber LineAtPoint(int16_t y) {
+LineNumber LineAtPoint(Viewer& viewer, int16_t y) {
   // A pointer above the client area counts as on the top row.
   const int32_t height = viewer.view.lineHeight > 0 ? viewer.view.lineHeight : 1;
   const LineNumber line = viewer.view.topLine + std::max<int32_t>(y, 0) / height;
   return std::min(line, viewer.document.lineCount);
 }
 
-void BeginMarkCommand(HWND window) {
+void BeginMarkCommand(HWND window, Viewer& viewer) {
   (void)window;
-  MarkState& mark = viewer.mark;
+  MarkState& mark = viewer.view.mark;
   mark.markFirst = mark.markLast = std::min(viewer.view.topLine, viewer.document.lineCount);
   mark.markValid = 0;
   mark.marking = 1;
 }
 
-void MarkEndCommand(HWND window) {
+void MarkEndCommand(HWND window, Viewer& viewer) {
   (void)window;
-  MarkState& mark = viewer.mark;
+  MarkState& mark = viewer.view.mark;
   mark.marking = 0;
   if (mark.markLast > viewer.document.lineCount) mark.markLast = viewer.document.lineCount;
-  mark.markValid = BlockComplete() ? 1 : 0;
+  mark.markValid = BlockComplete(viewer) ? 1 : 0;
 }
 
-void UnMarkCommand(HWND window) {
-  MarkState& mark = viewer.mark;
+void UnMarkCommand(HWND window, Viewer& viewer) {
+  MarkState& mark = viewer.view.mark;
   mark.markFirst = mark.markLast = kNoLine;
   mark.markValid = 0;
   mark.marking = 0;
   RepaintAll(window);
 }
 
-void CopyPageCommand(HWND window) {
+void CopyPageCommand(HWND window, Viewer& viewer) {
   (void)window;
-  CopyLines(viewer.view.topLine, viewer.view.bottomLine);
+  CopyLines(viewer, viewer.view.topLine, viewer.view.bottomLine);
 }
 
-void CopyBlockCommand(HWND window) {
+void CopyBlockCommand(HWND window, Viewer& viewer) {
   (void)window;
-  if (viewer.mark.markValid == 1 && BlockComplete()) {
-    CopyLines(viewer.mark.markFirst, viewer.mark.markLast);
+  if (viewer.view.mark.markValid == 1 && BlockComplete(viewer)) {
+    CopyLines(viewer, viewer.view.mark.markFirst, viewer.view.mark.markLast);
   }
 }
 
-void ApplyDoubleClickBlock(HWND window) {
-  MarkState& mark = viewer.mark;
+void ApplyDoubleClickBlock(HWND window, Viewer& viewer) {
+  MarkState& mark = viewer.view.mark;
   if (mark.copyFirst == kNoLine || mark.copyLast == kNoLine || mark.copyLast <= mark.copyFirst) {
     return;
   }
   mark.markFirst = mark.copyFirst;
   mark.markLast = std::min(mark.copyLast, viewer.document.lineCount);
-  mark.markValid = BlockComplete() ? 1 : 0;
+  mark.markValid = BlockComplete(viewer) ? 1 : 0;
   mark.marking = 0;
   RepaintAll(window);
 }
 
-void MarkMouse(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+void MarkMouse(HWND window, Viewer& viewer, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)wParam;
   const int16_t y = PointY(lParam);
   switch (message) {
     case WM_LBUTTONDOWN:
-      LeftDown(window, y);
+      LeftDown(window, viewer, y);
       break;
     case WM_MOUSEMOVE:
-      Move(window, y);
+      Move(window, viewer, y);
       break;
     case WM_LBUTTONUP:
-      LeftUp(window, y);
+      LeftUp(window, viewer, y);
       break;
     case WM_LBUTTONDBLCLK:
-      LeftDoubleClick(y);
+      LeftDoubleClick(viewer, y);
       break;
     case WM_RBUTTONDOWN:
-      if (viewer.mark.rightClickUnmarks == 1) PostMessage(window, WM_COMMAND, IDM_UNMARK, 0);
+      if (viewer.view.mark.rightClickUnmarks == 1) PostMessage(window, WM_COMMAND, IDM_UNMARK, 0);
       break;
     case WM_RBUTTONDBLCLK:
-      RightDoubleClick(window, y);
+      RightDoubleClick(window, viewer, y);
       break;
     default:
       break;
   }
 }
 
-void CopyLines(LineNumber first, LineNumber last) {
-  MarkState& mark = viewer.mark;
+void CopyLines(Viewer& viewer, LineNumber first, LineNumber last) {
+  MarkState& mark = viewer.view.mark;
   mark.copyFirst = first;
   mark.copyLast = last;
   const LineNumber count = viewer.document.lineCount;
-  if (viewer.document.fileLoaded != 1 || fileWindow.buffer == nullptr || first < LineNumber(0) ||
-      last < LineNumber(0)) {
+  if (viewer.document.fileLoaded != 1 || viewer.document.window.buffer == nullptr ||
+      first < LineNumber(0) || last < LineNumber(0)) {
     return;  // no document: nothing to copy
   }
   // The line in progress at the end of a count still running ends where the count does.
-  if (last >= count && fileWindow.countDone == 0) CountToEnd(viewer.shell.mainWindow);
+  if (last >= count && viewer.document.window.countDone == 0)
+    CountToEnd(viewer.shell.mainWindow, viewer.document);
   const LineNumber end = std::min(last, viewer.document.lineCount);
   const LineNumber begin = std::min(first, end);
-  CopyRange(begin, end);
-  PositionWindow(viewer.view.topLine);  // the window holds the page on screen again
+  CopyRange(viewer, begin, end);
+  PositionWindow(viewer.document,
+                 viewer.view.topLine);  // the window holds the page on screen again
 }

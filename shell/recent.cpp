@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "display/counting.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
+#include "shell/viewer.h"
 #include "state/profilenames.h"
-#include "state/viewer.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void UpdateRecentMenu(HWND window) {
 
 // Opens path in place of the document; false when the file could not be opened at all, in
 // which case the document shown stays.
-bool OpenPath(HWND window, const std::string& path) {
+bool OpenPath(HWND window, Viewer& viewer, const std::string& path) {
   if (path.size() >= sizeof viewer.document.fileName) {
     const std::string text = "Cannot open the file\n" + path + "\n\nFile name too long.";
     MessageBox(window, text.c_str(), "Quilvane", MB_OK | MB_ICONEXCLAMATION);
@@ -93,26 +94,26 @@ bool OpenPath(HWND window, const std::string& path) {
   std::snprintf(viewer.document.fileName, sizeof viewer.document.fileName, "%s", path.c_str());
   // The Open dialog starts at the file shown.
   std::snprintf(viewer.shell.openPath, sizeof viewer.shell.openPath, "%s", path.c_str());
-  SetFileTitle(path.c_str());
-  if (LoadDocument(viewer.document.fileName) == 0) {
+  SetFileTitle(viewer, path.c_str());
+  if (LoadFile(viewer, viewer.document.fileName) == 0) {
     InvalidateRect(window, nullptr, TRUE);  // a failed load leaves no document to show
     return true;
   }
-  CountInBackground(window);
+  CountInBackground(window, viewer.document);
   NoteRecentFile(window, viewer.document.fileName);
-  ShowOpenedDocument(window);
+  ShowOpenedDocument(window, viewer);
   return true;
 }
 
 }  // namespace
 
-void SetFileTitle(const char* path) {
+void SetFileTitle(Viewer& viewer, const char* path) {
   const char* slash = std::strrchr(path, '/');
   std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
                 slash != nullptr ? slash + 1 : path);
 }
 
-void LoadRecentFiles() {
+void LoadRecentFiles(Viewer& viewer) {
   recent.clear();
   for (int i = 0; i < kRecentFiles; ++i) {
     char path[kPathSize] = {};
@@ -126,7 +127,8 @@ void LoadRecentFiles() {
 
 // Keys past the list are emptied only where the profile holds a file: a profile that never
 // had recent files gets none of their keys.
-void AddRecentFileKeys(std::vector<std::string>* keys, std::vector<std::string>* values) {
+void AddRecentFileKeys(Viewer& viewer, std::vector<std::string>* keys,
+                       std::vector<std::string>* values) {
   for (int i = 0; i < kRecentFiles; ++i) {
     const size_t at = static_cast<size_t>(i);
     const std::string key = KeyFor(i);
@@ -151,26 +153,26 @@ void NoteRecentFile(HWND window, const char* path) {
   UpdateRecentMenu(window);
 }
 
-void StartGettingAround(HWND window) {
+void StartGettingAround(HWND window, Viewer& viewer) {
   DragAcceptFiles(window, TRUE);
   if (viewer.document.fileLoaded == 1) {
     NoteRecentFile(window, viewer.document.fileName);
   } else {
     UpdateRecentMenu(window);
   }
-  StartFollowEnd(window);
+  StartFollowEnd(window, viewer);
 }
 
-void OpenRecentFile(HWND window, int index) {
+void OpenRecentFile(HWND window, Viewer& viewer, int index) {
   if (index < 0 || static_cast<size_t>(index) >= recent.size()) return;
   const std::string path = recent[static_cast<size_t>(index)];
-  if (OpenPath(window, path)) return;
+  if (OpenPath(window, viewer, path)) return;
   // A file that is no longer there leaves the list.
   std::erase(recent, path);
   UpdateRecentMenu(window);
 }
 
-void OpenDroppedFiles(HWND window, HDROP drop) {
+void OpenDroppedFiles(HWND window, Viewer& viewer, HDROP drop) {
   const UINT count = DragQueryFile(drop, 0xFFFF, nullptr, 0);
   std::string path;
   if (count > 0) {
@@ -178,5 +180,5 @@ void OpenDroppedFiles(HWND window, HDROP drop) {
     path.resize(DragQueryFile(drop, 0, path.data(), static_cast<UINT>(path.size())));
   }
   DragFinish(drop);
-  if (!path.empty()) OpenPath(window, path);
+  if (!path.empty()) OpenPath(window, viewer, path);
 }

@@ -1,13 +1,15 @@
-// The automation report of single fields: every field of ViewerState and of the FileWindow by
-// its name, in the report's forms (decimal numbers, #RRGGBB colours, buffer addresses as offsets
-// from the buffer); texts go as their bytes, and the report quotes them as all its texts.
+// The automation report of single fields: every field of the main window's record (its
+// Document with the FileWindow, its View, the settings and the shell's handles) by its field
+// name alone, in the report's forms (decimal
+// numbers, #RRGGBB colours, buffer addresses as offsets from the buffer); texts go as their bytes,
+// and the report quotes them as all its texts.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "fileaccess/filewindow.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -32,9 +34,9 @@ std::string Color(COLORREF color) {
   return text;
 }
 
-std::string Address(const uint8_t* address) {
-  if (address == nullptr || fileWindow.buffer == nullptr) return "-1";
-  return Number(address - fileWindow.buffer);
+std::string Address(const Viewer& viewer, const uint8_t* address) {
+  if (address == nullptr || viewer.document.window.buffer == nullptr) return "-1";
+  return Number(address - viewer.document.window.buffer);
 }
 
 std::string Handle(const void* handle) {
@@ -49,19 +51,19 @@ std::optional<std::string> FilterList(const char* list) {
   return std::string(list, length + 2);
 }
 
-std::string BlockTableEntries() {
+std::string BlockTableEntries(const Viewer& viewer) {
   std::string out;
-  const FileWindow& w = fileWindow;
+  const FileWindow& w = viewer.document.window;
   for (uint64_t k = 0; k < w.blockCount; ++k) {
     if (k > 0) out += ',';
-    out += std::to_string(LinesThroughBlock(k));
+    out += std::to_string(LinesThroughBlock(viewer.document, k));
   }
   return out;
 }
 
-std::string LineTableEntries() {
+std::string LineTableEntries(const Viewer& viewer) {
   std::string out;
-  const FileWindow& w = fileWindow;
+  const FileWindow& w = viewer.document.window;
   if (w.LineTable == nullptr) return out;
   for (uint32_t j = 0; j < kLineTableEntries && w.LineTable[j] != kLineTableEnd; ++j) {
     if (j > 0) out += ',';
@@ -73,19 +75,19 @@ std::string LineTableEntries() {
 // A field is printed as the report writes it, or is a text (null, or bytes the report quotes).
 struct FieldRow {
   const char* name;
-  std::string (*print)();
-  std::optional<std::string> (*text)() = nullptr;
+  std::string (*print)(const Viewer& viewer);
+  std::optional<std::string> (*text)(const Viewer& viewer) = nullptr;
 };
 
-#define QV_NUMBER(name, field)         \
-  {                                    \
-    name, [] { return Number(field); } \
+#define QV_NUMBER(name, field)                               \
+  {                                                          \
+    name, [](const Viewer& viewer) { return Number(field); } \
   }
 
 const FieldRow kFields[] = {
-    // DocumentState
-    {"fileName", nullptr, [] { return Text(viewer.document.fileName); }},
-    {"fileTitle", nullptr, [] { return Text(viewer.document.fileTitle); }},
+    // Document
+    {"fileName", nullptr, [](const Viewer& viewer) { return Text(viewer.document.fileName); }},
+    {"fileTitle", nullptr, [](const Viewer& viewer) { return Text(viewer.document.fileTitle); }},
     QV_NUMBER("fileHandle", viewer.document.fileHandle),
     QV_NUMBER("fileSize", viewer.document.fileSize),
     QV_NUMBER("fileLoaded", viewer.document.fileLoaded),
@@ -95,28 +97,28 @@ const FieldRow kFields[] = {
     QV_NUMBER("hexRowCount", viewer.document.hexRowCount),
     QV_NUMBER("warningCancelled", viewer.document.warningCancelled),
     {"characterSet",
-     [] {
+     [](const Viewer& viewer) {
        return std::string(viewer.document.characterSet == CharacterSet::utf8 ? "utf8" : "oem");
      }},
     // DisplayOptions
     QV_NUMBER("autoDetect", viewer.options.autoDetect),
     QV_NUMBER("hexFileType", viewer.options.hexFileType),
     QV_NUMBER("textFileType", viewer.options.textFileType),
-    QV_NUMBER("hexDisplay", viewer.options.hexDisplay),
+    QV_NUMBER("hexDisplay", viewer.view.hexDisplay),
     QV_NUMBER("textDisplayLocked", viewer.options.textDisplayLocked),
     QV_NUMBER("asciiFilter", viewer.options.asciiFilter),
     QV_NUMBER("warningsOn", viewer.options.warningsOn),
     QV_NUMBER("forcedText", viewer.options.forcedText),
     QV_NUMBER("optionsChanged", viewer.options.optionsChanged),
-    {"textExtensions", nullptr, [] { return Text(viewer.options.textExtensions); }},
-    {"hexExtensions", nullptr, [] { return Text(viewer.options.hexExtensions); }},
-    // ViewState
+    {"textExtensions", nullptr, [](const Viewer& viewer) { return Text(viewer.options.textExtensions); }},
+    {"hexExtensions", nullptr, [](const Viewer& viewer) { return Text(viewer.options.hexExtensions); }},
+    // View
     QV_NUMBER("topLine", viewer.view.topLine),
     QV_NUMBER("bottomLine", viewer.view.bottomLine),
     QV_NUMBER("pageLines", viewer.view.pageLines),
     QV_NUMBER("targetTopLine", viewer.view.targetTopLine),
     QV_NUMBER("paintedTopLine", viewer.view.paintedTopLine),
-    {"topAddress", [] { return Address(viewer.view.topAddress); }},
+    {"topAddress", [](const Viewer& viewer) { return Address(viewer, viewer.view.topAddress); }},
     QV_NUMBER("vScrollPos", viewer.view.vScrollPos),
     QV_NUMBER("maxVScrollPos", viewer.view.maxVScrollPos),
     QV_NUMBER("firstColumn", viewer.view.firstColumn),
@@ -132,95 +134,95 @@ const FieldRow kFields[] = {
     QV_NUMBER("firstPaintDone", viewer.view.firstPaintDone),
     QV_NUMBER("lineScrollPending", viewer.view.lineScrollPending),
     QV_NUMBER("lineScrollUp", viewer.view.lineScrollUp),
-    QV_NUMBER("scrollDirection", viewer.view.scrollDirection),
-    // MarkState
-    QV_NUMBER("markFirst", viewer.mark.markFirst),
-    QV_NUMBER("markLast", viewer.mark.markLast),
-    QV_NUMBER("markValid", viewer.mark.markValid),
-    QV_NUMBER("marking", viewer.mark.marking),
-    QV_NUMBER("dragging", viewer.mark.dragging),
-    QV_NUMBER("rightClickUnmarks", viewer.mark.rightClickUnmarks),
-    QV_NUMBER("rangeFirst", viewer.mark.rangeFirst),
-    QV_NUMBER("rangeLast", viewer.mark.rangeLast),
-    QV_NUMBER("copyFirst", viewer.mark.copyFirst),
-    QV_NUMBER("copyLast", viewer.mark.copyLast),
-    // SearchState
-    {"searchText", nullptr, [] { return Text(viewer.search.searchText); }},
+    QV_NUMBER("scrollDirection", viewer.document.window.scrollDirection),
+    // View: the mark
+    QV_NUMBER("markFirst", viewer.view.mark.markFirst),
+    QV_NUMBER("markLast", viewer.view.mark.markLast),
+    QV_NUMBER("markValid", viewer.view.mark.markValid),
+    QV_NUMBER("marking", viewer.view.mark.marking),
+    QV_NUMBER("dragging", viewer.view.mark.dragging),
+    QV_NUMBER("rightClickUnmarks", viewer.view.mark.rightClickUnmarks),
+    QV_NUMBER("rangeFirst", viewer.view.mark.rangeFirst),
+    QV_NUMBER("rangeLast", viewer.view.mark.rangeLast),
+    QV_NUMBER("copyFirst", viewer.view.mark.copyFirst),
+    QV_NUMBER("copyLast", viewer.view.mark.copyLast),
+    // SearchState, and the View's found line
+    {"searchText", nullptr, [](const Viewer& viewer) { return Text(viewer.search.searchText); }},
     QV_NUMBER("ignoreCase", viewer.search.ignoreCase),
     QV_NUMBER("searchForward", viewer.search.searchForward),
-    QV_NUMBER("foundLine", viewer.search.foundLine),
-    QV_NUMBER("highlightFound", viewer.search.highlightFound),
-    QV_NUMBER("scrollToLine", viewer.search.scrollToLine),
-    // ColorSettings
-    {"backgroundColor", [] { return Color(viewer.colors.backgroundColor); }},
-    {"textColor", [] { return Color(viewer.colors.textColor); }},
-    {"highlightBackground", [] { return Color(viewer.colors.highlightBackground); }},
-    {"highlightText", [] { return Color(viewer.colors.highlightText); }},
+    QV_NUMBER("foundLine", viewer.view.foundLine),
+    QV_NUMBER("highlightFound", viewer.view.highlightFound),
+    QV_NUMBER("scrollToLine", viewer.view.scrollToLine),
+    // View: its colours
+    {"backgroundColor", [](const Viewer& viewer) { return Color(viewer.view.colors.backgroundColor); }},
+    {"textColor", [](const Viewer& viewer) { return Color(viewer.view.colors.textColor); }},
+    {"highlightBackground", [](const Viewer& viewer) { return Color(viewer.view.colors.highlightBackground); }},
+    {"highlightText", [](const Viewer& viewer) { return Color(viewer.view.colors.highlightText); }},
     // WindowPlacement
     QV_NUMBER("x", viewer.placement.x),
     QV_NUMBER("y", viewer.placement.y),
     QV_NUMBER("width", viewer.placement.width),
     QV_NUMBER("height", viewer.placement.height),
     // ProgramPaths
-    {"modulePath", nullptr, [] { return Text(viewer.paths.modulePath); }},
-    {"helpPath", nullptr, [] { return Text(viewer.paths.helpPath); }},
-    {"profilePath", nullptr, [] { return Text(viewer.paths.profilePath); }},
+    {"modulePath", nullptr, [](const Viewer& viewer) { return Text(viewer.paths.modulePath); }},
+    {"helpPath", nullptr, [](const Viewer& viewer) { return Text(viewer.paths.helpPath); }},
+    {"profilePath", nullptr, [](const Viewer& viewer) { return Text(viewer.paths.profilePath); }},
     // ShellState
-    {"instance", [] { return Handle(viewer.shell.instance); }},
-    {"mainWindow", [] { return Handle(viewer.shell.mainWindow); }},
-    {"displayFont", [] { return Handle(viewer.shell.displayFont); }},
-    {"waitCursor", [] { return Handle(viewer.shell.waitCursor); }},
-    {"arrowCursor", [] { return Handle(viewer.shell.arrowCursor); }},
-    {"openPath", nullptr, [] { return Text(viewer.shell.openPath); }},
-    {"windowTitle", nullptr, [] { return Text(viewer.shell.windowTitle); }},
-    {"titleText", nullptr, [] { return Text(viewer.shell.titleText); }},
+    {"instance", [](const Viewer& viewer) { return Handle(viewer.shell.instance); }},
+    {"mainWindow", [](const Viewer& viewer) { return Handle(viewer.shell.mainWindow); }},
+    {"displayFont", [](const Viewer& viewer) { return Handle(viewer.view.displayFont); }},
+    {"waitCursor", [](const Viewer& viewer) { return Handle(viewer.shell.waitCursor); }},
+    {"arrowCursor", [](const Viewer& viewer) { return Handle(viewer.shell.arrowCursor); }},
+    {"openPath", nullptr, [](const Viewer& viewer) { return Text(viewer.shell.openPath); }},
+    {"windowTitle", nullptr, [](const Viewer& viewer) { return Text(viewer.shell.windowTitle); }},
+    {"titleText", nullptr, [](const Viewer& viewer) { return Text(viewer.shell.titleText); }},
     QV_NUMBER("openDialogRecord.lStructSize", viewer.shell.openDialogRecord.lStructSize),
-    {"openDialogRecord.hwndOwner", [] { return Handle(viewer.shell.openDialogRecord.hwndOwner); }},
+    {"openDialogRecord.hwndOwner", [](const Viewer& viewer) { return Handle(viewer.shell.openDialogRecord.hwndOwner); }},
     {"openDialogRecord.lpstrFilter", nullptr,
-     [] { return FilterList(viewer.shell.openDialogRecord.lpstrFilter); }},
+     [](const Viewer& viewer) { return FilterList(viewer.shell.openDialogRecord.lpstrFilter); }},
     {"openDialogRecord.lpstrCustomFilter", nullptr,
-     [] { return Text(viewer.shell.openDialogRecord.lpstrCustomFilter); }},
+     [](const Viewer& viewer) { return Text(viewer.shell.openDialogRecord.lpstrCustomFilter); }},
     QV_NUMBER("openDialogRecord.nMaxCustFilter", viewer.shell.openDialogRecord.nMaxCustFilter),
     QV_NUMBER("openDialogRecord.nFilterIndex", viewer.shell.openDialogRecord.nFilterIndex),
     {"openDialogRecord.lpstrFile", nullptr,
-     [] { return Text(viewer.shell.openDialogRecord.lpstrFile); }},
+     [](const Viewer& viewer) { return Text(viewer.shell.openDialogRecord.lpstrFile); }},
     {"openDialogRecord.lpstrFileTitle", nullptr,
-     [] { return Text(viewer.shell.openDialogRecord.lpstrFileTitle); }},
+     [](const Viewer& viewer) { return Text(viewer.shell.openDialogRecord.lpstrFileTitle); }},
     {"openDialogRecord.lpstrInitialDir", nullptr,
-     [] { return Text(viewer.shell.openDialogRecord.lpstrInitialDir); }},
+     [](const Viewer& viewer) { return Text(viewer.shell.openDialogRecord.lpstrInitialDir); }},
     QV_NUMBER("openDialogRecord.nMaxFile", viewer.shell.openDialogRecord.nMaxFile),
     QV_NUMBER("openDialogRecord.nMaxFileTitle", viewer.shell.openDialogRecord.nMaxFileTitle),
     {"openDialogRecord.lpstrTitle", nullptr,
-     [] { return Text(viewer.shell.openDialogRecord.lpstrTitle); }},
+     [](const Viewer& viewer) { return Text(viewer.shell.openDialogRecord.lpstrTitle); }},
     QV_NUMBER("openDialogRecord.Flags", viewer.shell.openDialogRecord.Flags),
     {"openDialogRecord.lpstrDefExt", nullptr,
-     [] { return Text(viewer.shell.openDialogRecord.lpstrDefExt); }},
+     [](const Viewer& viewer) { return Text(viewer.shell.openDialogRecord.lpstrDefExt); }},
     QV_NUMBER("printDialogRecord.lStructSize", viewer.shell.printDialogRecord.lStructSize),
     {"printDialogRecord.hwndOwner",
-     [] { return Handle(viewer.shell.printDialogRecord.hwndOwner); }},
-    {"printDialogRecord.hDevMode", [] { return Handle(viewer.shell.printDialogRecord.hDevMode); }},
+     [](const Viewer& viewer) { return Handle(viewer.shell.printDialogRecord.hwndOwner); }},
+    {"printDialogRecord.hDevMode", [](const Viewer& viewer) { return Handle(viewer.shell.printDialogRecord.hDevMode); }},
     {"printDialogRecord.hDevNames",
-     [] { return Handle(viewer.shell.printDialogRecord.hDevNames); }},
-    {"printDialogRecord.hDC", [] { return Handle(viewer.shell.printDialogRecord.hDC); }},
+     [](const Viewer& viewer) { return Handle(viewer.shell.printDialogRecord.hDevNames); }},
+    {"printDialogRecord.hDC", [](const Viewer& viewer) { return Handle(viewer.shell.printDialogRecord.hDC); }},
     QV_NUMBER("printDialogRecord.Flags", viewer.shell.printDialogRecord.Flags),
     QV_NUMBER("printDialogRecord.nCopies", viewer.shell.printDialogRecord.nCopies),
     // FileWindow
-    {"bufferHandle", [] { return Handle(fileWindow.bufferHandle); }},
-    {"buffer", [] { return Address(fileWindow.buffer); }},
-    {"upperHalf", [] { return Address(fileWindow.upperHalf); }},
-    {"dataEnd", [] { return Address(fileWindow.dataEnd); }},
-    {"upperBlock", [] { return std::to_string(fileWindow.upperBlock); }},
-    QV_NUMBER("firstLine", fileWindow.firstLine),
-    {"blockCount", [] { return std::to_string(fileWindow.blockCount); }},
-    {"bufferFileOffset", [] { return std::to_string(fileWindow.bufferFileOffset); }},
-    QV_NUMBER("lineBufferOffset", fileWindow.lineBufferOffset),
+    {"bufferHandle", [](const Viewer& viewer) { return Handle(viewer.document.window.bufferHandle); }},
+    {"buffer", [](const Viewer& viewer) { return Address(viewer, viewer.document.window.buffer); }},
+    {"upperHalf", [](const Viewer& viewer) { return Address(viewer, viewer.document.window.upperHalf); }},
+    {"dataEnd", [](const Viewer& viewer) { return Address(viewer, viewer.document.window.dataEnd); }},
+    {"upperBlock", [](const Viewer& viewer) { return std::to_string(viewer.document.window.upperBlock); }},
+    QV_NUMBER("firstLine", viewer.document.window.firstLine),
+    {"blockCount", [](const Viewer& viewer) { return std::to_string(viewer.document.window.blockCount); }},
+    {"bufferFileOffset", [](const Viewer& viewer) { return std::to_string(viewer.document.window.bufferFileOffset); }},
+    QV_NUMBER("lineBufferOffset", viewer.document.window.lineBufferOffset),
     {"rowScheme",
-     [] { return std::string(fileWindow.rowScheme == RowScheme::hexRows ? "hexRows" : "lines"); }},
-    {"lineTableHandle", [] { return Handle(fileWindow.lineTableHandle); }},
-    {"documentSize", [] { return std::to_string(fileWindow.documentSize); }},
-    QV_NUMBER("countDone", fileWindow.countDone),
-    QV_NUMBER("countStopped", fileWindow.countStopped),
-    QV_NUMBER("lineEntries", fileWindow.lineEntries),
+     [](const Viewer& viewer) { return std::string(viewer.document.window.rowScheme == RowScheme::hexRows ? "hexRows" : "lines"); }},
+    {"lineTableHandle", [](const Viewer& viewer) { return Handle(viewer.document.window.lineTableHandle); }},
+    {"documentSize", [](const Viewer& viewer) { return std::to_string(viewer.document.window.documentSize); }},
+    QV_NUMBER("countDone", viewer.document.window.countDone),
+    QV_NUMBER("countStopped", viewer.document.window.countStopped),
+    QV_NUMBER("lineEntries", viewer.document.window.lineEntries),
     {"BlockTable", BlockTableEntries},
     {"LineTable", LineTableEntries},
 };
@@ -230,12 +232,16 @@ const FieldRow kFields[] = {
 }  // namespace
 
 bool ReportStateField(const std::string& name, std::string* value, bool* text) {
+  // Before the main window is made, and after it is gone, the fields are a new record's.
+  static const Viewer kNoWindow;
+  const Viewer* shown = ViewerOf(FindWindow(kMainClassName));
+  const Viewer& viewer = shown != nullptr ? *shown : kNoWindow;
   for (const FieldRow& row : kFields) {
     if (name != row.name) continue;
     *text = false;
     if (row.print != nullptr) {
-      *value = row.print();
-    } else if (const std::optional<std::string> bytes = row.text()) {
+      *value = row.print(viewer);
+    } else if (const std::optional<std::string> bytes = row.text(viewer)) {
       *value = *bytes;
       *text = true;
     } else {

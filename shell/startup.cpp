@@ -3,18 +3,17 @@
 // measurement, the message loop.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "fileaccess/loading.h"
 #include "shell/shell.h"
+#include "shell/viewer.h"
 #include "state/pathname.h"
 #include "state/profilenames.h"
-#include "state/viewer.h"
 
 namespace {
-
-constexpr const char* kClassName = "Quilvane";
 
 // The Open dialog's filter: pairs of description and pattern, ended by an extra NUL.
 constexpr char kOpenFilter[] =
@@ -44,7 +43,7 @@ COLORREF ParseColor(const char* text) {
   return static_cast<COLORREF>(signedValue);
 }
 
-void ReadColor(const char* key, COLORREF* color) {
+void ReadColor(Viewer& viewer, const char* key, COLORREF* color) {
   char defaultText[20];
   std::snprintf(defaultText, sizeof defaultText, "%lu", static_cast<unsigned long>(*color));
   char text[20] = {};
@@ -53,12 +52,12 @@ void ReadColor(const char* key, COLORREF* color) {
   *color = ParseColor(text);
 }
 
-int16_t ReadPlacement(const char* key, int16_t defaultValue) {
+int16_t ReadPlacement(Viewer& viewer, const char* key, int16_t defaultValue) {
   return static_cast<int16_t>(
       GetPrivateProfileInt(kProfileSection, key, defaultValue, viewer.paths.profilePath));
 }
 
-BOOL RegisterMainClass(HINSTANCE instance) {
+BOOL RegisterMainClass(Viewer& viewer, HINSTANCE instance) {
   WNDCLASS wc;
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   wc.lpfnWndProc = QUILVMAINPROC;
@@ -67,13 +66,13 @@ BOOL RegisterMainClass(HINSTANCE instance) {
   wc.hInstance = instance;
   wc.hIcon = LoadIcon(instance, "QUILVAN");
   wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = CreateSolidBrush(viewer.colors.backgroundColor);
+  wc.hbrBackground = CreateSolidBrush(viewer.view.colors.backgroundColor);
   wc.lpszMenuName = "FILEMENU";
-  wc.lpszClassName = kClassName;
+  wc.lpszClassName = kMainClassName;
   return RegisterClass(&wc);
 }
 
-void FillDialogRecords() {
+void FillDialogRecords(Viewer& viewer) {
   ShellState& shell = viewer.shell;
   shell.openDialogRecord = OPENFILENAME{};
   OPENFILENAME& open = shell.openDialogRecord;
@@ -106,12 +105,12 @@ void FillDialogRecords() {
 
 // The metrics of the window's context as it comes, before any paint selects the OEM font;
 // sizing divides by fontHeight, so this must happen before the window is moved or shown.
-void MeasureDefaultFont(HWND window) {
+void MeasureDefaultFont(HWND window, Viewer& viewer) {
   HDC dc = GetDC(window);
   TEXTMETRIC tm;
   GetTextMetrics(dc, &tm);
   ReleaseDC(window, dc);
-  ViewState& view = viewer.view;
+  View& view = viewer.view;
   view.charWidth = static_cast<int16_t>(tm.tmAveCharWidth);
   view.lineHeight = static_cast<int16_t>(tm.tmHeight + tm.tmExternalLeading);
   view.fontHeight = static_cast<int16_t>(tm.tmHeight);
@@ -129,12 +128,11 @@ void FindProgramPaths(HINSTANCE instance, ProgramPaths* paths) {
                 static_cast<int>(sizeof paths->helpPath - 5), stem);
   std::snprintf(paths->profilePath, sizeof paths->profilePath, "%.*s.ini",
                 static_cast<int>(sizeof paths->profilePath - 5), stem);
-  // An installed program, or one whose folder the user cannot write, keeps its profile in the
-  // user's own folder.
+  // A program whose folder the user cannot write keeps its profile in the user's own folder.
   LocateProfile(paths->profilePath, sizeof paths->profilePath, kProfileFolder);
 }
 
-void LoadSettings(HINSTANCE instance) {
+void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   WindowPlacement& place = viewer.placement;
   place.x = 10;
   place.y = 10;
@@ -150,10 +148,10 @@ void LoadSettings(HINSTANCE instance) {
   SetProgramProfile(paths.profilePath);
 
   const WindowPlacement defaults = place;
-  place.x = ReadPlacement(kKeyXOrigin, place.x);
-  place.y = ReadPlacement(kKeyYOrigin, place.y);
-  place.width = ReadPlacement(kKeyXSize, place.width);
-  place.height = ReadPlacement(kKeyYSize, place.height);
+  place.x = ReadPlacement(viewer, kKeyXOrigin, place.x);
+  place.y = ReadPlacement(viewer, kKeyYOrigin, place.y);
+  place.width = ReadPlacement(viewer, kKeyXSize, place.width);
+  place.height = ReadPlacement(viewer, kKeyYSize, place.height);
   // A placement no window can have is neither used nor, at Exit, written back.
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
   const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
@@ -172,21 +170,21 @@ void LoadSettings(HINSTANCE instance) {
   GetPrivateProfileString(kProfileSection, kKeyHexExtensions, defaultList, options.hexExtensions,
                           sizeof options.hexExtensions, paths.profilePath);
 
-  ColorSettings& colors = viewer.colors;
-  ReadColor(kKeyBackgroundColor, &colors.backgroundColor);
-  ReadColor(kKeyTextColor, &colors.textColor);
-  UpdateHighlightColors();
-  LoadRecentFiles();
-  LoadFollowEnd();
+  ColorSettings& colors = viewer.view.colors;
+  ReadColor(viewer, kKeyBackgroundColor, &colors.backgroundColor);
+  ReadColor(viewer, kKeyTextColor, &colors.textColor);
+  UpdateHighlightColors(viewer);
+  LoadRecentFiles(viewer);
+  LoadFollowEnd(viewer);
 }
 
-void UpdateHighlightColors() {
-  ColorSettings& colors = viewer.colors;
+void UpdateHighlightColors(Viewer& viewer) {
+  ColorSettings& colors = viewer.view.colors;
   colors.highlightBackground = ~colors.backgroundColor & 0x00FFFFFF;
   colors.highlightText = ~colors.textColor & 0x00FFFFFF;
 }
 
-void SaveSettings(HWND window) {
+void SaveSettings(HWND window, Viewer& viewer) {
   if (IsIconic(window)) return;
   RECT rect;
   GetWindowRect(window, &rect);
@@ -195,8 +193,8 @@ void SaveSettings(HWND window) {
   for (int i = 0; i < 4; ++i) std::snprintf(numbers[i], sizeof numbers[i], "%d", placement[i]);
   // All in one write, so that a profile never holds half of one exit's keys.
   std::vector<std::string> moreKeys, moreValues;
-  AddRecentFileKeys(&moreKeys, &moreValues);
-  AddFollowEndKey(&moreKeys, &moreValues);
+  AddRecentFileKeys(viewer, &moreKeys, &moreValues);
+  AddFollowEndKey(viewer, &moreKeys, &moreValues);
   std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
                                    kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],
@@ -213,7 +211,8 @@ void SaveSettings(HWND window) {
                           static_cast<int>(keys.size()), viewer.paths.profilePath);
 }
 
-HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
+HWND StartViewer(Viewer& viewer, HINSTANCE instance, HINSTANCE previous, const char* commandLine,
+                 int showCommand) {
   // The whole command line is the file name, unsplit and untrimmed. A name the path buffer
   // cannot hold names no file we could open: cut, it would name another one.
   const char* name = commandLine != nullptr ? commandLine : "";
@@ -224,9 +223,9 @@ HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine
     std::snprintf(text, sizeof text, "Cannot open the file\n%.64s...\n\nFile name too long.", name);
     MessageBox(nullptr, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
   }
-  LoadSettings(instance);
-  viewer.shell.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
-  if (previous == nullptr && !RegisterMainClass(instance)) return nullptr;
+  LoadSettings(viewer, instance);
+  viewer.view.displayFont = static_cast<HFONT>(GetStockObject(OEM_FIXED_FONT));
+  if (previous == nullptr && !RegisterMainClass(viewer, instance)) return nullptr;
   ShellState& shell = viewer.shell;
   shell.instance = instance;
   shell.arrowCursor = LoadCursor(nullptr, IDC_ARROW);
@@ -234,13 +233,13 @@ HWND StartViewer(HINSTANCE instance, HINSTANCE previous, const char* commandLine
 
   // WM_CREATE loads the document while mainWindow is still null.
   HWND window =
-      CreateWindow(kClassName, shell.windowTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
+      CreateWindow(kMainClassName, shell.windowTitle, WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL,
                    viewer.placement.x, viewer.placement.y, viewer.placement.width,
-                   viewer.placement.height, nullptr, nullptr, instance, nullptr);
+                   viewer.placement.height, nullptr, nullptr, instance, &viewer);
   shell.mainWindow = window;
   if (window == nullptr) return nullptr;
-  FillDialogRecords();
-  MeasureDefaultFont(window);
+  FillDialogRecords(viewer);
+  MeasureDefaultFont(window, viewer);
   MoveWindow(window, viewer.placement.x, viewer.placement.y, viewer.placement.width,
              viewer.placement.height, FALSE);
   ShowWindow(window, showCommand);
@@ -258,6 +257,7 @@ int RunMessageLoop() {
 }
 
 int QuilvaneMain(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int showCommand) {
-  if (StartViewer(instance, previous, commandLine, showCommand) == nullptr) return 0;
+  const auto viewer = std::make_unique<Viewer>();
+  if (StartViewer(*viewer, instance, previous, commandLine, showCommand) == nullptr) return 0;
   return RunMessageLoop();
 }

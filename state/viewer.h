@@ -1,13 +1,14 @@
-// The one ViewerState: every piece of working state that more than one part of the viewer
-// touches, with its initial values. Fields keep their documented widths, except line numbers,
-// line counts and ranges, which hold any line of any file (LineNumber), and paths and titles,
-// which hold any length the system allows.
+// The viewer's state below the document: a View of it, the display options, the Find dialog's
+// choices, the window's placement, the program's paths and the shell's handles. The main window
+// owns one of each (shell/viewer.h) and hands each procedure what it works on. Fields keep their
+// documented widths, except line numbers, line counts and ranges, which hold any line of any file
+// (LineNumber), and paths and titles, which hold any length the system allows.
 #pragma once
 
 #include <cstdint>
 
-#include "fileaccess/linetypes.h"
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 inline constexpr int kPathSize = 4096;    // any path the system allows, with its NUL
 inline constexpr int kTitleSize = 4400;   // any composed title
@@ -16,25 +17,10 @@ inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allo
 // The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
 enum class CharacterSet : uint16_t { oem, utf8 };
 
-struct DocumentState {
-  char fileName[kPathSize] = {};
-  char fileTitle[256] = {};
-  HFILE fileHandle = HFILE_ERROR;
-  int64_t fileSize = 0;  // true size of any file
-  uint16_t fileLoaded = 0;
-  uint16_t lineBreakText = 0;
-  LineNumber lineCount;
-  LineNumber textLineCount;
-  LineNumber hexRowCount;
-  uint16_t warningCancelled = 0;
-  CharacterSet characterSet = CharacterSet::oem;  // chosen at each load; the menu switches it
-};
-
 struct DisplayOptions {
   uint16_t autoDetect = 1;
   uint16_t hexFileType = 0;
   uint16_t textFileType = 1;
-  uint16_t hexDisplay = 0;
   uint16_t textDisplayLocked = 0;
   uint16_t asciiFilter = 1;
   uint16_t warningsOn = 1;
@@ -44,7 +30,48 @@ struct DisplayOptions {
   char hexExtensions[80] = "EXE,OBJ,COM,ZIP,OVL,RES";
 };
 
-struct ViewState {
+// Colours come before the view that draws in them.
+struct ColorSettings {
+  COLORREF backgroundColor = 0x00FFFFFF;
+  COLORREF textColor = 0x00000000;
+  COLORREF highlightBackground = 0x00000000;
+  COLORREF highlightText = 0x00FFFFFF;
+};
+
+struct MarkState {
+  LineNumber markFirst = kNoLine;
+  LineNumber markLast = kNoLine;
+  uint16_t markValid = 0;
+  uint16_t marking = 0;
+  uint16_t dragging = 0;
+  uint16_t rightClickUnmarks = 1;
+  LineNumber rangeFirst = kNoLine;
+  LineNumber rangeLast = kNoLine;
+  LineNumber copyFirst = kNoLine;
+  LineNumber copyLast = kNoLine;
+  // A drag with the left button: the context its frame is drawn with, the client area and the
+  // frame, and the y where it began.
+  HDC dragDC = nullptr;
+  RECT dragClient{};
+  RECT dragRect{};
+  int anchorY = 0;
+};
+
+// Widths of lines that go on past the window, by the file offset of their first byte: the text
+// view measures a line once, not at every paint that shows it. A width not ended is a lower
+// bound.
+struct MeasuredLine {
+  int64_t start = -1;
+  int64_t width = 0;
+  bool ended = false;
+  bool filter = false;
+  bool utf8 = false;  // cells of characters, not of bytes
+};
+
+// One view of a document: where it stands, the marked block and the found line it shows, text
+// or hex display, and the font and colours it draws in. A second view of the same document is
+// one more of these.
+struct View {
   LineNumber topLine;
   LineNumber bottomLine;
   uint16_t pageLines = 0;
@@ -67,42 +94,34 @@ struct ViewState {
   uint16_t firstPaintDone = 0;
   uint16_t lineScrollPending = 0;
   uint16_t lineScrollUp = 0;
-  uint16_t scrollDirection = 1;
   // Hex display of a text document: while hexSkipLine is on top, the page starts at the row
   // of file offset hexTopOffset inside it (Go To an offset far into a line), not at its start.
   LineNumber hexSkipLine = kNoLine;
   int64_t hexTopOffset = 0;
-};
-
-struct MarkState {
-  LineNumber markFirst = kNoLine;
-  LineNumber markLast = kNoLine;
-  uint16_t markValid = 0;
-  uint16_t marking = 0;
-  uint16_t dragging = 0;
-  uint16_t rightClickUnmarks = 1;
-  LineNumber rangeFirst = kNoLine;
-  LineNumber rangeLast = kNoLine;
-  LineNumber copyFirst = kNoLine;
-  LineNumber copyLast = kNoLine;
-};
-
-struct SearchState {
-  char searchText[80] = {};
-  uint16_t ignoreCase = 1;
-  uint16_t searchForward = 1;
+  uint16_t hexDisplay = 0;  // 1: the document is shown as hex rows
+  MarkState mark;
   LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
   // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
   uint16_t searchFromFound = 0;
+  ColorSettings colors;
+  HFONT displayFont = nullptr;
+  // The last size message came while no font had been measured, so its height is unrounded.
+  bool clientHeightPending = false;
+  // The found line was drawn inverse and its pixels may still be on screen.
+  bool foundLineOnScreen = false;
+  // A paint could not draw its rows: the next paint draws the whole client area.
+  bool paintFailed = false;
+  MeasuredLine measured[64];
 };
 
-struct ColorSettings {
-  COLORREF backgroundColor = 0x00FFFFFF;
-  COLORREF textColor = 0x00000000;
-  COLORREF highlightBackground = 0x00000000;
-  COLORREF highlightText = 0x00FFFFFF;
+// What the Find dialog asks for, kept for Find Next.
+struct SearchState {
+  char searchText[80] = {};
+  uint16_t ignoreCase = 1;
+  uint16_t searchForward = 1;
+  uint32_t searchesRun = 0;  // searches begun: the shell tells from it that one ran
 };
 
 struct WindowPlacement {
@@ -121,7 +140,6 @@ struct ProgramPaths {
 struct ShellState {
   HINSTANCE instance = nullptr;
   HWND mainWindow = nullptr;
-  HFONT displayFont = nullptr;
   HCURSOR waitCursor = nullptr;
   HCURSOR arrowCursor = nullptr;
   OPENFILENAME openDialogRecord;
@@ -134,19 +152,5 @@ struct ShellState {
   bool workEnded = false;
   uint32_t workEndedAt = 0;
   bool countRunning = false;
+  uint32_t printsRun = 0;  // print jobs begun
 };
-
-struct ViewerState {
-  DocumentState document;
-  DisplayOptions options;
-  ViewState view;
-  MarkState mark;
-  SearchState search;
-  ColorSettings colors;
-  WindowPlacement placement;
-  ProgramPaths paths;
-  ShellState shell;
-};
-
-// The single instance, reached by name from every part.
-inline ViewerState viewer;

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "fileaccess/linetypes.h"
+#include "state/linetypes.h"
 
 inline bool operator==(LineNumber line, int64_t value) {
   return line.get() == value;

@@ -167,7 +167,24 @@ class Backend {
   // Milliseconds since a fixed moment: the system's steady clock, unless the backend keeps
   // time of its own (the automation mode, where time is the script's).
   virtual uint32_t Milliseconds();
+  // A fault is about to end the program: give back what the backend took over (the terminal's
+  // modes and screen), so that the report that follows is seen.
+  virtual void GiveBack() {}
 };
+
+// Mnemonics: in a text, a single '&' marks the character after it, "&&" shows one '&' (and a
+// '&' at the very end shows as itself). MnemonicOf answers the marked character in upper
+// case, or 0; ShownText the text as shown, with at (when given) the index of the marked
+// character in it, or npos.
+char MnemonicOf(const std::string& text);
+std::string ShownText(const std::string& text, size_t* at = nullptr);
+
+// A message box's keys, as every box takes them: the focus moves among the buttons by Tab,
+// Shift+Tab and the arrows; Enter and Space press the focused one, a button's mnemonic (Alt
+// with it, or alone) presses that one, Esc answers the box's escape when it has one. Answers
+// the id of the button pressed, 0 for Esc, or -1 when the box stays (*focus may have moved).
+int MessageBoxKey(const MessageBoxRequest& box, int* focus, WPARAM virtualKey, int character,
+                  UINT modifiers);
 
 // Installs the backend and the program's resources before the program starts.
 void Install(Backend* backend, const ResourceSet* resources);
@@ -188,9 +205,19 @@ using ProgramMain = int (*)(HINSTANCE instance, HINSTANCE previous, const char* 
 // Runs the program on the installed backend; answers its exit code.
 int RunProgram(ProgramMain entry, const std::string& commandLine, int showCommand);
 
+// An exception reached the edge of a procedure the core called (where names it): the state it
+// left half-changed cannot be trusted, so the program does not go on. The backend gives back
+// what it took over, the fault is written to standard error and the process ends with
+// kFaultExitCode; no profile is written from that state.
+inline constexpr int kFaultExitCode = 70;
+[[noreturn]] void ReportFault(const std::string& where, const std::string& what);
+
 // Failure injection of the core's services: the next count calls of that kind fail.
 enum class Failure { GlobalAlloc, LocalAlloc, OpenClipboard, CreateDialog };
 void ArmFailure(Failure what, int count);
+// From now on every read of a viewed file fails with EIO once it reaches offset (the bytes
+// before it are read); a negative offset ends that.
+void FailReadsFrom(int64_t offset);
 
 // ---------------------------------------------------------------------------------------------
 // Input entry points: each delivers what a real window would get, to the window that would
@@ -203,8 +230,11 @@ inline constexpr int kMaxClientSize = 16384;
 inline constexpr int kMaxWheelNotches = 100;
 enum class MouseAction { Down, Up, DoubleClick, Move };
 enum class MouseButton { None, Left, Right };
-// character < 0: the key makes none; control: Ctrl was held (GetKeyState tells the window).
-void InputKey(WPARAM virtualKey, int character, bool control = false, bool shift = false);
+// Keys held with a key: Alt makes it WM_SYSKEYDOWN and WM_SYSCHAR; the dialog manager reads
+// Shift (Shift+Tab goes back).
+enum KeyModifier : UINT { kKeyShift = 1, kKeyControl = 2, kKeyAlt = 4 };
+// character < 0: the key makes none; modifiers: KeyModifier bits.
+void InputKey(WPARAM virtualKey, int character, UINT modifiers = 0);
 void InputChar(int character);
 // shift: Shift was held (MK_SHIFT in the message).
 void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y,

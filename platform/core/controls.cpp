@@ -30,12 +30,6 @@ uint32_t& TokenSerial() {
   return serial;
 }
 
-bool IsButton(ControlKind k) {
-  return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
-         k == ControlKind::RadioButton || k == ControlKind::AutoRadioButton ||
-         k == ControlKind::CheckBox || k == ControlKind::AutoCheckBox;
-}
-
 int CopyOut(const std::string& text, char* buffer, int size) {
   if (buffer == nullptr || size <= 0) return 0;
   const int n = std::min<int>(static_cast<int>(text.size()), size - 1);
@@ -56,23 +50,6 @@ bool StartsWithNoCase(const std::string& item, const char* prefix) {
   return true;
 }
 
-// The controls of the group holding c: from the WS_GROUP control at or before it up to the
-// next WS_GROUP control.
-std::vector<HWND> GroupOf(HWND c) {
-  std::vector<HWND> group;
-  if (!Alive(c->parent)) return {c};
-  const std::vector<HWND>& all = c->parent->children;
-  auto at = std::find(all.begin(), all.end(), c);
-  if (at == all.end()) return {c};
-  auto first = at;
-  while (first != all.begin() && ((*first)->style & WS_GROUP) == 0) --first;
-  for (auto it = first; it != all.end(); ++it) {
-    if (it != first && ((*it)->style & WS_GROUP) != 0) break;
-    group.push_back(*it);
-  }
-  return group;
-}
-
 void TypeChar(HWND c, int ch) {
   if (ch == VK_BACK) {
     if (c->text.empty()) return;
@@ -89,6 +66,29 @@ void TypeChar(HWND c, int ch) {
 }
 
 }  // namespace
+
+bool IsButton(ControlKind k) {
+  return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
+         k == ControlKind::RadioButton || k == ControlKind::AutoRadioButton ||
+         k == ControlKind::CheckBox || k == ControlKind::AutoCheckBox;
+}
+
+// The controls of the group holding c: from the WS_GROUP control at or before it up to the
+// next WS_GROUP control.
+std::vector<HWND> GroupOf(HWND c) {
+  std::vector<HWND> group;
+  if (!Alive(c->parent)) return {c};
+  const std::vector<HWND>& all = c->parent->children;
+  auto at = std::find(all.begin(), all.end(), c);
+  if (at == all.end()) return {c};
+  auto first = at;
+  while (first != all.begin() && ((*first)->style & WS_GROUP) == 0) --first;
+  for (auto it = first; it != all.end(); ++it) {
+    if (it != first && ((*it)->style & WS_GROUP) != 0) break;
+    group.push_back(*it);
+  }
+  return group;
+}
 
 const void* TextAddress(LPARAM token) {
   const auto value = static_cast<uint32_t>(token);
@@ -196,8 +196,40 @@ LRESULT CommonControlProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(c, message, wParam, lParam);
 }
 
-// Static texts, group boxes, frames, icons and scroll bars.
+// Static texts, group boxes, frames, icons and scroll bars; a focused scroll bar moves by the
+// arrows, the page keys, Home and End, as the mouse would move it.
 LRESULT StaticProc(HWND c, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_KEYDOWN && c->kind == ControlKind::ScrollBar && Alive(c->parent)) {
+    WPARAM code = SB_ENDSCROLL;
+    switch (wParam) {
+      case VK_LEFT:
+      case VK_UP:
+        code = SB_LINEUP;
+        break;
+      case VK_RIGHT:
+      case VK_DOWN:
+        code = SB_LINEDOWN;
+        break;
+      case VK_PRIOR:
+        code = SB_PAGEUP;
+        break;
+      case VK_NEXT:
+        code = SB_PAGEDOWN;
+        break;
+      case VK_HOME:
+        code = SB_TOP;
+        break;
+      case VK_END:
+        code = SB_BOTTOM;
+        break;
+      default:
+        return 0;
+    }
+    const LPARAM id = MAKELPARAM(0, static_cast<WORD>(c->id));
+    SendMessage(c->parent, WM_HSCROLL, code, id);
+    if (Alive(c) && Alive(c->parent)) SendMessage(c->parent, WM_HSCROLL, SB_ENDSCROLL, id);
+    return 0;
+  }
   return CommonControlProc(c, message, wParam, lParam);
 }
 

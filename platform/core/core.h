@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -134,6 +135,7 @@ struct WindowRec {
   platform::ScrollInfo vbar, hbar;  // the window's own bars, or the control's (hbar)
   HMENU menu = nullptr;
   bool acceptsFiles = false;  // DragAcceptFiles
+  void* data = nullptr;       // GetWindowData
 
   // Dialogs.
   bool isDialog = false;
@@ -180,8 +182,7 @@ struct QueuedMessage {
   bool charQueued = false;  // a WM_KEYDOWN whose WM_CHAR the input entry point queued already
   bool routed = false;      // typed input: its window is chosen when it is taken from the queue
   bool charOfKey = false;   // the WM_CHAR of the routed WM_KEYDOWN before it: goes where it went
-  bool control = false;     // typed with Ctrl held
-  bool shift = false;       // typed with Shift held
+  UINT modifiers = 0;       // typed input: the KeyModifier bits held with the key
 };
 
 struct TimerRec {
@@ -221,8 +222,7 @@ struct Core {
   DWORD serial = 0;         // time stamp of queued messages
   DWORD lastKeySerial = 0;  // the last WM_KEYDOWN handed out by GetMessage or PeekMessage
   bool lastKeyHadChar = false;
-  bool keyControl = false;  // Ctrl was held for the last key message handed out
-  bool keyShift = false;    // and Shift
+  UINT keyModifiers = 0;  // the KeyModifier bits of the typed input handed out last
   HWND focus = nullptr;
   HWND capture = nullptr;
   HWND active = nullptr;
@@ -272,7 +272,21 @@ void SetOuter(HWND window, const RECT& outer, bool sendSize, WPARAM sizeType);
 // Windows.
 HWND MakeWindow(ClassRec* cls, WNDPROC proc, const char* text, DWORD style, const RECT& outer,
                 HWND parent);
+// Calls the window's procedure; an exception that reaches its edge is a fault (ReportFault).
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Names a procedure and its message for a fault's report.
+std::string ProcedureName(HWND window, UINT message);
+// Runs call at a procedure's edge: what it throws is reported as a fault at where.
+template <typename Call>
+auto AtProcedureEdge(const std::string& where, Call&& call) -> decltype(call()) {
+  try {
+    return call();
+  } catch (const std::exception& e) {
+    ReportFault(where, e.what());
+  } catch (...) {
+    ReportFault(where, "an exception of unknown type");
+  }
+}
 HWND TopLevelOf(HWND window);
 bool AcceptsInput(HWND window);  // enabled, and so are its ancestors up to its top-level
 
@@ -281,7 +295,8 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueu
 // Queues typed input whose window is chosen only when it is taken: the focus then (see
 // KeyTarget), never a window that does not accept input; charOfKey: the WM_CHAR of the key
 // queued just before, which goes where that key went.
-void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey);
+void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey,
+               UINT modifiers = 0);
 // Where keys go now: the focus, else the innermost modal dialog, else the active window.
 HWND KeyTarget();
 void SetScrollTrackPos(HWND window, int bar, int position);  // for the thumb codes
@@ -304,6 +319,10 @@ MenuItem* FindItem(HMENU menu, UINT id, UINT flags, HMENU* owner = nullptr, int*
 // The window procedure of a control of that kind.
 WNDPROC ControlProcOf(ControlKind kind);
 bool TakesFocus(HWND control);
+bool IsButton(ControlKind kind);
+// The controls of the group holding control: from the WS_GROUP control at or before it up to
+// the next WS_GROUP control.
+std::vector<HWND> GroupOf(HWND control);
 void NotifyParent(HWND control, WORD code);
 void ClickControl(HWND control);
 void SetControlText(HWND control, const std::string& text, bool typed);

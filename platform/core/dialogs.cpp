@@ -1,6 +1,8 @@
 // Dialogs built from their templates: the modal loop of DialogBox, modeless CreateDialog, the
-// dialog manager's keyboard (Enter, Esc, Tab) in IsDialogMessage, and the control calls.
+// dialog manager's keyboard in IsDialogMessage (Enter, Esc, Tab and Shift+Tab, arrows in radio
+// groups, mnemonics) for every backend, and the control calls.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/core/core.h"
@@ -122,19 +124,91 @@ HWND DefaultButton(HWND d) {
   return nullptr;
 }
 
+// The tab stop after the focus in the template's order (before it, backward), wrapping; from
+// a control that is no tab stop itself (a radio button an arrow reached) the search starts
+// where it stands.
 void NextTabStop(HWND d, bool backward) {
-  std::vector<HWND> stops;
-  for (HWND c : d->children) {
-    if ((c->style & WS_TABSTOP) != 0 && c->enabled && c->shown) stops.push_back(c);
+  const std::vector<HWND>& all = d->children;
+  const auto stop = [](HWND c) { return (c->style & WS_TABSTOP) != 0 && c->enabled && c->shown; };
+  if (std::none_of(all.begin(), all.end(), stop)) return;
+  const size_t n = all.size();
+  const auto at = std::find(all.begin(), all.end(), G().focus);
+  // Without a focused control the first stop forward (the last backward) comes first.
+  size_t i = at != all.end() ? static_cast<size_t>(at - all.begin()) : backward ? 0 : n - 1;
+  for (size_t k = 0; k < n; ++k) {
+    i = backward ? (i + n - 1) % n : (i + 1) % n;
+    if (stop(all[i])) {
+      SetFocus(all[i]);
+      return;
+    }
   }
-  if (stops.empty()) return;
-  auto at = std::find(stops.begin(), stops.end(), G().focus);
-  size_t next = 0;
-  if (at != stops.end()) {
-    const size_t i = static_cast<size_t>(at - stops.begin());
-    next = backward ? (i + stops.size() - 1) % stops.size() : (i + 1) % stops.size();
+}
+
+bool IsRadio(HWND c) {
+  return c->kind == ControlKind::RadioButton || c->kind == ControlKind::AutoRadioButton;
+}
+
+bool Usable(HWND c) {
+  return c->enabled && c->shown;
+}
+
+// An arrow on a radio button moves to the next (or the one before) of its group's radio
+// buttons, wrapping within the group, and clicks it as the dialog manager does (an automatic
+// one is checked). False when the focus is on no radio button of d.
+bool MoveInGroup(HWND d, bool forward) {
+  HWND focus = G().focus;
+  if (!Alive(focus) || focus->parent != d || !IsRadio(focus)) return false;
+  std::vector<HWND> radios;
+  for (HWND c : GroupOf(focus))
+    if (c == focus || (IsRadio(c) && Usable(c))) radios.push_back(c);
+  const auto at = std::find(radios.begin(), radios.end(), focus);
+  const size_t i = static_cast<size_t>(at - radios.begin());
+  const size_t next = forward ? (i + 1) % radios.size() : (i + radios.size() - 1) % radios.size();
+  if (radios[next] != focus) ClickControl(radios[next]);
+  return true;
+}
+
+// Controls that take typed characters themselves, so that a letter alone is no mnemonic there.
+bool WantsCharacters(HWND c) {
+  return Alive(c) && c->isControl && c->kind == ControlKind::Edit;
+}
+
+bool IsLabel(HWND c) {
+  return c->kind == ControlKind::Static || c->kind == ControlKind::StaticCenter ||
+         c->kind == ControlKind::StaticRight || c->kind == ControlKind::GroupBox;
+}
+
+// The control letter names: a button is clicked (taking the focus), a label gives the focus to
+// the control after it that takes the focus (of a group of radio buttons, the checked one).
+// The search starts after the focus, so that a letter that two controls share reaches both in
+// turn. False when no control has the letter.
+bool Mnemonic(HWND d, char letter) {
+  const std::vector<HWND>& all = d->children;
+  const size_t n = all.size();
+  size_t start = 0;
+  if (const auto at = std::find(all.begin(), all.end(), G().focus); at != all.end())
+    start = static_cast<size_t>(at - all.begin()) + 1;
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = (start + k) % n;
+    HWND c = all[i];
+    if (!Usable(c) || MnemonicOf(c->text) != letter) continue;
+    if (IsButton(c->kind)) {
+      ClickControl(c);
+      return true;
+    }
+    if (!IsLabel(c)) continue;
+    for (size_t j = i + 1; j < n; ++j) {
+      HWND next = all[j];
+      if (!Usable(next) || !(TakesFocus(next) || next->kind == ControlKind::ScrollBar)) continue;
+      if (IsRadio(next)) {
+        for (HWND member : GroupOf(next))
+          if (IsRadio(member) && member->checked && Usable(member)) next = member;
+      }
+      SetFocus(next);
+      return true;
+    }
   }
-  SetFocus(stops[next]);
+  return false;
 }
 
 }  // namespace
@@ -142,11 +216,8 @@ void NextTabStop(HWND d, bool backward) {
 LRESULT DialogWindowProc(HWND d, UINT message, WPARAM wParam, LPARAM lParam) {
   BOOL handled = FALSE;
   if (d->dialogProc != nullptr) {
-    try {
-      handled = d->dialogProc(d, message, wParam, lParam);
-    } catch (...) {
-      handled = FALSE;
-    }
+    handled = AtProcedureEdge(ProcedureName(d, message),
+                              [&] { return d->dialogProc(d, message, wParam, lParam); });
   }
   if (message == WM_INITDIALOG || !Alive(d)) return handled;
   if (handled) return handled;
@@ -173,11 +244,17 @@ using namespace platform::core;
 using platform::Change;
 
 int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  return DialogBoxParam(instance, templateName, owner, procedure, nullptr);
+}
+
+int DialogBoxParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                   void* param) {
   (void)instance;
   const DialogTemplate* t = FindTemplate(templateName);
   if (t == nullptr) return -1;
   Core& g = G();
   HWND d = Build(t, owner, procedure, true);
+  d->data = param;
   const std::string name = d->dialogName;
   HWND ownerTop = Alive(owner) ? TopLevelOf(owner) : nullptr;
   const bool ownerWasEnabled = Alive(ownerTop) && ownerTop->enabled;
@@ -222,11 +299,17 @@ int DialogBox(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC 
 }
 
 HWND CreateDialog(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure) {
+  return CreateDialogParam(instance, templateName, owner, procedure, nullptr);
+}
+
+HWND CreateDialogParam(HINSTANCE instance, const char* templateName, HWND owner, DLGPROC procedure,
+                       void* param) {
   (void)instance;
   const DialogTemplate* t = FindTemplate(templateName);
   if (t == nullptr) return nullptr;
   if (platform::TakeFailure(platform::Failure::CreateDialog)) return nullptr;
   HWND d = Build(t, owner, procedure, false);
+  d->data = param;
   Open(d, (t->style & WS_VISIBLE) != 0);
   return Alive(d) ? d : nullptr;
 }
@@ -241,29 +324,57 @@ void EndDialog(HWND d, int result) {
 BOOL IsDialogMessage(HWND d, MSG* msg) {
   if (!Alive(d) || msg == nullptr || !Alive(msg->hwnd)) return FALSE;
   if (msg->hwnd != d && TopLevelOf(msg->hwnd) != d) return FALSE;
-  if (msg->message == WM_KEYDOWN) {
-    switch (msg->wParam) {
-      case VK_RETURN: {
-        HWND button = DefaultButton(d);
-        if (button == nullptr) {
-          SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDOK), MAKELPARAM(IDOK, BN_CLICKED));
-        } else if (AcceptsInput(button)) {
-          NotifyParent(button, BN_CLICKED);
+  const bool shift = (G().keyModifiers & platform::kKeyShift) != 0;
+  const WPARAM key = msg->wParam;
+  switch (msg->message) {
+    case WM_KEYDOWN:
+      switch (key) {
+        case VK_RETURN: {
+          HWND button = DefaultButton(d);
+          if (button == nullptr) {
+            SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDOK), MAKELPARAM(IDOK, BN_CLICKED));
+          } else if (AcceptsInput(button)) {
+            NotifyParent(button, BN_CLICKED);
+          }
+          return TRUE;
         }
+        case VK_ESCAPE:
+          SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDCANCEL),
+                      MAKELPARAM(IDCANCEL, BN_CLICKED));
+          return TRUE;
+        case VK_TAB:
+          NextTabStop(d, shift);
+          return TRUE;
+        case VK_UP:
+        case VK_DOWN:
+        case VK_LEFT:
+        case VK_RIGHT:
+          if (MoveInGroup(d, key == VK_DOWN || key == VK_RIGHT)) return TRUE;
+          break;
+        default:
+          break;
+      }
+      break;
+    case WM_SYSKEYDOWN:
+      // Alt with a letter or digit is the dialog's mnemonic wherever the focus is.
+      if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')) {
+        Mnemonic(d, static_cast<char>(key));
         return TRUE;
       }
-      case VK_ESCAPE:
-        SendMessage(d, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), MAKELPARAM(IDCANCEL, BN_CLICKED));
+      break;
+    case WM_SYSCHAR:
+      return TRUE;  // its key was handled above
+    case WM_CHAR:
+      if (key == VK_RETURN || key == VK_ESCAPE || key == VK_TAB) return TRUE;
+      // A letter alone is a mnemonic where the focus takes no typing.
+      if (key > 0x20 && key < 0x7F && (G().keyModifiers & platform::kKeyControl) == 0 &&
+          !WantsCharacters(G().focus) &&
+          Mnemonic(d, static_cast<char>(std::toupper(static_cast<int>(key))))) {
         return TRUE;
-      case VK_TAB:
-        NextTabStop(d, false);
-        return TRUE;
-      default:
-        break;
-    }
-  } else if (msg->message == WM_CHAR &&
-             (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE || msg->wParam == VK_TAB)) {
-    return TRUE;  // the key itself was handled above
+      }
+      break;
+    default:
+      break;
   }
   DispatchMessage(msg);
   return TRUE;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -147,20 +148,54 @@ int64_t _llseek(HFILE file, int64_t offset, int origin) {
 
 // Short reads are continued until count bytes or the end of the file; a read that fails
 // answers what was read before it (nothing, when it fails at once).
+namespace {
+
+// The injected failure of reads (FailReadsFrom): any thread may read, the main thread arms it.
+std::atomic<int64_t> failReadsFrom{-1};
+thread_local int lastReadError = 0;
+
+// How much of a read of count bytes at the file's position may go before the injected failure;
+// count when none is armed or the read ends before it.
+uint32_t BeforeInjectedFailure(HFILE file, uint32_t count) {
+  const int64_t from = failReadsFrom.load(std::memory_order_relaxed);
+  if (from < 0) return count;
+  const off_t at = ::lseek(file, 0, SEEK_CUR);
+  if (at < 0 || at + static_cast<int64_t>(count) <= from) return count;
+  return at >= from ? 0 : static_cast<uint32_t>(from - at);
+}
+
+}  // namespace
+
+namespace platform {
+
+void FailReadsFrom(int64_t offset) {
+  failReadsFrom.store(offset < 0 ? -1 : offset, std::memory_order_relaxed);
+}
+
+}  // namespace platform
+
 uint32_t _lread(HFILE file, void* buffer, uint32_t count) {
+  lastReadError = 0;
   if (buffer == nullptr) return 0;
   auto* bytes = static_cast<unsigned char*>(buffer);
+  const uint32_t allowed = BeforeInjectedFailure(file, count);
   uint32_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::read(file, bytes + done, count - done);
+  while (done < allowed) {
+    const ssize_t got = ::read(file, bytes + done, allowed - done);
     if (got < 0) {
       if (errno == EINTR) continue;
-      break;
+      lastReadError = errno;
+      return done;
     }
-    if (got == 0) break;
+    if (got == 0) return done;
     done += static_cast<uint32_t>(got);
   }
+  if (allowed < count) lastReadError = EIO;
   return done;
+}
+
+int GetReadError() {
+  return lastReadError;
 }
 
 // Not retried on EINTR: on Linux the descriptor is gone either way.

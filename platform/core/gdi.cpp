@@ -318,11 +318,8 @@ int Escape(HDC dc, int escape, int count, const void* input, void* output) {
       p->Spooling(page);
       if (dc->abortProc != nullptr) {
         BOOL goOn = TRUE;
-        try {
-          goOn = dc->abortProc(dc, 0);
-        } catch (...) {
-          goOn = FALSE;
-        }
+        goOn =
+            AtProcedureEdge("the printing abort procedure", [&] { return dc->abortProc(dc, 0); });
         if (!DcAlive(dc)) return SP_APPABORT;
         if (!goOn) {
           p->AbortDoc();

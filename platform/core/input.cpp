@@ -73,8 +73,11 @@ HWND GetFocus() {
 }
 
 int16_t GetKeyState(int virtualKey) {
-  if (virtualKey == VK_CONTROL && G().keyControl) return static_cast<int16_t>(0x8000);
-  if (virtualKey == VK_SHIFT && G().keyShift) return static_cast<int16_t>(0x8000);
+  const UINT held = G().keyModifiers;
+  if (virtualKey == VK_CONTROL && (held & platform::kKeyControl) != 0)
+    return static_cast<int16_t>(0x8000);
+  if (virtualKey == VK_SHIFT && (held & platform::kKeyShift) != 0)
+    return static_cast<int16_t>(0x8000);
   return 0;
 }
 
@@ -86,14 +89,14 @@ namespace platform {
 
 // Keys typed ahead wait in the queue; each goes to the window that has the focus when it is
 // handled, as a dialog that an earlier key opened takes the keys after it.
-void InputKey(WPARAM virtualKey, int character, bool control, bool shift) {
-  PostTyped(WM_KEYDOWN, virtualKey, 1, character >= 0, false);
-  G().queue.back().control = control;
-  G().queue.back().shift = shift;
+void InputKey(WPARAM virtualKey, int character, UINT modifiers) {
+  // With Alt the keys are the system's: lParam carries the context bit as the system sets it.
+  const bool alt = (modifiers & kKeyAlt) != 0;
+  const LPARAM lParam = alt ? (1 | (1 << 29)) : 1;
+  PostTyped(alt ? WM_SYSKEYDOWN : WM_KEYDOWN, virtualKey, lParam, character >= 0, false, modifiers);
   if (character >= 0) {
-    PostTyped(WM_CHAR, static_cast<WPARAM>(character & 0xFF), 1, false, true);
-    G().queue.back().control = control;
-    G().queue.back().shift = shift;
+    PostTyped(alt ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(character & 0xFF), lParam, false,
+              true, modifiers);
   }
 }
 

@@ -26,11 +26,13 @@ void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool charQueu
   G().queue.push_back(q);
 }
 
-void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey) {
+void PostTyped(UINT message, WPARAM wParam, LPARAM lParam, bool charQueued, bool charOfKey,
+               UINT modifiers) {
   Post(nullptr, message, wParam, lParam, charQueued);
   QueuedMessage& q = G().queue.back();
   q.routed = true;
   q.charOfKey = charOfKey;
+  q.modifiers = modifiers;
 }
 
 // Gives typed input at it its window, with the character of a key; answers false when no
@@ -39,8 +41,8 @@ static bool Route(std::deque<QueuedMessage>::iterator* it) {
   Core& g = G();
   auto& at = *it;
   const auto next = std::next(at);
-  const bool withChar =
-      at->msg.message == WM_KEYDOWN && next != g.queue.end() && next->routed && next->charOfKey;
+  const bool withChar = (at->msg.message == WM_KEYDOWN || at->msg.message == WM_SYSKEYDOWN) &&
+                        next != g.queue.end() && next->routed && next->charOfKey;
   HWND target = KeyTarget();
   if (!AcceptsInput(target) || !AcceptsInput(TopLevelOf(target))) {
     at = g.queue.erase(at, withChar ? std::next(next) : next);
@@ -99,9 +101,9 @@ static bool Take(MSG* msg, HWND window, UINT low, UINT high, bool remove) {
       g.lastKeySerial = msg->time;
       g.lastKeyHadChar = it->charQueued;
     }
-    if (msg->message == WM_KEYDOWN || msg->message == WM_CHAR) {
-      g.keyControl = it->control;
-      g.keyShift = it->shift;
+    if (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN || msg->message == WM_CHAR ||
+        msg->message == WM_SYSCHAR) {
+      g.keyModifiers = it->modifiers;
     }
     if (remove) g.queue.erase(it);
     return true;

@@ -227,11 +227,9 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   Core& g = G();
   g.programEnded = false;
   int code = 0;
-  try {
-    code = entry != nullptr ? entry(&instance, nullptr, commandLine.c_str(), showCommand) : 0;
-  } catch (...) {
-    code = 1;
-  }
+  code = AtProcedureEdge("the program's entry", [&] {
+    return entry != nullptr ? entry(&instance, nullptr, commandLine.c_str(), showCommand) : 0;
+  });
   // As the system does when a program ends, take back the drawing objects it left behind,
   // its classes' background brushes among them.
   for (auto& named : g.classes) named.second->background = nullptr;

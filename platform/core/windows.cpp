@@ -72,10 +72,13 @@ bool AcceptsInput(HWND w) {
 
 LRESULT CallProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!Alive(window) || window->proc == nullptr) return 0;
+  WNDPROC proc = window->proc;
   try {
-    return window->proc(window, message, wParam, lParam);
+    return proc(window, message, wParam, lParam);
+  } catch (const std::exception& e) {
+    ReportFault(ProcedureName(window, message), e.what());
   } catch (...) {
-    return 0;  // nothing crosses a window procedure
+    ReportFault(ProcedureName(window, message), "an exception of unknown type");
   }
 }
 
@@ -214,7 +217,6 @@ BOOL RegisterClass(const WNDCLASS* wc) {
 HWND CreateWindow(const char* className, const char* caption, DWORD style, int x, int y, int width,
                   int height, HWND parent, HMENU menu, HINSTANCE instance, void* param) {
   (void)instance;
-  (void)param;
   if (className == nullptr) return nullptr;
   auto found = G().classes.find(className);
   if (found == G().classes.end()) return nullptr;
@@ -226,6 +228,7 @@ HWND CreateWindow(const char* className, const char* caption, DWORD style, int x
              (Sys(SM_CYCAPTION) + Sys(SM_CYFRAME) + Sys(SM_CYMENU) + Sys(SM_CYBORDER));
   }
   HWND w = MakeWindow(cls, cls->proc, caption, style, RECT{x, y, x + width, y + height}, parent);
+  w->data = param;
   if (ResolveMenu(menu) != nullptr) {
     w->menu = ResolveMenu(menu);
   } else if (!cls->menuName.empty() && (style & WS_CHILD) == 0 &&
@@ -430,6 +433,24 @@ LRESULT DefWindowProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
     default:
       return 0;
   }
+}
+
+void* GetWindowData(HWND w) {
+  return Alive(w) ? w->data : nullptr;
+}
+
+void SetWindowData(HWND w, void* data) {
+  if (Alive(w)) w->data = data;
+}
+
+HWND FindWindow(const char* className) {
+  if (className == nullptr) return nullptr;
+  for (HWND w : G().windows) {
+    if (Alive(w) && w->cls != nullptr && w->parent == nullptr && w->cls->name == className) {
+      return w;
+    }
+  }
+  return nullptr;
 }
 
 HWND GetParent(HWND w) {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 #include "platform/headless/display.h"
 
 namespace platform::headless {

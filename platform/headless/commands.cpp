@@ -190,26 +190,19 @@ HWND Display::Control(const ScriptLine& line, size_t word) {
 
 bool Display::DoKey(const ScriptLine& line, Answer*) {
   struct Press {
-    WPARAM key;
-    int character;
-    bool control;
-    bool shift;
+    WPARAM key = 0;
+    int character = -1;
+    UINT modifiers = 0;
   };
   std::vector<Press> keys;
   for (size_t i = 1; i < line.words.size(); ++i) {
-    Press press{0, -1, false, false};
-    // Shift with a key: the key with Shift held, its character (Space's) unchanged.
-    std::string name = line.words[i];
-    if (name.size() > 6 && name.compare(0, 6, "Shift+") == 0) {
-      press.shift = true;
-      name.erase(0, 6);
-    }
-    if (!LookUpKey(name, &press.key, &press.character, &press.control))
+    Press press;
+    if (!LookUpKey(line.words[i], &press.key, &press.character, &press.modifiers))
       return Fail(line, "unknown key " + line.words[i]);
     keys.push_back(press);
   }
   // The presses queue up in order, as typed ahead.
-  for (const Press& press : keys) InputKey(press.key, press.character, press.control, press.shift);
+  for (const Press& press : keys) InputKey(press.key, press.character, press.modifiers);
   return true;
 }
 
@@ -464,6 +457,12 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
   } else if (what == "newframe") {
     if (w.size() != 3 || !ParseInt(w[2], &n) || n < 1) return Fail(line, "newframe needs K");
     printer_->failNewFrame = n;
+  } else if (what == "read") {
+    // Unlike the others it lasts: every read from the offset on fails, as a bad disk would.
+    int64_t offset = 0;
+    if (w.size() != 3 || !ParseInt64(w[2], &offset) || offset < 0)
+      return Fail(line, "read needs OFFSET");
+    FailReadsFrom(offset);
   } else {
     return Fail(line, "cannot fail " + what);
   }

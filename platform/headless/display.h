@@ -148,9 +148,9 @@ class Display : public Backend {
   uint32_t linePace_ = 1000;  // how much of it passes before each line
 };
 
-// Key names of `key` lines: the virtual-key code and the character the key makes (-1: none).
-// control (when given) tells whether the name holds Ctrl ("Ctrl+G", "Ctrl+End").
+// Key names of `key` lines: the virtual-key code, the character the key makes (-1: none) and
+// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER).
 bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character,
-               bool* control = nullptr);
+               UINT* modifiers = nullptr);
 
 }  // namespace platform::headless

@@ -38,18 +38,38 @@ WPARAM PunctuationKey(char c) {
 
 }  // namespace
 
-bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, bool* control) {
-  if (control != nullptr) *control = false;
+bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, UINT* modifiers) {
+  if (modifiers != nullptr) *modifiers = 0;
+  // Shift with a named key or a function key (Shift+Tab goes back in a dialog, Shift+F9),
+  // its character unchanged.
+  if (name.size() > 6 && name.compare(0, 6, "Shift+") == 0) {
+    const std::string rest = name.substr(6);
+    UINT inner = 0;
+    if (rest.size() == 1 || !LookUpKey(rest, virtualKey, character, &inner) || inner != 0) {
+      return false;
+    }
+    if (modifiers != nullptr) *modifiers = kKeyShift;
+    return true;
+  }
   // Ctrl with a named key (Ctrl+End, Ctrl+Home): the key with Ctrl held, no character.
   if (name.size() > 6 && name.compare(0, 5, "Ctrl+") == 0) {
     for (const NamedKey& k : kNamedKeys) {
       if (name.compare(5, std::string::npos, k.name) == 0 && k.character < 0) {
         *virtualKey = k.key;
         *character = -1;
-        if (control != nullptr) *control = true;
+        if (modifiers != nullptr) *modifiers = kKeyControl;
         return true;
       }
     }
+  }
+  // Alt with a letter or digit: the letter's key and the character as typed, as the system's
+  // keys (a dialog's mnemonic).
+  if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0 && std::isalnum(name[4]) != 0) {
+    const char c = name[4];
+    *virtualKey = static_cast<WPARAM>(std::toupper(static_cast<unsigned char>(c)));
+    *character = static_cast<unsigned char>(c);
+    if (modifiers != nullptr) *modifiers = kKeyAlt;
+    return true;
   }
   for (const NamedKey& k : kNamedKeys) {
     if (name == k.name) {
@@ -63,7 +83,7 @@ bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, bool
     const char letter = static_cast<char>(std::toupper(name[5]));
     *virtualKey = static_cast<WPARAM>(letter);
     *character = letter - 'A' + 1;
-    if (control != nullptr) *control = true;
+    if (modifiers != nullptr) *modifiers = kKeyControl;
     return true;
   }
   if (name.size() >= 2 && name[0] == 'F') {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 #include "platform/headless/display.h"
 
 namespace platform::headless {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "platform/api.h"
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 
 namespace platform::headless {
 namespace {
@@ -181,6 +181,16 @@ bool ParseInt(const std::string& word, int* value) {
   const long v = std::strtol(word.c_str(), &end, 10);
   if (errno != 0 || *end != '\0' || v < INT_MIN || v > INT_MAX) return false;
   *value = static_cast<int>(v);
+  return true;
+}
+
+bool ParseInt64(const std::string& word, int64_t* value) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long long v = std::strtoll(word.c_str(), &end, 10);
+  if (errno != 0 || *end != '\0') return false;
+  *value = static_cast<int64_t>(v);
   return true;
 }
 

@@ -41,6 +41,7 @@ class LineReader {
 
 // A decimal int word; false for anything else, or a number beyond int.
 bool ParseInt(const std::string& word, int* value);
+bool ParseInt64(const std::string& word, int64_t* value);
 
 // A byte as the report shows it: 0x20..0x7E as itself except '\' ("\\"), others "\xhh".
 std::string EscapeByte(uint8_t byte);

@@ -91,6 +91,7 @@ Session::~Session() {
   display.Forget();
   display.SetSink(nullptr);
   display.SetStateReporter(nullptr);
+  FailReadsFrom(-1);  // an injected read failure ends with its session
   delete impl_;
 }
 

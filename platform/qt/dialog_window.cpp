@@ -60,28 +60,14 @@ std::string Bytes(const QString& text, bool utf8) {
   return bytes;
 }
 
-// Statics and group boxes show a single '&' as nothing here ("&&" as one '&').
-QString WithoutMnemonics(const QString& text) {
-  QString out;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] != QLatin1Char('&')) {
-      out.append(text[i]);
-    } else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) {
-      out.append(QLatin1Char('&'));
-      ++i;
-    }
-  }
-  return out;
+// Statics and group boxes without a buddy show their text as the core reads it ("&&" as one
+// '&', a single '&' as nothing).
+QString WithoutMnemonics(const std::string& text) {
+  return Text(ShownText(text));
 }
 
-// A single '&' marks the next character as the mnemonic ("&&" is a plain '&').
 bool HasMnemonic(const std::string& text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (i + 1 < text.size() && text[i + 1] != '&') return true;
-    ++i;
-  }
-  return false;
+  return MnemonicOf(text) != 0;
 }
 
 bool TakesFocus(ControlKind kind) {
@@ -103,6 +89,34 @@ bool TakesFocus(ControlKind kind) {
 
 bool IsRadio(ControlKind kind) {
   return kind == ControlKind::RadioButton || kind == ControlKind::AutoRadioButton;
+}
+
+// Alt with a letter or digit: a dialog's mnemonic.
+bool IsAltMnemonic(const QKeyEvent& key) {
+  const int k = key.key();
+  return (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == Qt::AltModifier &&
+         ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
+}
+
+// The keys the core's dialog manager takes from a control of kind (or, as a static, from the
+// dialog itself): Enter, Esc, Tab and Shift+Tab, the mnemonics (Alt with the letter, or the
+// letter alone where no typing goes), and the arrows on a radio button. The rest is the
+// widget's own (typing, a list's keys, Space on a button).
+bool ForDialogManager(const QKeyEvent& key, ControlKind kind) {
+  const int k = key.key();
+  if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab ||
+      k == Qt::Key_Backtab) {
+    return true;
+  }
+  if (IsAltMnemonic(key)) return true;
+  const bool plain = (key.modifiers() & (Qt::AltModifier | Qt::ControlModifier)) == 0;
+  if (plain && IsRadio(kind) &&
+      (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_Left || k == Qt::Key_Right)) {
+    return true;
+  }
+  const bool letter = (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+  const bool typing = kind == ControlKind::Edit || kind == ControlKind::ComboBox;
+  return plain && letter && !typing;
 }
 
 QPixmap IconPixmap(const std::string& name) {
@@ -396,10 +410,10 @@ void DialogWindow::SyncControl(Control& control, const ControlInfo& info) {
     case ControlKind::Static:
     case ControlKind::StaticCenter:
     case ControlKind::StaticRight:
-      static_cast<QLabel*>(w)->setText(control.target ? text : WithoutMnemonics(text));
+      static_cast<QLabel*>(w)->setText(control.target ? text : WithoutMnemonics(info.text));
       break;
     case ControlKind::GroupBox:
-      static_cast<QGroupBox*>(w)->setTitle(control.target ? text : WithoutMnemonics(text));
+      static_cast<QGroupBox*>(w)->setTitle(control.target ? text : WithoutMnemonics(info.text));
       break;
     case ControlKind::BlackFrame:
     case ControlKind::Icon:
@@ -497,15 +511,6 @@ void DialogWindow::Opened() {
 bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
   const Control* control = Find(watched);
   if (!control) return QWidget::eventFilter(watched, event);
-  if (event->type() == QEvent::Shortcut && control->target) {
-    // A static's or group box's mnemonic: the control it names takes the focus.
-    if (IsWindow(control->target)) {
-      InputFocus(control->target);
-      backend_->InputArrived();
-      if (QWidget* w = ControlWidget(control->target)) w->setFocus(Qt::ShortcutFocusReason);
-    }
-    return true;
-  }
   if (event->type() == QEvent::FocusIn && !syncing_) {
     // The user moved the focus (a click, or the widget's own keys): the core follows.
     if (!GetControl(control->window).focused) {
@@ -513,17 +518,15 @@ bool DialogWindow::eventFilter(QObject* watched, QEvent* event) {
       backend_->InputArrived();
     }
   } else if (event->type() == QEvent::KeyPress) {
-    // Enter, Esc and Tab belong to the dialog manager.
     auto* key = static_cast<QKeyEvent*>(event);
-    const int k = key->key();
-    if (k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Tab ||
-        k == Qt::Key_Backtab) {
+    if (ForDialogManager(*key, control->kind)) {
       DialogKey(*key);
       return true;
     }
   } else if (event->type() == QEvent::ShortcutOverride) {
+    // Esc and the mnemonics are no shortcuts of Qt's: their key press comes here instead.
     auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape) {
+    if (key->key() == Qt::Key_Escape || IsAltMnemonic(*key)) {
       event->accept();
       return true;
     }
@@ -554,10 +557,14 @@ bool DialogWindow::event(QEvent* event) {
   // belong to the dialog manager, not to Qt's focus chain.
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
-    const KeyStroke stroke = TranslateKey(*key);
-    if (stroke.virtualKey == VK_RETURN || stroke.virtualKey == VK_ESCAPE ||
-        stroke.virtualKey == VK_TAB) {
+    if (ForDialogManager(*key, ControlKind::Static)) {
       DialogKey(*key);
+      return true;
+    }
+  } else if (event->type() == QEvent::ShortcutOverride) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape || IsAltMnemonic(*key)) {
+      event->accept();
       return true;
     }
   }
@@ -566,29 +573,16 @@ bool DialogWindow::event(QEvent* event) {
 
 void DialogWindow::DialogKey(const QKeyEvent& key) {
   const KeyStroke stroke = TranslateKey(key);
-  if (stroke.virtualKey == VK_TAB) {
-    // The focus now moves by keyboard: the style shows where it lands, as after Qt's own Tab.
-    setAttribute(Qt::WA_KeyboardFocusChange);
-    if (key.key() == Qt::Key_Backtab || (key.modifiers() & Qt::ShiftModifier)) {
-      // The dialog manager's Tab only goes forward: Shift+Tab focuses the tab stop before the
-      // focused one, wrapping to the last.
-      std::vector<HWND> stops;
-      HWND focused = nullptr;
-      for (const ControlInfo& info : GetControls(dialog_)) {
-        const WindowInfo window = GetWindowInfo(info.window);
-        if (!(window.style & WS_TABSTOP) || !info.enabled || !window.shown) continue;
-        if (info.focused) focused = info.window;
-        stops.push_back(info.window);
-      }
-      if (stops.empty()) return;
-      const auto at = std::find(stops.begin(), stops.end(), focused);
-      const size_t index = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
-      InputFocus(stops[(index + stops.size() - 1) % stops.size()]);
-      backend_->InputArrived();
-      return;
-    }
-  }
-  InputKey(stroke.virtualKey, stroke.character);
+  // The focus now moves by keyboard: the style shows where it lands, as after Qt's own Tab.
+  if (stroke.virtualKey == VK_TAB) setAttribute(Qt::WA_KeyboardFocusChange);
+  const Qt::KeyboardModifiers held = key.modifiers();
+  UINT modifiers = 0;
+  if ((held & Qt::ShiftModifier) || key.key() == Qt::Key_Backtab) modifiers |= kKeyShift;
+  if (held & Qt::ControlModifier) modifiers |= kKeyControl;
+  if (held & Qt::AltModifier) modifiers |= kKeyAlt;
+  int character = stroke.character;
+  if ((modifiers & kKeyAlt) != 0 && !key.text().isEmpty()) character = key.text().at(0).toLatin1();
+  InputKey(stroke.virtualKey, character, modifiers);
   backend_->InputArrived();
 }
 

@@ -49,7 +49,7 @@ class DialogWindow : public QWidget {
     HWND target = nullptr;       // a static's or group box's mnemonic focuses this control
   };
   void LinkMnemonics(const std::vector<ControlInfo>& infos);
-  // Enter, Esc, Tab and Shift+Tab: the dialog manager's keys.
+  // Hands a key to the core's dialog manager, with the modifiers held.
   void DialogKey(const QKeyEvent& key);
   void Build();
   QWidget* MakeWidget(const ControlInfo& info);

@@ -141,8 +141,10 @@ void ClientView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (stroke.virtualKey != 0) {
-    InputKey(stroke.virtualKey, stroke.character, (event->modifiers() & Qt::ControlModifier) != 0,
-             (event->modifiers() & Qt::ShiftModifier) != 0);
+    UINT modifiers = 0;
+    if (event->modifiers() & Qt::ShiftModifier) modifiers |= kKeyShift;
+    if (event->modifiers() & Qt::ControlModifier) modifiers |= kKeyControl;
+    InputKey(stroke.virtualKey, stroke.character, modifiers);
   } else {
     InputChar(stroke.character);
   }

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -32,6 +33,7 @@
 #include "platform/qt/fonts.h"
 #include "platform/qt/frame_window.h"
 #include "platform/qt/help_window.h"
+#include "platform/qt/keys.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/surface.h"
 #include "platform/qt/text_codec.h"
@@ -54,6 +56,61 @@ void WidenToCaption(QMessageBox* box) {
                                 QSizePolicy::Minimum, QSizePolicy::Minimum),
                 grid->rowCount(), 0, 1, grid->columnCount());
 }
+
+// A message box's keys are every box's (MessageBoxKey): the box and its buttons hand them over
+// and press, or focus, what the core answers.
+class BoxKeys : public QObject {
+ public:
+  BoxKeys(QMessageBox* box, const MessageBoxRequest& request, std::vector<QPushButton*> buttons)
+      : box_(box), request_(request), buttons_(std::move(buttons)) {
+    box_->installEventFilter(this);
+    for (QPushButton* b : buttons_) b->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
+      return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const int k = key->key();
+    const bool letter = (k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9);
+    const bool boxKey = letter || k == Qt::Key_Tab || k == Qt::Key_Backtab || k == Qt::Key_Return ||
+                        k == Qt::Key_Enter || k == Qt::Key_Escape || k == Qt::Key_Space ||
+                        k == Qt::Key_Left || k == Qt::Key_Right || k == Qt::Key_Up ||
+                        k == Qt::Key_Down;
+    if (!boxKey) return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+      event->accept();  // no shortcut of Qt's: the key press comes here
+      return true;
+    }
+    const Qt::KeyboardModifiers held = key->modifiers();
+    UINT modifiers = 0;
+    if ((held & Qt::ShiftModifier) || k == Qt::Key_Backtab) modifiers |= kKeyShift;
+    if (held & Qt::ControlModifier) modifiers |= kKeyControl;
+    if (held & Qt::AltModifier) modifiers |= kKeyAlt;
+    const KeyStroke stroke = TranslateKey(*key);
+    int focus = 0;
+    for (size_t i = 0; i < buttons_.size(); ++i)
+      if (buttons_[i]->hasFocus()) focus = static_cast<int>(i);
+    const int character = letter && !key->text().isEmpty() ? key->text().at(0).toLatin1() : -1;
+    const int pressed = MessageBoxKey(request_, &focus, stroke.virtualKey,
+                                      character >= 0 ? character : stroke.character, modifiers);
+    if (pressed == 0) {
+      box_->reject();
+    } else if (pressed > 0) {
+      for (size_t i = 0; i < buttons_.size() && i < request_.buttons.size(); ++i)
+        if (request_.buttons[i].id == pressed) buttons_[i]->click();
+    } else if (static_cast<size_t>(focus) < buttons_.size()) {
+      buttons_[static_cast<size_t>(focus)]->setFocus(Qt::TabFocusReason);
+    }
+    return true;
+  }
+
+ private:
+  QMessageBox* box_;
+  const MessageBoxRequest& request_;
+  std::vector<QPushButton*> buttons_;
+};
 }  // namespace
 
 QtBackend* Desktop() {
@@ -448,6 +505,7 @@ int QtBackend::MessageBox(HWND owner, const MessageBoxRequest& request) {
     if (choice.id == request.escape) box.setEscapeButton(buttons.back());
   }
   if (!buttons.empty()) box.setDefaultButton(buttons.front());
+  const BoxKeys keys(&box, request, buttons);
   box.exec();
   ReturnFocus(parent);
   for (size_t i = 0; i < buttons.size(); ++i) {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 #include "platform/terminal/glyphs.h"
 #include "platform/terminal/printer.h"
 
@@ -24,43 +24,22 @@ int FirstCellFrom(int v, int size) {
   return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
 }
 
-// A menu text's mnemonic: the letter after a single '&', upper case, or 0.
-char Mnemonic(const std::string& text) {
-  for (size_t i = 0; i + 1 < text.size(); ++i) {
-    if (text[i] != '&') continue;
-    if (text[i + 1] == '&') {
-      ++i;
-      continue;
-    }
-    const auto c = static_cast<unsigned char>(text[i + 1]);
-    return static_cast<char>(std::toupper(c));
-  }
-  return 0;
-}
-
 // Draws a menu or control text: '&x' shows x underlined; a tab starts the accelerator column.
 int MnemonicText(Grid* grid, int column, int row, const std::string& text, COLORREF fg, COLORREF bg,
                  int limit, bool showMnemonic = true) {
+  size_t mnemonic = 0;
+  const std::string shown = ShownText(text, &mnemonic);
   int c = column;
-  for (size_t i = 0; i < text.size() && c - column < limit; ++i) {
-    uint8_t attr = 0;
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && showMnemonic) attr = kUnderline;
-    }
-    const auto ch = static_cast<unsigned char>(text[i]);
+  for (size_t i = 0; i < shown.size() && c - column < limit; ++i) {
+    const uint8_t attr = i == mnemonic && showMnemonic ? kUnderline : 0;
+    const auto ch = static_cast<unsigned char>(shown[i]);
     grid->Put(c++, row, ch == '\t' ? U' ' : ch, fg, bg, attr);
   }
   return c;
 }
 
 int TextWidth(const std::string& text) {
-  int n = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) ++i;
-    ++n;
-  }
-  return n;
+  return static_cast<int>(ShownText(text).size());
 }
 
 }  // namespace
@@ -229,23 +208,31 @@ void TerminalBackend::DrawMenuBar(Grid* grid, HWND main) {
   grid->Fill(0, 0, columns_, 1, kBlack, kFace);
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   const bool enabled = GetWindowInfo(main).enabled;
-  int column = 1;
-  for (size_t i = 0; i < popups.size(); ++i) {
+  // A bar narrower than its titles shortens them, then shows those around the open one.
+  const std::vector<BarTitle> titles = BarTitles(popups);
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (titles[i].column < 0) continue;
     const bool open = static_cast<int>(i) == menu_;
     const COLORREF fg = open ? kWhite : enabled ? kBlack : kGray;
     const COLORREF bg = open ? kSelection : kFace;
+    int column = titles[i].column;
     grid->Put(column, 0, U' ', fg, bg);
-    column = MnemonicText(grid, column + 1, 0, popups[i].text, fg, bg, columns_);
-    grid->Put(column++, 0, U' ', fg, bg);
+    column = MnemonicText(grid, column + 1, 0, titles[i].text, fg, bg, columns_);
+    grid->Put(column, 0, U' ', fg, bg);
   }
+}
+
+std::vector<BarTitle> TerminalBackend::BarTitles(const std::vector<PopupInfo>& popups) const {
+  std::vector<std::string> texts;
+  for (const PopupInfo& p : popups) texts.push_back(p.text);
+  return LayOutMenuBar(texts, columns_, menu_);
 }
 
 CellRect TerminalBackend::PopupRect(HWND main) const {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   CellRect r;
   if (menu_ < 0 || static_cast<size_t>(menu_) >= popups.size()) return r;
-  int column = 1;
-  for (int i = 0; i < menu_; ++i) column += TextWidth(popups[static_cast<size_t>(i)].text) + 2;
+  const int column = std::max(0, BarTitles(popups)[static_cast<size_t>(menu_)].column);
   int width = 0;
   for (const MenuItemInfo& item : popups[static_cast<size_t>(menu_)].items)
     width = std::max(width, TextWidth(item.text));
@@ -528,7 +515,14 @@ bool TerminalBackend::Poll() {
 }
 
 bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {
+  // The painter refers to its caller's frame: it leaves with the piece however the piece ends
+  // (an exception included), so that no later screen calls it.
+  struct Registration {
+    std::vector<Painter>* pieces;
+    ~Registration() { pieces->pop_back(); }
+  };
   pieces_.push_back(paint);
+  const Registration registration{&pieces_};
   bool done = false;
   while (!done) {
     FitMainWindow();
@@ -540,8 +534,11 @@ bool TerminalBackend::RunPiece(const Painter& paint, const Handler& handle) {
       break;
     }
   }
-  pieces_.pop_back();
   return done;
+}
+
+void TerminalBackend::GiveBack() {
+  if (tty_ != nullptr) tty_->Close();
 }
 
 bool TerminalBackend::DoubleClick(const MouseEvent& press) {
@@ -592,7 +589,7 @@ bool TerminalBackend::HandleEvent(const InputEvent& event) {
     }
     if (key.alt) return false;
     if (key.virtualKey != 0) {
-      InputKey(key.virtualKey, key.character, key.control);
+      InputKey(key.virtualKey, key.character, Modifiers(key));
     } else if (key.character >= 0) {
       InputChar(key.character);
     } else {
@@ -620,7 +617,7 @@ int TerminalBackend::PopupOfMnemonic(char letter) const {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   const char want = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
   for (size_t i = 0; i < popups.size(); ++i)
-    if (Mnemonic(popups[i].text) == want) return static_cast<int>(i);
+    if (MnemonicOf(popups[i].text) == want) return static_cast<int>(i);
   return -1;
 }
 
@@ -728,7 +725,7 @@ bool TerminalBackend::MenuKey(const KeyEvent& key) {
   }
   for (int i = 0; i < count; ++i) {
     if (!items[static_cast<size_t>(i)].separator &&
-        Mnemonic(items[static_cast<size_t>(i)].text) == letter) {
+        MnemonicOf(items[static_cast<size_t>(i)].text) == letter) {
       menuItem_ = i;
       ChooseMenuItem(i);
       return true;
@@ -746,10 +743,10 @@ bool TerminalBackend::MenuMouse(const MouseEvent& mouse) {
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   if (mouse.row == 0) {
     if (mouse.kind != MouseKind::Press) return false;
-    int column = 1;
-    for (size_t i = 0; i < popups.size(); ++i) {
-      const int width = TextWidth(popups[i].text) + 2;
-      if (mouse.column >= column && mouse.column < column + width) {
+    const std::vector<BarTitle> titles = BarTitles(popups);
+    for (size_t i = 0; i < titles.size(); ++i) {
+      const int column = titles[i].column, width = BarTitleWidth(titles[i].text);
+      if (column >= 0 && mouse.column >= column && mouse.column < column + width) {
         if (static_cast<int>(i) == menu_) {
           CloseMenu();
         } else if (GetWindowInfo(main).enabled && ActiveModal() == nullptr) {
@@ -757,7 +754,6 @@ bool TerminalBackend::MenuMouse(const MouseEvent& mouse) {
         }
         return true;
       }
-      column += width;
     }
     CloseMenu();
     return true;

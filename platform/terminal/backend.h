@@ -10,9 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/cells/cells.h"
 #include "platform/core/backend.h"
-#include "platform/headless/cells.h"
 #include "platform/terminal/keys.h"
+#include "platform/terminal/layout.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/tty.h"
@@ -42,13 +43,10 @@ class TermSurface : public headless::CellSurface {
   bool drawn_ = false;
 };
 
-// Where a cell is, as the composed screen places things.
-struct CellRect {
-  int column = 0, row = 0, width = 0, height = 0;
-  bool Contains(int c, int r) const {
-    return c >= column && r >= row && c < column + width && r < row + height;
-  }
-};
+// The core's KeyModifier bits of a key.
+inline UINT Modifiers(const KeyEvent& key) {
+  return (key.shift ? kKeyShift : 0) | (key.control ? kKeyControl : 0) | (key.alt ? kKeyAlt : 0);
+}
 
 // The cells of a control's rectangle (pixels from its dialog's origin), from that origin.
 CellRect CellsOfControl(const RECT& rect);
@@ -77,6 +75,7 @@ class TerminalBackend : public Backend {
   void DialogOpened(HWND dialog, const std::string& name) override;
   void DialogClosed(HWND dialog, const std::string& name, int result) override;
   void TimersChanged() override;
+  void GiveBack() override;
 
   // A native piece drawn over everything, with its own input, until handle answers true.
   // Answers false when the terminal went away meanwhile.
@@ -113,6 +112,7 @@ class TerminalBackend : public Backend {
 
   // The main window.
   void DrawMenuBar(Grid* grid, HWND main);
+  std::vector<BarTitle> BarTitles(const std::vector<PopupInfo>& popups) const;
   void DrawPopup(Grid* grid, HWND main);
   void DrawClient(Grid* grid, HWND main);
   // What the terminal shows for a cell of the surface: its character with its marks.
@@ -136,6 +136,7 @@ class TerminalBackend : public Backend {
   bool DialogKey(HWND dialog, const KeyEvent& key);
   bool DialogMouse(HWND dialog, const MouseEvent& mouse);
   HWND TopDialog() const;
+  DialogFit FitOf(HWND dialog) const;  // the dialog fitted to the terminal now
   CellRect DialogBox(HWND dialog) const;
   CellRect ControlCells(HWND dialog, const ControlInfo& control) const;
 

@@ -16,43 +16,21 @@ int FirstCellFrom(int v, int size) {
   return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
 }
 
+bool IsPushButton(ControlKind k) {
+  return k == ControlKind::PushButton || k == ControlKind::DefPushButton;
+}
+
 bool IsButtonKind(ControlKind k) {
   return k == ControlKind::PushButton || k == ControlKind::DefPushButton ||
          k == ControlKind::RadioButton || k == ControlKind::AutoRadioButton ||
          k == ControlKind::CheckBox || k == ControlKind::AutoCheckBox;
 }
 
-bool IsLabelKind(ControlKind k) {
-  return k == ControlKind::Static || k == ControlKind::StaticCenter ||
-         k == ControlKind::StaticRight || k == ControlKind::GroupBox;
-}
-
-// A control's text without its '&' marks, and the index of its mnemonic (or npos).
-std::string Plain(const std::string& text, size_t* mnemonic) {
-  std::string out;
-  if (mnemonic) *mnemonic = std::string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && mnemonic && *mnemonic == std::string::npos) *mnemonic = out.size();
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-char MnemonicOf(const std::string& text) {
-  size_t at = 0;
-  const std::string plain = Plain(text, &at);
-  if (at == std::string::npos) return 0;
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(plain[at])));
-}
-
 // Writes text at (column, row) within width cells, its mnemonic underlined.
 void Label(Grid* grid, int column, int row, int width, const std::string& text, COLORREF fg,
            COLORREF bg, int align = 0) {
   size_t mnemonic = 0;
-  const std::string plain = Plain(text, &mnemonic);
+  const std::string plain = ShownText(text, &mnemonic);
   const int n = std::min<int>(width, static_cast<int>(plain.size()));
   int start = column;
   if (align == 1) start = column + (width - n) / 2;
@@ -79,8 +57,7 @@ std::vector<std::string> Wrap(const std::string& text, int width) {
     }
     line.push_back(text[i++]);
     // The width counts what shows: a mnemonic's '&' takes no cell.
-    const int shown =
-        static_cast<int>(line.size()) - static_cast<int>(std::count(line.begin(), line.end(), '&'));
+    const int shown = static_cast<int>(ShownText(line).size());
     if (shown > width && width > 0) {
       const size_t blank = line.find_last_of(' ');
       if (blank != std::string::npos && blank > 0) {
@@ -129,33 +106,44 @@ int ThumbCell(const ControlInfo& c, int length) {
 
 }  // namespace
 
-CellRect TerminalBackend::DialogBox(HWND dialog) const {
+DialogFit TerminalBackend::FitOf(HWND dialog) const {
   const WindowInfo info = GetWindowInfo(dialog);
-  CellRect r;
-  r.column = FirstCellFrom(info.outer.left, kCellWidth) - 1;
-  r.row = FirstCellFrom(info.outer.top, kCellHeight) - 1;
-  r.width = FirstCellFrom(info.clientWidth, kCellWidth) + 2;
-  r.height = FirstCellFrom(info.clientHeight, kCellHeight) + 2;
-  // Controls past the client area still show inside the box.
-  for (const ControlInfo& c : GetControls(dialog)) {
-    const CellRect cells = ControlCells(dialog, c);
-    r.width = std::max(r.width, cells.column + cells.width - r.column + 1);
-    r.height = std::max(r.height, cells.row + cells.height - r.row + 1);
-  }
-  // A box wider or taller than the terminal starts at its edge; one taller than the terminal
-  // moves so that the focused control shows.
-  r.column = std::max(0, std::min(r.column, columns_ - r.width));
-  r.row = std::max(0, std::min(r.row, rows_ - r.height));
-  if (r.height > rows_) {
-    const int origin = FirstCellFrom(info.outer.top, kCellHeight) - 1;
-    for (const ControlInfo& c : GetControls(dialog)) {
-      if (!c.focused) continue;
-      const CellRect cells = ControlCells(dialog, c);
-      const int below = cells.row - origin;  // the control's row inside the box
-      r.row = -std::clamp(below - rows_ / 2, 0, r.height - rows_);
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  std::vector<LaidControl> laid;
+  int focused = -1;
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const ControlInfo& c = controls[i];
+    LaidControl l;
+    l.kind = c.kind;
+    l.cells = CellsOfControl(c.rect);
+    l.drawnWidth = DrawnWidth(c.kind, l.cells, c.text);
+    switch (c.kind) {
+      case ControlKind::GroupBox:
+      case ControlKind::BlackFrame:
+        l.drawnRows = l.cells.height;
+        break;
+      case ControlKind::PushButton:
+      case ControlKind::DefPushButton:
+        l.drawnRow = (l.cells.height - 1) / 2;
+        break;
+      case ControlKind::Static:
+      case ControlKind::StaticCenter:
+      case ControlKind::StaticRight:
+        l.drawnRows =
+            std::clamp(static_cast<int>(Wrap(c.text, l.drawnWidth).size()), 1, l.cells.height);
+        break;
+      default:
+        break;
     }
+    if (c.focused) focused = static_cast<int>(i);
+    laid.push_back(l);
   }
-  return r;
+  return FitDialog(FirstCellFrom(info.clientWidth, kCellWidth),
+                   FirstCellFrom(info.clientHeight, kCellHeight), laid, columns_, rows_, focused);
+}
+
+CellRect TerminalBackend::DialogBox(HWND dialog) const {
+  return FitOf(dialog).box;
 }
 
 CellRect CellsOfControl(const RECT& rect) {
@@ -178,11 +166,11 @@ CellRect CellsOfControl(const RECT& rect) {
 }
 
 CellRect TerminalBackend::ControlCells(HWND dialog, const ControlInfo& control) const {
-  const WindowInfo info = GetWindowInfo(dialog);
-  CellRect r = CellsOfControl(control.rect);
-  r.column += FirstCellFrom(info.outer.left, kCellWidth);
-  r.row += FirstCellFrom(info.outer.top, kCellHeight);
-  return r;
+  const DialogFit fit = FitOf(dialog);
+  const std::vector<ControlInfo> controls = GetControls(dialog);
+  for (size_t i = 0; i < controls.size() && i < fit.controls.size(); ++i)
+    if (controls[i].window == control.window) return fit.controls[i];
+  return CellRect{};
 }
 
 void TerminalBackend::DrawDialogs(Grid* grid, int* cursorRow, int* cursorColumn) {
@@ -197,11 +185,9 @@ void TerminalBackend::DrawDialogs(Grid* grid, int* cursorRow, int* cursorColumn)
 
 void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* cursorColumn) {
   const WindowInfo info = GetWindowInfo(dialog);
-  CellRect box = DialogBox(dialog);
-  // The box as placed on the terminal; controls move with it.
-  const WindowInfo raw = GetWindowInfo(dialog);
-  const int shiftColumn = box.column - (FirstCellFrom(raw.outer.left, kCellWidth) - 1);
-  const int shiftRow = box.row - (FirstCellFrom(raw.outer.top, kCellHeight) - 1);
+  // The box as fitted to the terminal, its controls with it.
+  const DialogFit fit = FitOf(dialog);
+  const CellRect box = fit.box;
   grid->Fill(box.column, box.row, box.width, box.height, kBlack, kFace);
   DrawBox(grid, box, kBlack, kFace, unicode_);
   std::string caption = info.text;
@@ -210,10 +196,24 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
     Label(grid, box.column + 1, box.row, box.width - 2, caption, kBlack, kFace, 1);
   }
   const std::vector<ControlInfo> controls = GetControls(dialog);
-  for (const ControlInfo& c : controls) {
-    CellRect r = ControlCells(dialog, c);
-    r.column += shiftColumn;
-    r.row += shiftRow;
+  // With a bar of buttons at the foot, the buttons come last, over a cleared bar.
+  std::vector<size_t> order;
+  for (size_t i = 0; i < controls.size() && i < fit.controls.size(); ++i)
+    if (fit.barRow < 0 || !IsPushButton(controls[i].kind)) order.push_back(i);
+  const size_t scrolled = order.size();
+  for (size_t i = 0; i < controls.size() && i < fit.controls.size(); ++i)
+    if (fit.barRow >= 0 && IsPushButton(controls[i].kind)) order.push_back(i);
+  for (size_t step = 0; step < order.size(); ++step) {
+    if (step == scrolled && fit.barRow >= 0) {
+      const CellRect foot{box.column, fit.barRow - 1, box.width, 3};
+      grid->Fill(foot.column + 1, foot.row, foot.width - 2, 2, kBlack, kFace);
+      DrawBox(grid, foot, kBlack, kFace, unicode_);
+      grid->Put(foot.column, foot.row, Draw(U'├', unicode_), kBlack, kFace);
+      grid->Put(foot.column + foot.width - 1, foot.row, Draw(U'┤', unicode_), kBlack, kFace);
+    }
+    const size_t index = order[step];
+    const ControlInfo& c = controls[index];
+    const CellRect r = fit.controls[index];
     const COLORREF ink = c.enabled ? kBlack : kGray;
     const bool focused = c.focused;
     const COLORREF fg = focused ? kWhite : ink, bg = focused ? kSelection : kFace;
@@ -239,7 +239,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         // row that is not there.
         int width = r.width;
         if (r.height == 1 && align == 0 && c.text.find('\n') == std::string::npos) {
-          const int shown = static_cast<int>(Plain(c.text, nullptr).size());
+          const int shown = static_cast<int>(ShownText(c.text, nullptr).size());
           width = std::max(width, std::min(shown, box.column + box.width - 1 - r.column));
         }
         const std::vector<std::string> lines = Wrap(c.text, width);
@@ -261,7 +261,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
       case ControlKind::PushButton:
       case ControlKind::DefPushButton: {
         size_t mnemonic = 0;
-        const std::string plain = Plain(c.text, &mnemonic);
+        const std::string plain = ShownText(c.text, &mnemonic);
         const int width = std::max<int>(r.width, static_cast<int>(plain.size()) + 4);
         const bool isDefault = c.kind == ControlKind::DefPushButton;
         const int row = r.row + (r.height - 1) / 2;
@@ -282,7 +282,7 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         grid->Text(r.column, r.row, mark, ink, kFace);
         if (radio && c.checked && unicode_) grid->Put(r.column + 1, r.row, U'•', ink, kFace);
         const int width =
-            std::max<int>(r.width - 4, static_cast<int>(Plain(c.text, nullptr).size()));
+            std::max<int>(r.width - 4, static_cast<int>(ShownText(c.text, nullptr).size()));
         Label(grid, r.column + 4, r.row, width, c.text, fg, bg);
         break;
       }
@@ -347,10 +347,7 @@ void TerminalBackend::DrawDropDown(Grid* grid) {
   if (dropDown_ == nullptr || !IsWindow(dropDown_)) return;
   HWND dialog = GetParent(dropDown_);
   const ControlInfo c = GetControl(dropDown_);
-  CellRect r = ControlCells(dialog, c);
-  const CellRect box = DialogBox(dialog);
-  r.column += box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
-  r.row += box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+  const CellRect r = ControlCells(dialog, c);
   int width = std::max(4, r.width);
   for (const std::string& item : c.items)
     width = std::max<int>(width, static_cast<int>(item.size()) + 2);
@@ -392,120 +389,18 @@ bool TerminalBackend::DialogKey(HWND dialog, const KeyEvent& key) {
         return true;
     }
   }
-  const std::vector<ControlInfo> controls = GetControls(dialog);
   const ControlInfo* focused = nullptr;
+  const std::vector<ControlInfo> controls = GetControls(dialog);
   for (const ControlInfo& c : controls)
     if (c.focused) focused = &c;
-  // Shift+Tab: the dialog manager's Tab goes forward only.
-  if (key.virtualKey == VK_TAB && key.shift) {
-    std::vector<HWND> stops;
-    for (const ControlInfo& c : controls) {
-      const WindowInfo w = GetWindowInfo(c.window);
-      if ((w.style & WS_TABSTOP) && c.enabled && w.shown) stops.push_back(c.window);
-    }
-    if (stops.empty()) return true;
-    const auto at = std::find(stops.begin(), stops.end(), focused ? focused->window : nullptr);
-    const size_t index = at == stops.end() ? 0 : static_cast<size_t>(at - stops.begin());
-    InputFocus(stops[(index + stops.size() - 1) % stops.size()]);
-    return true;
-  }
-  // Mnemonics: Alt with the letter anywhere, the letter alone outside an edit field.
-  const bool inEdit = focused != nullptr && focused->kind == ControlKind::Edit;
-  const char letter =
-      key.virtualKey >= 'A' && key.virtualKey <= 'Z'   ? static_cast<char>(key.virtualKey)
-      : key.virtualKey >= '0' && key.virtualKey <= '9' ? static_cast<char>(key.virtualKey)
-                                                       : 0;
-  if (letter != 0 && (key.alt || (!inEdit && !key.control))) {
-    for (size_t i = 0; i < controls.size(); ++i) {
-      const ControlInfo& c = controls[i];
-      if (!c.enabled || MnemonicOf(c.text) != letter) continue;
-      if (IsButtonKind(c.kind)) {
-        InputClick(c.window);
-        return true;
-      }
-      if (IsLabelKind(c.kind)) {
-        // A label's mnemonic focuses the control after it that takes the focus.
-        for (size_t k = i + 1; k < controls.size(); ++k) {
-          const ControlInfo& next = controls[k];
-          if (next.enabled &&
-              (next.kind == ControlKind::Edit || next.kind == ControlKind::ComboBox ||
-               IsButtonKind(next.kind) || next.kind == ControlKind::ScrollBar)) {
-            if (next.kind == ControlKind::AutoRadioButton ||
-                next.kind == ControlKind::RadioButton) {
-              // The checked one of a group, as the dialog manager does.
-              for (size_t g = k; g < controls.size() && IsButtonKind(controls[g].kind); ++g)
-                if (controls[g].checked) {
-                  InputFocus(controls[g].window);
-                  return true;
-                }
-            }
-            InputFocus(next.window);
-            return true;
-          }
-        }
-      }
-    }
-    if (key.alt) return true;
-  }
-  if (focused != nullptr && focused->kind == ControlKind::ScrollBar) {
-    WPARAM code = SB_ENDSCROLL;
-    switch (key.virtualKey) {
-      case VK_LEFT:
-        code = SB_LINEUP;
-        break;
-      case VK_RIGHT:
-        code = SB_LINEDOWN;
-        break;
-      case VK_PRIOR:
-        code = SB_PAGEUP;
-        break;
-      case VK_NEXT:
-        code = SB_PAGEDOWN;
-        break;
-      case VK_HOME:
-        code = SB_TOP;
-        break;
-      case VK_END:
-        code = SB_BOTTOM;
-        break;
-      default:
-        break;
-    }
-    if (code != SB_ENDSCROLL) {
-      InputControlScroll(focused->window, code, 0);
-      InputControlScroll(focused->window, SB_ENDSCROLL, 0);
-      return true;
-    }
-  }
+  // The list of a drop-down opens here: it is drawn by this backend.
   if (focused != nullptr && focused->kind == ControlKind::ComboBox && key.alt &&
       key.virtualKey == VK_DOWN) {
     dropDown_ = focused->window;
     dropItem_ = std::max(0, focused->selection);
     return true;
   }
-  if (focused != nullptr &&
-      (focused->kind == ControlKind::AutoRadioButton ||
-       focused->kind == ControlKind::RadioButton) &&
-      (key.virtualKey == VK_UP || key.virtualKey == VK_DOWN || key.virtualKey == VK_LEFT ||
-       key.virtualKey == VK_RIGHT)) {
-    // Arrows move through a group of radio buttons and check the one they reach.
-    const bool forward = key.virtualKey == VK_DOWN || key.virtualKey == VK_RIGHT;
-    size_t at = 0;
-    for (size_t i = 0; i < controls.size(); ++i)
-      if (controls[i].window == focused->window) at = i;
-    for (size_t step = 1; step < controls.size(); ++step) {
-      const size_t i = forward ? at + step : at - step;
-      if (i >= controls.size()) break;
-      const ControlKind k = controls[i].kind;
-      if (k != ControlKind::AutoRadioButton && k != ControlKind::RadioButton) break;
-      if (!controls[i].enabled) continue;
-      if ((GetWindowInfo(controls[i].window).style & WS_GROUP) && forward) break;
-      InputClick(controls[i].window);
-      return true;
-    }
-    return true;
-  }
-  if (key.alt || key.control) return false;
+  // Every other key goes to the core's dialog manager as it was pressed.
   if (key.virtualKey == 0 && key.text >= 0x80 && focused != nullptr &&
       focused->kind == ControlKind::Edit && focused->utf8Text) {
     // A field that holds UTF-8 takes the character as it was typed, as the desktop's does.
@@ -513,7 +408,7 @@ bool TerminalBackend::DialogKey(HWND dialog, const KeyEvent& key) {
     AppendUtf8(&bytes, key.text);
     InputType(bytes);
   } else if (key.virtualKey != 0) {
-    InputKey(key.virtualKey, key.character);
+    InputKey(key.virtualKey, key.character, Modifiers(key));
   } else if (key.character >= 0) {
     InputChar(key.character);
   }
@@ -524,10 +419,7 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
   if (dropDown_ != nullptr) {
     if (mouse.kind != MouseKind::Press && mouse.kind != MouseKind::Release) return true;
     const ControlInfo c = GetControl(dropDown_);
-    CellRect r = ControlCells(dialog, c);
-    const CellRect box = DialogBox(dialog);
-    r.column += box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
-    r.row += box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
+    const CellRect r = ControlCells(dialog, c);
     int listRow = r.row + 2;
     const int count = static_cast<int>(c.items.size());
     if (r.row + 1 + count + 2 > rows_) listRow = std::max(0, r.row - count - 2) + 1;
@@ -537,14 +429,9 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
     if (mouse.kind == MouseKind::Press || (item >= 0 && item < count)) dropDown_ = nullptr;
     return true;
   }
-  const CellRect box = DialogBox(dialog);
-  const int shiftColumn =
-      box.column - (FirstCellFrom(GetWindowInfo(dialog).outer.left, kCellWidth) - 1);
-  const int shiftRow = box.row - (FirstCellFrom(GetWindowInfo(dialog).outer.top, kCellHeight) - 1);
   if (controlDrag_ != nullptr) {
     const ControlInfo c = GetControl(controlDrag_);
-    CellRect r = ControlCells(dialog, c);
-    r.column += shiftColumn;
+    const CellRect r = ControlCells(dialog, c);
     const int length = std::max(3, r.width) - 2;
     const int t = std::clamp(mouse.column - r.column - 1, 0, length - 1);
     const int64_t span = int64_t{c.rangeMax} - c.rangeMin;
@@ -561,14 +448,14 @@ bool TerminalBackend::DialogMouse(HWND dialog, const MouseEvent& mouse) {
   }
   if (mouse.kind != MouseKind::Press || mouse.button != 0) return false;
   const std::vector<ControlInfo> controls = GetControls(dialog);
+  const DialogFit fit = FitOf(dialog);
   // The last control drawn at the cell is the one on top; group boxes only at their frame.
-  for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
-    const ControlInfo& c = *it;
-    CellRect r = ControlCells(dialog, c);
-    r.column += shiftColumn;
-    r.row += shiftRow;
+  for (size_t index = std::min(controls.size(), fit.controls.size()); index-- > 0;) {
+    const ControlInfo& c = controls[index];
+    CellRect r = fit.controls[index];
     if (c.kind == ControlKind::PushButton || c.kind == ControlKind::DefPushButton) {
-      const int width = std::max<int>(r.width, static_cast<int>(Plain(c.text, nullptr).size()) + 4);
+      const int width =
+          std::max<int>(r.width, static_cast<int>(ShownText(c.text, nullptr).size()) + 4);
       r = CellRect{r.column, r.row + (r.height - 1) / 2, width, 1};
     } else if (c.kind != ControlKind::GroupBox && c.kind != ControlKind::Static &&
                c.kind != ControlKind::StaticCenter && c.kind != ControlKind::StaticRight) {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cells/cells.h"
 #include "platform/core/backend.h"
-#include "platform/headless/cells.h"
 #include "tests/line_support.h"
 #include "tests/support/viewer_fixture.h"
 
@@ -55,6 +55,10 @@ struct CenterCase {
   int width, height;
   int x, y;
 };
+
+void PrintTo(const CenterCase& c, std::ostream* os) {
+  *os << c.width << "x" << c.height << " units";
+}
 
 class CenterDialogTest : public DialogTest, public ::testing::WithParamInterface<CenterCase> {};
 
@@ -132,6 +136,11 @@ struct ListCase {
   const char* hexExtensions;
 };
 
+// What a failing case is called.
+void PrintTo(const ListCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ExtensionListTest : public DialogTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(ExtensionListTest, StoresWhatWasTypedUpperCasedOnlyOnOK) {
@@ -199,6 +208,11 @@ struct ChangeCase {
   uint16_t optionsChanged;
 };
 
+// What a failing case is called.
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class OptionsChangedTest : public DialogTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(OptionsChangedTest, OnlyTheDisplayAndTheFilterCount) {
@@ -227,14 +241,14 @@ TEST_F(DialogTest, OKStoresTheButtonsAndCancelStoresNothing) {
   EXPECT_EQ(o.hexFileType, 0);
   EXPECT_EQ(o.textFileType, 1);
   EXPECT_EQ(o.warningsOn, 0);
-  EXPECT_EQ(o.hexDisplay, 1);
+  EXPECT_EQ(viewer.view.hexDisplay, 1);
   EXPECT_EQ(o.asciiFilter, 0);
   EXPECT_EQ(o.optionsChanged, 1);
   Options({"click 231", "click 224", "click 234", "click 223"});
   EXPECT_EQ(o.hexFileType, 0);
   EXPECT_EQ(o.textFileType, 1);
   EXPECT_EQ(o.warningsOn, 0);
-  EXPECT_EQ(o.hexDisplay, 1);
+  EXPECT_EQ(viewer.view.hexDisplay, 1);
   EXPECT_EQ(o.optionsChanged, 0);
 }
 
@@ -284,6 +298,11 @@ struct StepCase {
   int expected;
 };
 
+// What a failing case is called.
+void PrintTo(const StepCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class BarStepTest : public DialogTest, public ::testing::WithParamInterface<StepCase> {};
 
 TEST_P(BarStepTest, MovesTheComponentWithinZeroTo255) {
@@ -293,8 +312,8 @@ TEST_P(BarStepTest, MovesTheComponentWithinZeroTo255) {
       Colors({"click 516", "scroll 502 thumbposition " + std::to_string(c.start),
               std::string("scroll 502 ") + c.code, "dump", "click 1"});
   EXPECT_EQ(Bars(report), "0," + std::to_string(c.expected) + ",0,") << report;
-  EXPECT_EQ(viewer.colors.textColor, RGB(0, static_cast<BYTE>(c.expected), 0));
-  EXPECT_EQ(viewer.colors.backgroundColor, 0x00FFFFFFu);
+  EXPECT_EQ(viewer.view.colors.textColor, RGB(0, static_cast<BYTE>(c.expected), 0));
+  EXPECT_EQ(viewer.view.colors.backgroundColor, 0x00FFFFFFu);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BarStepTest,
@@ -321,24 +340,24 @@ TEST_F(DialogTest, SaveAsDefaultWritesTheProfileAndCancelRestoresTheLiveColours)
   EXPECT_NE(profile.find("BkGndColor=33023"), std::string::npos) << profile;
   EXPECT_NE(profile.find("TextColor=0"), std::string::npos) << profile;
   EXPECT_LT(profile.find("BkGndColor"), profile.find("TextColor"));
-  EXPECT_EQ(viewer.colors.backgroundColor, 0x00FFFFFFu);
-  EXPECT_EQ(viewer.colors.textColor, 0u);
-  EXPECT_EQ(viewer.colors.highlightBackground, 0u);
+  EXPECT_EQ(viewer.view.colors.backgroundColor, 0x00FFFFFFu);
+  EXPECT_EQ(viewer.view.colors.textColor, 0u);
+  EXPECT_EQ(viewer.view.colors.highlightBackground, 0u);
 }
 
 TEST_F(DialogTest, OKRepaintsTheMainWindowWithTheFoundLineAndBlockInTheNewInverse) {
   Open(qvtest::NumberedLines(40));
-  viewer.mark.markFirst = LineNumber(2);
-  viewer.mark.markLast = LineNumber(4);
-  viewer.mark.markValid = 1;
+  viewer.view.mark.markFirst = LineNumber(2);
+  viewer.view.mark.markLast = LineNumber(4);
+  viewer.view.mark.markValid = 1;
   // Background 0x000080 (dark red), text yellow 0x00FFFF.
   Colors({"click 517", "scroll 500 thumbposition 128", "scroll 502 thumbposition 0",
           "scroll 501 thumbposition 0", "click 516", "scroll 500 thumbposition 255",
           "scroll 502 thumbposition 255", "scroll 501 thumbposition 0", "click 1"});
-  EXPECT_EQ(viewer.colors.backgroundColor, RGB(128, 0, 0));
-  EXPECT_EQ(viewer.colors.textColor, RGB(255, 255, 0));
-  EXPECT_EQ(viewer.colors.highlightBackground, RGB(127, 255, 255));
-  EXPECT_EQ(viewer.colors.highlightText, RGB(0, 0, 255));
+  EXPECT_EQ(viewer.view.colors.backgroundColor, RGB(128, 0, 0));
+  EXPECT_EQ(viewer.view.colors.textColor, RGB(255, 255, 0));
+  EXPECT_EQ(viewer.view.colors.highlightBackground, RGB(127, 255, 255));
+  EXPECT_EQ(viewer.view.colors.highlightText, RGB(0, 0, 255));
   // The text starts one cell in; cells beyond it take the background.
   const char* normal = " 0-0 #800000/#800000 1-10 #FFFF00/#800000 11-75 #800000/#800000\n";
   const char* inverse = " 0-0 #800000/#800000 1-10 #0000FF/#7FFFFF 11-75 #800000/#800000\n";
@@ -372,7 +391,8 @@ BOOL WatchSample(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 TEST_F(DialogTest, TheSampleIsDrawnInTheEditedColoursAfterPaintsAndMoves) {
   sampleSeen.clear();
   for (const char* line : {"click 517", "scroll 501 thumbposition 200", "click 1"}) Queue(line);
-  DialogBox(viewer.shell.instance, "SETTINGS", window(), WatchSample);
+  ColorsDialogData data{&viewer.view.colors, viewer.paths.profilePath};
+  DialogBoxParam(viewer.shell.instance, "SETTINGS", window(), WatchSample, &data);
   ASSERT_GE(sampleSeen.size(), 2u);
   EXPECT_EQ(sampleSeen.front(), "D 000000/FFFFFF");  // black on white after the first paint
   EXPECT_EQ(sampleSeen.back(), "D 000000/C8FFFF");   // blue 200 in the background

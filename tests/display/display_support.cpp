@@ -9,7 +9,7 @@
 #include "fileaccess/filewindow.h"
 #include "platform/headless/script.h"
 #include "resources/qvdlg.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 
 namespace {
 
@@ -52,10 +52,10 @@ void DisplayTest::Open(const std::string& name, const std::string& bytes, bool h
   Start(path);
   ASSERT_EQ(viewer.document.fileLoaded, 1) << path;
   // The count runs in the background while the program is idle, and so is done by now.
-  ASSERT_EQ(fileWindow.countDone, 1) << path;
+  ASSERT_EQ(viewer.document.window.countDone, 1) << path;
   if (hex) {
     Command(IDM_HEXDISPLAY);
-    ASSERT_EQ(viewer.options.hexDisplay, 1);
+    ASSERT_EQ(viewer.view.hexDisplay, 1);
   }
 }
 

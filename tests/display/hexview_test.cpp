@@ -5,7 +5,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/display/display_support.h"
 #include "tests/line_support.h"
 
@@ -56,7 +56,7 @@ TEST_F(HexViewTest, SmallFilesShowTheirRowsAndNothingMore) {
     SCOPED_TRACE(c.size);
     const std::string file = Pattern(c.size);
     Open("f" + std::to_string(c.size) + ".exe", file);
-    ASSERT_EQ(viewer.options.hexDisplay, 1);
+    ASSERT_EQ(viewer.view.hexDisplay, 1);
     EXPECT_EQ(viewer.view.maxLineWidth, 77);
     for (int r = 0; r < c.rows; ++r) EXPECT_EQ(Text(r), ExpectedRow(file, 16 * r)) << r;
     EXPECT_EQ(Text(c.rows), "") << "a row past the end of the file";
@@ -78,7 +78,7 @@ TEST_F(HexViewTest, RowsRunOnAcrossTheWindowsBlocks) {
   EXPECT_EQ(viewer.view.topLine, 2040);
   EXPECT_EQ(viewer.view.bottomLine, 2072);
   // topAddress still holds the top row in the moved window.
-  EXPECT_EQ(LineAtAddress(viewer.view.topAddress), 2040);
+  EXPECT_EQ(LineAtAddress(viewer.document, viewer.view.topAddress), 2040);
 
   // The last row at the top, and at the bottom of the page before it.
   Run("key End");
@@ -94,13 +94,13 @@ TEST_F(HexViewTest, PageTallerThanABlockKeepsTheTopRowInTheWindow) {
   Run("vscroll thumbtrack 1000");  // row 1000 lies in the lower half, 16000 bytes in
   // A page of 2666 rows runs past the upper half, so the window has to move over the top row.
   viewer.view.clientHeight = 32000;
-  UpdateScrollRanges(window());
+  UpdateScrollRanges(window(), viewer.document, viewer.view);
   ASSERT_GT(viewer.view.pageLines * 16, 16384);
   FullRepaint();
   EXPECT_EQ(viewer.view.topLine, 1000);
-  ASSERT_GE(viewer.view.topAddress, fileWindow.buffer);
-  ASSERT_LT(viewer.view.topAddress, fileWindow.dataEnd);
-  EXPECT_EQ(LineAtAddress(viewer.view.topAddress), 1000);
+  ASSERT_GE(viewer.view.topAddress, viewer.document.window.buffer);
+  ASSERT_LT(viewer.view.topAddress, viewer.document.window.dataEnd);
+  EXPECT_EQ(LineAtAddress(viewer.document, viewer.view.topAddress), 1000);
   for (int r = 0; r < 32; ++r) ASSERT_EQ(Text(r), ExpectedRow(file, 16 * (1000 + r))) << r;
 }
 
@@ -115,29 +115,29 @@ TEST_F(HexViewTest, TextDocumentRowsKeepTheirTrueOffsetsPastTheWindow) {
   }
   ASSERT_EQ(file.size(), 1500u * 37);
   Open("doc.txt", file, /*hex=*/true);
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   Run("vscroll thumbtrack 885");
   EXPECT_EQ(viewer.view.topLine, 885);
   for (int r = 0; r < 32; ++r) ASSERT_EQ(Text(r), ExpectedRow(file, 0x7fe0 + 16 * r)) << r;
   // Switching back to text would open on the line holding the top row's first byte.
-  EXPECT_EQ(LineAtAddress(viewer.view.topAddress), 884);
+  EXPECT_EQ(LineAtAddress(viewer.document, viewer.view.topAddress), 884);
 }
 
 TEST_F(HexViewTest, MarkedBlockAndFoundRowAreInverse) {
-  viewer.mark.markFirst = LineNumber(3);
-  viewer.mark.markLast = LineNumber(6);
+  viewer.view.mark.markFirst = LineNumber(3);
+  viewer.view.mark.markLast = LineNumber(6);
   Open("rows.exe", Pattern(320));
   for (int r = 0; r < 8; ++r) {
     const bool marked = r >= 3 && r <= 5;
     EXPECT_EQ(CellColors(r, 1), marked ? kInverse : kNormal) << r;
     EXPECT_EQ(CellColors(r, 75), marked ? kInverse : kNormal) << r;
   }
-  viewer.mark.markFirst = viewer.mark.markLast = kNoLine;
-  viewer.search.foundLine = LineNumber(12);
-  viewer.search.highlightFound = 1;
-  viewer.search.scrollToLine = LineNumber(12);
+  viewer.view.mark.markFirst = viewer.view.mark.markLast = kNoLine;
+  viewer.view.foundLine = LineNumber(12);
+  viewer.view.highlightFound = 1;
+  viewer.view.scrollToLine = LineNumber(12);
   FullRepaint();
-  EXPECT_EQ(viewer.search.scrollToLine, kNoLine);
+  EXPECT_EQ(viewer.view.scrollToLine, kNoLine);
   EXPECT_EQ(CellColors(12, 1), kInverse);
   EXPECT_EQ(CellColors(11, 1), kNormal);
   FullRepaint();
@@ -147,8 +147,8 @@ TEST_F(HexViewTest, MarkedBlockAndFoundRowAreInverse) {
 TEST_F(HexViewTest, OneRowDownDrawsOnlyTheNewRowsInTheirOwnColours) {
   const std::string file = Pattern(4000);
   Open("rows.exe", file);
-  viewer.mark.markFirst = LineNumber(30);
-  viewer.mark.markLast = LineNumber(33);
+  viewer.view.mark.markFirst = LineNumber(30);
+  viewer.view.mark.markLast = LineNumber(33);
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, 1);
   for (int r = 0; r < 32; ++r) ASSERT_EQ(Text(r), ExpectedRow(file, 16 * (r + 1))) << r;
@@ -175,7 +175,7 @@ TEST_F(HexViewTest, LargeFilesWidenTheOffsetColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Open("sparse.exe", "tail", false, c.size);
-    ASSERT_EQ(viewer.options.hexDisplay, 1);
+    ASSERT_EQ(viewer.view.hexDisplay, 1);
     const int length = HexRowLength(c.digits);
     EXPECT_EQ(viewer.view.maxLineWidth, length + 2);
     // What the window's width shows of the rows.

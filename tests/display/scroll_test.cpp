@@ -6,7 +6,7 @@
 
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/display/display_support.h"
 #include "tests/line_support.h"
 
@@ -18,7 +18,7 @@ class ScrollTest : public DisplayTest {
   void Move(const std::string& line) {
     SCOPED_TRACE(line);
     Run(line);
-    const ViewState& view = viewer.view;
+    const View& view = viewer.view;
     EXPECT_EQ(view.targetTopLine, view.paintedTopLine) << "a move left a top line pending";
     EXPECT_EQ(view.vScrollPos, view.topLine);
     const std::string moved = Snapshot();
@@ -39,10 +39,10 @@ TEST_F(ScrollTest, PagesThumbTopAndBottomInTextDisplay) {
   EXPECT_EQ(viewer.view.topLine, 124);
   EXPECT_EQ(Text(0), " line 124");
   EXPECT_EQ(Text(24), " line 148");
-  EXPECT_EQ(viewer.view.scrollDirection, 1);
+  EXPECT_EQ(viewer.document.window.scrollDirection, 1);
   Move("key PageUp");
   EXPECT_EQ(viewer.view.topLine, 100);
-  EXPECT_EQ(viewer.view.scrollDirection, 0);
+  EXPECT_EQ(viewer.document.window.scrollDirection, 0);
   Move("key End");
   EXPECT_EQ(viewer.view.topLine, 999);
   EXPECT_EQ(Text(0), " line 999");
@@ -136,7 +136,7 @@ TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
   Move("key PageDown");  // 16 x 7 bytes on passes the data: the row holding byte 84
   EXPECT_EQ(viewer.view.topLine, 5);
   EXPECT_EQ(Text(0).substr(0, 7), " 000050");
-  EXPECT_EQ(viewer.view.topAddress, fileWindow.buffer + 80);
+  EXPECT_EQ(viewer.view.topAddress, viewer.document.window.buffer + 80);
   Move("key PageDown");
   EXPECT_EQ(viewer.view.topLine, 5);
   Move("key End");
@@ -144,7 +144,7 @@ TEST_F(ScrollTest, HexPageDownAtTheEndOfASmallFile) {
   // From the short last row a page down would aim one row up; nothing may stay pending.
   Run("key PageDown");
   EXPECT_EQ(viewer.view.targetTopLine, 6);
-  EXPECT_EQ(viewer.view.topAddress, fileWindow.buffer + 96);
+  EXPECT_EQ(viewer.view.topAddress, viewer.document.window.buffer + 96);
   Move("key PageDown");
   EXPECT_EQ(viewer.view.topLine, 6);
   Move("resize 604 300");
@@ -197,14 +197,14 @@ INSTANTIATE_TEST_SUITE_P(Moves, FailedPaintTest,
 TEST_F(ScrollTest, DownWhileMarkingGrowsTheBlock) {
   Open("lines.txt", NumberedLines(100));
   Move("vscroll thumbposition 10");
-  viewer.mark.markFirst = LineNumber(10);
-  viewer.mark.markLast = LineNumber(11);
-  viewer.mark.marking = 1;
+  viewer.view.mark.markFirst = LineNumber(10);
+  viewer.view.mark.markLast = LineNumber(11);
+  viewer.view.mark.marking = 1;
   Run("key Down");
   Run("key Down");
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, 10);
-  EXPECT_EQ(viewer.mark.markLast, 14);
+  EXPECT_EQ(viewer.view.mark.markLast, 14);
   EXPECT_EQ(CellColors(3, 1), kInverse);  // line 13
   EXPECT_EQ(CellColors(4, 1), kNormal);
   Move("key Up");
@@ -352,7 +352,7 @@ TEST_F(ScrollTest, ThumbIsProportionalPast32Bits) {
   const LineNumber half = viewer.view.topLine;
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, half + 1);
-  EXPECT_EQ(viewer.view.vScrollPos, ThumbPosition(half + 1));
+  EXPECT_EQ(viewer.view.vScrollPos, ThumbPosition(viewer.document, half + 1));
   Run("vscroll thumbtrack 2147483647");
   EXPECT_EQ(viewer.view.topLine, rows - 1);
   Run("key Home");
@@ -369,8 +369,8 @@ TEST_F(ScrollTest, EndOfAFiveGigabyteTextFile) {
   Run("key End");
   EXPECT_EQ(viewer.view.topLine, 1);
   EXPECT_EQ(Text(0), " last line");
-  EXPECT_EQ(LineFileOffset(LineNumber(1)), FileOffset(size - 10));
-  EXPECT_EQ(LineFileOffset(LineNumber(0)), FileOffset(0));
+  EXPECT_EQ(LineFileOffset(viewer.document, LineNumber(1)), FileOffset(size - 10));
+  EXPECT_EQ(LineFileOffset(viewer.document, LineNumber(0)), FileOffset(0));
 }
 
 }  // namespace

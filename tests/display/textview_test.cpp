@@ -5,7 +5,7 @@
 #include "display/display.h"
 #include "fileaccess/filewindow.h"
 #include "resources/qvdlg.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/display/display_support.h"
 #include "tests/line_support.h"
 
@@ -50,8 +50,8 @@ TEST_F(TextViewTest, AsciiFilterExpandsTabsAndBlanksControlBytes) {
   for (int r = 0; r < 6; ++r) EXPECT_EQ(Text(r), rows[r]) << "row " << r;
   EXPECT_EQ(Text(6), "");
   // The file window keeps the document's bytes as they are.
-  const std::string held(reinterpret_cast<const char*>(fileWindow.buffer),
-                         fileWindow.dataEnd - fileWindow.buffer);
+  const std::string held(reinterpret_cast<const char*>(viewer.document.window.buffer),
+                         viewer.document.window.dataEnd - viewer.document.window.buffer);
   EXPECT_EQ(held, kFilterFixture);
 }
 
@@ -80,12 +80,12 @@ TEST_F(TextViewTest, BinaryDocumentShowsEachRowsOwn16Bytes) {
   std::string bytes;
   for (int i = 0; i < 64; ++i) bytes += static_cast<char>('A' + i % 26);
   Open("rows.exe", bytes);
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   // Text display chosen for the binary document in the Display Mode dialog.
   session_->Queue("click " + std::to_string(IDC_OPT_TEXTDISPLAY));
   session_->Queue("click " + std::to_string(IDC_OPT_OK));
   Command(IDM_DISPLAYMODE);
-  ASSERT_EQ(viewer.options.hexDisplay, 0);
+  ASSERT_EQ(viewer.view.hexDisplay, 0);
   for (int r = 0; r < 4; ++r) EXPECT_EQ(Text(r), " " + bytes.substr(16 * r, 16)) << r;
   EXPECT_EQ(Text(4), "");
 }
@@ -198,8 +198,8 @@ TEST_F(TextViewTest, ShortLinesKeepTheirMeasure) {
 }
 
 TEST_F(TextViewTest, LeftMarginIsBackgroundAndMarkedBlockIsInverse) {
-  viewer.mark.markFirst = LineNumber(5);
-  viewer.mark.markLast = LineNumber(8);
+  viewer.view.mark.markFirst = LineNumber(5);
+  viewer.view.mark.markLast = LineNumber(8);
   Open("lines.txt", NumberedLines(20));
   for (int r = 3; r <= 9; ++r) {
     SCOPED_TRACE(r);
@@ -210,7 +210,7 @@ TEST_F(TextViewTest, LeftMarginIsBackgroundAndMarkedBlockIsInverse) {
   }
   EXPECT_EQ(Row(0)[0], ' ');
 
-  viewer.mark.markLast = kNoLine;
+  viewer.view.mark.markLast = kNoLine;
   FullRepaint();
   for (int r = 0; r < 20; ++r) EXPECT_EQ(CellColors(r, 1), kNormal) << r;
 }
@@ -221,24 +221,24 @@ TEST_F(TextViewTest, FoundLineIsInverseForOnePaint) {
   ASSERT_EQ(page, 32);
 
   // Found below the page: the page moves so that it ends with the document.
-  viewer.search.foundLine = LineNumber(95);
-  viewer.search.highlightFound = 1;
-  viewer.search.scrollToLine = LineNumber(95);
+  viewer.view.foundLine = LineNumber(95);
+  viewer.view.highlightFound = 1;
+  viewer.view.scrollToLine = LineNumber(95);
   FullRepaint();
   EXPECT_EQ(viewer.view.topLine, 100 - page);
   const int foundRow = 95 - (100 - page);
   EXPECT_EQ(Text(foundRow), " line 95");
   EXPECT_EQ(CellColors(foundRow, 1), kInverse);
   EXPECT_EQ(CellColors(foundRow - 1, 1), kNormal);
-  EXPECT_EQ(viewer.search.highlightFound, 0);
+  EXPECT_EQ(viewer.view.highlightFound, 0);
   FullRepaint();
   EXPECT_EQ(CellColors(foundRow, 1), kNormal);
 
   // Found on the page below its top line: the page stays.
   Run("vscroll thumbposition 10");
-  viewer.search.foundLine = LineNumber(15);
-  viewer.search.highlightFound = 1;
-  viewer.search.scrollToLine = LineNumber(15);
+  viewer.view.foundLine = LineNumber(15);
+  viewer.view.highlightFound = 1;
+  viewer.view.scrollToLine = LineNumber(15);
   FullRepaint();
   EXPECT_EQ(viewer.view.topLine, 10);
   EXPECT_EQ(CellColors(5, 1), kInverse);
@@ -250,8 +250,8 @@ TEST_F(TextViewTest, OneLineDownRepaintsOnlyTheUncoveredStrip) {
   ASSERT_EQ(viewer.view.clientHeight, 300);
   ASSERT_EQ(viewer.view.pageLines, 25);
   // Marked without a repaint: only rows the paint draws show the mark.
-  viewer.mark.markFirst = LineNumber(0);
-  viewer.mark.markLast = LineNumber(50);
+  viewer.view.mark.markFirst = LineNumber(0);
+  viewer.view.mark.markLast = LineNumber(50);
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, 1);
   for (int r = 0; r <= 23; ++r) {

@@ -8,7 +8,7 @@
 #include "display/textcells.h"
 #include "fileaccess/filewindow.h"
 #include "resources/qvdlg.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/display/display_support.h"
 
 namespace {

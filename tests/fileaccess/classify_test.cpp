@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
+#include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
 #include "fileaccess/loading.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -107,13 +107,13 @@ class ClassifyTest : public fixture::FileAccessTest {
         std::filesystem::path(dir_.path() + "/" + name).parent_path());
     const std::string path = dir_.Write(name, bytes);
     OFSTRUCT info;
-    viewer.document.fileHandle = OpenFile(path.c_str(), &info, OF_READ);
-    EXPECT_NE(viewer.document.fileHandle, HFILE_ERROR);
-    viewer.document.fileSize = static_cast<int64_t>(bytes.size());
-    const uint16_t result = ClassifyContent(sample_, path.c_str());
-    EXPECT_EQ(_llseek(viewer.document.fileHandle, 0, SEEK_CUR_), 0) << "left at its start";
-    _lclose(viewer.document.fileHandle);
-    viewer.document.fileHandle = HFILE_ERROR;
+    doc.fileHandle = OpenFile(path.c_str(), &info, OF_READ);
+    EXPECT_NE(doc.fileHandle, HFILE_ERROR);
+    doc.fileSize = static_cast<int64_t>(bytes.size());
+    const uint16_t result = ClassifyContent(doc, options, sample_, path.c_str());
+    EXPECT_EQ(_llseek(doc.fileHandle, 0, SEEK_CUR_), 0) << "left at its start";
+    _lclose(doc.fileHandle);
+    doc.fileHandle = HFILE_ERROR;
     return result;
   }
   uint8_t sample_[kWindowSize] = {};
@@ -161,10 +161,10 @@ TEST_F(ClassifyTest, ListsThenSignatureThenSample) {
 }
 
 TEST_F(ClassifyTest, TextListIsSearchedFirstAndEntriesKeepTheirCase) {
-  std::strcpy(viewer.options.hexExtensions, "TXT");
+  std::strcpy(options.hexExtensions, "TXT");
   EXPECT_EQ(Classify("a.TXT", "\xFF"), 1);  // in both lists: text
-  std::strcpy(viewer.options.hexExtensions, "EXE");
-  std::strcpy(viewer.options.textExtensions, "txt");
+  std::strcpy(options.hexExtensions, "EXE");
+  std::strcpy(options.textExtensions, "txt");
   EXPECT_EQ(Classify("b.txt", "\xFF"), 0);  // a lower-case entry never matches
   EXPECT_EQ(Classify("c.txt", "plain"), 1);
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -18,9 +18,9 @@ namespace {
 using fixture::FileAccessTest;
 
 // The cumulative block table the index answers, entry by entry.
-std::vector<uint64_t> Blocks() {
+std::vector<uint64_t> Blocks(const Document& doc) {
   std::vector<uint64_t> out;
-  for (uint64_t k = 0; k < fileWindow.blockCount; ++k) out.push_back(LinesThroughBlock(k));
+  for (uint64_t k = 0; k < doc.window.blockCount; ++k) out.push_back(LinesThroughBlock(doc, k));
   return out;
 }
 
@@ -65,12 +65,12 @@ TEST_F(CountLinesTest, LinesAndRowsPerBlock) {
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.what);
     Load(c.bytes, c.scheme);
-    EXPECT_EQ(viewer.document.lineCount, c.lines);
-    EXPECT_EQ(Blocks(), c.blocks);
-    EXPECT_EQ(fileWindow.documentSize, c.bytes.size());
+    EXPECT_EQ(doc.lineCount, c.lines);
+    EXPECT_EQ(Blocks(doc), c.blocks);
+    EXPECT_EQ(doc.window.documentSize, c.bytes.size());
     // Counting again from wherever the file was left gives the same table.
-    EXPECT_EQ(CountLines(), c.lines);
-    EXPECT_EQ(Blocks(), c.blocks);
+    EXPECT_EQ(CountLines(doc), c.lines);
+    EXPECT_EQ(Blocks(doc), c.blocks);
   }
 }
 
@@ -78,12 +78,12 @@ TEST_F(CountLinesTest, ManyBlocksGrowTheTable) {
   // 4 MB of 1023 letters and an LF: one line per KB, far more blocks than 200 entries hold.
   const std::string bytes = fixture::Pattern(4 << 20, 1023);
   Load(bytes, RowScheme::lines);
-  EXPECT_EQ(viewer.document.lineCount, 4096);
-  ASSERT_EQ(fileWindow.blockCount, 257u);  // 128 reads of two halves, then an empty read
-  EXPECT_EQ(LinesThroughBlock(0), 16u);
-  EXPECT_EQ(LinesThroughBlock(255), 4096u);
-  EXPECT_EQ(LinesThroughBlock(256), 4096u);
-  EXPECT_EQ(viewer.document.fileSize, int64_t{4} << 20);
+  EXPECT_EQ(doc.lineCount, 4096);
+  ASSERT_EQ(doc.window.blockCount, 257u);  // 128 reads of two halves, then an empty read
+  EXPECT_EQ(LinesThroughBlock(doc, 0), 16u);
+  EXPECT_EQ(LinesThroughBlock(doc, 255), 4096u);
+  EXPECT_EQ(LinesThroughBlock(doc, 256), 4096u);
+  EXPECT_EQ(doc.fileSize, int64_t{4} << 20);
 }
 
 TEST_F(CountLinesTest, DocumentsBeyond65535LinesAreWhole) {
@@ -104,18 +104,18 @@ TEST_F(CountLinesTest, DocumentsBeyond65535LinesAreWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Load(c.bytes, c.scheme);
-    EXPECT_EQ(viewer.document.lineCount, c.lines);
-    EXPECT_EQ(fileWindow.documentSize, c.bytes.size());
-    for (uint64_t k = 1; k < fileWindow.blockCount; ++k) {
-      EXPECT_LE(LinesThroughBlock(k - 1), LinesThroughBlock(k));
+    EXPECT_EQ(doc.lineCount, c.lines);
+    EXPECT_EQ(doc.window.documentSize, c.bytes.size());
+    for (uint64_t k = 1; k < doc.window.blockCount; ++k) {
+      EXPECT_LE(LinesThroughBlock(doc, k - 1), LinesThroughBlock(doc, k));
     }
     // The last line is reachable and starts where the bytes say.
-    const LineNumber last = viewer.document.lineCount - 1;
+    const LineNumber last = doc.lineCount - 1;
     int32_t length = -1;
-    const uint8_t* at = FetchLine(last, &length, 1);
+    const uint8_t* at = FetchLine(doc, last, &length, 1, view.pageLines);
     ASSERT_NE(at, nullptr);
     const uint64_t offset =
-        fileWindow.bufferFileOffset + static_cast<uint64_t>(at - fileWindow.buffer);
+        doc.window.bufferFileOffset + static_cast<uint64_t>(at - doc.window.buffer);
     uint64_t expected = 0;
     if (c.scheme == RowScheme::hexRows) {
       expected = static_cast<uint64_t>(last.get()) * 16;
@@ -125,10 +125,10 @@ TEST_F(CountLinesTest, DocumentsBeyond65535LinesAreWhole) {
           c.bytes.back() == '\n' ? (lf == std::string::npos ? 0 : lf + 1) : c.bytes.rfind('\n') + 1;
     }
     EXPECT_EQ(offset, expected);
-    EXPECT_EQ(LineFileOffset(last), FileOffset(static_cast<int64_t>(expected)));
-    while (SlideForward() >= 0) {
+    EXPECT_EQ(LineFileOffset(doc, last), FileOffset(static_cast<int64_t>(expected)));
+    while (SlideForward(doc) >= 0) {
     }
-    EXPECT_EQ(fileWindow.bufferFileOffset + (fileWindow.dataEnd - fileWindow.buffer),
+    EXPECT_EQ(doc.window.bufferFileOffset + (doc.window.dataEnd - doc.window.buffer),
               c.bytes.size());
   }
 }
@@ -137,21 +137,21 @@ TEST_F(CountLinesTest, StepsGrowTheCountAndStopWhereTheyStand) {
   // 64 blocks of 16 lines of 1024 bytes.
   const std::string bytes = fixture::Pattern(1 << 20, 1023);
   Load(bytes, RowScheme::lines);
-  ASSERT_EQ(viewer.document.lineCount, 1024);
-  StartCount();
-  EXPECT_EQ(fileWindow.countDone, 0);
-  EXPECT_TRUE(CountStep(2));
+  ASSERT_EQ(doc.lineCount, 1024);
+  StartCount(doc);
+  EXPECT_EQ(doc.window.countDone, 0);
+  EXPECT_TRUE(CountStep(doc, 2));
   // Two blocks counted: their 32 LFs and the line in progress after them.
-  EXPECT_EQ(viewer.document.lineCount, 33);
-  EXPECT_TRUE(CountStep(10));
-  EXPECT_EQ(viewer.document.lineCount, 193);
-  StopCount();
-  EXPECT_EQ(fileWindow.countDone, 1);
-  EXPECT_EQ(viewer.document.lineCount, 192);  // the counted bytes end with an LF
-  EXPECT_EQ(fileWindow.documentSize, 12u * 16384);
-  EXPECT_FALSE(CountStep(1));
+  EXPECT_EQ(doc.lineCount, 33);
+  EXPECT_TRUE(CountStep(doc, 10));
+  EXPECT_EQ(doc.lineCount, 193);
+  StopCount(doc);
+  EXPECT_EQ(doc.window.countDone, 1);
+  EXPECT_EQ(doc.lineCount, 192);  // the counted bytes end with an LF
+  EXPECT_EQ(doc.window.documentSize, 12u * 16384);
+  EXPECT_FALSE(CountStep(doc, 1));
   // A whole count again reaches the end.
-  EXPECT_EQ(CountLines(), LineNumber(1024));
+  EXPECT_EQ(CountLines(doc), LineNumber(1024));
 }
 
 }  // namespace

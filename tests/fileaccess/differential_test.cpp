@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -48,26 +48,26 @@ class DifferentialTest : public FileAccessTest {
   // firstLine is the line in progress at its first byte.
   void ExpectConsistentWindow(const fixture::Lines& lines) {
     ExpectWindowMatchesFile();
-    const uint64_t begin = fileWindow.bufferFileOffset;
+    const uint64_t begin = doc.window.bufferFileOffset;
     if (lines.start.empty()) return;
     const auto after = std::upper_bound(lines.start.begin(), lines.start.end(), begin);
-    ASSERT_EQ(fileWindow.firstLine, after - lines.start.begin() - 1);
+    ASSERT_EQ(doc.window.firstLine, after - lines.start.begin() - 1);
   }
 
   // What FetchLine must show of a line in the window: from its start (or the window's first
   // byte, for the line in progress there) up to its LF, CR dropped, or the window's end.
   void ExpectLine(const fixture::Lines& lines, int64_t line, const uint8_t* start, int32_t length) {
-    const uint64_t begin = fileWindow.bufferFileOffset;
-    const uint64_t end = begin + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
+    const uint64_t begin = doc.window.bufferFileOffset;
+    const uint64_t end = begin + static_cast<uint64_t>(doc.window.dataEnd - doc.window.buffer);
     const uint64_t lineStart = lines.start[line];
     const uint64_t shown = std::max(lineStart, begin);
     ASSERT_EQ(OffsetOf(start), shown) << "line " << line;
     if (lineStart < begin) {
-      ASSERT_EQ(line, fileWindow.firstLine) << "only the line in progress begins earlier";
+      ASSERT_EQ(line, doc.window.firstLine) << "only the line in progress begins earlier";
     }
     ASSERT_LT(shown, end) << "line " << line << " is not in the window";
     uint64_t stop = std::min(lines.end[line], end);
-    if (viewer.document.lineBreakText == 1) {
+    if (doc.lineBreakText == 1) {
       if (lines.end[line] < end && stop > shown && bytes_[stop - 1] == '\r') --stop;
     } else {
       stop = std::min(end, shown + 80);
@@ -87,11 +87,11 @@ class DifferentialTest : public FileAccessTest {
         (random() % 3 == 0 ? random() % 50 : 0);
     Load(RandomFile(random, size, textLines, dense),
          textLines ? RowScheme::lines : RowScheme::hexRows);
-    if (!textLines) viewer.document.lineBreakText = 0;
+    if (!textLines) doc.lineBreakText = 0;
     const fixture::Lines lines = textLines ? fixture::TextLines(bytes_) : fixture::Rows(bytes_);
-    ASSERT_EQ(viewer.document.lineCount, lines.start.size());
-    const LineNumber count = viewer.document.lineCount;
-    viewer.view.pageLines = static_cast<uint16_t>(random() % 40);
+    ASSERT_EQ(doc.lineCount, lines.start.size());
+    const LineNumber count = doc.lineCount;
+    view.pageLines = static_cast<uint16_t>(random() % 40);
     for (int step = 0; step < 300; ++step) {
       const int op = static_cast<int>(random() % 10);
       const int64_t line =
@@ -99,22 +99,22 @@ class DifferentialTest : public FileAccessTest {
       SCOPED_TRACE(testing::Message()
                    << "seed " << seed << " step " << step << " op " << op << " line " << line);
       if (op == 0) {
-        SlideForward();
+        SlideForward(doc);
       } else if (op == 1) {
-        SlideBackward();
+        SlideBackward(doc);
       } else if (op == 2) {
-        PositionWindow(LineNumber(line));
+        PositionWindow(doc, LineNumber(line));
       } else if (op == 3) {
-        LoadFirstWindow();
+        LoadFirstWindow(doc);
       } else {
         // Runs of consecutive lines, as a paint or a print makes them.
         const int direction = static_cast<int>(random() % 2);
         const int64_t first = line;
         for (int64_t l = first; l < first + 5 && l < count.get() + 1; ++l) {
           int32_t length = -1;
-          const uint8_t* start = FetchLine(LineNumber(l), &length, direction);
+          const uint8_t* start = FetchLine(doc, LineNumber(l), &length, direction, view.pageLines);
           if (l >= count) {
-            ASSERT_EQ(start, fileWindow.dataEnd);
+            ASSERT_EQ(start, doc.window.dataEnd);
             ASSERT_EQ(length, 0);
           } else {
             ExpectLine(lines, l, start, length);
@@ -144,7 +144,7 @@ TEST_F(DifferentialTest, PastLine65535) {
   for (uint32_t seed = 200; seed <= 207; ++seed) {
     Run(seed, seed % 4 != 3, true);
     if (HasFatalFailure()) return;
-    EXPECT_GT(viewer.document.lineCount, 65535);
+    EXPECT_GT(doc.lineCount, 65535);
   }
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/document.h"
 #include "fileaccess/loading.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -22,18 +22,18 @@ class FileWindowTest : public FileAccessTest {
  protected:
   std::string Fetch(uint16_t line, int direction = 1) {
     int32_t length = -1;
-    const uint8_t* start = FetchLine(LineNumber(line), &length, direction);
+    const uint8_t* start = FetchLine(doc, LineNumber(line), &length, direction, view.pageLines);
     EXPECT_GE(length, 0);
-    EXPECT_LE(start + length, fileWindow.dataEnd);
+    EXPECT_LE(start + length, doc.window.dataEnd);
     return std::string(reinterpret_cast<const char*>(start), static_cast<size_t>(length));
   }
   uint32_t DataLength() const {
-    return static_cast<uint32_t>(fileWindow.dataEnd - fileWindow.buffer);
+    return static_cast<uint32_t>(doc.window.dataEnd - doc.window.buffer);
   }
   std::vector<uint16_t> Table() const {
     std::vector<uint16_t> entries;
-    for (uint32_t j = 0; fileWindow.LineTable[j] != kLineTableEnd; ++j) {
-      entries.push_back(fileWindow.LineTable[j]);
+    for (uint32_t j = 0; doc.window.LineTable[j] != kLineTableEnd; ++j) {
+      entries.push_back(doc.window.LineTable[j]);
     }
     return entries;
   }
@@ -41,14 +41,14 @@ class FileWindowTest : public FileAccessTest {
 
 TEST_F(FileWindowTest, EmptyFileHasNoLines) {
   Load("", RowScheme::lines);
-  EXPECT_EQ(LoadFirstWindow(), 0);
-  EXPECT_EQ(fileWindow.dataEnd, fileWindow.buffer);
-  EXPECT_EQ(fileWindow.LineTable[0], kLineTableEnd);
-  EXPECT_EQ(SlideForward(), -1);
+  EXPECT_EQ(LoadFirstWindow(doc), 0);
+  EXPECT_EQ(doc.window.dataEnd, doc.window.buffer);
+  EXPECT_EQ(doc.window.LineTable[0], kLineTableEnd);
+  EXPECT_EQ(SlideForward(doc), -1);
   int32_t length = -1;
-  EXPECT_EQ(FetchLine(LineNumber(0), &length, 1), fileWindow.dataEnd);
+  EXPECT_EQ(FetchLine(doc, LineNumber(0), &length, 1, view.pageLines), doc.window.dataEnd);
   EXPECT_EQ(length, 0);
-  EXPECT_EQ(LineAtAddress(fileWindow.buffer), 0);
+  EXPECT_EQ(LineAtAddress(doc, doc.window.buffer), 0);
 }
 
 TEST_F(FileWindowTest, FirstWindowAndSlidesBySize) {
@@ -67,10 +67,10 @@ TEST_F(FileWindowTest, FirstWindowAndSlidesBySize) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
     Load(fixture::Pattern(c.size, 99), RowScheme::lines);
-    EXPECT_EQ(fileWindow.upperBlock, c.upperBlock);
+    EXPECT_EQ(doc.window.upperBlock, c.upperBlock);
     EXPECT_EQ(DataLength(), c.length);
-    EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
-    EXPECT_EQ(SlideForward(), c.slide);
+    EXPECT_EQ(doc.window.bufferFileOffset, 0u);
+    EXPECT_EQ(SlideForward(doc), c.slide);
     EXPECT_EQ(DataLength(), c.slidLength);
     ExpectWindowMatchesFile();
   }
@@ -79,13 +79,13 @@ TEST_F(FileWindowTest, FirstWindowAndSlidesBySize) {
 TEST_F(FileWindowTest, LineLengthsDropOnlyTheCrBeforeTheLf) {
   Load("abc\r\nx\r\n\nmid\rcr\n\r\nlast\r", RowScheme::lines);
   const std::vector<std::string> expected = {"abc", "x", "", "mid\rcr", "", "last\r"};
-  ASSERT_EQ(viewer.document.lineCount, expected.size());
+  ASSERT_EQ(doc.lineCount, expected.size());
   for (uint16_t line = 0; line < expected.size(); ++line) {
     EXPECT_EQ(Fetch(line), expected[line]) << "line " << line;
   }
   // Past the last line: the end of the data, nothing to show.
   int32_t length = -1;
-  EXPECT_EQ(FetchLine(LineNumber(6), &length, 1), fileWindow.dataEnd);
+  EXPECT_EQ(FetchLine(doc, LineNumber(6), &length, 1, view.pageLines), doc.window.dataEnd);
   EXPECT_EQ(length, 0);
 }
 
@@ -100,10 +100,10 @@ TEST_F(FileWindowTest, LineInProgressIsShownFromTheBlockBoundary) {
   // Lines of 300 bytes do not divide 16384: block 5 begins in the middle of a line.
   Load(fixture::Pattern(16384 * 8, 299), RowScheme::lines);
   const uint16_t inBlock6 = static_cast<uint16_t>((16384 * 6 + 100) / 300);
-  PositionWindow(LineNumber(inBlock6));
-  ASSERT_EQ(fileWindow.upperBlock, 6u);
+  PositionWindow(doc, LineNumber(inBlock6));
+  ASSERT_EQ(doc.window.upperBlock, 6u);
   const uint16_t inProgress = static_cast<uint16_t>(16384 * 5 / 300);
-  EXPECT_EQ(fileWindow.firstLine, inProgress);
+  EXPECT_EQ(doc.window.firstLine, inProgress);
   const uint64_t lineEnd = (inProgress + 1) * 300 - 1;
   EXPECT_EQ(Fetch(inProgress, 0), bytes_.substr(16384 * 5, lineEnd - 16384 * 5));
   EXPECT_EQ(Fetch(inBlock6, 0), bytes_.substr(inBlock6 * 300, 299));
@@ -114,19 +114,19 @@ TEST_F(FileWindowTest, PositionBackToTheStart) {
   Load(fixture::Pattern(16384 * 6, 99), RowScheme::lines);
   struct Case {
     uint32_t from;   // the window's upper block before
-    uint32_t after;  // and after PositionWindow(0)
+    uint32_t after;  // and after PositionWindow(doc, 0)
   };
   for (const Case c : {Case{3, 1}, Case{2, 1}, Case{5, 1}}) {
     SCOPED_TRACE(c.from);
-    LoadFirstWindow();
-    while (fileWindow.upperBlock < c.from) ASSERT_GT(SlideForward(), 0);
-    viewer.view.scrollDirection = 0;
-    PositionWindow(LineNumber(0));
-    EXPECT_EQ(fileWindow.upperBlock, c.after);
-    EXPECT_EQ(fileWindow.firstLine, 0);
-    EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
+    LoadFirstWindow(doc);
+    while (doc.window.upperBlock < c.from) ASSERT_GT(SlideForward(doc), 0);
+    doc.window.scrollDirection = 0;
+    PositionWindow(doc, LineNumber(0));
+    EXPECT_EQ(doc.window.upperBlock, c.after);
+    EXPECT_EQ(doc.window.firstLine, 0);
+    EXPECT_EQ(doc.window.bufferFileOffset, 0u);
     // A reload of the first window also sets the direction; a slide does not.
-    EXPECT_EQ(viewer.view.scrollDirection, c.from > 2 ? 1 : 0);
+    EXPECT_EQ(doc.window.scrollDirection, c.from > 2 ? 1 : 0);
     EXPECT_EQ(Fetch(0), bytes_.substr(0, 99));
     ExpectWindowMatchesFile();
   }
@@ -134,18 +134,18 @@ TEST_F(FileWindowTest, PositionBackToTheStart) {
 
 TEST_F(FileWindowTest, PositionOnTheLastBlockLoadsItDirectly) {
   Load(fixture::Pattern(16384 * 7 + 5000, 99), RowScheme::lines);
-  const LineNumber last = viewer.document.lineCount - 1;
-  PositionWindow(LineNumber(last));
-  EXPECT_EQ(fileWindow.upperBlock, fileWindow.blockCount - 1);
-  EXPECT_EQ(fileWindow.bufferFileOffset, uint64_t{kBlockSize} * (fileWindow.blockCount - 2));
-  EXPECT_EQ(fileWindow.firstLine,
-            static_cast<int64_t>(LinesThroughBlock(fileWindow.blockCount - 3)));
+  const LineNumber last = doc.lineCount - 1;
+  PositionWindow(doc, LineNumber(last));
+  EXPECT_EQ(doc.window.upperBlock, doc.window.blockCount - 1);
+  EXPECT_EQ(doc.window.bufferFileOffset, uint64_t{kBlockSize} * (doc.window.blockCount - 2));
+  EXPECT_EQ(doc.window.firstLine,
+            static_cast<int64_t>(LinesThroughBlock(doc, doc.window.blockCount - 3)));
   ExpectWindowMatchesFile();
   // Again while the last block is in the upper half: nothing is read.
-  fileWindow.buffer[0] ^= 0xFF;
-  PositionWindow(LineNumber(last));
-  EXPECT_NE(fileWindow.buffer[0], static_cast<uint8_t>(bytes_[fileWindow.bufferFileOffset]));
-  fileWindow.buffer[0] ^= 0xFF;
+  doc.window.buffer[0] ^= 0xFF;
+  PositionWindow(doc, LineNumber(last));
+  EXPECT_NE(doc.window.buffer[0], static_cast<uint8_t>(bytes_[doc.window.bufferFileOffset]));
+  doc.window.buffer[0] ^= 0xFF;
   EXPECT_EQ(Fetch(static_cast<uint16_t>(last.get())),
             bytes_.substr(static_cast<uint64_t>(last.get()) * 100));
 }
@@ -155,8 +155,9 @@ TEST_F(FileWindowTest, LineThatBeginsANewBlockIsNotShownEmpty) {
   Load(fixture::Pattern(16384 * 5, 127), RowScheme::lines);
   for (int direction : {0, 1}) {
     SCOPED_TRACE(direction);
-    LoadFirstWindow();
-    PositionWindow(LineNumber(384));  // the first line of block 3: at the end of blocks 1 and 2
+    LoadFirstWindow(doc);
+    PositionWindow(doc,
+                   LineNumber(384));  // the first line of block 3: at the end of blocks 1 and 2
     EXPECT_EQ(Fetch(384, direction), bytes_.substr(384 * 128, 127));
   }
 }
@@ -165,24 +166,24 @@ TEST_F(FileWindowTest, HexRowsOfAShortFile) {
   std::string bytes;
   for (int i = 0; i < 100; ++i) bytes.push_back(static_cast<char>(0x80 + i));
   Load(bytes, RowScheme::hexRows);
-  EXPECT_EQ(viewer.document.lineBreakText, 0);
+  EXPECT_EQ(doc.lineBreakText, 0);
   EXPECT_EQ(Table(), (std::vector<uint16_t>{0, 16, 32, 48, 64, 80, 96, 112}));
-  EXPECT_EQ(viewer.document.lineCount, 7);
+  EXPECT_EQ(doc.lineCount, 7);
   EXPECT_EQ(Fetch(0), bytes.substr(0, 80));  // at most 80, the caller cuts to 16
   EXPECT_EQ(Fetch(6), bytes.substr(96));
-  EXPECT_EQ(LongestLineWidth(), 77);  // hex display
+  EXPECT_EQ(LongestLineWidth(doc, view.hexDisplay == 1), 77);  // hex display
 }
 
 TEST_F(FileWindowTest, LineAtAddressAndLineStart) {
   Load("ab\ncd\nef", RowScheme::lines);
   const uint16_t expected[] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 2, 2};
   for (size_t offset = 0; offset < std::size(expected); ++offset) {
-    EXPECT_EQ(LineAtAddress(fileWindow.buffer + offset), expected[offset]) << offset;
+    EXPECT_EQ(LineAtAddress(doc, doc.window.buffer + offset), expected[offset]) << offset;
   }
-  EXPECT_EQ(LineStart(LineNumber(2)), fileWindow.buffer + 6);
-  EXPECT_EQ(fileWindow.lineBufferOffset, 6u);
+  EXPECT_EQ(LineStart(doc, LineNumber(2)), doc.window.buffer + 6);
+  EXPECT_EQ(doc.window.lineBufferOffset, 6u);
   // No entry for a line past the last: the end of the data, never beyond.
-  EXPECT_EQ(LineStart(LineNumber(3)), fileWindow.dataEnd);
+  EXPECT_EQ(LineStart(doc, LineNumber(3)), doc.window.dataEnd);
 }
 
 TEST_F(FileWindowTest, LongestLineWidth) {
@@ -200,15 +201,15 @@ TEST_F(FileWindowTest, LongestLineWidth) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes.substr(0, 20));
     Load(c.bytes, RowScheme::lines);
-    EXPECT_EQ(LongestLineWidth(), c.width);
+    EXPECT_EQ(LongestLineWidth(doc, view.hexDisplay == 1), c.width);
   }
-  viewer.document.lineBreakText = 0;
-  EXPECT_EQ(LongestLineWidth(), 80);
+  doc.lineBreakText = 0;
+  EXPECT_EQ(LongestLineWidth(doc, view.hexDisplay == 1), 80);
 }
 
 TEST_F(FileWindowTest, FileThatChangesWhileOpenNeverReadsOutside) {
   Load(fixture::Pattern(16384 * 10, 50), RowScheme::lines);
-  const LineNumber lines = viewer.document.lineCount;
+  const LineNumber lines = doc.lineCount;
   struct Change {
     const char* what;
     void (*apply)(const std::string& path);
@@ -224,19 +225,19 @@ TEST_F(FileWindowTest, FileThatChangesWhileOpenNeverReadsOutside) {
     c.apply(path_);
     const int64_t starts[] = {lines.get() - 1, 0, lines.get() / 2, 3000};
     for (int64_t line : starts) {
-      PositionWindow(LineNumber(line));
+      PositionWindow(doc, LineNumber(line));
       for (int64_t l = line; l < line + 40 && l < lines.get(); ++l) {
         int32_t length = -1;
-        const uint8_t* start = FetchLine(LineNumber(l), &length, l % 2);
-        ASSERT_GE(start, fileWindow.buffer);
+        const uint8_t* start = FetchLine(doc, LineNumber(l), &length, l % 2, view.pageLines);
+        ASSERT_GE(start, doc.window.buffer);
         ASSERT_GE(length, 0);
-        ASSERT_LE(start + length, fileWindow.dataEnd);
-        ASSERT_LE(fileWindow.dataEnd, fileWindow.buffer + kWindowSize);
+        ASSERT_LE(start + length, doc.window.dataEnd);
+        ASSERT_LE(doc.window.dataEnd, doc.window.buffer + kWindowSize);
       }
-      while (SlideForward() >= 0) ASSERT_LE(DataLength(), kWindowSize);
-      while (fileWindow.upperBlock >= 2) SlideBackward();
-      const LineNumber at = LineAtAddress(fileWindow.dataEnd);
-      EXPECT_GE(at, fileWindow.firstLine);
+      while (SlideForward(doc) >= 0) ASSERT_LE(DataLength(), kWindowSize);
+      while (doc.window.upperBlock >= 2) SlideBackward(doc);
+      const LineNumber at = LineAtAddress(doc, doc.window.dataEnd);
+      EXPECT_GE(at, doc.window.firstLine);
     }
     Load(fixture::Pattern(16384 * 10, 50), RowScheme::lines);
   }
@@ -257,7 +258,7 @@ TEST_F(FileWindowTest, ReadDocumentBytesAtAnyOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.offset);
     std::vector<uint8_t> got(c.count + 1, 0xEE);
-    const size_t n = ReadDocumentBytes(FileOffset(c.offset), got.data(), c.count);
+    const size_t n = ReadDocumentBytes(doc, FileOffset(c.offset), got.data(), c.count);
     const int64_t from = std::clamp<int64_t>(c.offset, 0, size);
     const size_t expected =
         c.offset < 0 ? 0 : static_cast<size_t>(std::min<int64_t>(c.count, size - from));

@@ -6,42 +6,39 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fileaccess/document.h"
 #include "fileaccess/loading.h"
-#include "state/viewer.h"
 #include "tests/line_support.h"
 
 namespace fixture {
 
 void FileAccessTest::SetUp() {
-  FreeFileBuffers();
-  viewer = ViewerState{};
-  fileWindow.rowScheme = RowScheme::lines;
+  doc.window.rowScheme = RowScheme::lines;
 }
 
 void FileAccessTest::TearDown() {
-  FreeFileBuffers();
-  viewer = ViewerState{};
+  FreeFileBuffers(doc);
 }
 
 void FileAccessTest::Load(const std::string& bytes, RowScheme scheme, const std::string& name) {
   bytes_ = bytes;
   path_ = dir_.Write(name, bytes);
-  viewer.options.autoDetect = 0;
-  viewer.options.warningsOn = 0;
-  viewer.options.textFileType = scheme == RowScheme::lines ? 1 : 0;
-  viewer.options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
-  ASSERT_EQ(LoadDocument(path_.c_str()), 1);
-  CountRest();  // no main window counts in the background here
+  options.autoDetect = 0;
+  options.warningsOn = 0;
+  options.textFileType = scheme == RowScheme::lines ? 1 : 0;
+  options.hexFileType = scheme == RowScheme::lines ? 0 : 1;
+  ASSERT_EQ(LoadDocument(doc, options, view.hexDisplay, path_.c_str()).status, LoadStatus::loaded);
+  CountRest(doc);  // no main window counts in the background here
   // Forcing text on a file found not to be text sets lineBreakText as text does.
-  ASSERT_EQ(fileWindow.rowScheme, scheme);
+  ASSERT_EQ(doc.window.rowScheme, scheme);
 }
 
 uint64_t FileAccessTest::OffsetOf(const uint8_t* address) const {
-  return fileWindow.bufferFileOffset + static_cast<uint64_t>(address - fileWindow.buffer);
+  return doc.window.bufferFileOffset + static_cast<uint64_t>(address - doc.window.buffer);
 }
 
 void FileAccessTest::ExpectWindowMatchesFile() const {
-  const FileWindow& w = fileWindow;
+  const FileWindow& w = doc.window;
   const auto length = static_cast<size_t>(w.dataEnd - w.buffer);
   ASSERT_LE(w.bufferFileOffset + length, bytes_.size());
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(w.buffer), length),

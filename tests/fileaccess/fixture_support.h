@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "tests/support/reference_lines.h"
 #include "tests/support/scratch_dir.h"
@@ -16,7 +17,7 @@ namespace fixture {
 
 using ScratchDir = qvtest::ScratchDir;
 
-// Every test starts from the initial state with no buffers, and releases them at the end.
+// Every test has a document of its own, with no buffers, and releases them at the end.
 class FileAccessTest : public ::testing::Test {
  protected:
   void SetUp() override;
@@ -29,6 +30,9 @@ class FileAccessTest : public ::testing::Test {
   // The window's bytes as they should be: the file's bytes from bufferFileOffset on.
   void ExpectWindowMatchesFile() const;
 
+  Document doc;
+  DisplayOptions options;
+  View view;  // what the view would hand the window: its page height
   ScratchDir dir_;
   std::string bytes_;
   std::string path_;

@@ -26,8 +26,8 @@ TEST_F(LineIndexTest, AgreesWithRunningSums) {
   const Case cases[] = {{1, 1}, {4096, 4096}, {4097, 4097}, {100000, 100000}, {300000, 12345}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "reserved " << c.reserved << " counted " << c.counted);
-    ASSERT_TRUE(ReserveLineIndex(c.reserved));
-    EXPECT_LT(c.reserved >> lineIndex.strideShift, kIndexCheckpoints);
+    ASSERT_TRUE(ReserveLineIndex(doc.index, c.reserved));
+    EXPECT_LT(c.reserved >> doc.index.strideShift, kIndexCheckpoints);
     std::vector<uint64_t> before{0};
     for (uint64_t k = 0; k < c.counted; ++k) {
       // Empty blocks, blocks of one LF and full blocks of LFs.
@@ -36,31 +36,32 @@ TEST_F(LineIndexTest, AgreesWithRunningSums) {
                                                : kind == 1 ? 1
                                                : kind == 2 ? random() % 300
                                                            : 16384);
-      AppendBlockCount(count);
+      AppendBlockCount(doc.index, count);
       before.push_back(before.back() + count);
     }
-    ASSERT_EQ(lineIndex.total, before.back());
+    ASSERT_EQ(doc.index.total, before.back());
     for (int probe = 0; probe < 2000; ++probe) {
       const uint64_t k = random() % (c.counted + 3);
-      EXPECT_EQ(LineFeedsBefore(k), before[std::min<uint64_t>(k, c.counted)]) << "block " << k;
+      EXPECT_EQ(LineFeedsBefore(doc.index, k), before[std::min<uint64_t>(k, c.counted)])
+          << "block " << k;
       const uint64_t n = random() % (before.back() + 3);
       // The n-th LF lies in the first block whose running sum reaches n.
       const auto at = std::lower_bound(before.begin() + 1, before.end(), n);
       const uint64_t want = n == 0 ? 0 : static_cast<uint64_t>(at - before.begin()) - 1;
-      EXPECT_EQ(BlockOfLineFeed(n), std::min(want, c.counted)) << "LF " << n;
+      EXPECT_EQ(BlockOfLineFeed(doc.index, n), std::min(want, c.counted)) << "LF " << n;
     }
   }
 }
 
 TEST_F(LineIndexTest, MoreBlocksThanReservedAreIgnored) {
-  ASSERT_TRUE(ReserveLineIndex(2));
-  AppendBlockCount(5);
-  AppendBlockCount(7);
-  AppendBlockCount(9);
-  EXPECT_EQ(lineIndex.blocks, 2u);
-  EXPECT_EQ(lineIndex.total, 12u);
-  EXPECT_EQ(BlockOfLineFeed(6), 1u);
-  EXPECT_EQ(BlockOfLineFeed(13), 2u);  // past the LFs counted
+  ASSERT_TRUE(ReserveLineIndex(doc.index, 2));
+  AppendBlockCount(doc.index, 5);
+  AppendBlockCount(doc.index, 7);
+  AppendBlockCount(doc.index, 9);
+  EXPECT_EQ(doc.index.blocks, 2u);
+  EXPECT_EQ(doc.index.total, 12u);
+  EXPECT_EQ(BlockOfLineFeed(doc.index, 6), 1u);
+  EXPECT_EQ(BlockOfLineFeed(doc.index, 13), 2u);  // past the LFs counted
 }
 
 }  // namespace

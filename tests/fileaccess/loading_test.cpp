@@ -1,5 +1,6 @@
-// Loading documents on the in-memory display: the file-type choices, the forced-text warning,
-// the failures and their message boxes, the cursor messages and the 65535-line limit.
+// Loading documents on the in-memory display: the file-type choices, the forced text that the
+// caller must ask about, the failures (told to the caller, never shown: no box, no cursor),
+// read errors and the 65535-line limit.
 #include "fileaccess/loading.h"
 
 #include <fcntl.h>
@@ -7,41 +8,34 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "platform/headless/headless.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
 namespace {
-
-constexpr const char* kForcedTextBox =
-    "messagebox caption=\"Quilvane\" icon=exclamation buttons=okcancel "
-    "text=\"Warning!\\x0a\\x0aYou have forced Text mode\\x0aand Quilvane detects a non-Text "
-    "file.\"\n";
-constexpr const char* kBuffersBox =
-    "messagebox caption=\"Quilvane\" icon=exclamation buttons=okcancel "
-    "text=\"Fatal Error Initializing File Buffers!\"\n";
 
 const std::string kBinary = "\x01\xFF\xE0 not text\n";
 const std::string kText = "one\ntwo\nthree";
 
 class LoadingTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FreeFileBuffers();
-    viewer = ViewerState{};
-  }
-  void TearDown() override {
-    FreeFileBuffers();
-    viewer = ViewerState{};
-  }
+  void TearDown() override { FreeFileBuffers(doc); }
   // Everything the display reported since the last call.
+  // 1 when path loaded, as the status says.
+  int Load(const std::string& path) {
+    return LoadDocument(doc, options, view.hexDisplay, path.c_str()).status == LoadStatus::loaded
+               ? 1
+               : 0;
+  }
   std::string Events() {
     std::string out = session_.Run("cursor");
     return out.substr(0, out.rfind("cursor "));
@@ -49,6 +43,9 @@ class LoadingTest : public ::testing::Test {
 
   platform::headless::Session session_;
   fixture::ScratchDir dir_;
+  Document doc;
+  DisplayOptions options;
+  View view;
 };
 
 TEST_F(LoadingTest, FileTypeChoices) {
@@ -71,95 +68,91 @@ TEST_F(LoadingTest, FileTypeChoices) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    viewer.options = DisplayOptions{};
-    viewer.options.autoDetect = c.autoDetect;
-    viewer.options.textFileType = c.textFileType;
-    viewer.options.hexFileType = c.hexFileType;
+    options = DisplayOptions{};
+    view = View{};
+    options.autoDetect = c.autoDetect;
+    options.textFileType = c.textFileType;
+    options.hexFileType = c.hexFileType;
     const std::string path = dir_.Write("file.dat", c.bytes);
-    ASSERT_EQ(LoadDocument(path.c_str()), 1);
+    ASSERT_EQ(Load(path), 1);
     EXPECT_EQ(Events(), "");
-    EXPECT_EQ(viewer.document.fileLoaded, 1);
-    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(c.bytes.size()));
-    EXPECT_EQ(viewer.document.lineBreakText, c.lineBreakText);
-    EXPECT_EQ(viewer.options.hexDisplay, c.hexDisplay);
-    EXPECT_EQ(viewer.options.textDisplayLocked, c.textDisplayLocked);
-    EXPECT_EQ(viewer.options.textFileType, c.textAfter);
-    EXPECT_EQ(viewer.options.hexFileType, c.hexAfter);
-    EXPECT_EQ(viewer.options.forcedText, 0);
-    EXPECT_EQ(fileWindow.rowScheme, c.scheme);
-    EXPECT_EQ(viewer.document.lineCount, c.lineCount);
-    EXPECT_EQ(
-        c.scheme == RowScheme::lines ? viewer.document.textLineCount : viewer.document.hexRowCount,
-        c.lineCount);
-    EXPECT_EQ(fileWindow.firstLine, 0);
-    EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
-    EXPECT_EQ(viewer.view.scrollDirection, 1);
-    EXPECT_EQ(fileWindow.dataEnd - fileWindow.buffer, static_cast<ptrdiff_t>(c.bytes.size()));
+    EXPECT_EQ(doc.fileLoaded, 1);
+    EXPECT_EQ(doc.fileSize, static_cast<int64_t>(c.bytes.size()));
+    EXPECT_EQ(doc.lineBreakText, c.lineBreakText);
+    EXPECT_EQ(view.hexDisplay, c.hexDisplay);
+    EXPECT_EQ(options.textDisplayLocked, c.textDisplayLocked);
+    EXPECT_EQ(options.textFileType, c.textAfter);
+    EXPECT_EQ(options.hexFileType, c.hexAfter);
+    EXPECT_EQ(options.forcedText, 0);
+    EXPECT_EQ(doc.window.rowScheme, c.scheme);
+    EXPECT_EQ(doc.lineCount, c.lineCount);
+    EXPECT_EQ(c.scheme == RowScheme::lines ? doc.textLineCount : doc.hexRowCount, c.lineCount);
+    EXPECT_EQ(doc.window.firstLine, 0);
+    EXPECT_EQ(doc.window.bufferFileOffset, 0u);
+    EXPECT_EQ(doc.window.scrollDirection, 1);
+    EXPECT_EQ(doc.window.dataEnd - doc.window.buffer, static_cast<ptrdiff_t>(c.bytes.size()));
   }
 }
 
-TEST_F(LoadingTest, ForcedTextAsksFirst) {
-  viewer.options.autoDetect = 0;
-  viewer.options.textFileType = 1;
-  viewer.options.hexFileType = 0;
+TEST_F(LoadingTest, ForcedTextOnAFileThatIsNotTextIsLeftToTheCaller) {
+  options.autoDetect = 0;
+  options.textFileType = 1;
+  options.hexFileType = 0;
   const std::string path = dir_.Write("prog.bin", kBinary + "second\n");
 
-  session_.Queue("answer cancel");
-  EXPECT_EQ(LoadDocument(path.c_str()), 0);
-  EXPECT_EQ(Events(), kForcedTextBox);
-  EXPECT_EQ(viewer.document.warningCancelled, 1);
-  EXPECT_EQ(viewer.document.fileLoaded, 0);
-  EXPECT_EQ(viewer.document.lineCount, 0);
-  EXPECT_EQ(fileWindow.dataEnd, fileWindow.buffer);  // nothing to paint
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, path.c_str()).status, LoadStatus::notText);
+  EXPECT_EQ(Events(), "");  // asking is the caller's
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(options.forcedText, 0);
 
-  session_.Queue("answer ok");
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);
-  EXPECT_EQ(Events(), kForcedTextBox);
-  EXPECT_EQ(viewer.document.warningCancelled, 0);
-  EXPECT_EQ(viewer.options.forcedText, 1);
-  EXPECT_EQ(viewer.document.lineBreakText, 1);
-  EXPECT_EQ(viewer.options.hexDisplay, 0);
-  EXPECT_EQ(fileWindow.rowScheme, RowScheme::lines);
-  EXPECT_EQ(viewer.document.lineCount, 2);
+  EXPECT_EQ(LoadAsText(doc, options, view.hexDisplay).status, LoadStatus::loaded);
+  EXPECT_EQ(Events(), "");
+  EXPECT_EQ(options.forcedText, 1);
+  EXPECT_EQ(doc.lineBreakText, 1);
+  EXPECT_EQ(view.hexDisplay, 0);
+  EXPECT_EQ(doc.window.rowScheme, RowScheme::lines);
+  EXPECT_EQ(doc.lineCount, 2);
 
-  viewer.options.warningsOn = 0;
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);
+  options.warningsOn = 0;
+  EXPECT_EQ(Load(path), 1);
   EXPECT_EQ(Events(), "");  // forced without asking
-  EXPECT_EQ(viewer.options.forcedText, 1);
+  EXPECT_EQ(options.forcedText, 1);
 }
 
 TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   const std::string path = dir_.Write("notes.txt", kText);
   // An empty path: no message, nothing opened.
-  EXPECT_EQ(LoadDocument(""), 0);
+  EXPECT_EQ(Load(""), 0);
   EXPECT_EQ(Events(), "");
-  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
+  EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
 
-  // The first buffer cannot be allocated: the fatal box, and the file is not opened.
-  FreeFileBuffers();
+  // The first buffer cannot be allocated: the file is not opened, and the caller is told.
+  FreeFileBuffers(doc);
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(path.c_str()), 0);
-  EXPECT_EQ(Events(), kBuffersBox);
-  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);  // the next attempt allocates what is missing
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, path.c_str()).status,
+            LoadStatus::noBuffers);
+  EXPECT_EQ(Events(), "");
+  EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
+  EXPECT_EQ(Load(path),
+            1);  // the next attempt allocates what is missing
 
   // A file with more blocks than the table holds, and no memory to grow it.
   const std::string big = dir_.Write("big.txt", fixture::Pattern(4 << 20, 79));
   session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(big.c_str()), 0);
-  EXPECT_EQ(Events(), kBuffersBox);
-  EXPECT_EQ(viewer.document.fileLoaded, 0);
-  EXPECT_EQ(LoadDocument(big.c_str()), 1);
-  CountRest();
-  EXPECT_EQ(viewer.document.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
+  EXPECT_EQ(LoadDocument(doc, options, view.hexDisplay, big.c_str()).status, LoadStatus::noMemory);
+  EXPECT_EQ(Events(), "");
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(Load(big), 1);
+  CountRest(doc);
+  EXPECT_EQ(doc.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
   // A missing file: the system's own prompt, cancelled.
   session_.Queue("answer cancel");
-  EXPECT_EQ(LoadDocument((dir_.path() + "/missing.txt").c_str()), 0);
+  EXPECT_EQ(Load(dir_.path() + "/missing.txt"), 0);
   EXPECT_NE(Events().find("buttons=retrycancel"), std::string::npos);
-  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
-  EXPECT_EQ(viewer.document.fileLoaded, 0);
-  EXPECT_EQ(viewer.document.lineCount, 0);
+  EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(doc.lineCount, 0);
 }
 
 TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
@@ -176,17 +169,17 @@ TEST_F(LoadingTest, DocumentsPast65535LinesLoadWholeWithoutANotice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string path = dir_.Write("many.txt", c.bytes);
-    ASSERT_EQ(LoadDocument(path.c_str()), 1);
+    ASSERT_EQ(Load(path), 1);
     EXPECT_EQ(Events(), "");
     // The load counts the first window only: its 32768 LFs and the line in progress after
     // them; the rest is left to the background.
-    EXPECT_EQ(fileWindow.countDone, 0);
-    EXPECT_EQ(viewer.document.lineCount, 32769);
-    EXPECT_EQ(fileWindow.upperBlock, 1u);
-    CountRest();
-    EXPECT_EQ(fileWindow.countDone, 1);
-    EXPECT_EQ(viewer.document.lineCount, c.lines);
-    EXPECT_EQ(viewer.document.textLineCount, c.lines);
+    EXPECT_EQ(doc.window.countDone, 0);
+    EXPECT_EQ(doc.lineCount, 32769);
+    EXPECT_EQ(doc.window.upperBlock, 1u);
+    CountRest(doc);
+    EXPECT_EQ(doc.window.countDone, 1);
+    EXPECT_EQ(doc.lineCount, c.lines);
+    EXPECT_EQ(doc.textLineCount, c.lines);
   }
 }
 
@@ -195,24 +188,24 @@ TEST_F(LoadingTest, HugeSparseFileHasAllItsRows) {
   const std::string path = dir_.Write("huge.bin", "");
   const int64_t size = (int64_t{5} << 30) + 5;
   if (truncate(path.c_str(), size) != 0) GTEST_SKIP() << "no sparse files here";
-  viewer.options.autoDetect = 0;
-  viewer.options.textFileType = 0;
-  viewer.options.hexFileType = 1;
-  ASSERT_EQ(LoadDocument(path.c_str()), 1);
+  options.autoDetect = 0;
+  options.textFileType = 0;
+  options.hexFileType = 1;
+  ASSERT_EQ(Load(path), 1);
   EXPECT_EQ(Events(), "");
-  EXPECT_EQ(viewer.document.fileSize, size);
+  EXPECT_EQ(doc.fileSize, size);
   const int64_t rows = (size + 15) / 16;
-  EXPECT_EQ(viewer.document.hexRowCount, rows);
-  EXPECT_EQ(viewer.document.lineCount, rows);
+  EXPECT_EQ(doc.hexRowCount, rows);
+  EXPECT_EQ(doc.lineCount, rows);
   int32_t length = -1;
   const LineNumber last(rows - 1);
-  PositionWindow(last);
-  const uint8_t* start = FetchLine(last, &length, 1);
-  EXPECT_EQ(fileWindow.bufferFileOffset + (start - fileWindow.buffer),
+  PositionWindow(doc, last);
+  const uint8_t* start = FetchLine(doc, last, &length, 1, view.pageLines);
+  EXPECT_EQ(doc.window.bufferFileOffset + (start - doc.window.buffer),
             static_cast<uint64_t>(size - 5));
   EXPECT_EQ(length, 5);
-  EXPECT_EQ(SlideForward(), -1);
-  EXPECT_EQ(LineFileOffset(last), FileOffset(size - 5));
+  EXPECT_EQ(SlideForward(doc), -1);
+  EXPECT_EQ(LineFileOffset(doc, last), FileOffset(size - 5));
 }
 
 // Files whose size the system does not know (0 under /proc, 4096 under /sys) are read once at
@@ -223,21 +216,21 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.empty()) continue;  // not on this system
-    ASSERT_EQ(LoadDocument(path), 1);
-    CountRest();
-    EXPECT_NE(fileWindow.snapshot, nullptr);
-    EXPECT_EQ(viewer.document.fileSize, static_cast<int64_t>(bytes.size()));
-    EXPECT_EQ(fileWindow.documentSize, bytes.size());
+    ASSERT_EQ(Load(path), 1);
+    CountRest(doc);
+    EXPECT_NE(doc.window.snapshot, nullptr);
+    EXPECT_EQ(doc.fileSize, static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(doc.window.documentSize, bytes.size());
     std::string shown(bytes.size() + 8, '?');
-    const size_t got =
-        ReadDocumentBytes(FileOffset(0), reinterpret_cast<uint8_t*>(shown.data()), shown.size());
+    const size_t got = ReadDocumentBytes(doc, FileOffset(0),
+                                         reinterpret_cast<uint8_t*>(shown.data()), shown.size());
     EXPECT_EQ(shown.substr(0, got), bytes);
     const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + (bytes.back() != '\n');
-    EXPECT_EQ(viewer.document.lineCount, lines);
+    EXPECT_EQ(doc.lineCount, lines);
   }
   const std::string plain = dir_.Write("plain.txt", kText);
-  ASSERT_EQ(LoadDocument(plain.c_str()), 1);
-  EXPECT_EQ(fileWindow.snapshot, nullptr);
+  ASSERT_EQ(Load(plain), 1);
+  EXPECT_EQ(doc.window.snapshot, nullptr);
 }
 
 // A process's page map reports 0 bytes, holds far more than the snapshot takes, and answers
@@ -250,43 +243,74 @@ TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {
   const bool readable = ::read(probe, entry, sizeof entry) == sizeof entry;
   ::close(probe);
   if (!readable) GTEST_SKIP() << "the page map cannot be read here";
-  ASSERT_EQ(LoadDocument(path), 1);
-  EXPECT_NE(fileWindow.snapshot, nullptr);
-  EXPECT_EQ(viewer.document.fileSize, int64_t{64} << 20);
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_NE(doc.window.snapshot, nullptr);
+  EXPECT_EQ(doc.fileSize, int64_t{64} << 20);
 }
 
-// Records the cursor messages the load sends to the main window.
-std::vector<UINT> cursorMessages;
-
-LRESULT RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == 30465 || message == 30475) cursorMessages.push_back(message);
-  return DefWindowProc(window, message, wParam, lParam);
+// 5000 lines of 18 bytes: 90000 bytes, of which reads fail from 65536 on.
+std::string FiveThousandLines() {
+  std::string bytes;
+  for (int i = 0; i < 5000; ++i) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%07d text line\n", i);
+    bytes += line;
+  }
+  return bytes;
 }
 
-TEST_F(LoadingTest, WaitCursorWhileLoading) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = RecordingProc;
-  wc.lpszClassName = "QvLoadingTest";
-  RegisterClass(&wc);
-  const std::string path = dir_.Write("notes.txt", kText);
+// A read that fails is told, never taken for a shorter file: the document is what was read,
+// and the caller learns the errno and where.
+TEST_F(LoadingTest, AReadErrorEndsTheDocumentWhereItHappenedAndIsTold) {
+  const std::string bytes = FiveThousandLines();
+  const std::string path = dir_.Write("lines.txt", bytes);
+  session_.Run("fail read 65536");
+  ASSERT_EQ(Load(path), 1);  // the first window reads
+  EXPECT_EQ(doc.readError, 0);
+  CountRest(doc);
+  EXPECT_EQ(doc.readError, EIO);
+  EXPECT_EQ(doc.readErrorAt, 65536u);
+  EXPECT_EQ(doc.window.documentSize, 65536u);
+  EXPECT_EQ(doc.lineCount, 65536 / 18 + 1);  // the last one as far as it was read
+  EXPECT_EQ(Events(), "");
 
-  cursorMessages.clear();
-  ASSERT_EQ(LoadDocument(path.c_str()), 1);  // while the window is created: none
-  EXPECT_TRUE(cursorMessages.empty());
+  // Rows need no count: a window read that fails ends them there.
+  options.autoDetect = 0;
+  options.textFileType = 0;
+  options.hexFileType = 1;
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_EQ(doc.readError, 0);
+  EXPECT_EQ(doc.lineCount, 90000 / 16);
+  PositionWindow(doc, LineNumber(5000));
+  EXPECT_EQ(doc.readError, EIO);
+  EXPECT_EQ(doc.readErrorAt, 65536u);
+  EXPECT_EQ(doc.window.documentSize, 65536u);
+  EXPECT_EQ(doc.lineCount, 65536 / 16);
+  EXPECT_EQ(doc.hexRowCount, 65536 / 16);
+  EXPECT_EQ(Events(), "");
+}
 
-  viewer.shell.mainWindow = CreateWindow("QvLoadingTest", "test", WS_OVERLAPPEDWINDOW, 0, 0, 200,
-                                         200, nullptr, nullptr, nullptr, nullptr);
-  ASSERT_NE(viewer.shell.mainWindow, nullptr);
-  EXPECT_EQ(LoadDocument(path.c_str()), 1);
-  EXPECT_EQ(cursorMessages, (std::vector<UINT>{30465, 30475}));
+// A file whose first read fails cannot be viewed at all: the load fails with the errno.
+TEST_F(LoadingTest, AFileThatCannotBeReadAtAllFailsToLoad) {
+  const std::string path = dir_.Write("lines.txt", FiveThousandLines());
+  session_.Run("fail read 0");
+  const LoadResult result = LoadDocument(doc, options, view.hexDisplay, path.c_str());
+  EXPECT_EQ(result.status, LoadStatus::unreadable);
+  EXPECT_EQ(result.error, EIO);
+  EXPECT_EQ(doc.fileLoaded, 0);
+  EXPECT_EQ(Events(), "");
+}
 
-  cursorMessages.clear();
-  FreeFileBuffers();
-  session_.Run("fail globalalloc");
-  EXPECT_EQ(LoadDocument(path.c_str()), 0);
-  EXPECT_EQ(cursorMessages, (std::vector<UINT>{30465, 30475}));  // arrow back before the box
-  EXPECT_EQ(Events(), kBuffersBox);
-  DestroyWindow(viewer.shell.mainWindow);
+// A process's memory reports 0 bytes and fails its first read (its first page is never
+// mapped): it is not an empty document.
+TEST_F(LoadingTest, ProcessMemoryIsNotAnEmptyDocument) {
+  const int probe = ::open("/proc/self/mem", O_RDONLY);
+  if (probe < 0) GTEST_SKIP() << "no /proc/self/mem here";
+  ::close(probe);
+  const LoadResult result = LoadDocument(doc, options, view.hexDisplay, "/proc/self/mem");
+  EXPECT_EQ(result.status, LoadStatus::unreadable);
+  EXPECT_NE(result.error, 0);
+  EXPECT_EQ(doc.fileLoaded, 0);
 }
 
 }  // namespace

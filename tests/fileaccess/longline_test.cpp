@@ -2,8 +2,8 @@
 // page being painted nor a return to it from further on leaves only its later part in view.
 #include <string>
 
+#include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
-#include "state/viewer.h"
 #include "tests/fileaccess/fixture_support.h"
 #include "tests/line_support.h"
 
@@ -18,18 +18,18 @@ class LongLineTest : public fixture::FileAccessTest {
     std::string bytes = "START" + std::string(20000, 'x') + "\n";
     for (int i = 0; i < 40; ++i) bytes += "L" + std::to_string(i) + std::string(996, 'y') + "\n";
     Load(bytes, RowScheme::lines);
-    viewer.view.pageLines = 32;
+    view.pageLines = 32;
   }
 
   std::string Fetch(uint16_t line, int direction) {
     int32_t length = 0;
-    const uint8_t* at = FetchLine(LineNumber(line), &length, direction);
+    const uint8_t* at = FetchLine(doc, LineNumber(line), &length, direction, view.pageLines);
     return std::string(reinterpret_cast<const char*>(at), static_cast<size_t>(length));
   }
 };
 
 TEST_F(LongLineTest, ThePagesFirstLineKeepsItsStartThroughTheLookAhead) {
-  PositionWindow(LineNumber(0));
+  PositionWindow(doc, LineNumber(0));
   EXPECT_EQ(Fetch(0, 1).substr(0, 6), "STARTx");
   // The next lines are still fetched whole, the window moving on for them.
   for (uint16_t line = 1; line < 32; ++line) {
@@ -41,11 +41,11 @@ TEST_F(LongLineTest, ThePagesFirstLineKeepsItsStartThroughTheLookAhead) {
 
 TEST_F(LongLineTest, PositioningOnTheLineFromFurtherOnBringsBackItsStart) {
   // Two slides forward: line 0 is then the window's first line, seen from byte 16384 on.
-  ASSERT_GE(SlideForward(), 0);
-  ASSERT_EQ(fileWindow.upperBlock, 2u);
-  ASSERT_EQ(fileWindow.firstLine, 0);
-  PositionWindow(LineNumber(0));
-  EXPECT_EQ(fileWindow.bufferFileOffset, 0u);
+  ASSERT_GE(SlideForward(doc), 0);
+  ASSERT_EQ(doc.window.upperBlock, 2u);
+  ASSERT_EQ(doc.window.firstLine, 0);
+  PositionWindow(doc, LineNumber(0));
+  EXPECT_EQ(doc.window.bufferFileOffset, 0u);
   EXPECT_EQ(Fetch(0, 0).substr(0, 6), "STARTx");
   ExpectWindowMatchesFile();
 }

@@ -3,6 +3,8 @@
 // the drop-down list, the scroll-bar control and modeless dialogs.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "platform/core/failures.h"
 #include "tests/platform/core_support.h"
 #include "tests/platform/core_window_support.h"
@@ -276,6 +278,228 @@ TEST_F(CoreDialog, MessageBoxAnswersOnlyItsOwnButtons) {
     EXPECT_NE(core.backend.events.back().find(std::string(" ") + c.buttons + " icon"),
               std::string::npos);
   }
+}
+
+// The dialog manager's keys, the same for every backend: Tab and Shift+Tab, arrows in a group
+// of radio buttons, mnemonics with Alt or alone, and a focused scroll bar's keys.
+class CoreDialogKeys : public CoreDialog {
+ protected:
+  HWND d = nullptr;
+  void SetUp() override {
+    CoreDialog::SetUp();
+    Rec().initAnswer = TRUE;
+    d = CreateDialog(nullptr, "KEYSDLG", main, TestDlg);
+    ASSERT_NE(d, nullptr);
+    ShowWindow(d, SW_SHOWNORMAL);
+    Rec().notes.clear();
+  }
+  void Press(WPARAM key, int character, UINT modifiers = 0) {
+    platform::InputKey(key, character, modifiers);
+    PumpDialog(d);
+  }
+  int Focused() { return GetDlgCtrlID(GetFocus()); }
+};
+
+TEST_F(CoreDialogKeys, TabAndShiftTabVisitEveryStopBothWays) {
+  const std::vector<int> forward{kIdCheck, kIdRadioA, kIdPlainRadio, kIdBar,
+                                 IDOK,     IDCANCEL,  kIdEdit};
+  ASSERT_EQ(Focused(), kIdEdit);
+  for (int id : forward) {
+    Press(VK_TAB, 9);
+    EXPECT_EQ(Focused(), id);
+  }
+  for (auto it = forward.rbegin() + 1; it != forward.rend(); ++it) {
+    Press(VK_TAB, 9, platform::kKeyShift);
+    EXPECT_EQ(Focused(), *it);
+  }
+  EXPECT_EQ(Focused(), kIdCheck);
+  Press(VK_TAB, 9, platform::kKeyShift);
+  EXPECT_EQ(Focused(), kIdEdit);
+  Press(VK_TAB, 9, platform::kKeyShift);
+  EXPECT_EQ(Focused(), IDCANCEL);  // back from the first stop wraps to the last
+  EXPECT_FALSE(Noted(Note(IDCANCEL, BN_CLICKED)));
+}
+
+TEST_F(CoreDialogKeys, ArrowsMoveAndCheckWithinTheGroupOnly) {
+  platform::InputClick(GetDlgItem(d, kIdRadioA));
+  struct Case {
+    WPARAM key;
+    int focus;
+    bool a, b;
+  };
+  const Case cases[] = {
+      {VK_DOWN, kIdRadioB, false, true},  {VK_DOWN, kIdRadioA, true, false},  // wraps
+      {VK_UP, kIdRadioB, false, true},    {VK_LEFT, kIdRadioA, true, false},
+      {VK_RIGHT, kIdRadioB, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    Rec().notes.clear();
+    Press(c.key, -1);
+    EXPECT_EQ(Focused(), c.focus);
+    EXPECT_EQ(IsDlgButtonChecked(d, kIdRadioA) != 0, c.a);
+    EXPECT_EQ(IsDlgButtonChecked(d, kIdRadioB) != 0, c.b);
+    EXPECT_EQ(Rec().notes, std::vector<std::string>{Note(c.focus, BN_CLICKED)});
+  }
+  // A radio button alone in its group stays, and says nothing.
+  SetFocus(GetDlgItem(d, kIdPlainRadio));
+  Rec().notes.clear();
+  Press(VK_DOWN, -1);
+  EXPECT_EQ(Focused(), kIdPlainRadio);
+  EXPECT_TRUE(Rec().notes.empty());
+}
+
+TEST_F(CoreDialogKeys, MnemonicsClickButtonsAndFocusWhatALabelNames) {
+  struct Case {
+    const char* name;
+    int from;  // the focus before the key
+    WPARAM key;
+    int character;
+    UINT modifiers;
+    int focus;          // after
+    std::string note;   // what the dialog was told, or empty
+    const char* typed;  // the edit field's text after
+  };
+  const UINT alt = platform::kKeyAlt;
+  const Case cases[] = {
+      {"Alt on a button", kIdEdit, 'I', 'i', alt, kIdCheck, Note(kIdCheck, BN_CLICKED), ""},
+      {"Alt on a label", IDOK, 'F', 'f', alt, kIdEdit, "", ""},
+      {"Alt on a group box", kIdEdit, 'D', 'd', alt, kIdRadioB, "", ""},
+      {"Alt on the bar's label", kIdEdit, 'L', 'l', alt, kIdBar, "", ""},
+      {"Alt on the default button", kIdEdit, 'S', 's', alt, IDOK, Note(IDOK, BN_CLICKED), ""},
+      {"the second letter", kIdEdit, 'P', 'p', alt, kIdRadioA, Note(kIdRadioA, BN_CLICKED), ""},
+      {"a letter alone", IDCANCEL, 'I', 'i', 0, kIdCheck, Note(kIdCheck, BN_CLICKED), ""},
+      {"a letter in a field", kIdEdit, 'I', 'i', 0, kIdEdit, "", "i"},
+      {"&& is no mnemonic", kIdEdit, 'C', 'c', alt, kIdEdit, "", ""},
+      {"no such letter", kIdCheck, 'Q', 'q', alt, kIdCheck, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDlgItemText(d, kIdEdit, "");
+    CheckRadioButton(d, kIdRadioA, kIdRadioB, kIdRadioB);
+    SetFocus(GetDlgItem(d, c.from));
+    Rec().notes.clear();
+    Press(c.key, c.character, c.modifiers);
+    EXPECT_EQ(Focused(), c.focus);
+    std::vector<std::string> notes;
+    for (const std::string& n : Rec().notes)
+      if (n.rfind("command " + std::to_string(kIdEdit), 0) != 0) notes.push_back(n);
+    EXPECT_EQ(notes,
+              c.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.note});
+    char text[8];
+    GetDlgItemText(d, kIdEdit, text, sizeof text);
+    EXPECT_STREQ(text, c.typed);
+  }
+}
+
+TEST_F(CoreDialogKeys, FocusedScrollBarMovesByItsKeys) {
+  SetFocus(GetDlgItem(d, kIdBar));
+  const std::pair<WPARAM, WPARAM> cases[] = {{VK_LEFT, SB_LINEUP},  {VK_RIGHT, SB_LINEDOWN},
+                                             {VK_PRIOR, SB_PAGEUP}, {VK_NEXT, SB_PAGEDOWN},
+                                             {VK_HOME, SB_TOP},     {VK_END, SB_BOTTOM}};
+  for (const auto& [key, code] : cases) {
+    Rec().notes.clear();
+    Press(key, -1);
+    const std::string id = " 0 " + std::to_string(kIdBar);
+    EXPECT_EQ(Rec().notes,
+              (std::vector<std::string>{"hscroll " + std::to_string(code) + id,
+                                        "hscroll " + std::to_string(SB_ENDSCROLL) + id}));
+  }
+}
+
+TEST(Mnemonics, OneReadingOfTheMarks) {
+  struct Case {
+    const char* text;
+    char mnemonic;
+    const char* shown;
+    size_t at;
+  };
+  const Case cases[] = {
+      {"&File", 'F', "File", 0},
+      {"File", 0, "File", std::string::npos},
+      {"Fish && &Chips", 'C', "Fish & Chips", 7},
+      {"a&&b", 0, "a&b", std::string::npos},
+      {"end&", 0, "end&", std::string::npos},
+      {"&x&y", 'X', "xy", 0},
+      {"&1 name", '1', "1 name", 0},
+      {"", 0, "", std::string::npos},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(platform::MnemonicOf(c.text), c.mnemonic);
+    size_t at = 0;
+    EXPECT_EQ(platform::ShownText(c.text, &at), c.shown);
+    EXPECT_EQ(at, c.at);
+  }
+}
+
+TEST(MessageBoxKeys, FocusMnemonicsEnterAndEsc) {
+  platform::MessageBoxRequest box;
+  for (const platform::MessageButton& b : platform::kMessageButtons)
+    if (b.id == IDYES || b.id == IDNO || b.id == IDCANCEL) box.buttons.push_back(b);
+  box.escape = IDCANCEL;  // buttons: Cancel, Yes, No (in the table's order)
+  struct Case {
+    const char* name;
+    WPARAM key;
+    int character;
+    UINT modifiers;
+    int answer, focus;
+  };
+  const Case cases[] = {
+      {"Tab", VK_TAB, 9, 0, -1, 1},
+      {"Shift+Tab", VK_TAB, 9, platform::kKeyShift, -1, 2},
+      {"Right", VK_RIGHT, -1, 0, -1, 1},
+      {"Left", VK_LEFT, -1, 0, -1, 2},
+      {"Enter", VK_RETURN, 13, 0, IDCANCEL, 0},
+      {"Space", VK_SPACE, ' ', 0, IDCANCEL, 0},
+      {"Esc", VK_ESCAPE, 27, 0, 0, 0},
+      {"n alone", 'N', 'n', 0, IDNO, 0},
+      {"Alt+Y", 'Y', 'y', platform::kKeyAlt, IDYES, 0},
+      {"Ctrl+Y", 'Y', 25, platform::kKeyControl, -1, 0},
+      {"no such letter", 'Q', 'q', 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int focus = 0;
+    EXPECT_EQ(platform::MessageBoxKey(box, &focus, c.key, c.character, c.modifiers), c.answer);
+    EXPECT_EQ(focus, c.focus);
+  }
+  box.escape = 0;
+  int focus = 0;
+  EXPECT_EQ(platform::MessageBoxKey(box, &focus, VK_ESCAPE, 27, 0), -1);  // Esc needs one
+}
+
+// An exception that reaches a procedure's edge ends the program with a report, instead of
+// leaving what the procedure half did (and what refers into its unwound frames) in place.
+LRESULT ThrowingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_USER + 1) throw std::out_of_range("basic_string::substr");
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+BOOL ThrowingDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_COMMAND && wParam == IDOK) throw 7;
+  return TestDlg(dialog, message, wParam, lParam);
+}
+
+TEST_F(CoreDialog, AnExceptionAtAProceduresEdgeIsAReportedFault) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ThrowingProc;
+  wc.lpszClassName = "Thrower";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND thrower = CreateWindow("Thrower", "t", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                              nullptr, nullptr);
+  ASSERT_NE(thrower, nullptr);
+  EXPECT_EXIT(SendMessage(thrower, WM_USER + 1, 0, 0),
+              testing::ExitedWithCode(platform::kFaultExitCode),
+              "internal error in the window procedure of class Thrower \\(message 0x0401\\): "
+              "basic_string::substr; the program ends");
+  HWND d = CreateDialog(nullptr, "TESTDLG", main, ThrowingDlg);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EXIT(SendMessage(d, WM_COMMAND, IDOK, 0),
+              testing::ExitedWithCode(platform::kFaultExitCode),
+              "internal error in the dialog procedure of TESTDLG \\(message 0x0111\\): an "
+              "exception of unknown type");
 }
 
 }  // namespace

@@ -43,10 +43,28 @@ const ControlTemplate kControls[] = {
      14},
     {ControlClass::Button, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, "Cancel", 140, 22, 40, 14},
 };
-const DialogTemplate kDialogs[] = {{"TESTDLG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 190,
-                                    90, "Test", nullptr, 0, kControls,
-                                    static_cast<int>(std::size(kControls))}};
-const ResourceSet kResources{kMenus, 1, kDialogs, 1, nullptr, 0, "Quilvane"};
+// KEYSDLG: the same kinds with mnemonics, for the dialog manager's keys.
+const ControlTemplate kKeyControls[] = {
+    {ControlClass::Static, SS_LEFT, -1, "&Find:", 4, 4, 30, 8},
+    {ControlClass::Edit, ES_LEFT | WS_BORDER | WS_TABSTOP, kIdEdit, "", 40, 4, 80, 12},
+    {ControlClass::Button, BS_AUTOCHECKBOX | WS_TABSTOP, kIdCheck, "&Ignore case", 4, 20, 60, 10},
+    {ControlClass::Button, BS_GROUPBOX | WS_GROUP, -1, "&Direction", 2, 30, 70, 30},
+    {ControlClass::Button, BS_AUTORADIOBUTTON | WS_TABSTOP, kIdRadioA, "U&p", 4, 38, 60, 10},
+    {ControlClass::Button, BS_AUTORADIOBUTTON, kIdRadioB, "&Down", 4, 48, 60, 10},
+    {ControlClass::Button, BS_RADIOBUTTON | WS_GROUP | WS_TABSTOP, kIdPlainRadio, "Fish && Chips",
+     4, 62, 60, 10},
+    {ControlClass::Static, SS_LEFT | WS_GROUP, -1, "&Level", 70, 30, 30, 8},
+    {ControlClass::ScrollBar, SBS_HORZ | WS_TABSTOP, kIdBar, "", 70, 40, 60, 8},
+    {ControlClass::Button, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDOK, "&Search", 140, 4, 40,
+     14},
+    {ControlClass::Button, BS_PUSHBUTTON | WS_TABSTOP, IDCANCEL, "Cancel", 140, 22, 40, 14},
+};
+const DialogTemplate kDialogs[] = {
+    {"TESTDLG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 190, 90, "Test", nullptr, 0,
+     kControls, static_cast<int>(std::size(kControls))},
+    {"KEYSDLG", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 10, 10, 190, 90, "Keys", nullptr, 0,
+     kKeyControls, static_cast<int>(std::size(kKeyControls))}};
+const ResourceSet kResources{kMenus, 1, kDialogs, 2, nullptr, 0, "Quilvane"};
 
 std::string Escaped(const uint8_t* bytes, int count) {
   return std::string(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));

@@ -98,7 +98,8 @@ class CoreFixture {
   void Pump();
 };
 
-// Test resources: the menu TESTMENU and the dialog TESTDLG.
+// Test resources: the menu TESTMENU and the dialogs TESTDLG and KEYSDLG (the same controls
+// with mnemonics, the radio buttons under a group box, no combo box).
 const ResourceSet* TestResources();
 
 // TESTDLG's controls.

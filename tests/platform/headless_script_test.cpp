@@ -102,30 +102,43 @@ TEST(HeadlessScript, KeyNames) {
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(character, c.character);
   }
-  // Ctrl held: with a letter its control character, with a key that makes none the key alone.
-  struct Held {
+  for (const char* bad : {"", "F0", "F13", "F01", "pageup", "ab", " ", "\x01"}) {
+    WPARAM key = 0;
+    int character = 0;
+    EXPECT_FALSE(LookUpKey(bad, &key, &character)) << bad;
+  }
+}
+
+TEST(HeadlessScript, KeyNamesWithModifiers) {
+  struct Case {
     const char* name;
     WPARAM key;
     int character;
+    UINT modifiers;
   };
-  for (const Held& c :
-       {Held{"Ctrl+End", VK_END, -1}, Held{"Ctrl+Home", VK_HOME, -1}, Held{"Ctrl+g", 'G', 7}}) {
+  const Case cases[] = {
+      {"Shift+Tab", VK_TAB, 9, kKeyShift},
+      {"Shift+Down", VK_DOWN, -1, kKeyShift},
+      {"Alt+i", 'I', 'i', kKeyAlt},
+      {"Alt+F", 'F', 'F', kKeyAlt},
+      {"Alt+3", '3', '3', kKeyAlt},
+      {"Ctrl+g", 'G', 7, kKeyControl},
+      {"Tab", VK_TAB, 9, 0},
+      {"a", 'A', 'a', 0},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WPARAM key = 0;
     int character = 0;
-    bool control = false;
-    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &control));
+    UINT modifiers = 99;
+    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &modifiers));
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(character, c.character);
-    EXPECT_TRUE(control);
+    EXPECT_EQ(modifiers, c.modifiers);
   }
-  bool control = true;
-  WPARAM key = 0;
-  int character = 0;
-  ASSERT_TRUE(LookUpKey("End", &key, &character, &control));
-  EXPECT_FALSE(control);
-  for (const char* bad :
-       {"", "F0", "F13", "F01", "pageup", "ab", " ", "\x01", "Ctrl+Esc", "Ctrl+", "Ctrl+end"}) {
+  for (const char* bad : {"Shift+", "Shift+a", "Alt+", "Alt+Tab", "Alt+ab", "Alt+!", "shift+Tab"}) {
+    WPARAM key = 0;
+    int character = 0;
     EXPECT_FALSE(LookUpKey(bad, &key, &character)) << bad;
   }
 }

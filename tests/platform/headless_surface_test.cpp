@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 
 namespace platform::headless {
 namespace {

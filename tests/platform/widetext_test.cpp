@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "platform/cells/cells.h"
 #include "platform/core/core.h"
-#include "platform/headless/cells.h"
 #include "platform/headless/script.h"
 
 namespace platform::headless {

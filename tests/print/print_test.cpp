@@ -55,9 +55,9 @@ class PrintTest : public qvtest::ViewerTest {
     return rows;
   }
   void MarkBlock(int first, int last) {
-    viewer.mark.markFirst = LineNumber(first);
-    viewer.mark.markLast = LineNumber(last);
-    viewer.mark.markValid = 1;
+    viewer.view.mark.markFirst = LineNumber(first);
+    viewer.view.mark.markLast = LineNumber(last);
+    viewer.view.mark.markValid = 1;
   }
   std::string Line(int n) { return NumberedLines(n + 1).substr(static_cast<size_t>(n) * 11, 10); }
 };
@@ -187,14 +187,16 @@ TEST_F(PrintTest, PrintingAfterScrollingUpPrintsEveryLineWhole) {
   ASSERT_EQ(rows.size(), static_cast<size_t>((viewer.document.lineCount - 700).get()));
   for (size_t i = 0; i < 1800; ++i) ASSERT_EQ(rows[i], lines[700 + i]) << "line " << 700 + i;
   // The window holds the page on screen again.
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LineStart(LineNumber(700))), 4), "700:");
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(LineStart(viewer.document, LineNumber(700))), 4),
+      "700:");
 }
 
 TEST_F(PrintTest, HexRowsBeyondTheFirst32KBShowTheirTrueOffsets) {
   std::string bytes(65536, '\0');
   bytes[2048 * 16] = 'A';
   Open(bytes, "data.exe");
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   MarkBlock(2048, 2050);
   Print(IDM_PRINTBLOCK);
   const auto jobs = Jobs();
@@ -270,6 +272,11 @@ struct StopCase {
   const char* header;
   size_t pages;
 };
+
+// What a failing case is called.
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PrintStopTest : public PrintTest, public ::testing::WithParamInterface<StopCase> {};
 

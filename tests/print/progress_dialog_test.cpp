@@ -16,7 +16,8 @@ TEST_P(ProgressDialogTest, ShowsTheFileAndStopsTheJobOnAnyCommandWithoutClosing)
   // A finished job leaves no cancel behind.
   Queue("printdlg ok");
   Run("command " + std::to_string(IDM_PRINTFILE));
-  HWND dialog = CreateDialog(viewer.shell.instance, "PRNTACTV", window(), PRTABORTDLG);
+  HWND dialog = CreateDialogParam(viewer.shell.instance, "PRNTACTV", window(), PRTABORTDLG,
+                                  viewer.document.fileName);
   ASSERT_NE(dialog, nullptr);
   Run("");
   RECT outer;

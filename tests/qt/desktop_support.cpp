@@ -11,7 +11,7 @@
 #include "platform/qt/qt_backend.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/support/scratch_dir.h"
 
 namespace platform::qt {
@@ -33,7 +33,6 @@ void DesktopProgramTest::SetUp() {
          ("qvq" + std::to_string(::getpid()) + "_" + std::to_string(++made));
   fs::remove_all(dir_);
   fs::create_directories(dir_);
-  viewer = ViewerState{};  // each run starts the program afresh
 }
 
 void DesktopProgramTest::TearDown() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/qt/frame_window.h"
+#include "shell/viewer.h"
 
 namespace platform::qt {
 
@@ -19,7 +20,7 @@ class QtTest : public ::testing::Test {
   static void SetUpTestSuite();
 };
 
-// The desktop program: a fresh ViewerState and an empty scratch directory that holds the module
+// The desktop program: a run of its own and an empty scratch directory that holds the module
 // path (so the profile too) for each test.
 class DesktopProgramTest : public QtTest {
  protected:
@@ -33,6 +34,8 @@ class DesktopProgramTest : public QtTest {
           bool close = true);
 
   static FrameWindow* Frame();
+  // The record of the running program's main window.
+  static Viewer& Shown() { return *ViewerOf(MainWindow()); }
   // Chooses the menu item with command id from its popup, shown as the user would open it.
   static void Choose(int id);
 

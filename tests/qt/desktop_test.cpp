@@ -32,7 +32,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/line_support.h"
 #include "tests/qt/desktop_support.h"
 
@@ -80,9 +80,9 @@ TEST_F(DesktopTest, OpensTheCommandLineFileAndDrawsItsLines) {
             EXPECT_EQ(frame->windowTitle().toStdString(), GetWindowInfo(MainWindow()).text);
             EXPECT_FALSE(frame->windowTitle().trimmed().isEmpty());
             const QImage image = ClientPixels();
-            const QColor text = Color(viewer.colors.textColor);
-            const QColor back = Color(viewer.colors.backgroundColor);
-            const int lineHeight = viewer.view.lineHeight;
+            const QColor text = Color(Shown().view.colors.textColor);
+            const QColor back = Color(Shown().view.colors.backgroundColor);
+            const int lineHeight = Shown().view.lineHeight;
             ASSERT_GT(lineHeight, 0);
             // Text colour where the first line's characters are; background right of it and at the
             // far corner.
@@ -105,15 +105,15 @@ TEST_F(DesktopTest, PageDownDrawsTheNextPage) {
   uint16_t pageLines = 0;
   Run(file, {[&] {
                before = ClientPixels();
-               pageLines = viewer.view.pageLines;
-               EXPECT_EQ(viewer.view.topLine, 0);
+               pageLines = Shown().view.pageLines;
+               EXPECT_EQ(Shown().view.topLine, 0);
                QTest::keyClick(Frame()->Client(), Qt::Key_PageDown);
              },
              [&] {
-               EXPECT_EQ(viewer.view.topLine, pageLines - 1);
+               EXPECT_EQ(Shown().view.topLine, pageLines - 1);
                EXPECT_NE(ClientPixels(), before);
                // The thumb follows the painted top line.
-               EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), viewer.view.topLine);
+               EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), Shown().view.topLine);
              }});
 }
 
@@ -121,18 +121,18 @@ TEST_F(DesktopTest, ScrollBarActionsReachTheView) {
   const std::string file = Fixture(300);
   Run(file, {[&] { Frame()->Bar(SB_VERT)->triggerAction(QAbstractSlider::SliderSingleStepAdd); },
              [&] {
-               EXPECT_EQ(viewer.view.topLine, 1);
+               EXPECT_EQ(Shown().view.topLine, 1);
                QScrollBar* bar = Frame()->Bar(SB_VERT);
                bar->setSliderDown(true);
                bar->setSliderPosition(40);  // a thumb drag
                bar->setSliderDown(false);   // its release
              },
              [&] {
-               EXPECT_EQ(viewer.view.topLine, 40);
+               EXPECT_EQ(Shown().view.topLine, 40);
                EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), 40);
                QTest::keyClick(Frame()->Client(), Qt::Key_Home);
              },
-             [&] { EXPECT_EQ(viewer.view.topLine, 0); }});
+             [&] { EXPECT_EQ(Shown().view.topLine, 0); }});
 }
 
 TEST_F(DesktopTest, WheelScrollsThreeLinesANotch) {
@@ -143,7 +143,7 @@ TEST_F(DesktopTest, WheelScrollsThreeLinesANotch) {
                                  Qt::NoScrollPhase, false);
                QApplication::sendEvent(Frame()->Client(), &wheel);
              },
-             [&] { EXPECT_EQ(viewer.view.topLine, 6); }});
+             [&] { EXPECT_EQ(Shown().view.topLine, 6); }});
 }
 
 TEST_F(DesktopTest, PopupsShowTheStatesTheWindowSets) {
@@ -404,7 +404,7 @@ TEST_F(DesktopTest, DisplayModeHelpButtonShowsTheHelpText) {
   std::ofstream(dir_ / "quilvane-help.txt") << "Display Mode help\n";
   bool dialogOpen = false;
   QString helpText;
-  Run(file, {[&] { PostMessage(viewer.shell.mainWindow, WM_COMMAND, IDM_DISPLAYMODE, 0); },
+  Run(file, {[&] { PostMessage(MainWindow(), WM_COMMAND, IDM_DISPLAYMODE, 0); },
              [&] {
                ASSERT_NE(ActiveModal(), nullptr);
                HWND button = GetDlgItem(ActiveModal(), IDC_OPT_HELP);

@@ -31,7 +31,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
@@ -116,7 +116,7 @@ TEST_F(DesktopWindowTest, ModalPiecesTakeTheActivationAndGiveTheKeyboardBack) {
       auto* box = qobject_cast<QMessageBox*>(widget);
       if (!box || !box->isVisible()) continue;
       boxSeen = true;
-      EXPECT_EQ(viewer.mark.rightClickUnmarks, 0);
+      EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 0);
       // No minimize or maximize on a modal box, and its caption fits.
       EXPECT_FALSE(box->windowFlags() & Qt::WindowMinimizeButtonHint);
       EXPECT_FALSE(box->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -126,23 +126,23 @@ TEST_F(DesktopWindowTest, ModalPiecesTakeTheActivationAndGiveTheKeyboardBack) {
   });
   answer.start(20);
   Run(File(), {[&] {
-                 viewer.mark.rightClickUnmarks = 1;
+                 Shown().view.mark.rightClickUnmarks = 1;
                  Choose(IDM_HELPINDEX);  // no help file: a message box says so
                },
                [&] {
-                 EXPECT_EQ(viewer.mark.rightClickUnmarks, 1);
+                 EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 1);
                  EXPECT_EQ(QApplication::focusWidget(), Frame()->Client());
                  Choose(IDM_ABOUT);
                },
                [&] {
                  ASSERT_NE(ActiveModal(), nullptr);
                  dialogSeen = true;
-                 EXPECT_EQ(viewer.mark.rightClickUnmarks, 0);
+                 EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 0);
                  InputKey(VK_RETURN, 13);
                },
                [&] {
                  EXPECT_EQ(ActiveModal(), nullptr);
-                 EXPECT_EQ(viewer.mark.rightClickUnmarks, 1);
+                 EXPECT_EQ(Shown().view.mark.rightClickUnmarks, 1);
                  EXPECT_EQ(QApplication::focusWidget(), Frame()->Client());
                }});
   answer.stop();
@@ -243,7 +243,7 @@ TEST_F(DesktopWindowTest, OpenStartsInTheShownFilesFolder) {
   Run(path.string(), {[&] { Choose(IDM_OPEN); },
                       [&] {
                         EXPECT_EQ(started.toStdString(), (dir_ / "sub").string());
-                        EXPECT_EQ(viewer.document.fileLoaded, 1);
+                        EXPECT_EQ(Shown().document.fileLoaded, 1);
                       }});
 }
 
@@ -255,6 +255,17 @@ BOOL RecordingDialog(HWND, UINT message, WPARAM wParam, LPARAM) {
   if (message == WM_INITDIALOG) return TRUE;
   if (message == WM_COMMAND) commands.push_back(static_cast<int>(wParam));
   return message == WM_COMMAND;
+}
+
+// What a program's loop does for a modeless dialog: its keys go through IsDialogMessage.
+void PumpDialog(HWND dialog) {
+  MSG msg;
+  while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (!IsDialogMessage(dialog, &msg)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+  }
 }
 
 bool CommandArrives(int id) {
@@ -298,6 +309,9 @@ TEST_F(DesktopWindowTest, EveryTemplateMnemonicShowsAndWorks) {
             commands.clear();
             const int letter = std::toupper(static_cast<unsigned char>(text[amp + 1]));
             QTest::keyClick(window, static_cast<Qt::Key>(letter), Qt::AltModifier);
+            // The key reached the core's queue: a program's loop hands it to its modeless
+            // dialog's manager.
+            PumpDialog(dialog);
             const ControlKind kind = controls[i].kind;
             if (kind == ControlKind::Static || kind == ControlKind::GroupBox) {
               size_t next = i + 1;

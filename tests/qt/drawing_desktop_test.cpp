@@ -14,7 +14,7 @@
 #include "platform/qt/frame_window.h"
 #include "platform/qt/qt_backend.h"
 #include "platform/qt/surface.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
@@ -69,11 +69,11 @@ TEST_F(DesktopDrawing, ALineScrollPaintsOneRowAndAPageRepaintsOnce) {
                      InputKey(VK_DOWN, -1);
                    },
                    [&] {
-                     EXPECT_EQ(viewer.view.topLine.get(), 1);
+                     EXPECT_EQ(Shown().view.topLine.get(), 1);
                      EXPECT_EQ(Client()->Paints(), paints + 1);
                      // The row that came into view, and no more.
                      const QRect painted = Client()->LastPainted().boundingRect();
-                     EXPECT_LE(painted.height(), viewer.view.lineHeight + 2) << painted.height();
+                     EXPECT_LE(painted.height(), Shown().view.lineHeight + 2) << painted.height();
                      ExpectShownIsSurface();
                      paints = Client()->Paints();
                      InputKey(VK_NEXT, -1);
@@ -83,7 +83,7 @@ TEST_F(DesktopDrawing, ALineScrollPaintsOneRowAndAPageRepaintsOnce) {
                      EXPECT_EQ(Client()->Paints(), paints + 1);
                      const QRect painted = Client()->LastPainted().boundingRect();
                      EXPECT_EQ(painted.bottom(), Client()->rect().bottom());
-                     EXPECT_LE(painted.top(), viewer.view.lineHeight);
+                     EXPECT_LE(painted.top(), Shown().view.lineHeight);
                      ExpectShownIsSurface();
                    }});
 }

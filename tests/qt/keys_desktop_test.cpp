@@ -13,7 +13,7 @@
 
 #include "platform/qt/frame_window.h"
 #include "platform/qt/qt_backend.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
@@ -50,18 +50,18 @@ TEST_F(DesktopKeys, ShiftAndCtrlKeysAndSidewaysWheels) {
          QTest::keyClick(client, Qt::Key_Space, Qt::ShiftModifier);
        },
        [&] {
-         page = viewer.view.pageLines - 1;
-         EXPECT_EQ(viewer.view.topLine.get(), page);
+         page = Shown().view.pageLines - 1;
+         EXPECT_EQ(Shown().view.topLine.get(), page);
          // Two notches of a horizontal wheel to the right, then one with Shift to the left.
          Wheel(QPoint(-240, 0), Qt::NoModifier);
        },
        [&] {
-         EXPECT_EQ(viewer.view.firstColumn, 6);
+         EXPECT_EQ(Shown().view.firstColumn, 6);
          Wheel(QPoint(0, 120), Qt::ShiftModifier);
        },
        [&] {
-         EXPECT_EQ(viewer.view.firstColumn, 3);
-         EXPECT_EQ(viewer.view.topLine.get(), page);  // the Shift wheel did not move down
+         EXPECT_EQ(Shown().view.firstColumn, 3);
+         EXPECT_EQ(Shown().view.topLine.get(), page);  // the Shift wheel did not move down
          QTest::keyClick(Frame()->Client(), Qt::Key_C, Qt::ControlModifier);
        },
        [&] {

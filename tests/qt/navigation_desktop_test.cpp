@@ -25,7 +25,7 @@
 #include "platform/qt/qt_backend.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/qt/desktop_support.h"
 
 namespace platform::qt {
@@ -67,7 +67,7 @@ TEST_F(DesktopNavigation, CtrlGOpensGoToAndTheLineComesOnTop) {
              },
              [&] {
                EXPECT_EQ(ActiveModal(), nullptr);
-               EXPECT_EQ(viewer.view.topLine.get(), 119);
+               EXPECT_EQ(Shown().view.topLine.get(), 119);
                EXPECT_EQ(Frame()->Bar(SB_VERT)->value(), 119);
              }});
 }
@@ -76,14 +76,14 @@ TEST_F(DesktopNavigation, FollowEndSeesTheFileGrowOnARealTimer) {
   const std::string file = Lines("log.txt", 5);
   Run(file, {[&] { EXPECT_TRUE(InputMenuCommand(MainWindow(), IDM_FOLLOWEND)); },
              [&] {
-               ASSERT_TRUE(FollowEndOn());
+               ASSERT_TRUE(FollowEndOn(Shown()));
                Lines("log.txt", 100, "more");
                // A few of the timer's periods pass while the program waits.
                QTest::qWait(800);
              },
              [&] {
-               EXPECT_EQ(viewer.document.lineCount.get(), 105);
-               EXPECT_EQ(viewer.view.bottomLine.get(), 105);  // the end was in view: it still is
+               EXPECT_EQ(Shown().document.lineCount.get(), 105);
+               EXPECT_EQ(Shown().view.bottomLine.get(), 105);  // the end was in view: it still is
                EXPECT_TRUE(InputMenuCommand(MainWindow(), IDM_FOLLOWEND));
              }});
 }
@@ -105,8 +105,8 @@ TEST_F(DesktopNavigation, DroppedFileOpensAndJoinsTheRecentFiles) {
                 EXPECT_TRUE(drop.isAccepted());
               },
               [&] {
-                EXPECT_EQ(std::string(viewer.document.fileName), second);
-                EXPECT_EQ(viewer.document.lineCount.get(), 3);
+                EXPECT_EQ(std::string(Shown().document.fileName), second);
+                EXPECT_EQ(Shown().document.lineCount.get(), 3);
                 const std::vector<std::string> texts = FileMenuTexts();
                 const std::vector<std::string> wanted = {"&Open...\tCtrl+O", "&Reload  Ctrl+R", "-",
                                                          "&1 " + second,     "&2 " + first,     "-",

@@ -89,19 +89,21 @@ TEST_F(FindLineDifferential, AgreesWithASearchOfTheWholeFile) {
       }
       // A start line moved to first, so the window is anywhere when the search begins.
       const auto line = static_cast<size_t>(random() % starts.size());
-      PositionWindow(LineNumber(static_cast<int64_t>(random() % starts.size())));
+      PositionWindow(viewer.document, LineNumber(static_cast<int64_t>(random() % starts.size())));
       viewer.search.searchForward = forward ? 1 : 0;
       viewer.search.ignoreCase = fold ? 1 : 0;
       SCOPED_TRACE(testing::Message() << "document " << document << " line " << line << " forward "
                                       << forward << " fold " << fold);
-      EXPECT_EQ(FindLine(text.c_str(), LineNumber(line)),
+      EXPECT_EQ(FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, text.c_str(),
+                         LineNumber(line)),
                 Expected(bytes, text, fold, forward, starts[line], starts));
-      const uint64_t offset = fileWindow.bufferFileOffset;
-      const auto length = static_cast<size_t>(fileWindow.dataEnd - fileWindow.buffer);
+      const uint64_t offset = viewer.document.window.bufferFileOffset;
+      const auto length =
+          static_cast<size_t>(viewer.document.window.dataEnd - viewer.document.window.buffer);
       ASSERT_LE(offset + length, bytes.size());
-      ASSERT_EQ(std::string(reinterpret_cast<const char*>(fileWindow.buffer), length),
+      ASSERT_EQ(std::string(reinterpret_cast<const char*>(viewer.document.window.buffer), length),
                 bytes.substr(offset, length));
-      ASSERT_EQ(fileWindow.firstLine,
+      ASSERT_EQ(viewer.document.window.firstLine,
                 std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin() - 1);
     }
   }

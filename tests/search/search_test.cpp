@@ -29,17 +29,23 @@ struct RegionCase {
   int32_t expected;
 };
 
+// What a failing case is called.
+void PrintTo(const RegionCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class SearchRegionTest : public ::testing::TestWithParam<RegionCase> {};
 
 TEST_P(SearchRegionTest, FindsTheOccurrenceFindBytesChooses) {
   const RegionCase& c = GetParam();
-  viewer.search.ignoreCase = c.ignoreCase;
-  viewer.search.searchForward = c.forward;
+  SearchState search;
+  search.ignoreCase = c.ignoreCase;
+  search.searchForward = c.forward;
   const std::string before = c.region;
   const auto* region = reinterpret_cast<const uint8_t*>(c.region.data());
-  EXPECT_EQ(SearchRegion(region, c.text, static_cast<uint16_t>(c.region.size())), c.expected);
+  EXPECT_EQ(SearchRegion(search, region, c.text, static_cast<uint16_t>(c.region.size())),
+            c.expected);
   EXPECT_EQ(c.region, before) << "the searched bytes were changed";
-  viewer = ViewerState{};
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -64,13 +70,13 @@ TEST(SearchRegionLong, FindsAcrossTheWorkingCopysLength) {
   region.replace(32765, 6, "needle");
   region.replace(100, 6, "NEEDLE");
   for (uint16_t forward : {1, 0}) {
-    viewer.search.ignoreCase = 1;
-    viewer.search.searchForward = forward;
+    SearchState search;
+    search.ignoreCase = 1;
+    search.searchForward = forward;
     const auto* bytes = reinterpret_cast<const uint8_t*>(region.data());
-    EXPECT_EQ(SearchRegion(bytes, "NEEDLE", 40000), forward ? 100 : 32765);
-    EXPECT_EQ(SearchRegion(bytes + 200, "NEEDLE", 39800), 32765 - 200);
+    EXPECT_EQ(SearchRegion(search, bytes, "NEEDLE", 40000), forward ? 100 : 32765);
+    EXPECT_EQ(SearchRegion(search, bytes + 200, "NEEDLE", 39800), 32765 - 200);
   }
-  viewer = ViewerState{};
 }
 
 class FindTest : public qvtest::ViewerTest {
@@ -85,7 +91,7 @@ class FindTest : public qvtest::ViewerTest {
     return Run("key F8");
   }
   std::string FindNext() { return Run("key F9"); }
-  int64_t found() const { return viewer.search.foundLine.get(); }
+  int64_t found() const { return viewer.view.foundLine.get(); }
   int64_t top() const { return viewer.view.topLine.get(); }
 };
 
@@ -123,7 +129,7 @@ TEST_F(FindTest, AccentedLettersNeverFold) {
   Find("caf\\xe9");
   EXPECT_STREQ(viewer.search.searchText, "CAF\xE9");
   EXPECT_NE(FindNext().find(kNotFound), std::string::npos);  // line 2 holds 0xE9: found once
-  viewer.search.foundLine = kNoLine;
+  viewer.view.foundLine = kNoLine;
   FindNext();
   EXPECT_EQ(found(), 2);
 }
@@ -143,7 +149,7 @@ TEST_F(FindTest, CancelEmptiesTheTextAndFindNextOnlyClearsTheHit) {
   const std::string report = Run("key F8");
   EXPECT_EQ(viewer.search.searchText[0], '\0');
   EXPECT_EQ(report.find("messagebox"), std::string::npos) << report;
-  viewer.search.foundLine = LineNumber(4);
+  viewer.view.foundLine = LineNumber(4);
   EXPECT_EQ(FindNext().find("messagebox"), std::string::npos);
   EXPECT_EQ(found(), kNoLine);
 }
@@ -153,7 +159,7 @@ TEST_F(FindTest, ForwardFromTheTopLineFindsTheTopLineAndInvertsIt) {
   Find("xyz");
   EXPECT_EQ(found(), 0);
   EXPECT_EQ(top(), 0);
-  EXPECT_EQ(viewer.search.highlightFound, 0) << "the paint clears it";
+  EXPECT_EQ(viewer.view.highlightFound, 0) << "the paint clears it";
   // The found line's text cells are drawn in the inverse colours (black cells, white text).
   EXPECT_NE(Run("colors 0 0").find(" 0-"), std::string::npos);
   EXPECT_NE(Run("colors 0 0").find("#FFFFFF/#000000"), std::string::npos);
@@ -175,6 +181,11 @@ struct PageCase {
   int mark;
   int expectedTop;  // -1: lineCount - pageLines
 };
+
+// What a failing case is called.
+void PrintTo(const PageCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FindPageTest : public FindTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -233,7 +244,7 @@ TEST_F(FindTest, AnOccurrenceAcrossABlockBoundaryIsFoundBothWays) {
   // Backward from the end of the file: slides down to it block by block.
   ScrollTo(4000);
   ASSERT_GT(top(), 2000);
-  viewer.search.foundLine = kNoLine;
+  viewer.view.foundLine = kNoLine;
   Find("needle", false);
   EXPECT_EQ(found(), 1489);
 }
@@ -248,9 +259,10 @@ TEST_F(FindTest, ForwardNeverAnswersALineAboveTheStartLineAfterSliding) {
   EXPECT_EQ(found(), kNoLine);
   EXPECT_EQ(top(), 2010);
   // The window holds the page again.
-  EXPECT_LE(fileWindow.firstLine, 2010);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(LineStart(LineNumber(2010))), 10),
-            "line 02010");
+  EXPECT_LE(viewer.document.window.firstLine, 2010);
+  EXPECT_EQ(
+      std::string(reinterpret_cast<const char*>(LineStart(viewer.document, LineNumber(2010))), 10),
+      "line 02010");
   EXPECT_NE(Run("screen 0 0").find("line 02010"), std::string::npos);
 }
 
@@ -265,9 +277,9 @@ TEST_F(FindTest, TheStartLineCountsFromItsRealFirstByte) {
     Open(text);
     ScrollTo(1);
     ASSERT_EQ(top(), 1);
-    ASSERT_GE(fileWindow.upperBlock, 2u);
-    ASSERT_EQ(fileWindow.firstLine, 1);
-    viewer.search.foundLine = kNoLine;
+    ASSERT_GE(viewer.document.window.upperBlock, 2u);
+    ASSERT_EQ(viewer.document.window.firstLine, 1);
+    viewer.view.foundLine = kNoLine;
     const std::string report = Find("needle", forward);
     if (forward) {
       EXPECT_EQ(found(), 1) << report;
@@ -302,7 +314,7 @@ TEST_F(FindTest, ARowOfABinaryDocumentBecomesTheHexViewsTopRow) {
   std::string bytes(65536, '\0');
   bytes.replace(40000, 6, "needle");
   Open(bytes, "data.exe");
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   Find("NEEDLE");
   EXPECT_EQ(found(), 2500);
   EXPECT_NE(Run("screen 0 0").find("00| 009c40  6e 65 65 64 6c 65 00"), std::string::npos);

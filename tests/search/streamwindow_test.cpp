@@ -33,12 +33,15 @@ TEST_F(StreamWindow, AHitPastTheWindowLeavesItOnTheBlockOfTheHitsLastByte) {
     viewer.search.searchForward = 1;
     for (const int fold : {0, 1}) {
       viewer.search.ignoreCase = fold;
-      PositionWindow(LineNumber(0));
-      ASSERT_EQ(fileWindow.upperBlock, 1u);
-      EXPECT_EQ(FindLine(needle.c_str(), LineNumber(0)), static_cast<int64_t>(line));
+      PositionWindow(viewer.document, LineNumber(0));
+      ASSERT_EQ(viewer.document.window.upperBlock, 1u);
+      EXPECT_EQ(FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, needle.c_str(),
+                         LineNumber(0)),
+                static_cast<int64_t>(line));
       const uint32_t last = static_cast<uint32_t>((at + needle.size() - 1) / kBlockSize);
-      EXPECT_EQ(fileWindow.upperBlock, last);
-      EXPECT_EQ(fileWindow.bufferFileOffset, static_cast<uint64_t>(last - 1) * kBlockSize);
+      EXPECT_EQ(viewer.document.window.upperBlock, last);
+      EXPECT_EQ(viewer.document.window.bufferFileOffset,
+                static_cast<uint64_t>(last - 1) * kBlockSize);
     }
   }
 }

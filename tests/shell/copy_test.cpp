@@ -13,7 +13,7 @@
 #include "platform/headless/script.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/line_support.h"
 #include "tests/support/viewer_fixture.h"
 
@@ -35,14 +35,15 @@ class ViewerCopy : public qvtest::ViewerSessionTest {
     ASSERT_EQ(viewer.document.fileLoaded, 1);
   }
   void SetBlock(int32_t first, int32_t last) {
-    viewer.mark.markFirst = LineNumber(first);
-    viewer.mark.markLast = LineNumber(last);
-    viewer.mark.markValid = 1;
+    viewer.view.mark.markFirst = LineNumber(first);
+    viewer.view.mark.markLast = LineNumber(last);
+    viewer.view.mark.markValid = 1;
   }
   // The window holds the first byte of the top line again.
   void ExpectWindowOnTopLine(uint64_t topLineOffset) {
-    const uint64_t start = fileWindow.bufferFileOffset;
-    const uint64_t end = start + static_cast<uint64_t>(fileWindow.dataEnd - fileWindow.buffer);
+    const uint64_t start = viewer.document.window.bufferFileOffset;
+    const uint64_t end = start + static_cast<uint64_t>(viewer.document.window.dataEnd -
+                                                       viewer.document.window.buffer);
     EXPECT_LE(start, topLineOffset);
     EXPECT_LT(topLineOffset, end);
   }
@@ -76,8 +77,8 @@ TEST_F(ViewerCopy, BlockLongerThanTheWindowIsCopiedWhole) {
     const std::string expected = text.substr(static_cast<size_t>(c.first) * lineBytes,
                                              static_cast<size_t>(c.last - c.first) * lineBytes);
     EXPECT_EQ(session_->Run("clipboard"), ClipboardLine(expected));
-    EXPECT_EQ(viewer.mark.copyFirst, c.first);
-    EXPECT_EQ(viewer.mark.copyLast, c.last);
+    EXPECT_EQ(viewer.view.mark.copyFirst, c.first);
+    EXPECT_EQ(viewer.view.mark.copyLast, c.last);
     ExpectWindowOnTopLine(static_cast<uint64_t>(top.get()) * lineBytes);
   }
 }
@@ -95,7 +96,7 @@ TEST_F(ViewerCopy, HexRowsFarFromTheWindowShowTheirFileOffsets) {
   std::string bytes(60000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i & 0xFF);
   StartOn(WriteFile("rows.bin", bytes));
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   for (const char* where : {"key Home", "key End"}) {
     SCOPED_TRACE(where);
     session_->Run(where);
@@ -116,7 +117,7 @@ TEST_F(ViewerCopy, HexRowsOfAFilePast4GiBCarryTheWideOffsets) {
   std::ofstream(path, std::ios::binary) << "MZ";
   fs::resize_file(path, (uint64_t{1} << 32) + 32);
   StartOn(path.string());
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   session_->Run("command 117");  // Hex Display again: the title with the size
   const std::string title = session_->Run("title");
   EXPECT_NE(title.find("4294967328 Bytes  [100000020 H]"), std::string::npos) << title;

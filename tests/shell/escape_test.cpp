@@ -62,10 +62,27 @@ TEST_F(EscapeTest, AnEscSoonAfterWorkEndedLeavesTheWindowOpen) {
 }
 
 TEST_F(EscapeTest, WithoutWorkEscClosesAtOnce) {
-  OpenAsUser("a short file\n");  // counted whole at its load
-  Run("key PageDown");
-  Run("key Esc");
-  EXPECT_FALSE(Open());
+  struct Case {
+    const char* name;
+    std::vector<std::string> answers;
+    std::string line;
+  } cases[] = {
+      {"a page down", {}, "key PageDown"},
+      {"the Find dialog cancelled", {"click 2"}, "key F8"},
+      {"the print dialog cancelled",
+       {"printdlg cancel", "answer ok"},
+       "command " + std::to_string(IDM_PRINTFILE)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    OpenAsUser("a short file\n");  // counted whole at its load
+    for (const std::string& answer : c.answers) Queue(answer);
+    Run(c.line);
+    Run("key Esc");
+    EXPECT_FALSE(Open());
+  }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/line_support.h"
 #include "tests/support/viewer_fixture.h"
 
@@ -41,7 +41,6 @@ TEST_F(ShellLimits, MaximizedExitIsTheNextStartsNormalPlacement) {
   ASSERT_FALSE(IsWindow(viewer.shell.mainWindow));
   session_->Pump();
 
-  Reset();
   NewSession();
   Start("");
   EXPECT_EQ(session_->Run("window"),
@@ -49,13 +48,13 @@ TEST_F(ShellLimits, MaximizedExitIsTheNextStartsNormalPlacement) {
 }
 
 // Puts a text of our own on the clipboard, as another program would.
-void PutOnClipboard(const char* text) {
+void PutOnClipboard(HWND owner, const char* text) {
   const size_t size = std::strlen(text) + 1;
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
   ASSERT_NE(block, nullptr);
   std::memcpy(GlobalLock(block), text, size);
   GlobalUnlock(block);
-  ASSERT_TRUE(OpenClipboard(viewer.shell.mainWindow));
+  ASSERT_TRUE(OpenClipboard(owner));
   EmptyClipboard();
   SetClipboardData(CF_TEXT, block);
   CloseClipboard();
@@ -69,15 +68,14 @@ TEST_F(ShellLimits, ClipboardTakesTextsUpToTheLimitAndRefusesOneByteMore) {
   for (const Case& c : {Case{kMaxClipboardText, true}, Case{kMaxClipboardText + 1, false}}) {
     SCOPED_TRACE(std::to_string(c.bytes));
     CloseViewer();
-    Reset();
     NewSession();
     Start(WriteOneLongLine("one.dat", c.bytes));
     ASSERT_EQ(viewer.document.fileLoaded, 1);
     ASSERT_EQ(viewer.document.lineCount, 1);
-    PutOnClipboard("before");
-    viewer.mark.markFirst = LineNumber(0);
-    viewer.mark.markLast = LineNumber(1);
-    viewer.mark.markValid = 1;
+    PutOnClipboard(viewer.shell.mainWindow, "before");
+    viewer.view.mark.markFirst = LineNumber(0);
+    viewer.view.mark.markLast = LineNumber(1);
+    viewer.view.mark.markValid = 1;
     const std::string report = session_->Run("key F6");
     const bool refused =
         report.find(
@@ -143,20 +141,19 @@ TEST_F(ShellLimits, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
     }
     starts.push_back(text.size());
     CloseViewer();
-    Reset();
     NewSession();
     Start(WriteFile("long.txt", text));
     ASSERT_EQ(viewer.document.lineCount, d.lines.size());
     for (const char* display : {"command 118", "command 117"}) {
       session_->Run(display);
-      const bool hex = viewer.options.hexDisplay == 1;
+      const bool hex = viewer.view.hexDisplay == 1;
       for (const Case& c : d.cases) {
         SCOPED_TRACE(std::to_string(text.size()) + " bytes, " + display + ", " + c.where + ", " +
                      std::to_string(c.first) + ".." + std::to_string(c.last));
         session_->Run(c.where);
-        viewer.mark.markFirst = LineNumber(c.first);
-        viewer.mark.markLast = LineNumber(c.last);
-        viewer.mark.markValid = 1;
+        viewer.view.mark.markFirst = LineNumber(c.first);
+        viewer.view.mark.markLast = LineNumber(c.last);
+        viewer.view.mark.markValid = 1;
         session_->Run("key F6");
         const size_t s = starts[c.first], e = starts[c.last];
         const std::string copied = ClipboardText(session_.get());
@@ -193,9 +190,8 @@ TEST_F(ShellLimits, ACommandLineLongerThanAPathIsAFailedOpen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.commandLine.size());
     CloseViewer();
-    Reset();
     NewSession();
-    ASSERT_NE(StartViewer(nullptr, nullptr, c.commandLine.c_str(), SW_SHOWNORMAL), nullptr);
+    ASSERT_NE(StartViewer(viewer, nullptr, nullptr, c.commandLine.c_str(), SW_SHOWNORMAL), nullptr);
     const std::string report = session_->Run("");
     EXPECT_EQ(viewer.document.fileLoaded, c.opens ? 1 : 0);
     if (c.opens) {

@@ -18,7 +18,7 @@
 #include "resources/qvdlg.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace {
@@ -99,7 +99,7 @@ TEST_F(Navigation, GoToPutsTheLineOnTopAsNearAsTheEndAllowsAndDrawsItInvertedOnc
     EXPECT_FALSE(Has(out, "messagebox")) << out;
     const int64_t top = std::min(c.line, LastPageTop());
     EXPECT_EQ(viewer.view.topLine.get(), top);
-    EXPECT_EQ(viewer.search.foundLine.get(), c.line);
+    EXPECT_EQ(viewer.view.foundLine.get(), c.line);
     EXPECT_TRUE(RowShows(0, "line " + std::to_string(top + 1)));
     // The line is inverted on this paint only.
     const int row = static_cast<int>(c.line - top);
@@ -115,10 +115,10 @@ TEST_F(Navigation, GoToReachesLinesPastTheSixteenBitRangeAndTheLastLine) {
   Start(WriteFile("many.txt", NumberedLines(70000)));
   GoTo("65537");
   EXPECT_EQ(viewer.view.topLine.get(), 65536);
-  EXPECT_EQ(viewer.search.foundLine.get(), 65536);
+  EXPECT_EQ(viewer.view.foundLine.get(), 65536);
   EXPECT_TRUE(RowShows(0, "line 65537"));
   GoTo("70000");
-  EXPECT_EQ(viewer.search.foundLine.get(), 69999);
+  EXPECT_EQ(viewer.view.foundLine.get(), 69999);
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
   EXPECT_EQ(viewer.view.bottomLine.get(), 70000);
   EXPECT_TRUE(Has(GoToRefused("70001"), "There is no line 70001; the file has 70000 lines."));
@@ -150,7 +150,7 @@ TEST_F(Navigation, GoToRefusesWhatIsNoLineAndTheViewStays) {
     // The dialog stayed for another try, and Cancel closed it.
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 0")) << out;
     EXPECT_EQ(viewer.view.topLine.get(), 20);
-    EXPECT_EQ(viewer.search.foundLine.get(), 19);
+    EXPECT_EQ(viewer.view.foundLine.get(), 19);
     EXPECT_TRUE(RowShows(0, "line 21"));
   }
 }
@@ -159,7 +159,7 @@ TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
   std::string bytes;
   for (int i = 0; i < 4096; ++i) bytes += static_cast<char>(i & 0xFF);
   Start(WriteFile("rows.bin", bytes));
-  ASSERT_EQ(viewer.options.hexDisplay, 1);
+  ASSERT_EQ(viewer.view.hexDisplay, 1);
   struct Case {
     const char* text;
     int64_t row;
@@ -170,7 +170,7 @@ TEST_F(Navigation, GoToInHexDisplayTakesAHexOffsetAndPutsItsRowOnTop) {
     const std::string out = GoTo(c.text);
     EXPECT_TRUE(Has(out, "dialog GOTOLINE closed 1")) << out;
     EXPECT_EQ(viewer.view.topLine.get(), std::min(c.row, LastPageTop()));
-    EXPECT_EQ(viewer.search.foundLine.get(), c.row);
+    EXPECT_EQ(viewer.view.foundLine.get(), c.row);
   }
   GoTo("0x100");
   char offset[16];
@@ -219,7 +219,7 @@ TEST_F(Navigation, GoToAnOffsetFarIntoATextDocumentFindsItsLineAcrossBlocks) {
     GoTo(hex);
     // The line holding the offset.
     const int64_t line = std::count(text.begin(), text.begin() + static_cast<long>(offset), '\n');
-    EXPECT_EQ(viewer.search.foundLine.get(), line);
+    EXPECT_EQ(viewer.view.foundLine.get(), line);
     EXPECT_EQ(viewer.view.topLine.get(), line);
     char row[32];
     std::snprintf(row, sizeof row, "00| %06zx  ", offset & ~size_t{15});
@@ -232,7 +232,6 @@ TEST_F(Navigation, GoToNeedsADocumentAndSaysSoForAnEmptyOne) {
   EXPECT_TRUE(Has(Run("menu 5"), "item 140 \"&Go To...  Ctrl+G\" grayed"));
   EXPECT_FALSE(Has(Run("key Ctrl+G"), "dialog"));
   CloseViewer();
-  Reset();
   NewSession();
   Start(WriteFile("empty.txt", ""));
   EXPECT_TRUE(Has(GoToRefused("1"), "text=\"There is no line 1; the file is empty.\""));
@@ -245,36 +244,36 @@ TEST_F(Navigation, ReloadKeepsTheTopTheDisplayAndTheMarkWhereTheyStillLieInTheFi
   const std::string path = WriteFile("log.txt", NumberedLines(100));
   Start(path);
   GoTo("20");
-  viewer.mark.markFirst = LineNumber(4);
-  viewer.mark.markLast = LineNumber(8);
-  viewer.mark.markValid = 1;
+  viewer.view.mark.markFirst = LineNumber(4);
+  viewer.view.mark.markLast = LineNumber(8);
+  viewer.view.mark.markValid = 1;
 
   Append(path, NumberedLines(30, "more"));
   Run("key Ctrl+R");
   EXPECT_EQ(viewer.document.lineCount.get(), 130);
   EXPECT_EQ(viewer.view.topLine.get(), 19);
   EXPECT_TRUE(RowShows(0, "line 20"));
-  EXPECT_EQ(viewer.mark.markFirst.get(), 4);
-  EXPECT_EQ(viewer.mark.markLast.get(), 8);
-  EXPECT_EQ(viewer.mark.markValid, 1);
-  EXPECT_EQ(viewer.search.foundLine.get(), 19);
+  EXPECT_EQ(viewer.view.mark.markFirst.get(), 4);
+  EXPECT_EQ(viewer.view.mark.markLast.get(), 8);
+  EXPECT_EQ(viewer.view.mark.markValid, 1);
+  EXPECT_EQ(viewer.view.foundLine.get(), 19);
 
   // Shrunk below the top: the last page; the mark is cut at the end, the found line goes.
-  viewer.mark.markLast = LineNumber(40);
+  viewer.view.mark.markLast = LineNumber(40);
   WriteFile("log.txt", NumberedLines(12));
   Run("command 141");
   EXPECT_EQ(viewer.document.lineCount.get(), 12);
   EXPECT_EQ(viewer.view.topLine.get(), LastPageTop());
-  EXPECT_EQ(viewer.mark.markFirst.get(), 4);
-  EXPECT_EQ(viewer.mark.markLast.get(), 12);
-  EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
+  EXPECT_EQ(viewer.view.mark.markFirst.get(), 4);
+  EXPECT_EQ(viewer.view.mark.markLast.get(), 12);
+  EXPECT_EQ(viewer.view.foundLine.get(), kNoLine.get());
   EXPECT_TRUE(RowShows(0, "line 1"));
 
   // A block wholly past the new end goes.
   WriteFile("log.txt", NumberedLines(3));
   Run("command 141");
-  EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
-  EXPECT_EQ(viewer.mark.markValid, 0);
+  EXPECT_EQ(viewer.view.mark.markFirst.get(), kNoLine.get());
+  EXPECT_EQ(viewer.view.mark.markValid, 0);
 }
 
 TEST_F(Navigation, ReloadKeepsHexDisplayOfATextDocument) {
@@ -285,7 +284,7 @@ TEST_F(Navigation, ReloadKeepsHexDisplayOfATextDocument) {
   const int64_t top = viewer.view.topLine.get();
   Append(path, NumberedLines(10));
   Run("command 141");
-  EXPECT_EQ(viewer.options.hexDisplay, 1);
+  EXPECT_EQ(viewer.view.hexDisplay, 1);
   EXPECT_EQ(viewer.view.topLine.get(), top);
   EXPECT_EQ(viewer.document.lineCount.get(), 50);
   EXPECT_TRUE(Has(Run("menu 1"), "item 117 \"&Hex Display\" enabled checked"));
@@ -353,16 +352,16 @@ TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   Start(path);
   Run("command 142");
   GoTo("150");
-  viewer.mark.markFirst = LineNumber(140);
-  viewer.mark.markLast = LineNumber(150);
-  viewer.mark.markValid = 1;
+  viewer.view.mark.markFirst = LineNumber(140);
+  viewer.view.mark.markLast = LineNumber(150);
+  viewer.view.mark.markValid = 1;
 
   WriteFile("log.txt", NumberedLines(180));  // cut in place, as a log rotated by copying
   Run("tick");
   EXPECT_EQ(viewer.document.lineCount.get(), 180);
   EXPECT_EQ(viewer.view.topLine.get(), 0);
-  EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
-  EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
+  EXPECT_EQ(viewer.view.mark.markFirst.get(), kNoLine.get());
+  EXPECT_EQ(viewer.view.foundLine.get(), kNoLine.get());
 
   GoTo("90");
   Replace(path, NumberedLines(180, "LINE"));  // the same size, other bytes, another file
@@ -400,10 +399,10 @@ TEST_F(Navigation, FollowEndWaitsForADialogAndADragAndStopsWhenTurnedOff) {
   EXPECT_EQ(viewer.document.lineCount.get(), 10);
   Run("mouse move 10 30");
   Run("mouse up left 10 30");
-  EXPECT_EQ(viewer.mark.markValid, 1);
+  EXPECT_EQ(viewer.view.mark.markValid, 1);
   Run("tick");
   EXPECT_EQ(viewer.document.lineCount.get(), 15);
-  EXPECT_EQ(viewer.mark.markValid, 1);
+  EXPECT_EQ(viewer.view.mark.markValid, 1);
 
   Run("command 142");
   EXPECT_TRUE(platform::GetTimers().empty());
@@ -419,7 +418,6 @@ TEST_F(Navigation, FollowEndIsKeptInTheProfileAtExit) {
   Run("command 102");
   EXPECT_TRUE(Has(ProfileText(), "FollowEnd=1\n")) << ProfileText();
   session_->Pump();
-  Reset();
   NewSession();
   Start(WriteFile("log.txt", NumberedLines(5)));
   EXPECT_TRUE(Has(Run("menu 1"), "item 142 \"&Follow End\" enabled checked"));
@@ -500,7 +498,6 @@ TEST_F(Navigation, RecentFilesAreKeptInTheProfileAndAMissingOneLeavesTheList) {
   session_->Pump();
 
   // The next start lists them without a file of its own.
-  Reset();
   NewSession();
   Start("");
   EXPECT_EQ(RecentItems(Run("menu 0")).size(), 2u);
@@ -529,16 +526,16 @@ TEST_F(Navigation, DroppedFileOpensAsOpenOpensItTheFirstOfSeveral) {
   const std::string c = WriteFile("c.txt", NumberedLines(2, "sea"));
   Start(a);
   GoTo("30");
-  viewer.mark.markFirst = LineNumber(30);
-  viewer.mark.markLast = LineNumber(32);
-  viewer.mark.markValid = 1;
+  viewer.view.mark.markFirst = LineNumber(30);
+  viewer.view.mark.markLast = LineNumber(32);
+  viewer.view.mark.markValid = 1;
   Run("drop \"" + b + "\" \"" + c + "\"");
   EXPECT_EQ(std::string(viewer.document.fileName), b);
   EXPECT_EQ(std::string(viewer.document.fileTitle), "b.txt");
   EXPECT_EQ(viewer.document.lineCount.get(), 3);
   EXPECT_EQ(viewer.view.topLine.get(), 0);
-  EXPECT_EQ(viewer.mark.markFirst.get(), kNoLine.get());
-  EXPECT_EQ(viewer.search.foundLine.get(), kNoLine.get());
+  EXPECT_EQ(viewer.view.mark.markFirst.get(), kNoLine.get());
+  EXPECT_EQ(viewer.view.foundLine.get(), kNoLine.get());
   EXPECT_EQ(session_->Run("title"), "title \" Quilvane     b.txt    3  Lines \"\n");
   EXPECT_TRUE(RowShows(0, "bee 1"));
   // The Open dialog starts at the dropped file.

@@ -12,7 +12,7 @@
 #include "platform/headless/headless.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/support/viewer_fixture.h"
 
 namespace platform::detail {
@@ -95,8 +95,6 @@ TEST_F(ViewerClose, OtherWaysOfClosingWriteNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
     NewSession();
     WriteProfile(kExisting);
     Start();
@@ -158,8 +156,6 @@ TEST_F(ViewerClose, PlacementsNoWindowCanHaveGiveTheDefault) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
     NewSession();
     WriteProfile(std::string("[Quilvane]\n") + c.keys);
     Start();

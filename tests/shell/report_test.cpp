@@ -3,26 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "fileaccess/filewindow.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/line_support.h"
 
 namespace {
 
+LRESULT PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A main window of the viewer's class whose record the test fills in by hand.
 class StateReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
+    WNDCLASS wc;
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = kMainClassName;
+    RegisterClass(&wc);
+    window_ = CreateWindow(kMainClassName, "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200, nullptr,
+                           nullptr, nullptr, record_.get());
+    ASSERT_NE(window_, nullptr);
   }
-  void TearDown() override {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-  }
+  void TearDown() override { DestroyWindow(window_); }
   // The value as the state report writes it.
   std::string Value(const std::string& name) {
     const std::string line = session_.Run("state " + name);
@@ -31,13 +39,16 @@ class StateReport : public ::testing::Test {
     return line.substr(start.size(), line.size() - start.size() - 1);
   }
   platform::headless::Session session_{nullptr, ReportStateField};
+  std::unique_ptr<Viewer> record_ = std::make_unique<Viewer>();
+  Viewer& viewer = *record_;
+  HWND window_ = nullptr;
 };
 
 TEST_F(StateReport, FieldForms) {
-  viewer.colors.textColor = 0x000000FF;
-  viewer.colors.backgroundColor = 0x00123456;
+  viewer.view.colors.textColor = 0x000000FF;
+  viewer.view.colors.backgroundColor = 0x00123456;
   std::strcpy(viewer.document.fileName, "a\\b\"c\x01\xff");
-  viewer.mark.markFirst = kNoLine;
+  viewer.view.mark.markFirst = kNoLine;
   viewer.view.topLine = LineNumber(65535);
   viewer.document.fileSize = 5000000000LL;
   viewer.shell.openDialogRecord.lpstrFilter = "Any\0*.*\0";  // and the literal's NUL
@@ -65,13 +76,13 @@ TEST_F(StateReport, FieldForms) {
 TEST_F(StateReport, TablesAndAddresses) {
   uint8_t buffer[64] = {};
   uint16_t lines[8] = {0, 16, 32, kLineTableEnd, 7, 7, 7, 7};
-  fileWindow.buffer = buffer;
-  fileWindow.dataEnd = buffer + 40;
-  fileWindow.LineTable = lines;
+  viewer.document.window.buffer = buffer;
+  viewer.document.window.dataEnd = buffer + 40;
+  viewer.document.window.LineTable = lines;
   // Rows of a 40000-byte document: the entries follow from its size.
-  fileWindow.rowScheme = RowScheme::hexRows;
-  fileWindow.documentSize = 40000;
-  fileWindow.blockCount = 3;
+  viewer.document.window.rowScheme = RowScheme::hexRows;
+  viewer.document.window.documentSize = 40000;
+  viewer.document.window.blockCount = 3;
   viewer.view.topAddress = buffer + 16;
   EXPECT_EQ(Value("LineTable"), "0,16,32");
   EXPECT_EQ(Value("BlockTable"), "1024,2048,2500");
@@ -84,12 +95,12 @@ TEST_F(StateReport, TablesAndAddresses) {
 TEST_F(StateReport, WindowHandles) {
   EXPECT_EQ(Value("bufferHandle"), "null");
   EXPECT_EQ(Value("lineTableHandle"), "null");
-  fileWindow.bufferHandle = GlobalAlloc(GMEM_MOVEABLE, 16);
-  fileWindow.lineTableHandle = GlobalAlloc(GMEM_MOVEABLE, 16);
+  viewer.document.window.bufferHandle = GlobalAlloc(GMEM_MOVEABLE, 16);
+  viewer.document.window.lineTableHandle = GlobalAlloc(GMEM_MOVEABLE, 16);
   EXPECT_EQ(Value("bufferHandle"), "set");
   EXPECT_EQ(Value("lineTableHandle"), "set");
-  GlobalFree(fileWindow.bufferHandle);
-  GlobalFree(fileWindow.lineTableHandle);
+  GlobalFree(viewer.document.window.bufferHandle);
+  GlobalFree(viewer.document.window.lineTableHandle);
 }
 
 TEST_F(StateReport, UnknownNameIsRefused) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "fileaccess/linetypes.h"
+#include "state/linetypes.h"
 
 namespace qvtest {
 

@@ -25,19 +25,18 @@
 #include "resources/resources.h"
 #include "search/search.h"
 #include "shell/shell.h"
-#include "state/viewer.h"
+#include "shell/viewer.h"
 #include "tests/support/scratch_dir.h"
 
 namespace qvtest {
 
-// The viewer not yet started: a fresh ViewerState, a session that reports the viewer's state
-// fields, and an empty scratch directory that holds the module path (so the profile too). The
-// test starts the viewer with its own command line, and may start a fresh session to start it
-// again as the next run of the program would.
+// The viewer not yet started: the main window's record, a session that reports the viewer's
+// state fields, and an empty scratch directory that holds the module path (so the profile too).
+// The test starts the viewer with its own command line, and may start a fresh session to start
+// it again as the next run of the program would.
 class ViewerSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Reset();
     // Short, so that the recent files' menu shows their paths whole.
     static int made = 0;
     dir_ = std::filesystem::path(ScratchBase()) /
@@ -49,20 +48,16 @@ class ViewerSessionTest : public ::testing::Test {
 
   void TearDown() override {
     CloseViewer();
-    FreeFileBuffers();
+    FreeFileBuffers(viewer.document);
     session_.reset();
     std::filesystem::remove_all(dir_);
-    Reset();
   }
 
-  static void Reset() {
-    viewer = ViewerState{};
-    fileWindow = FileWindow{};
-  }
-
-  // A fresh display, where the window class is not yet registered.
+  // A fresh display, where the window class is not yet registered, and the record of the next
+  // run's main window.
   void NewSession() {
     session_.reset();
+    *record_ = Viewer{};
     session_ = std::make_unique<platform::headless::Session>(&kProgramResources, ReportStateField);
     session_->SetModulePath((dir_ / "quilvane").string());
   }
@@ -81,7 +76,7 @@ class ViewerSessionTest : public ::testing::Test {
   // The real start-up with commandLine: the main window of 628 x 437 pixels the 640 x 480
   // screen gives.
   void Start(const std::string& commandLine = "") {
-    ASSERT_NE(StartViewer(nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
+    ASSERT_NE(StartViewer(viewer, nullptr, nullptr, commandLine.c_str(), SW_SHOWNORMAL), nullptr);
     session_->Pump();
   }
 
@@ -106,6 +101,8 @@ class ViewerSessionTest : public ::testing::Test {
 
   std::filesystem::path dir_;
   std::unique_ptr<platform::headless::Session> session_;
+  std::unique_ptr<Viewer> record_ = std::make_unique<Viewer>();
+  Viewer& viewer = *record_;  // the main window's record, as the program's entry owns it
 };
 
 // The fixture for the feature tests: the viewer started without a document, a shown main window
@@ -124,8 +121,8 @@ class ViewerTest : public ViewerSessionTest {
     Queue("open \"" + path + "\"");
     Run("command " + std::to_string(IDM_OPEN));
     ASSERT_EQ(viewer.document.fileLoaded, 1) << path;
-    CountRest();  // the whole document counted, as the tests' expectations assume
-    UpdateScrollRanges(window_);
+    CountRest(viewer.document);  // the whole document counted, as the tests' expectations assume
+    UpdateScrollRanges(window_, viewer.document, viewer.view);
     session_->Pump();
   }
 

@@ -64,6 +64,11 @@ struct HostileCase {
   unsigned flags;
 };
 
+// What a failing case is called.
+void PrintTo(const HostileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 // Pages, jumps, switches views, marks, copies, searches, prints, resizes.
 std::string WorkoutScript(unsigned flags) {
   std::string s;
@@ -247,6 +252,11 @@ struct StormCase {
   const char* name;
   std::function<void(const std::string& path)> make;
 };
+
+// What a failing case is called.
+void PrintTo(const StormCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // A scroll-bar action; only the thumb codes carry a position.
 std::string ScrollLine(const char* bar, const std::string& code, int position) {

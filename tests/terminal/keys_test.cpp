@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 using platform::terminal::InputEvent;
@@ -16,6 +18,25 @@ struct KeyCase {
   int character;
   bool alt, shift, control;
 };
+
+// The bytes as the terminal sends them, escapes written out.
+void PrintBytes(const char* bytes, std::ostream* os) {
+  for (const char* p = bytes; *p != '\0'; ++p) {
+    const auto b = static_cast<unsigned char>(*p);
+    if (b == 0x1B) {
+      *os << "ESC";
+    } else if (b >= 0x20 && b < 0x7F) {
+      *os << *p;
+    } else {
+      const char* digits = "0123456789ABCDEF";
+      *os << "\\x" << digits[b >> 4] << digits[b & 15];
+    }
+  }
+}
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  PrintBytes(c.bytes, os);
+}
 
 class TerminalKeys : public testing::TestWithParam<KeyCase> {};
 
@@ -99,6 +120,10 @@ struct MouseCase {
   MouseKind kind;
   int button, column, row;
 };
+
+void PrintTo(const MouseCase& c, std::ostream* os) {
+  PrintBytes(c.bytes, os);
+}
 
 class TerminalMouse : public testing::TestWithParam<MouseCase> {};
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <ostream>
+
 #include "platform/terminal/glyphs.h"
 #include "tests/terminal/recording_terminal.h"
 
@@ -121,6 +124,13 @@ struct ColorCase {
   COLORREF color;
   COLORREF shown;  // as the recording terminal's palette shows it
 };
+
+void PrintTo(const ColorCase& c, std::ostream* os) {
+  char text[40];
+  std::snprintf(text, sizeof text, "mode %d, colour %06lX", static_cast<int>(c.mode),
+                static_cast<unsigned long>(c.color));
+  *os << text;
+}
 
 class TerminalColors : public testing::TestWithParam<ColorCase> {};
 

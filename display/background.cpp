@@ -1,15 +1,12 @@
-#include "state/background.h"
+#include "display/background.h"
 
 #include <cstdint>
 
-#include "state/viewer.h"
-
-void ApplyBackgroundBrush(HDC dc) {
-  HWND window = viewer.shell.mainWindow;
+void ApplyBackgroundBrush(HWND window, HDC dc, COLORREF background) {
   if (window == nullptr) return;
   RECT client;
   GetClientRect(window, &client);
-  HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, viewer.colors.backgroundColor));
+  HBRUSH brush = CreateSolidBrush(GetNearestColor(dc, background));
   if (brush != nullptr) {
     const uintptr_t old =
         SetClassWord(window, GCW_HBRBACKGROUND, reinterpret_cast<uintptr_t>(brush));

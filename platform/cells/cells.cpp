@@ -1,5 +1,5 @@
 // The cell grid behind every window of the in-memory display.
-#include "platform/headless/cells.h"
+#include "platform/cells/cells.h"
 
 #include <immintrin.h>
 

@@ -8,6 +8,7 @@
 
 #include "fileaccess/findbytes.h"
 #include "fileaccess/scan.h"
+#include "search/needle.h"
 
 namespace {
 

@@ -6,4 +6,4 @@
 
 // Makes the main window's class background a brush of the background colour (the nearest one
 // dc has), frees the brush it replaces, and repaints the client area with it.
-void ApplyBackgroundBrush(HDC dc);
+void ApplyBackgroundBrush(HWND window, HDC dc, COLORREF background);

@@ -1,6 +1,6 @@
-// The in-memory display's surface: a grid of 8 x 12 pixel cells, each with a glyph byte, a text
-// colour and a cell colour, and, for characters beyond one byte, the character it shows. A
-// drawing operation affects the cells whose top-left pixel it covers.
+// The cell surface of the in-memory display and of the terminal: a grid of 8 x 12 pixel cells, each
+// with a glyph byte, a text colour and a cell colour, and, for characters beyond one byte, the
+// character it shows. A drawing operation affects the cells whose top-left pixel it covers.
 #pragma once
 
 #include <cstdint>

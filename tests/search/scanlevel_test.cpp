@@ -4,11 +4,18 @@
 // exact.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fileaccess/scan.h"
+#include "search/needle.h"
+
+// A failing level names itself (ADL finds this beside the enum, in the global namespace).
+void PrintTo(ScanLevel level, std::ostream* os) {
+  *os << (level == ScanLevel::portable ? "portable" : level == ScanLevel::sse2 ? "sse2" : "avx2");
+}
 
 namespace {
 

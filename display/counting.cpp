@@ -1,0 +1,60 @@
+// The count of a document's lines as the main window drives it: the steps it posts itself while
+// idle, their progress messages, and the count to the end that Esc stops.
+#include "display/counting.h"
+
+#include <vector>
+
+#include "fileaccess/document.h"
+#include "fileaccess/loading.h"
+#include "resources/qvdlg.h"
+
+void CountInBackground(HWND window, Document& doc) {
+  if (window == nullptr) return;
+  if (doc.window.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, doc.count.generation, 0);
+  // The title shows the count's progress, and that a snapshot is shown.
+  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr) {
+    PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
+  }
+}
+
+void CountStepMessage(HWND window, Document& doc, WPARAM generation) {
+  // A step queued for the count of an earlier load ends its chain.
+  if (doc.window.countDone == 1 || generation != doc.count.generation) return;
+  if (CountStep(doc, kCountStepBlocks)) PostIdleMessage(window, QVM_COUNTSTEP, generation, 0);
+  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+}
+
+bool EscapePressed(HWND window, std::vector<MSG>* kept) {
+  // Only the characters are looked through: the keys stay queued in their order, and a key
+  // whose character was queued with it is not given another one when it is handled.
+  MSG msg;
+  while (PeekMessage(&msg, window, WM_CHAR, WM_CHAR, PM_REMOVE)) {
+    if (msg.wParam == VK_ESCAPE) return true;
+    kept->push_back(msg);
+  }
+  return false;
+}
+
+uint16_t CountToEnd(HWND window, Document& doc) {
+  if (doc.window.countDone == 1) return 1;
+  if (window == nullptr) {
+    CountRest(doc);
+    return 1;
+  }
+  SendMessage(window, QVM_WAITCURSOR, 0, 0);
+  std::vector<MSG> kept;
+  bool stopped = false;
+  while (CountStep(doc, kCountStepBlocks)) {
+    SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+    if (EscapePressed(window, &kept)) {
+      stopped = true;
+      StopCount(doc);
+      break;
+    }
+  }
+  if (stopped) doc.window.countStopped = 1;
+  SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
+  SendMessage(window, QVM_ARROWCURSOR, 0, 0);
+  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  return stopped ? 0 : 1;
+}

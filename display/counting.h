@@ -1,0 +1,26 @@
+// The main window's count of a text document's lines: in the background, one step whenever
+// nothing else waits, and all at once, with the wait cursor and Esc, for what needs the whole
+// document; and the look for an Esc that work of that kind stops on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/api.h"
+
+struct Document;
+
+// The count in the background: a load counts the first window only, so that the first page
+// shows at once; the main window then counts the rest one step at a time whenever nothing
+// else waits (PostIdleMessage), sending QVM_COUNTPROGRESS after every step.
+inline constexpr uint64_t kCountStepBlocks = 256;  // 4 MB a step
+void CountInBackground(HWND window, Document& doc);
+void CountStepMessage(HWND window, Document& doc, WPARAM generation);  // QVM_COUNTSTEP
+// Counts the rest now, with the wait cursor and the progress, for what needs the whole
+// document (End, Find, printing to the end). Esc stops the count: the document is then the
+// lines counted. Answers 1 when the count reached the end, 0 when it was stopped.
+uint16_t CountToEnd(HWND window, Document& doc);
+// For work that Esc stops (the count, a search): whether an Esc was typed to window. The other
+// characters typed meanwhile are taken out of the queue into kept, in order, to be posted
+// again when the work is done; their keys stay queued.
+bool EscapePressed(HWND window, std::vector<MSG>* kept);

@@ -1,0 +1,43 @@
+// One document: the file it shows, its sliding window and line index, how it was classified and
+// the character set it is shown in, and the count of its lines while that runs. Every procedure
+// of the file layer works on the Document it is handed, so two documents, or two views of one,
+// are each an object more.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "fileaccess/filewindow.h"
+#include "fileaccess/lineindex.h"
+#include "platform/api.h"
+#include "state/viewer.h"
+
+// The count of a text document's lines as it stands (loading.cpp).
+struct LineCount {
+  std::vector<uint8_t> buffer;  // the count's own reads: the window keeps showing the page
+  uint64_t countedBytes = 0;    // bytes of the document counted so far
+  WPARAM generation = 0;        // one more for every count begun
+  int lastCountedByte = -1;
+};
+
+struct Document {
+  char fileName[kPathSize] = {};
+  char fileTitle[256] = {};
+  HFILE fileHandle = HFILE_ERROR;
+  int64_t fileSize = 0;  // true size of any file
+  uint16_t fileLoaded = 0;
+  uint16_t lineBreakText = 0;
+  LineNumber lineCount;
+  LineNumber textLineCount;
+  LineNumber hexRowCount;
+  uint16_t warningCancelled = 0;
+  CharacterSet characterSet = CharacterSet::oem;  // chosen at each load; the menu switches it
+  // The first read of the file that failed since the load: its errno (0 for none) and where.
+  // A text document's count ends there, and a binary document's rows: the document is what
+  // was read.
+  int readError = 0;
+  uint64_t readErrorAt = 0;
+  FileWindow window;
+  LineIndex index;
+  LineCount count;
+};

@@ -1,0 +1,370 @@
+// The needle search of Find: the first (backward: last) occurrence of a byte string, with a to z
+// folded to A to Z when asked. It looks for the needle's rarest bytes first: AVX2 tests 32
+// starts at once where the processor has it (and the scan level allows), memchr or a plain loop
+// elsewhere.
+#include "search/needle.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "fileaccess/scan.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QV_SCAN_X86 1
+#endif
+
+namespace {
+
+uint8_t Fold(uint8_t b) {
+  return static_cast<uint8_t>(b - (static_cast<uint8_t>(b - 'a') < 26 ? 0x20 : 0));
+}
+
+// How often a byte turns up in text and in binary files, roughly: the needle bytes with the
+// lowest scores are the ones the scan looks for, so that few places need a full comparison.
+constexpr int ScoreOf(int b) {
+  if (b == ' ' || b == 'e' || b == 't' || b == 'a' || b == 'o') return 250;
+  if (b == '\n' || b == 0 || b == 'i' || b == 'n' || b == 's' || b == 'r' || b == 'h') return 240;
+  if (b == 'j' || b == 'q' || b == 'x' || b == 'z' || b == 'k' || b == 'v') return 150;
+  if (b >= 'a' && b <= 'z') return 220;
+  if ((b >= '0' && b <= '9') || b == '\r' || b == '\t' || b == 0xFF || b == '.' || b == ',') {
+    return 200;
+  }
+  if (b >= 'A' && b <= 'Z') return 100;
+  if (b >= 0x20 && b < 0x7F) return 120;
+  return 80;
+}
+
+struct ScoreTable {
+  uint8_t score[256];
+  constexpr ScoreTable() : score() {
+    for (int b = 0; b < 256; ++b) score[b] = static_cast<uint8_t>(ScoreOf(b));
+  }
+};
+constexpr ScoreTable kScores;
+
+// A needle byte the scan looks for: its index, and the mask that makes the haystack byte
+// compare equal in both cases when folding a letter (b | 0x20 == key | 0x20).
+struct Key {
+  size_t index = 0;
+  uint8_t wanted = 0;
+  uint8_t mask = 0;
+  int score = 1 << 30;
+};
+
+Key KeyAt(const uint8_t* needle, size_t i, bool fold) {
+  Key key;
+  const uint8_t b = needle[i];
+  const bool letter = fold && b >= 'A' && b <= 'Z';
+  key.index = i;
+  key.mask = letter ? 0x20 : 0;
+  key.wanted = static_cast<uint8_t>(b | key.mask);
+  key.score = kScores.score[key.wanted];
+  return key;
+}
+
+// The rarest needle byte, and the next rarest of another value (score stays high when there
+// is none).
+struct Keys {
+  Key first;
+  Key second;
+};
+
+// One pass over scores alone: a score belongs to a byte value, so a key displaced from first
+// place is of another value than its successor and at least as rare as the second so far.
+Keys ChooseKeys(const uint8_t* needle, size_t n, bool fold) {
+  size_t first = 0;
+  size_t second = n;
+  int firstScore = 1 << 30;
+  int secondScore = 1 << 30;
+  uint8_t firstWanted = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t b = needle[i];
+    const uint8_t wanted =
+        fold ? static_cast<uint8_t>(b | (static_cast<uint8_t>(b - 'A') < 26 ? 0x20 : 0)) : b;
+    const int score = kScores.score[wanted];
+    if (score < firstScore) {
+      second = first;
+      secondScore = firstScore;
+      first = i;
+      firstScore = score;
+      firstWanted = wanted;
+    } else if (score < secondScore && wanted != firstWanted) {
+      second = i;
+      secondScore = score;
+    }
+  }
+  Keys keys;
+  keys.first = KeyAt(needle, first, fold);
+  if (secondScore < (1 << 30)) keys.second = KeyAt(needle, second, fold);
+  return keys;
+}
+
+bool MatchesAt(const uint8_t* at, const uint8_t* needle, size_t n, bool fold) {
+  if (!fold) return std::memcmp(at, needle, n) == 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (Fold(at[i]) != needle[i]) return false;
+  }
+  return true;
+}
+
+// Candidates are the needle's starts s in [0, last]; the key byte of s is bytes[s + key].
+// Scans one byte at a time over the starts [from, to] (forward ascending, backward descending).
+const uint8_t* FindPlain(const uint8_t* bytes, size_t from, size_t to, const uint8_t* needle,
+                         size_t n, bool fold, const Key& key, bool backward) {
+  if (from > to) return nullptr;
+  for (size_t i = 0; i <= to - from; ++i) {
+    const size_t s = backward ? to - i : from + i;
+    if ((bytes[s + key.index] | key.mask) == key.wanted && MatchesAt(bytes + s, needle, n, fold)) {
+      return bytes + s;
+    }
+  }
+  return nullptr;
+}
+
+#if QV_SCAN_X86
+
+// The key bytes tested for 32 starts at once, 128 or 256 starts a round; a round without a
+// candidate costs one compare per key and 32 bytes, and one OR to gather them.
+template <bool kFold>
+__attribute__((target("avx2"), always_inline)) inline __m256i KeyHits(const uint8_t* at,
+                                                                      __m256i wanted,
+                                                                      __m256i mask) {
+  __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  if constexpr (kFold) v = _mm256_or_si256(v, mask);
+  return _mm256_cmpeq_epi8(v, wanted);
+}
+
+struct Wanted {
+  __m256i first, firstMask, second, secondMask;
+};
+
+// The 32 starts from s whose key bytes all match, as bytes of -1; k1 and k2 point at the key
+// bytes of start 0.
+template <bool kFold, bool kTwo>
+__attribute__((target("avx2"), always_inline)) inline __m256i Candidates(const uint8_t* k1,
+                                                                         const uint8_t* k2,
+                                                                         size_t s,
+                                                                         const Wanted& w) {
+  __m256i c = KeyHits<kFold>(k1 + s, w.first, w.firstMask);
+  if constexpr (kTwo) c = _mm256_and_si256(c, KeyHits<kFold>(k2 + s, w.second, w.secondMask));
+  return c;
+}
+
+// Full comparisons for the candidate starts, in the scan's order; base is the start of bit 0.
+template <bool kFold, bool kBackward>
+__attribute__((target("avx2"), always_inline)) inline const uint8_t* CheckHits(
+    const uint8_t* base, uint32_t bits, const uint8_t* needle, size_t n) {
+  while (bits != 0) {
+    const int bit = kBackward ? 31 - __builtin_clz(bits) : __builtin_ctz(bits);
+    if (MatchesAt(base + bit, needle, n, kFold)) return base + bit;
+    bits &= ~(1u << bit);
+  }
+  return nullptr;
+}
+
+// The rare part of a round, kept out of the loop.
+template <bool kFold, bool kTwo, bool kBackward, size_t kVectors>
+__attribute__((target("avx2"), noinline)) const uint8_t* CheckRound(const uint8_t* bytes, size_t at,
+                                                                    const uint8_t* needle, size_t n,
+                                                                    const uint8_t* k1,
+                                                                    const uint8_t* k2,
+                                                                    const Wanted& w) {
+  for (size_t k = 0; k < kVectors; ++k) {
+    const size_t v = kBackward ? kVectors - 1 - k : k;
+    const auto bits = static_cast<uint32_t>(
+        _mm256_movemask_epi8(Candidates<kFold, kTwo>(k1, k2, at + 32 * v, w)));
+    const uint8_t* hit = CheckHits<kFold, kBackward>(bytes + at + 32 * v, bits, needle, n);
+    if (hit != nullptr) return hit;
+  }
+  return nullptr;
+}
+
+// Whether any of the kVectors * 32 starts of a round has its key bytes; q points at the key
+// byte of the round's first start and apart is the second key's distance from the first.
+template <bool kFold, bool kTwo, size_t kVectors>
+__attribute__((target("avx2"), always_inline)) inline bool RoundHasCandidates(const uint8_t* q,
+                                                                              ptrdiff_t apart,
+                                                                              const Wanted& w) {
+  __m256i any = Candidates<kFold, kTwo>(q, q + apart, 0, w);
+#pragma GCC unroll 32
+  for (size_t v = 1; v < kVectors; ++v) {
+    any = _mm256_or_si256(any, Candidates<kFold, kTwo>(q, q + apart, 32 * v, w));
+  }
+  return !__builtin_expect(_mm256_testz_si256(any, any), 1);
+}
+
+// Two rounds with candidates closer than this many rounds apart make the first key alone too
+// common: a round with candidates costs about four without.
+constexpr size_t kCloseRounds = 4;
+
+// What a scan in rounds leaves: a hit, or the starts [lo, hi) not yet scanned when it gave up.
+struct RoundsLeft {
+  const uint8_t* hit = nullptr;
+  bool gaveUp = false;
+  size_t lo = 0;
+  size_t hi = 0;
+};
+
+// The starts [lo, hi) in rounds of kVectors * 32, in the scan's order, when the stretch holds
+// at least one round of starts: a round costs its compares, the ORs, one test and one step,
+// and a round with candidates finds them again, vector by vector. The starts short of a whole
+// round are scanned as one more round overlapping those scanned before (they hold no match).
+// With giveUp, stops when rounds with candidates come too close together. kCheckTwo: the
+// candidates of a round are found again with both keys (when the needle has two), so that the
+// first key's false ones cost no comparison.
+template <bool kFold, bool kTwo, bool kCheckTwo, bool kBackward>
+__attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size_t starts,
+                                                      size_t lo, size_t hi, const uint8_t* needle,
+                                                      size_t n, const uint8_t* k1,
+                                                      const uint8_t* k2, const Wanted& w,
+                                                      bool giveUp) {
+  constexpr size_t kVectors = kTwo ? 16 : 32;
+  constexpr size_t kRound = 32 * kVectors;
+  const ptrdiff_t apart = kTwo ? k2 - k1 : 0;
+  RoundsLeft left;
+  // Rounds start at `at`, unsigned arithmetic wrapping below 0 where a backward scan ends.
+  const size_t rounds = (hi - lo) / kRound;
+  const size_t stop = kBackward ? hi - (rounds + 1) * kRound : lo + rounds * kRound;
+  size_t lastCandidates = 0;
+  bool anyCandidates = false;
+  for (size_t at = kBackward ? hi - kRound : lo; at != stop;
+       at = kBackward ? at - kRound : at + kRound) {
+    if (!RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) continue;
+    left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+    if (left.hit != nullptr) return left;
+    const size_t since = kBackward ? lastCandidates - at : at - lastCandidates;
+    if (giveUp && anyCandidates && since < kCloseRounds * kRound) {
+      left.gaveUp = true;
+      left.lo = kBackward ? lo : at + kRound;
+      left.hi = kBackward ? at : hi;
+      return left;
+    }
+    anyCandidates = true;
+    lastCandidates = at;
+  }
+  if (kBackward) {
+    hi -= rounds * kRound;
+  } else {
+    lo += rounds * kRound;
+  }
+  if (hi > lo) {
+    const size_t at = kBackward ? std::min(lo, starts - kRound) : std::max(hi, kRound) - kRound;
+    if (RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) {
+      left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+    }
+  }
+  return left;
+}
+
+// The starts [lo, hi) 32 at a time, then one at a time.
+template <bool kFold, bool kTwo, bool kBackward>
+__attribute__((target("avx2"))) const uint8_t* FindShort(const uint8_t* bytes, size_t lo, size_t hi,
+                                                         const uint8_t* needle, size_t n,
+                                                         const Keys& keys, const Wanted& w) {
+  const uint8_t* const k1 = bytes + keys.first.index;
+  const uint8_t* const k2 = bytes + keys.second.index;
+  while (hi - lo >= 32) {
+    const size_t at = kBackward ? hi - 32 : lo;
+    const auto bits =
+        static_cast<uint32_t>(_mm256_movemask_epi8(Candidates<kFold, kTwo>(k1, k2, at, w)));
+    const uint8_t* hit = CheckHits<kFold, kBackward>(bytes + at, bits, needle, n);
+    if (hit != nullptr) return hit;
+    if constexpr (kBackward) {
+      hi -= 32;
+    } else {
+      lo += 32;
+    }
+  }
+  if (lo == hi) return nullptr;
+  return FindPlain(bytes, lo, hi - 1, needle, n, kFold, keys.first, kBackward);
+}
+
+// The first key alone costs half as much a byte as two; where it turns out common (a byte that
+// text rarely holds is as common as any other in binary data, where it leaves a candidate
+// every 256 starts) the scan goes on with both.
+template <bool kFold, bool kBackward>
+__attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
+                                                        const uint8_t* needle, size_t n,
+                                                        const Keys& keys, bool two) {
+  Wanted w;
+  w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
+  w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
+  w.second = _mm256_set1_epi8(static_cast<char>(keys.second.wanted));
+  w.secondMask = _mm256_set1_epi8(static_cast<char>(keys.second.mask));
+  const uint8_t* const k1 = bytes + keys.first.index;
+  const uint8_t* const k2 = bytes + keys.second.index;
+  const size_t starts = last + 1;
+  constexpr size_t kOneKeyRound = 32 * 32;
+  constexpr size_t kTwoKeyRound = 32 * 16;
+  if (starts >= kOneKeyRound) {
+    if (!two) {
+      return FindRounds<kFold, false, false, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
+                                                        w, false)
+          .hit;
+    }
+    const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, 0, starts,
+                                                                      needle, n, k1, k2, w, true);
+    if (!left.gaveUp) return left.hit;
+    return FindRounds<kFold, true, true, kBackward>(bytes, starts, left.lo, left.hi, needle, n, k1,
+                                                    k2, w, false)
+        .hit;
+  }
+  if (two && starts >= kTwoKeyRound) {
+    return FindRounds<kFold, true, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2, w,
+                                                    false)
+        .hit;
+  }
+  return two ? FindShort<kFold, true, kBackward>(bytes, 0, starts, needle, n, keys, w)
+             : FindShort<kFold, false, kBackward>(bytes, 0, starts, needle, n, keys, w);
+}
+
+template <bool kFold>
+const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle, size_t n,
+                        const Keys& keys, bool two, bool backward) {
+  return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two)
+                  : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two);
+}
+
+#endif
+
+[[maybe_unused]] bool HaveAvx2() {
+  return ScanLevelInUse() >= ScanLevel::avx2;
+}
+
+}  // namespace
+
+const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
+                          bool fold, bool backward) {
+  if (bytes == nullptr || needle == nullptr || n == 0 || n > count) return nullptr;
+  if (fold) {
+    // Folded bytes are never a to z.
+    for (size_t i = 0; i < n; ++i) {
+      if (needle[i] >= 'a' && needle[i] <= 'z') return nullptr;
+    }
+  }
+  const Keys keys = ChooseKeys(needle, n, fold);
+  const Key& key = keys.first;
+  const size_t last = count - n;  // the last start
+#if QV_SCAN_X86
+  if (HaveAvx2()) {
+    const bool two = n > 1 && keys.second.score < (1 << 30);
+    return fold ? FindAvx2<true>(bytes, last, needle, n, keys, two, backward)
+                : FindAvx2<false>(bytes, last, needle, n, keys, two, backward);
+  }
+#endif
+  if (!fold && !backward) {
+    // memchr is vectorised everywhere; the key byte's occurrences are few.
+    const uint8_t* keyBytes = bytes + key.index;
+    for (size_t s = 0; s <= last;) {
+      const auto* hit =
+          static_cast<const uint8_t*>(std::memchr(keyBytes + s, key.wanted, last + 1 - s));
+      if (hit == nullptr) return nullptr;
+      s = static_cast<size_t>(hit - keyBytes);
+      if (std::memcmp(bytes + s, needle, n) == 0) return bytes + s;
+      ++s;
+    }
+    return nullptr;
+  }
+  return FindPlain(bytes, 0, last, needle, n, fold, key, backward);
+}

@@ -1,0 +1,77 @@
+// What the user sees of a load: the wait cursor while the file layer loads, the box of a load
+// that fails or must ask, and a read error of the document once it is met.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "fileaccess/loading.h"
+#include "resources/qvdlg.h"
+#include "shell/shell.h"
+#include "shell/viewer.h"
+
+namespace {
+
+constexpr const char* kCaption = "Quilvane";
+constexpr const char* kBuffersFailed = "Fatal Error Initializing File Buffers!";
+constexpr const char* kForcedText =
+    "Warning!\n\nYou have forced Text mode\nand Quilvane detects a non-Text file.";
+
+// A box with OK and Cancel; warningCancelled says which was chosen.
+void ShowWarning(HWND owner, Document& doc, const char* text) {
+  doc.warningCancelled = 0;
+  if (MessageBox(owner, text, kCaption, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) {
+    doc.warningCancelled = 1;
+  }
+}
+
+void ShowUnreadable(HWND owner, const char* path, int error) {
+  const std::string text =
+      std::string("Cannot read the file\n") + path + "\n\n" + std::strerror(error) + ".";
+  MessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
+}
+
+}  // namespace
+
+uint16_t LoadFile(Viewer& viewer, const char* path) {
+  Document& doc = viewer.document;
+  // While the main window is being made there is none to show the cursor.
+  const HWND main = viewer.shell.mainWindow;
+  if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
+  viewer.readErrorShown = false;
+  LoadResult result = LoadDocument(doc, viewer.options, viewer.view.hexDisplay, path);
+  if (result.status == LoadStatus::noBuffers) {
+    if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
+    ShowWarning(main, doc, kBuffersFailed);
+    return 0;
+  }
+  if (result.status == LoadStatus::notText) {
+    ShowWarning(main, doc, kForcedText);
+    if (doc.warningCancelled == 1) {
+      doc.fileLoaded = 0;
+      result.status = LoadStatus::notOpened;
+    } else {
+      result = LoadAsText(doc, viewer.options, viewer.view.hexDisplay);
+    }
+  }
+  if (result.status == LoadStatus::noMemory) ShowWarning(main, doc, kBuffersFailed);
+  if (result.status == LoadStatus::unreadable) ShowUnreadable(main, path, result.error);
+  if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
+  return result.status == LoadStatus::loaded ? 1 : 0;
+}
+
+void NoticeReadError(HWND window, Viewer& viewer) {
+  if (viewer.document.readError == 0 || viewer.readErrorShown || window == nullptr) return;
+  viewer.readErrorShown = true;
+  PostMessage(window, QVM_READERROR, 0, 0);
+}
+
+void ShowReadError(HWND window, Viewer& viewer) {
+  const Document& doc = viewer.document;
+  char text[kPathSize + 200];
+  std::snprintf(text, sizeof text,
+                "Cannot read the file\n%s\n\n%s.\n\nIt is shown as far as it could be read: "
+                "%llu bytes.",
+                doc.fileName, std::strerror(doc.readError),
+                static_cast<unsigned long long>(doc.readErrorAt));
+  MessageBox(window, text, kCaption, MB_OK | MB_ICONEXCLAMATION);
+}
