@@ -583,6 +583,9 @@ BOOL OpenClipboard(HWND window);
 BOOL EmptyClipboard();
 void* SetClipboardData(UINT format, HGLOBAL block);  // the clipboard owns the block afterwards
 BOOL CloseClipboard();
+// The desktop's selection (the X PRIMARY, pasted by a middle click) takes a copy of size bytes;
+// a front end without one ignores it.
+void SetSelectionText(const uint8_t* bytes, size_t size);
 
 // ---------------------------------------------------------------------------------------------
 // KERNEL: memory blocks (which can fail), files, profile.

@@ -51,9 +51,12 @@ inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
 inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
 // Posted once a read of the document has failed: the box that says so.
 inline constexpr unsigned QVM_READERROR = 30484;  // 0x7714
+// Shift with a line or page key: the block grows or shrinks by wParam's scroll code.
+inline constexpr unsigned QVM_EXTENDBLOCK = 30485;  // 0x7715
 
 // Main-window timers.
 inline constexpr unsigned IDT_FOLLOWEND = 1;
+inline constexpr unsigned IDT_DRAGSCROLL = 2;  // a drag held past the top or bottom edge
 
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;

@@ -50,6 +50,10 @@ constexpr AcceleratorRow kAcceleratorTable[] = {
     {VK_F1, false, false, WM_COMMAND, IDM_HELPINDEX},
     {VK_SPACE, false, false, WM_VSCROLL, SB_PAGEDOWN},
     {VK_SPACE, true, false, WM_VSCROLL, SB_PAGEUP},
+    {VK_DOWN, true, false, QVM_EXTENDBLOCK, SB_LINEDOWN},
+    {VK_UP, true, false, QVM_EXTENDBLOCK, SB_LINEUP},
+    {VK_NEXT, true, false, QVM_EXTENDBLOCK, SB_PAGEDOWN},
+    {VK_PRIOR, true, false, QVM_EXTENDBLOCK, SB_PAGEUP},
 };
 
 void CopyBlockOrPage(HWND window, Viewer& viewer);
@@ -634,7 +638,14 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnChar(window, viewer, wParam);
       return 0;
     case WM_TIMER:
-      OnFollowTimer(window, viewer, wParam);
+      if (wParam == IDT_DRAGSCROLL) {
+        DragScrollTick(window, viewer);
+      } else {
+        OnFollowTimer(window, viewer, wParam);
+      }
+      return 0;
+    case QVM_EXTENDBLOCK:
+      ExtendBlock(window, viewer, wParam);
       return 0;
     case WM_DROPFILES:
       OpenDroppedFiles(window, viewer, wParam);

@@ -55,6 +55,10 @@ struct MarkState {
   RECT dragClient{};
   RECT dragRect{};
   int anchorY = 0;
+  // The line the drag began on, and the pointer's last y while the drag scrolls past an edge.
+  LineNumber dragAnchor = kNoLine;
+  int dragY = 0;
+  bool dragScrolling = false;
 };
 
 // Widths of lines that go on past the window, by the file offset of their first byte: the text

@@ -153,6 +153,10 @@ class Backend {
   // The printer named device (CreateDC), or null when there is none.
   virtual PrinterDevice* OpenPrinter(const std::string& device) = 0;
   virtual void SetClipboardText(const uint8_t* bytes, size_t size) = 0;  // size includes NUL
+  virtual void SetSelectionText(const uint8_t* bytes, size_t size) {     // size includes NUL
+    (void)bytes;
+    (void)size;
+  }
   virtual void Help(HWND window, const std::string& path, UINT command) = 0;
   virtual std::string ModulePath() = 0;
   // Screen metrics (SM_ values).

@@ -387,3 +387,8 @@ BOOL CloseClipboard() {
   g.clipboardOwner = nullptr;
   return TRUE;
 }
+
+void SetSelectionText(const uint8_t* bytes, size_t size) {
+  if (platform::CurrentBackend() != nullptr)
+    platform::CurrentBackend()->SetSelectionText(bytes, size);
+}

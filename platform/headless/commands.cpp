@@ -97,6 +97,7 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"title", Kind::Report, 1, 1, "too many words", &Display::DoTitle},
       {"state", Kind::Report, 2, kAny, "state needs field names", &Display::DoState},
       {"clipboard", Kind::Report, 1, 1, "too many words", &Display::DoClipboard},
+      {"selection", Kind::Report, 1, 1, "too many words", &Display::DoSelection},
       {"printout", Kind::Report, 1, 1, "too many words", &Display::DoPrintout},
       {"profile", Kind::Report, 1, 1, "too many words", &Display::DoProfile},
       {"cursor", Kind::Report, 1, 1, "too many words", &Display::DoCursor},

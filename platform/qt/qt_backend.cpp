@@ -685,6 +685,13 @@ void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
   QGuiApplication::clipboard()->setText(DesktopText(bytes, size));
 }
 
+void QtBackend::SetSelectionText(const uint8_t* bytes, size_t size) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (bytes == nullptr || !clipboard->supportsSelection()) return;
+  if (size > 0 && bytes[size - 1] == 0) --size;
+  clipboard->setText(DesktopText(bytes, size), QClipboard::Selection);
+}
+
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {
   (void)command;
   // The help text is shown read-only in a window of its own; a missing or unreadable file is

@@ -46,6 +46,7 @@ class QtBackend : public Backend {
   PrinterDevice* PrintDialog(bool setup) override;
   PrinterDevice* OpenPrinter(const std::string& device) override;
   void SetClipboardText(const uint8_t* bytes, size_t size) override;
+  void SetSelectionText(const uint8_t* bytes, size_t size) override;
   void Help(HWND window, const std::string& path, UINT command) override;
   std::string ModulePath() override;
   int SystemMetric(int index) override;
