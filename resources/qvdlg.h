@@ -30,6 +30,10 @@ inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
 inline constexpr int IDM_UTF8 = 143;          // Options: show the text document as UTF-8
 inline constexpr int IDM_FINDPREVIOUS = 144;  // Search: Find Next the other way
+// Options: the display font a step larger, a step smaller, its normal size.
+inline constexpr int IDM_ZOOMIN = 145;
+inline constexpr int IDM_ZOOMOUT = 146;
+inline constexpr int IDM_ZOOMNORMAL = 147;
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

@@ -23,6 +23,9 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
     {IDM_HEXDISPLAY, "&Hex Display", 0},
     {IDM_UTF8, "&UTF-8", 0},
+    {IDM_ZOOMIN, "Zoom &In\tCtrl++", 0},
+    {IDM_ZOOMOUT, "Zoom &Out\tCtrl+-", 0},
+    {IDM_ZOOMNORMAL, "&Normal Size\tCtrl+0", 0},
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
     {IDM_FOLLOWEND, "&Follow End", MF_GRAYED},  // checked while it is on

@@ -1,6 +1,7 @@
 // The main window procedure: message routing, the key table, menu enabling, the shell's own
 // commands (Open, Exit, About, the display switches, Help Index) and the title they compose.
 // Go To, Reload, Follow End and the recent files live in goto.cpp, reload.cpp and recent.cpp.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/hexrows.h"
+#include "state/profilenames.h"
 
 namespace {
 
@@ -54,6 +56,13 @@ constexpr AcceleratorRow kAcceleratorTable[] = {
     {VK_UP, true, false, QVM_EXTENDBLOCK, SB_LINEUP},
     {VK_NEXT, true, false, QVM_EXTENDBLOCK, SB_PAGEDOWN},
     {VK_PRIOR, true, false, QVM_EXTENDBLOCK, SB_PAGEUP},
+    // Ctrl with + (Shift held or not, the main keys' or the keypad's), -, 0: the zoom.
+    {VK_OEM_PLUS, false, true, WM_COMMAND, IDM_ZOOMIN},
+    {VK_OEM_PLUS, true, true, WM_COMMAND, IDM_ZOOMIN},
+    {VK_ADD, false, true, WM_COMMAND, IDM_ZOOMIN},
+    {VK_OEM_MINUS, false, true, WM_COMMAND, IDM_ZOOMOUT},
+    {VK_SUBTRACT, false, true, WM_COMMAND, IDM_ZOOMOUT},
+    {'0', false, true, WM_COMMAND, IDM_ZOOMNORMAL},
 };
 
 void CopyBlockOrPage(HWND window, Viewer& viewer);
@@ -398,6 +407,29 @@ void DisplayModeCommand(HWND window, Viewer& viewer) {
   }
 }
 
+// The zoom: the display font step sizes from its normal one, kept in the profile at once.
+constexpr int kFontStepsDown = -4, kFontStepsUp = 8;
+
+void Zoom(HWND window, Viewer& viewer, int step) {
+  step = std::clamp(step, kFontStepsDown, kFontStepsUp);
+  if (step == viewer.shell.fontStep) return;
+  viewer.shell.fontStep = step;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", step);
+  WritePrivateProfileString(kProfileSection, kKeyFontStep, text, viewer.paths.profilePath);
+  // A front end of fixed cells keeps its font: only the step is kept.
+  if (SetDisplayFontStep(step)) RemeasureFont(window, viewer.document, viewer.view);
+}
+void ZoomInCommand(HWND window, Viewer& viewer) {
+  Zoom(window, viewer, viewer.shell.fontStep + 1);
+}
+void ZoomOutCommand(HWND window, Viewer& viewer) {
+  Zoom(window, viewer, viewer.shell.fontStep - 1);
+}
+void ZoomNormalCommand(HWND window, Viewer& viewer) {
+  Zoom(window, viewer, 0);
+}
+
 // Find Next the other way; the search keeps its own direction.
 void FindPreviousCommand(HWND window, Viewer& viewer) {
   SearchState& search = viewer.search;
@@ -590,6 +622,9 @@ const CommandRow kCommandTable[] = {
     {IDM_FOLLOWEND, FollowEndCommand},
     {IDM_UTF8, Utf8Command},
     {IDM_FINDPREVIOUS, FindPreviousCommand},
+    {IDM_ZOOMIN, ZoomInCommand},
+    {IDM_ZOOMOUT, ZoomOutCommand},
+    {IDM_ZOOMNORMAL, ZoomNormalCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 
@@ -642,6 +677,12 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         DragScrollTick(window, viewer);
       } else {
         OnFollowTimer(window, viewer, wParam);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Ctrl with the wheel: away from the user larger, toward smaller.
+      if ((wParam & MK_CONTROL) != 0 && lParam != 0) {
+        SendMessage(window, WM_COMMAND, lParam < 0 ? IDM_ZOOMIN : IDM_ZOOMOUT, 0);
       }
       return 0;
     case QVM_EXTENDBLOCK:

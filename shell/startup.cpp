@@ -1,7 +1,9 @@
 // Program entry and exit: the command line, the profile (placement, extension lists, colours),
 // the main window class and window, the two common-dialog records, the start-up font
 // measurement, the message loop.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -176,6 +178,11 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   UpdateHighlightColors(viewer);
   LoadRecentFiles(viewer);
   LoadFollowEnd(viewer);
+  // The zoom the user left: a number of steps, possibly below 0.
+  char step[16] = {};
+  GetPrivateProfileString(kProfileSection, kKeyFontStep, "0", step, sizeof step, paths.profilePath);
+  viewer.shell.fontStep = std::clamp(std::atoi(step), -4, 8);
+  SetDisplayFontStep(viewer.shell.fontStep);
 }
 
 void UpdateHighlightColors(Viewer& viewer) {

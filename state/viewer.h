@@ -157,4 +157,5 @@ struct ShellState {
   uint32_t workEndedAt = 0;
   bool countRunning = false;
   uint32_t printsRun = 0;  // print jobs begun
+  int fontStep = 0;        // the zoom: the display font's steps from its normal size
 };

@@ -153,7 +153,13 @@ class Backend {
   // The printer named device (CreateDC), or null when there is none.
   virtual PrinterDevice* OpenPrinter(const std::string& device) = 0;
   virtual void SetClipboardText(const uint8_t* bytes, size_t size) = 0;  // size includes NUL
-  virtual void SetSelectionText(const uint8_t* bytes, size_t size) {     // size includes NUL
+  // The OEM fixed font's size in steps from its normal one (the zoom): true when its metrics
+  // changed. A backend of fixed cells keeps them.
+  virtual bool SetFontStep(int step) {
+    (void)step;
+    return false;
+  }
+  virtual void SetSelectionText(const uint8_t* bytes, size_t size) {  // size includes NUL
     (void)bytes;
     (void)size;
   }
@@ -245,8 +251,9 @@ void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int 
                 bool shift = false);
 void InputScroll(HWND window, int bar, WPARAM code, int position);
 // sideways: a horizontal wheel (or the wheel with Shift held) scrolls columns.
-void InputWheel(HWND window, int notches,
-                bool sideways = false);  // positive toward the end: line downs
+// control: the wheel with Ctrl held (WM_MOUSEWHEEL with MK_CONTROL, the window zooms).
+void InputWheel(HWND window, int notches, bool sideways = false,
+                bool control = false);  // positive toward the end: line downs
 void InputResize(HWND window, int clientWidth, int clientHeight);
 void InputWindowState(HWND window, WindowState state);
 void InputActivate(HWND window, bool active);

@@ -163,8 +163,12 @@ void InputScroll(HWND window, int bar, WPARAM code, int position) {
               MAKELPARAM(static_cast<WORD>(position), 0));
 }
 
-void InputWheel(HWND window, int notches, bool sideways) {
+void InputWheel(HWND window, int notches, bool sideways, bool control) {
   if (!AcceptsInput(window) || notches < -kMaxWheelNotches || notches > kMaxWheelNotches) return;
+  if (control) {
+    SendMessage(window, WM_MOUSEWHEEL, MK_CONTROL, notches);
+    return;
+  }
   // SB_LINERIGHT and SB_LINELEFT are the same codes as SB_LINEDOWN and SB_LINEUP.
   const WPARAM code = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
   for (int i = 0; i < 3 * std::abs(notches) && AcceptsInput(window); ++i) {

@@ -181,15 +181,16 @@ void ClientView::wheelEvent(QWheelEvent* event) {
   // the right) moves on.
   const QPoint delta = event->angleDelta();
   const bool shifted = (event->modifiers() & Qt::ShiftModifier) != 0;
+  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
   // Qt hands some wheels with Shift held over as horizontal already.
-  const bool sideways = delta.x() != 0 || shifted;
+  const bool sideways = !control && (delta.x() != 0 || shifted);
   const int amount = delta.x() != 0 ? delta.x() : delta.y();
   int& remainder = sideways ? sideRemainder_ : wheelRemainder_;
   remainder += amount;
   const int notches = remainder / 120;
   remainder -= notches * 120;
   if (notches != 0) {
-    InputWheel(window_, -notches, sideways);
+    InputWheel(window_, -notches, sideways, control);
     backend_->InputArrived();
   }
   event->accept();

@@ -18,6 +18,7 @@
 
 #include "platform/api.h"
 #include "platform/core/backend.h"
+#include "platform/qt/fonts.h"
 
 class QPrinter;
 class QString;
@@ -47,6 +48,7 @@ class QtBackend : public Backend {
   PrinterDevice* OpenPrinter(const std::string& device) override;
   void SetClipboardText(const uint8_t* bytes, size_t size) override;
   void SetSelectionText(const uint8_t* bytes, size_t size) override;
+  bool SetFontStep(int step) override { return SetOemStep(step); }
   void Help(HWND window, const std::string& path, UINT command) override;
   std::string ModulePath() override;
   int SystemMetric(int index) override;

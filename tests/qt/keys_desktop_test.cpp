@@ -74,5 +74,43 @@ TEST_F(DesktopKeys, ShiftAndCtrlKeysAndSidewaysWheels) {
       false);
 }
 
+// Ctrl with + and - (and the wheel with Ctrl) scale the cell font in steps, kept in the
+// profile; Ctrl+0 goes back to the normal size.
+TEST_F(DesktopKeys, ZoomScalesTheCellsAndIsKept) {
+  int height = 0, lines = 0;
+  const std::string profile = (dir_ / "quilvane.ini").string();
+  auto step = [&] {
+    char text[16] = {};
+    GetPrivateProfileString("Quilvane", "FontStep", "none", text, sizeof text, profile.c_str());
+    return std::string(text);
+  };
+  Run(Wide(400), {[&] {
+                    height = Shown().view.lineHeight;
+                    lines = Shown().view.pageLines;
+                    QTest::keyClick(Frame()->Client(), Qt::Key_Plus,
+                                    Qt::ControlModifier | Qt::ShiftModifier);
+                  },
+                  [&] {
+                    EXPECT_GT(Shown().view.lineHeight, height);
+                    EXPECT_LT(Shown().view.pageLines, lines);
+                    EXPECT_EQ(step(), "1");
+                    Wheel(QPoint(0, 120), Qt::ControlModifier);  // away from the user: larger
+                  },
+                  [&] {
+                    EXPECT_EQ(step(), "2");
+                    QTest::keyClick(Frame()->Client(), Qt::Key_Minus, Qt::ControlModifier);
+                  },
+                  [&] {
+                    EXPECT_EQ(step(), "1");
+                    QTest::keyClick(Frame()->Client(), Qt::Key_0, Qt::ControlModifier);
+                  },
+                  [&] {
+                    EXPECT_EQ(step(), "0");
+                    EXPECT_EQ(Shown().view.lineHeight, height);
+                    EXPECT_EQ(Shown().view.pageLines, lines);
+                    EXPECT_EQ(Shown().view.topLine.get(), 0);  // the wheel with Ctrl did not scroll
+                  }});
+}
+
 }  // namespace
 }  // namespace platform::qt
