@@ -446,6 +446,13 @@ for size in "604 375" "1920 1080"; do
   d=$(DISPLAY=$xdisplay desktop_page "$data/random1m.bin" "$w" "$h" xcb)
   drow "hex Page Down at ${w}x${h}, xcb (vs text Page Down, xcb)" "$d" "$text" "≤ 1.1"
 done
+# Start-up on xcb: the desktop program to its first frame and out again, on 1 KB, against the
+# automation mode's whole run on the same file (wall-clock medians and peak memory).
+desk_start=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb millis "desktop start-up (xcb)" 0 "topLine=0" \
+  "$desktop" "$data/small1k.txt" 0 604 375)
+auto_start=$(millis "automation start-up" 0 "" run_viewer "$scripts/load.qvs" "$data/small1k.txt")
+desk_peak=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb peak "desktop start-up (xcb)" "topLine=0" \
+  "$desktop" "$data/small1k.txt" 0 604 375)
 long=$(desktop_page "$data/lines3200.txt" 604 375)
 short=$(desktop_page "$data/lines80.txt" 604 375)
 drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
@@ -483,6 +490,9 @@ echo
 echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
+echo
+echo "Desktop start-up on xcb to the first frame, 1 KB file: ${desk_start} ms, peak ${desk_peak} KiB;" \
+  "the automation mode's whole run ${auto_start} ms (goal ≤ 10x, ≤ 30 MB)."
 
 # The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
 echo
