@@ -22,6 +22,9 @@ mkdir -p "$data"
 [ -f "$data/lf3m.txt" ] || "$gen" lf "$data/lf3m.txt" 3145728
 [ -f "$data/random1m.bin" ] || "$gen" random "$data/random1m.bin" 1048560
 [ -f "$data/utf8text1m.txt" ] || "$gen" utf8 "$data/utf8text1m.txt" 1048576
+[ -f "$data/mixed1m.txt" ] || "$gen" mixed "$data/mixed1m.txt" 1048576
+# text3m's bytes as UTF-16LE (iconv's, without a byte order mark).
+[ -f "$data/utf16le6m.txt" ] || iconv -f UTF-8 -t UTF-16LE "$data/text3m.txt" >"$data/utf16le6m.txt"
 [ -f "$data/lines98m.txt" ] || "$gen" longlines "$data/lines98m.txt" 65333 1500
 : >"$data/empty.txt"
 : >"$data/empty.bin"
@@ -155,14 +158,19 @@ printf "hold 3\nstate lineCount firstPaintDone\nscreen 0 0\nclose\n" >"$scripts/
 printf "key End\nstate topLine pageLines\n" >"$scripts/end.qvs"
 printf "key End\nkey PageUp\nstate topLine\n" >"$scripts/endup.qvs"
 printf "key End\nkey PageUp\nkey PageDown\nstate topLine\n" >"$scripts/endupdown.qvs"
-# The same pages of a UTF-8 text, shown as UTF-8 and switched to the OEM set (Options, UTF-8).
+# The same pages of a UTF-8 text, shown as UTF-8 and switched to the OEM set (Options,
+# Character Set, OEM).
 {
   for _ in $(seq 300); do echo "key PageDown"; done
   echo "state characterSet topLine"
 } >"$scripts/textpages.qvs"
 printf 'state characterSet topLine\n' >"$scripts/textload.qvs"
-printf 'command 143\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
-cat <(echo "command 143") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
+printf 'command 160\nstate characterSet topLine\n' >"$scripts/oemload.qvs"
+cat <(echo "command 160") "$scripts/textpages.qvs" >"$scripts/oempages.qvs"
+# A UTF-16 count, and the same bytes counted again as OEM (the switch reads the file again).
+printf 'state characterSet lineCount\n' >"$scripts/count16.qvs"
+printf 'state characterSet lineCount\ncommand 160\nstate characterSet lineCount\n' \
+  >"$scripts/count16oem.qvs"
 
 blank=$(painted 0 "")
 notfound='messagebox caption="Quilvane" icon=exclamation buttons=ok text="Text not Found"'
@@ -246,6 +254,33 @@ oem=$(($(urun "OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\nt
 vms=$(millis "UTF-8 pages" 0 "characterSet=utf8" run_viewer "$scripts/textpages.qvs" "$f")
 rms=$(millis "OEM pages" 0 "characterSet=oem" run_viewer "$scripts/oempages.qvs" "$f")
 row "UTF-8 text Page Down (vs the same pages as OEM)" "$utf8" "$oem" "$bytes" "≤ 1.5" "$vms" "$rms"
+
+# The same on generated text, 30 % of its characters beyond ASCII (Latin, Cyrillic, CJK).
+f=$data/mixed1m.txt
+bytes=$(head -n 9332 "$f" | wc -c)
+utf8=$(($(urun "mixed UTF-8 pages" "$scripts/textpages.qvs" "$(printf 'characterSet=utf8\ntopLine=9300')") -
+  $(urun "mixed UTF-8 load" "$scripts/textload.qvs" "$(printf 'characterSet=utf8\ntopLine=0')")))
+oem=$(($(urun "mixed OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\ntopLine=9300')") -
+  $(urun "mixed OEM load" "$scripts/oemload.qvs" "$(printf 'characterSet=oem\ntopLine=0')")))
+vms=$(millis "mixed UTF-8 pages" 0 "characterSet=utf8" run_viewer "$scripts/textpages.qvs" "$f")
+rms=$(millis "mixed OEM pages" 0 "characterSet=oem" run_viewer "$scripts/oempages.qvs" "$f")
+row "UTF-8 Page Down, 30 % beyond ASCII (vs the same pages as OEM)" "$utf8" "$oem" "$bytes" \
+  "≤ 1.3" "$vms" "$rms"
+
+# A UTF-16 document's count against the OEM count of the same bytes: the load with its whole
+# count, against the second load and count that the switch to OEM makes.
+f=$data/utf16le6m.txt
+bytes=$(stat -c %s "$f")
+lines16=$(lines_in "$data/text3m.txt")
+lines8=$(lines_in "$f")
+c16=$(urun "UTF-16 count" "$scripts/count16.qvs" "$(printf 'characterSet=utf16le\nlineCount=%s' "$lines16")")
+both=$(urun "UTF-16 then OEM count" "$scripts/count16oem.qvs" \
+  "$(printf 'characterSet=utf16le\nlineCount=%s\ncharacterSet=oem\nlineCount=%s' "$lines16" "$lines8")")
+empty=$(instructions "count on an empty file" 0 "" "$viewer" --headless --module "$data/quilvane" \
+  --script "$scripts/count16.qvs" -- "$data/empty.txt")
+vms=$(millis "UTF-16 count" 0 "characterSet=utf16le" run_viewer "$scripts/count16.qvs" "$f")
+row "UTF-16 count (vs the OEM count of the same bytes)" $((c16 - empty)) $((both - c16)) \
+  "$bytes" "≤ 2.0" "$vms" "-"
 
 f=$data/lines98m.txt
 vrun() {  # what, script, expected lines: instructions of the viewer on lines98m

@@ -1,15 +1,13 @@
-// Program entry: the desktop backend by default, the terminal with --terminal (or when there is
-// no display and the program runs in a terminal), the automation mode with --headless.
-#include <cstdio>
+// Program entry: the automation mode with --headless, the terminal with --terminal, else the
+// front end the surroundings allow (app/front_end.cpp).
+#include <vector>
 
+#include "app/front_end.h"
 #include "app/options.h"
 #include "platform/headless/headless.h"
 #include "platform/terminal/terminal.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
-#ifdef QV_HAVE_QT
-#include "app/desktop_loader.h"
-#endif
 
 int main(int argc, char** argv) {
   ProgramOptions options;
@@ -20,19 +18,11 @@ int main(int argc, char** argv) {
     return platform::headless::RunHeadless(words, word, &kProgramResources, QuilvaneMain,
                                            ReportStateField);
   }
+  // A pipe on standard input is the file when none is named.
+  std::vector<char*> args = StandardInputAsFile(words, word);
+  const int count = static_cast<int>(args.size()) - 1;
   if (options.front == FrontEnd::Terminal) {
-    return platform::terminal::RunTerminal(words, word, &kProgramResources, QuilvaneMain);
+    return platform::terminal::RunTerminal(count, args.data(), &kProgramResources, QuilvaneMain);
   }
-#ifdef QV_HAVE_QT
-  if (!platform::terminal::DisplayNamed() && platform::terminal::TerminalAvailable()) {
-    return platform::terminal::RunTerminal(words, word, &kProgramResources, QuilvaneMain);
-  }
-  return RunDesktopModule(words, word);
-#else
-  if (platform::terminal::TerminalAvailable()) {
-    return platform::terminal::RunTerminal(words, word, &kProgramResources, QuilvaneMain);
-  }
-  std::fputs("quilvane: this build has no desktop backend; use --terminal or --headless\n", stderr);
-  return 1;
-#endif
+  return RunChosenFrontEnd(count, args.data());
 }

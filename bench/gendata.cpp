@@ -8,6 +8,9 @@
 //   longlines FILE N W  N lines of W bytes each (LF included)
 //   utf8 FILE SIZE      lines of about 60 characters of UTF-8 words (Latin, Greek, Cyrillic,
 //                       CJK), cut to SIZE bytes at a character's start
+//   mixed FILE SIZE     lines of 40 to 80 characters of UTF-8, each drawn on its own: 70 % ASCII
+//                       letters and blanks, 30 % beyond ASCII from Latin-1 and Latin Extended-A,
+//                       Cyrillic and the CJK ideographs in equal parts; cut at a line's end
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -77,7 +80,8 @@ const char* const kUtf8Words[] = {
 int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
-                 "usage: gendata text|text80|lf|random|binary|longlines|utf8 FILE SIZE [WIDTH]\n");
+                 "usage: gendata text|text80|lf|random|binary|longlines|utf8|mixed FILE SIZE "
+                 "[WIDTH]\n");
     return 2;
   }
   const std::string kind = argv[1];
@@ -110,6 +114,35 @@ int main(int argc, char** argv) {
     while (!data.empty() && (static_cast<uint8_t>(data.back()) & 0xC0) == 0x80) data.pop_back();
     if (!data.empty() && static_cast<uint8_t>(data.back()) >= 0xC0) data.pop_back();
     sink.Put(data);
+  } else if (kind == "mixed") {
+    const auto append = [](std::string* s, uint32_t c) {
+      if (c < 0x800) {
+        s->push_back(static_cast<char>(0xC0 | (c >> 6)));
+      } else {
+        s->push_back(static_cast<char>(0xE0 | (c >> 12)));
+        s->push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      }
+      s->push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    };
+    for (uint64_t n = 0; sink.left > 0; ++n) {
+      std::string line;
+      const uint64_t characters = 40 + Next() % 41;
+      for (uint64_t k = 0; k < characters; ++k) {
+        const uint64_t draw = Next() % 100;
+        if (draw >= 30) {
+          line.push_back(draw % 6 == 0 ? ' ' : static_cast<char>('a' + Next() % 26));
+        } else if (draw < 10) {
+          append(&line, static_cast<uint32_t>(0xC0 + Next() % (0x180 - 0xC0)));
+        } else if (draw < 20) {
+          append(&line, static_cast<uint32_t>(0x410 + Next() % 0x40));
+        } else {
+          append(&line, static_cast<uint32_t>(0x4E00 + Next() % (0x9FFF - 0x4E00)));
+        }
+      }
+      line.push_back('\n');
+      if (line.size() > sink.left) break;  // the last whole line ends the file
+      sink.Put(line);
+    }
   } else if (kind == "lf") {
     const std::string piece(1 << 16, '\n');
     while (sink.left > 0) sink.Put(piece);

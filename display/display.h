@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "fileaccess/lineends.h"
 #include "platform/api.h"
 #include "state/hexrows.h"
 #include "state/linetypes.h"
@@ -51,7 +52,8 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
 // the line ends in them. A CR that ends a full read is left for the next read, which shows
 // whether an LF follows it.
 inline constexpr size_t kLineChunk = 16384;
-size_t LinePiece(const uint8_t* read, size_t got, bool* ended);
+// offset: the file offset of read[0] (UTF-16's LF unit lies at an even one).
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset, LineEnds ends);
 
 // Hex view.
 void PaintHexView(HWND window, Document& doc, View& view);
@@ -72,6 +74,12 @@ constexpr int HexRowLength(int offsetDigits) {
 // Scrolling.
 void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_t position);
 void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint16_t position);
+// Sideways to the start of the lines (toEnd false) or to the end of the longest line on the
+// page as far as it has been measured (toEnd true).
+void ScrollToLineEdge(HWND window, Document& doc, View& view, bool toEnd);
+// The widest of the lines on the page as their last paint measured them (text lines; the
+// hex view's rows are all one width).
+int64_t PageWidestLine(const View& view);
 void UpdateScrollRanges(HWND window, Document& doc, View& view);
 // The display font's size changed (the zoom): the view measures it again, pages by its lines
 // and is drawn again.

@@ -278,6 +278,15 @@ void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_
   UpdateWindow(window);
 }
 
+namespace {
+void MoveColumns(HWND window, const Document& doc, View& view, int64_t a);
+}  // namespace
+
+void ScrollToLineEdge(HWND window, Document& doc, View& view, bool toEnd) {
+  const int64_t column = toEnd ? PageWidestLine(view) - ClientColumns(view) : 0;
+  MoveColumns(window, doc, view, std::max<int64_t>(column, 0) - view.firstColumn);
+}
+
 void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint16_t position) {
   int64_t a = 0;
   switch (code) {
@@ -300,6 +309,12 @@ void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint1
     default:
       break;
   }
+  MoveColumns(window, doc, view, a);
+}
+
+namespace {
+
+void MoveColumns(HWND window, const Document& doc, View& view, int64_t a) {
   if (a > view.maxFirstColumn - view.firstColumn) a = view.maxFirstColumn - view.firstColumn;
   if (a < -view.firstColumn) a = -view.firstColumn;
   if (a == 0) return;
@@ -323,3 +338,5 @@ void ScrollHorizontal(HWND window, Document& doc, View& view, WPARAM code, uint1
   SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
   UpdateWindow(window);
 }
+
+}  // namespace

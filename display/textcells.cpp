@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/utf8.h"
 #include "platform/api.h"
 
@@ -72,18 +74,84 @@ int64_t NextTabStop(int64_t cell) {
 
 }  // namespace
 
-void Utf8Walk::Put(char32_t c) {
-  if (elements < size) out[elements++] = c;
-}
-
 void Utf8Walk::Blanks(int64_t from, int64_t to) {
   for (int64_t k = std::max(from, first); k < std::min(to, end); ++k) Put(U' ');
 }
 
+void Utf8Walk::Control(uint8_t byte) {
+  const int64_t at = cell;
+  if (filter && byte == 0x09) {
+    cell = NextTabStop(at);
+    Blanks(at, cell);
+  } else {
+    ++cell;
+    if (at >= first && at < end) Put(filter && Filtered(byte) ? U' ' : byte);
+  }
+  lastShown = at >= first && at < end;
+  atStart = false;
+}
+
+void Utf8Walk::Shown(char32_t c, int cells) {
+  atStart = false;
+  if (cells == 0) {
+    if (lastShown) Put(c);  // drawn onto the cell before it
+    return;
+  }
+  const int64_t at = cell;
+  cell += cells;
+  lastShown = at >= first && cell <= end;
+  if (lastShown) {
+    Put(c);
+  } else if (at < first && cell > first) {
+    Blanks(first, cell);  // the part of a wide character past the left edge
+  }
+}
+
+size_t Utf8Walk::FeedSet(const uint8_t* line, size_t count, bool final) {
+  size_t i = 0;
+  while (i < count) {
+    const DecodedCharacter d = DecodeCharacter(set, line + i, count - i);
+    if (d.cut && !final) break;  // the next piece decides
+    const char32_t c = d.character;
+    if (!d.valid) {
+      // A byte that begins no character shows its OEM glyph.
+      const uint8_t byte = line[i];
+      Shown(byte < 0x80 ? byte : kByteAsCharacter + byte, 1);
+    } else if (c < 0x20 || c == 0x7F) {
+      Control(static_cast<uint8_t>(c));
+    } else if (c < 0x80) {
+      Shown(c, 1);
+    } else if (c < 0xA0) {
+      // A C1 control is no character to draw: the glyph of its byte (its unit's low byte).
+      Shown(kByteAsCharacter + c, 1);
+    } else {
+      int cells = c < 0x300 ? 1 : GetCharCells(c);
+      if (cells == 0 && atStart) cells = 1;
+      Shown(c, cells);
+    }
+    i += d.length;
+  }
+  return i;
+}
+
 size_t Utf8Walk::Feed(const uint8_t* line, size_t count, bool final) {
+  if (set != CharacterSet::utf8) return FeedSet(line, count, final);
   size_t i = 0;
   while (i < count) {
     const uint8_t byte = line[i];
+    if (byte >= 0x20 && byte < 0x7F) {
+      // A run of printable ASCII, a cell each: its shown part copied at once.
+      size_t j = i + 1;
+      while (j < count && line[j] >= 0x20 && line[j] < 0x7F) ++j;
+      const int64_t at = cell;
+      cell += static_cast<int64_t>(j - i);
+      const int64_t a = std::max(at, first), b = std::min(cell, end);
+      for (int64_t k = a; k < b && elements < size; ++k) out[elements++] = line[i + (k - at)];
+      lastShown = cell - 1 >= first && cell - 1 < end;
+      atStart = false;
+      i = j;
+      continue;
+    }
     if (byte < 0x80) {
       const int64_t at = cell;
       if (filter && byte == 0x09) {
@@ -97,6 +165,36 @@ size_t Utf8Walk::Feed(const uint8_t* line, size_t count, bool final) {
       atStart = false;
       ++i;
       continue;
+    }
+    // The two-byte and the common three-byte sequences of a character of one cell or two,
+    // decoded here: most of any text beyond ASCII.
+    if (i + 2 < count) {
+      const uint8_t b1 = line[i + 1];
+      char32_t c = 0;
+      size_t length = 0;
+      if (byte >= 0xC2 && byte <= 0xDF && (b1 & 0xC0) == 0x80) {
+        c = (static_cast<char32_t>(byte & 0x1F) << 6) | (b1 & 0x3F);
+        length = 2;
+      } else if (byte >= 0xE1 && byte <= 0xEF && byte != 0xED && (b1 & 0xC0) == 0x80 &&
+                 (line[i + 2] & 0xC0) == 0x80) {
+        c = (static_cast<char32_t>(byte & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) |
+            (line[i + 2] & 0x3F);
+        length = 3;
+      }
+      const int cells = length != 0 ? GetCharCells(c) : 0;
+      if (cells != 0) {
+        const int64_t at = cell;
+        cell += cells;
+        lastShown = at >= first && cell <= end;
+        if (lastShown) {
+          Put(c);
+        } else if (at < first && cell > first) {
+          Blanks(first, cell);  // the part of a wide character past the left edge
+        }
+        atStart = false;
+        i += length;
+        continue;
+      }
     }
     if (!final && CutSequence(line, i, count)) break;
     const Character ch = NextCharacter(line, i, count, atStart);
@@ -119,8 +217,10 @@ size_t Utf8Walk::Feed(const uint8_t* line, size_t count, bool final) {
 }
 
 Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, bool filter,
-                         bool skipBom, char32_t* out, int size, int64_t measureBytes) {
+                         bool skipBom, char32_t* out, int size, int64_t measureBytes,
+                         CharacterSet set) {
   Utf8Walk w;
+  w.set = set;
   w.first = first < 0 ? 0 : first;
   w.end = w.first + cells;
   w.filter = filter;
@@ -131,7 +231,7 @@ Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, b
   static uint8_t chunk[kLineChunk + 4];
   size_t carry = 0;
   if (line.held != nullptr) {
-    const size_t bom = skipBom && StartsWithUtf8Bom(line.held, line.heldLength) ? 3 : 0;
+    const size_t bom = skipBom ? ByteOrderMarkBytes(set, line.held, line.heldLength) : 0;
     const size_t used = bom + w.Feed(line.held + bom, line.heldLength - bom, ended);
     carry = line.heldLength - used;
     std::memcpy(chunk, line.held + used, carry);
@@ -143,7 +243,7 @@ Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, b
     const size_t got = line.document == nullptr
                            ? 0
                            : ReadDocumentBytes(*line.document, FileOffset(at), read, kLineChunk);
-    const size_t piece = LinePiece(read, got, &ended);
+    const size_t piece = LinePiece(read, got, &ended, at, LineEndsOf(set));
     const bool shown = w.cell >= w.end;
     const size_t total = carry + piece;
     const size_t used = w.Feed(chunk, total, ended);

@@ -7,6 +7,7 @@
 
 #include "display/display.h"
 #include "platform/api.h"
+#include "state/viewer.h"
 
 struct Utf8Row {
   int elements = 0;  // TextOutW's characters written
@@ -24,7 +25,9 @@ Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBo
 
 // The walk over a UTF-8 line's cells: the characters of cells [first, end) go to out (room for
 // size), the rest are only counted. A wide character cut by the left edge shows as blanks.
+// In another set than UTF-8 (set), its characters decoded by the set's table.
 struct Utf8Walk {
+  CharacterSet set = CharacterSet::utf8;
   int64_t first = 0;
   int64_t end = 0;
   bool filter = false;
@@ -37,7 +40,12 @@ struct Utf8Walk {
   // The next count bytes of the line; answers the bytes taken, short of a sequence cut by
   // count unless final.
   size_t Feed(const uint8_t* line, size_t count, bool final);
-  void Put(char32_t c);
+  size_t FeedSet(const uint8_t* line, size_t count, bool final);
+  void Put(char32_t c) {
+    if (elements < size) out[elements++] = c;
+  }
+  void Control(uint8_t byte);  // a character below 0x20, or 0x7F
+  void Shown(char32_t c, int cells);
   void Blanks(int64_t from, int64_t to);
 };
 
@@ -47,7 +55,9 @@ struct Utf8Cells {
   bool ended = false;   // the line ends within what was walked
 };
 
-// LineCells for a UTF-8 line: up to `cells` cells from `first` as characters for TextOutW,
-// the part past the window read from the file; measureBytes as for LineCells.
+// LineCells for a line of a UTF-8 document, or one in set: up to `cells` cells from `first` as
+// characters for TextOutW, the part past the window read from the file; measureBytes as for
+// LineCells.
 Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, bool filter,
-                         bool skipBom, char32_t* out, int size, int64_t measureBytes);
+                         bool skipBom, char32_t* out, int size, int64_t measureBytes,
+                         CharacterSet set = CharacterSet::utf8);

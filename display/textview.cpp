@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "display/display.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
+#include "fileaccess/scan.h"
 #include "state/hexrows.h"
 
 namespace {
@@ -117,7 +120,7 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
     return line;
   }
   // A CR at the window's end may be the one before the line's LF: the file decides.
-  if (line.heldLength > 0 && address[line.heldLength - 1] == '\r') --line.heldLength;
+  line.heldLength -= CrBefore(LineEndsOf(doc.characterSet), address, address + line.heldLength);
   line.goesOn = true;
   line.next = start + static_cast<int64_t>(line.heldLength);
   return line;
@@ -125,18 +128,18 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
 
 }  // namespace
 
-size_t LinePiece(const uint8_t* read, size_t got, bool* ended) {
-  const auto* lf = static_cast<const uint8_t*>(std::memchr(read, '\n', got));
-  if (lf != nullptr) {
+size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset, LineEnds ends) {
+  const size_t past = FindLineEnd(ends, read, got, static_cast<uint64_t>(offset));
+  if (past != kNoLineEnd) {
     *ended = true;
-    const size_t piece = static_cast<size_t>(lf - read);
-    return piece > 0 && read[piece - 1] == '\r' ? piece - 1 : piece;
+    const size_t lf = past - LineFeedBytes(ends);
+    return lf - CrBefore(ends, read, read + lf);
   }
   if (got < kLineChunk) {
     *ended = true;  // the document ends in this piece
     return got;
   }
-  return read[got - 1] == '\r' ? got - 1 : got;  // the CR read again with what follows it
+  return got - CrBefore(ends, read, read + got);  // the CR read again with what follows it
 }
 
 RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool filter, uint8_t* out,
@@ -159,7 +162,7 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
       ended = true;
       break;
     }
-    const size_t piece = LinePiece(chunk, got, &ended);
+    const size_t piece = LinePiece(chunk, got, &ended, at, LineEndsOf(line.document->characterSet));
     const bool shown = w.cell >= w.end;
     Feed(w, chunk, chunk + piece);
     if (shown) walkedPast += static_cast<int64_t>(piece);
@@ -194,37 +197,71 @@ void FillUpdateRect(HWND window, const View& view, HDC dc, const RECT& rect) {
   if (Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom)) FillRect(dc, &rect, brush);
 }
 
+// The widths the last paint measured of the lines it drew lately (a scroll keeps the rows it
+// moves without painting them again).
+void NoteLineWidth(View& view, LineNumber line, int64_t width) {
+  for (auto& [known, known_width] : view.paintedWidths) {
+    if (known == line) {
+      known_width = width;
+      return;
+    }
+  }
+  if (view.paintedWidths.size() >= 4 * static_cast<size_t>(std::max<int>(view.pageLines, 64))) {
+    std::erase_if(view.paintedWidths, [&](const std::pair<LineNumber, int64_t>& known) {
+      return known.first < view.topLine || known.first >= view.bottomLine;
+    });
+  }
+  view.paintedWidths.emplace_back(line, width);
+}
+
 // The cells a row shows: every whole and partial column of the client area.
 uint32_t ShownCells(const View& view) {
   const int columns = view.charWidth > 0 ? view.clientWidth / view.charWidth : 0;
   return static_cast<uint32_t>(std::max(columns, 0) + 2);
 }
 
+// True when the document's last byte is no LF: its last line has no column after its cells.
+bool DocumentEndsUnended(Document& doc) {
+  const int64_t size = DocumentSize(doc);
+  const LineEnds ends = LineEndsOf(doc.characterSet);
+  const size_t feed = LineFeedBytes(ends);
+  uint8_t last[2] = {'\n', 0};
+  return size >= static_cast<int64_t>(feed) &&
+         ReadDocumentBytes(doc, FileOffset(size - static_cast<int64_t>(feed)), last, feed) ==
+             feed &&
+         !EndsWithLineFeed(ends, last, feed);
+}
+
 // Draws one row of a text document from `first` on and answers the width its line needs of
-// the horizontal range (its cells and the column after them). A UTF-8 row's characters go to
-// buffer as char32_t, `size` of them.
+// the horizontal range (its cells and the column after them, the LF's, which the document's
+// unended last line has not). Outside OEM a row's characters go to buffer as char32_t, `size`
+// of them.
 int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
                 const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
-                uint32_t cells, bool utf8, bool skipBom, int size) {
+                uint32_t cells, CharacterSet set, bool skipBom, int size, bool unended) {
   const LineBytes line = RowLine(doc, address, length);
+  // A UTF-8 line of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
+  const bool ascii = set == CharacterSet::utf8 && !line.goesOn && line.held != nullptr &&
+                     AsciiPrefix(line.held, line.heldLength) == line.heldLength;
+  const bool characters = set != CharacterSet::oem && !ascii;
   const bool filter = options.asciiFilter == 1;
   int64_t measure = kMeasureBytes;
   MeasuredLine* slot = nullptr;
   if (line.goesOn) {
     const int64_t start = line.next - static_cast<int64_t>(line.heldLength);
     slot = &MeasuredSlot(view, start);
-    if (slot->start != start || slot->filter != filter || slot->utf8 != utf8) {
-      *slot = MeasuredLine{start, 0, false, filter, utf8};
+    if (slot->start != start || slot->filter != filter || slot->set != set) {
+      *slot = MeasuredLine{start, 0, false, filter, set};
     } else if (slot->ended || slot->width > first + 2 * int64_t{cells}) {
       measure = 0;  // the range already reaches past what this row shows
     }
   }
   RowCells shown;
-  if (utf8) {
-    auto* characters = reinterpret_cast<char32_t*>(buffer);
+  if (characters) {
+    auto* out = reinterpret_cast<char32_t*>(buffer);
     const Utf8Cells row =
-        LineCharacters(line, first, cells, filter, skipBom, characters, size, measure);
-    TextOutW(dc, x, y, characters, row.elements);
+        LineCharacters(line, first, cells, filter, skipBom, out, size, measure, set);
+    TextOutW(dc, x, y, out, row.elements);
     shown.reached = row.reached;
     shown.ended = row.ended;
   } else {
@@ -239,7 +276,7 @@ int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options
     }
     width = slot->width;
   }
-  return width + 1;
+  return unended ? width : width + 1;
 }
 
 }  // namespace
@@ -255,6 +292,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
       ForgetMeasuredLines(view);
+      view.paintedWidths.clear();
       display_rows::SetUpFirstPaint(window, doc, view, dc,
                                     LongestLineWidth(doc, view.hexDisplay == 1));
     }
@@ -275,13 +313,14 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     // bytes before that, however long its line is.
     const uint32_t cells = ShownCells(view);
     const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
-    // A UTF-8 document's rows are characters, TextOutW's four bytes each: a cell's character
-    // and room for the marks drawn onto it.
-    const bool utf8 =
-        doc.characterSet == CharacterSet::utf8 && doc.window.rowScheme != RowScheme::hexRows;
+    // Outside OEM a document's rows are characters, TextOutW's four bytes each: a cell's
+    // character and room for the marks drawn onto it.
+    const CharacterSet set =
+        doc.window.rowScheme != RowScheme::hexRows ? doc.characterSet : CharacterSet::oem;
     const int characters = static_cast<int>(cells) * 4;
-    HLOCAL block = LocalAlloc(LMEM_MOVEABLE | LMEM_ZEROINIT,
-                              utf8 ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+    HLOCAL block = LocalAlloc(
+        LMEM_MOVEABLE | LMEM_ZEROINIT,
+        set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr) {
       const LineNumber lineCount = doc.lineCount;
@@ -296,6 +335,8 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       const bool rows = doc.window.rowScheme == RowScheme::hexRows;
       const bool textLines = doc.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
+      const bool lastShown = textLines && bottom == lineCount && bottom > top + firstRow;
+      const bool lastUnended = lastShown && DocumentEndsUnended(doc);
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(view, line);
@@ -304,10 +345,11 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         const uint8_t* address =
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width =
-            DrawRow(dc, doc, view, options, x, row * view.lineHeight, address, length, first,
-                    lineBuffer, cells, utf8, line == LineNumber(0), characters);
+        const int64_t width = DrawRow(dc, doc, view, options, x, row * view.lineHeight, address,
+                                      length, first, lineBuffer, cells, set, line == LineNumber(0),
+                                      characters, lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
+        NoteLineWidth(view, line, textLines ? width : 0);
         if (view.highlightFound == 1 && line == view.foundLine) {
           display_rows::SetLineColors(dc, view, false);
           view.foundLineOnScreen = true;
@@ -331,4 +373,13 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
 
   ValidateRect(window, nullptr);
   EndPaint(window, &paint);
+}
+
+int64_t PageWidestLine(const View& view) {
+  if (view.hexDisplay == 1) return view.maxLineWidth;
+  int64_t widest = 0;
+  for (const auto& [line, width] : view.paintedWidths) {
+    if (line >= view.topLine && line < view.bottomLine) widest = std::max(widest, width);
+  }
+  return widest;
 }

@@ -1,11 +1,15 @@
-// Text or not: the extension lists first (no read), then the "MZ" signature and a scan of the
-// first 1000 bytes.
+// Text or not: the extension lists first (no read), then the "MZ" signature, the signs of
+// UTF-16, the scan of the first 1000 bytes and, where that scan fails, whether the first window
+// is valid UTF-8.
 #include "fileaccess/classify.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/findbytes.h"
+#include "fileaccess/utf8.h"
 #include "state/pathname.h"
 
 namespace {
@@ -46,7 +50,8 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
 }
 
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
-                         const char* path) {
+                         const char* path, std::optional<Utf16Sign>* sampled) {
+  if (sampled != nullptr) sampled->reset();
   if (const char* given = PathExtension(path)) {
     char extension[kExtensionLength + 1] = {};
     for (int i = 0; i < kExtensionLength && given[i] != '\0'; ++i) {
@@ -69,6 +74,21 @@ uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uin
     n = got < n ? got : n;
   }
   _llseek(file, 0, SEEK_SET_);
+  const Utf16Sign sign = LooksLikeUtf16(buffer, n);
+  if (sampled != nullptr) *sampled = sign;
   if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
-  return LooksLikeText(buffer, static_cast<uint16_t>(n));
+  if (sign != Utf16Sign::none) return 1;
+  if (LooksLikeText(buffer, static_cast<uint16_t>(n))) return 1;
+  // Bytes beyond ASCII that the OEM scan refuses: text still when the whole first window is
+  // UTF-8. An OEM or ASCII file never gets here, so its classification costs what it did.
+  if (n == 0) return 0;
+  uint32_t held = n;
+  if (doc.fileSize > static_cast<int64_t>(n) && _llseek(file, n, SEEK_SET_) >= 0) {
+    const auto want = static_cast<uint32_t>(std::min<int64_t>(doc.fileSize, kWindowSize) -
+                                            static_cast<int64_t>(n));
+    const uint32_t got = _lread(file, buffer + n, want);
+    held += got < want ? got : want;
+    _llseek(file, 0, SEEK_SET_);
+  }
+  return IsValidUtf8(buffer, held, doc.fileSize > static_cast<int64_t>(held)) ? 1 : 0;
 }

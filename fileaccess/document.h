@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "platform/api.h"
@@ -14,10 +16,10 @@
 
 // The count of a text document's lines as it stands (loading.cpp).
 struct LineCount {
-  std::vector<uint8_t> buffer;  // the count's own reads: the window keeps showing the page
-  uint64_t countedBytes = 0;    // bytes of the document counted so far
-  WPARAM generation = 0;        // one more for every count begun
-  int lastCountedByte = -1;
+  std::vector<uint8_t> buffer;   // the count's own reads: the window keeps showing the page
+  uint64_t countedBytes = 0;     // bytes of the document counted so far
+  WPARAM generation = 0;         // one more for every count begun
+  bool countedEndsLine = false;  // the counted bytes end with an LF (an LF unit in UTF-16)
 };
 
 struct Document {
@@ -37,6 +39,13 @@ struct Document {
   // was read.
   int readError = 0;
   uint64_t readErrorAt = 0;
+  // The set the next load shows a text document in (SetNextCharacterSet), and the one the load
+  // under way takes; none: as its bytes suggest.
+  std::optional<CharacterSet> nextSet;
+  std::optional<CharacterSet> askedSet;
+  // What the classification's sample of the first bytes said of UTF-16; none when the
+  // extension lists decided without one.
+  std::optional<Utf16Sign> sampledUtf16;
   FileWindow window;
   LineIndex index;
   LineCount count;

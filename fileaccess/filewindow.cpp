@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
@@ -120,12 +122,15 @@ bool StartsBeforeWindow(Document& doc, LineNumber line) {
   if (w.rowScheme != RowScheme::lines || line != w.firstLine || w.bufferFileOffset == 0) {
     return false;
   }
-  uint8_t before = '\n';
-  if (ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(w.bufferFileOffset) - 1), &before,
-                        1) != 1) {
+  const LineEnds ends = LineEndsOf(doc.characterSet);
+  const size_t feed = LineFeedBytes(ends);
+  uint8_t before[2] = {'\n', 0};
+  if (w.bufferFileOffset < feed ||
+      ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(w.bufferFileOffset - feed)), before,
+                        feed) != feed) {
     return false;
   }
-  return before != '\n';
+  return !EndsWithLineFeed(ends, before, feed);
 }
 
 // Whether a forward slide would push the start of text line `line` out of the window: it lies
@@ -170,7 +175,8 @@ void IndexWindow(Document& doc) {
   w.LineTable[0] = 0;
   if (w.rowScheme == RowScheme::lines) {
     // At most one start per byte: with entry 0 and the marker the table always has room.
-    j += static_cast<uint32_t>(ListLineStarts(w.buffer, w.buffer, length, w.LineTable + 1));
+    j += static_cast<uint32_t>(ListLineEnds(LineEndsOf(doc.characterSet), w.buffer, w.buffer,
+                                            length, w.bufferFileOffset, w.LineTable + 1));
   } else {
     for (uint32_t offset = kHexRowBytes; offset < length + kHexRowBytes; offset += kHexRowBytes) {
       w.LineTable[j++] = static_cast<uint16_t>(offset);
@@ -348,15 +354,20 @@ uint8_t* FetchLine(Document& doc, LineNumber line, int32_t* length, int directio
     // A line with a start after it in the window ends at the LF before that start; only the
     // window's last line is looked through.
     const uint32_t entry = EntryOf(doc, line);
-    const auto* lf = w.rowScheme == RowScheme::lines && entry + 1 < w.lineEntries
-                         ? w.buffer + w.LineTable[entry + 1] - 1
-                         : static_cast<const uint8_t*>(std::memchr(start, '\n', available));
+    const LineEnds ends = LineEndsOf(doc.characterSet);
+    const uint8_t* lf = nullptr;
+    if (w.rowScheme == RowScheme::lines && entry + 1 < w.lineEntries) {
+      lf = w.buffer + w.LineTable[entry + 1] - LineFeedBytes(ends);
+    } else {
+      const size_t past =
+          FindLineEnd(ends, start, available, w.bufferFileOffset + (start - w.buffer));
+      if (past != kNoLineEnd) lf = start + past - LineFeedBytes(ends);
+    }
     if (lf == nullptr) {
       *length = static_cast<int32_t>(available);
     } else {
-      int32_t n = static_cast<int32_t>(lf - start);
-      if (n > 0 && lf[-1] == '\r') --n;
-      *length = n;
+      *length =
+          static_cast<int32_t>(lf - start - static_cast<ptrdiff_t>(CrBefore(ends, start, lf)));
     }
   } else {
     *length = static_cast<int32_t>(std::min<size_t>(available, 80));
@@ -396,13 +407,15 @@ uint16_t LongestLineWidth(Document& doc, bool hexDisplay) {
   if (doc.lineBreakText == 0) return 80;
   if (!HaveBuffers(doc) || w.lineEntries == 0) return 0;
   uint16_t widest = 0;
-  // A UTF-8 document's lines are as wide as the cells their characters take.
-  const bool cells = doc.characterSet == CharacterSet::utf8;
+  // Outside OEM a document's lines are as wide as the cells their characters take.
+  const CharacterSet set = doc.characterSet;
   const auto width = [&](uint32_t from, uint32_t to) {
-    if (!cells) return static_cast<uint16_t>(to - from);
+    if (set == CharacterSet::oem) return static_cast<uint16_t>(to - from);
     const bool fileStart = from == 0 && w.bufferFileOffset == 0;
-    return static_cast<uint16_t>(
-        std::min<uint32_t>(Utf8LineCells(w.buffer + from, to - from, fileStart), 0xFFFFu));
+    const uint32_t n = set == CharacterSet::utf8
+                           ? Utf8LineCells(w.buffer + from, to - from, fileStart)
+                           : SetLineCells(set, w.buffer + from, to - from, fileStart);
+    return static_cast<uint16_t>(std::min<uint32_t>(n, 0xFFFFu));
   };
   for (uint32_t j = 1; j < w.lineEntries; ++j) {
     widest = std::max<uint16_t>(widest, width(w.LineTable[j - 1], w.LineTable[j]));

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/classify.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/lineindex.h"
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
@@ -56,8 +59,7 @@ LineNumber CountRows(Document& doc) {
 // progress at the end of the counted bytes is one; at the end, the bytes after the last LF.
 LineNumber CountedLines(Document& doc) {
   uint64_t lines = doc.index.total;
-  if (doc.window.countDone == 0 ||
-      (doc.count.countedBytes > 0 && doc.count.lastCountedByte != '\n'))
+  if (doc.window.countDone == 0 || (doc.count.countedBytes > 0 && !doc.count.countedEndsLine))
     ++lines;
   return LineNumber(static_cast<int64_t>(lines));
 }
@@ -198,7 +200,7 @@ void StartCount(Document& doc) {
   w.countStopped = 0;
   ++doc.count.generation;
   doc.count.countedBytes = 0;
-  doc.count.lastCountedByte = -1;
+  doc.count.countedEndsLine = false;
   doc.count.buffer.resize(kCountReadBlocks * kBlockSize);
   doc.index.blocks = 0;
   doc.index.total = 0;
@@ -219,11 +221,13 @@ bool CountStep(Document& doc, uint64_t blocks) {
                                       doc.count.buffer.data(), want);
     for (size_t at = 0; at < got; at += kBlockSize) {
       const size_t length = std::min<size_t>(kBlockSize, got - at);
-      AppendBlockCount(doc.index,
-                       static_cast<uint16_t>(CountLineFeeds(doc.count.buffer.data() + at, length)));
+      AppendBlockCount(doc.index, static_cast<uint16_t>(CountLineEnds(
+                                      LineEndsOf(doc.characterSet), doc.count.buffer.data() + at,
+                                      length, doc.count.countedBytes + at)));
     }
     if (got > 0) {
-      doc.count.lastCountedByte = doc.count.buffer.data()[got - 1];
+      doc.count.countedEndsLine =
+          EndsWithLineFeed(LineEndsOf(doc.characterSet), doc.count.buffer.data(), got);
       doc.count.countedBytes += got;
       w.blockCount = doc.index.blocks;
     }
@@ -247,12 +251,11 @@ void StopCount(Document& doc) {
     const uint64_t from = end > kBlockSize ? end - kBlockSize : 0;
     const size_t got = ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(from)),
                                          doc.count.buffer.data(), static_cast<size_t>(end - from));
-    const void* lf = got > 0 ? memrchr(doc.count.buffer.data(), '\n', got) : nullptr;
-    if (lf != nullptr) {
-      doc.count.countedBytes =
-          from + static_cast<uint64_t>(static_cast<const uint8_t*>(lf) - doc.count.buffer.data()) +
-          1;
-      doc.count.lastCountedByte = '\n';
+    const size_t past =
+        FindLastLineEnd(LineEndsOf(doc.characterSet), doc.count.buffer.data(), got, from);
+    if (past != kNoLineEnd) {
+      doc.count.countedBytes = from + past;
+      doc.count.countedEndsLine = true;
       break;
     }
     end = from;
@@ -297,8 +300,34 @@ LoadResult Failed(Document& doc, LoadStatus status, int error = 0) {
   return LoadResult{status, error};
 }
 
+// The set a text document's lines are counted in, before the count: the one asked for by
+// SetNextCharacterSet, else UTF-16 where the first bytes show it. The other sets end their lines
+// at the LF byte and are chosen once the first window is in (ChooseCharacterSet). Answers
+// whether the set was the one asked for.
+bool ChooseLineEnds(Document& doc, const DisplayOptions& options) {
+  const bool text = options.hexFileType != 1 && options.forcedText != 1;
+  doc.characterSet = CharacterSet::oem;
+  const bool asked = text && doc.askedSet.has_value();
+  if (asked) {
+    doc.characterSet = *doc.askedSet;
+  } else if (text) {
+    // The classification's sample says it, unless the extension lists decided without one.
+    Utf16Sign sign = doc.sampledUtf16.value_or(Utf16Sign::none);
+    if (!doc.sampledUtf16.has_value() && doc.window.buffer != nullptr &&
+        _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
+      const uint32_t got = _lread(doc.fileHandle, doc.window.buffer, 1000);
+      _llseek(doc.fileHandle, 0, SEEK_SET_);
+      sign = LooksLikeUtf16(doc.window.buffer, got <= 1000 ? got : 0);
+    }
+    if (sign == Utf16Sign::littleEndian) doc.characterSet = CharacterSet::utf16le;
+    if (sign == Utf16Sign::bigEndian) doc.characterSet = CharacterSet::utf16be;
+  }
+  return asked;
+}
+
 // The load after classification: rows or text, the first window, the character set.
 LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDisplay) {
+  const bool asked = ChooseLineEnds(doc, options);
   if (options.hexFileType == 1) {
     options.textDisplayLocked = 1;
     hexDisplay = 1;
@@ -317,15 +346,23 @@ LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDispl
   }
   LoadFirstWindow(doc);
   doc.fileLoaded = 1;
-  ChooseCharacterSet(doc, options);
+  if (!asked) ChooseCharacterSet(doc, options);
   return LoadResult{LoadStatus::loaded};
 }
 
 }  // namespace
 
-LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
-                        const char* path) {
-  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+void SetNextCharacterSet(Document& doc, CharacterSet set) {
+  doc.nextSet = set;
+}
+
+void TakeNextCharacterSet(Document& doc) {
+  // A set asked for goes with this load alone.
+  doc.askedSet = doc.nextSet;
+  doc.nextSet.reset();
+}
+
+void CloseDocumentFile(Document& doc) {
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
@@ -334,8 +371,11 @@ LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDis
   doc.readError = 0;
   doc.readErrorAt = 0;
   FreeSnapshot(doc);
-  OFSTRUCT info;
-  doc.fileHandle = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
+}
+
+LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, uint16_t& hexDisplay,
+                          const char* path) {
+  doc.fileHandle = file;
   if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
   int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) return Failed(doc, LoadStatus::notOpened);
@@ -349,7 +389,7 @@ LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDis
   doc.fileSize = size;
   if (doc.window.buffer == nullptr) return Failed(doc, LoadStatus::noMemory);
 
-  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path);
+  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path, &doc.sampledUtf16);
   options.forcedText = 0;
   if (options.autoDetect == 1) {
     options.textFileType = doc.lineBreakText;
@@ -375,5 +415,10 @@ LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDispl
 LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
                         const char* path) {
   if (InitFileBuffers(doc) == 0) return LoadResult{LoadStatus::noBuffers};
-  return OpenDocument(doc, options, hexDisplay, path);
+  TakeNextCharacterSet(doc);
+  if (path == nullptr || path[0] == '\0') return LoadResult{LoadStatus::notOpened};
+  CloseDocumentFile(doc);
+  OFSTRUCT info;
+  const HFILE file = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE);
+  return LoadOpenedFile(doc, file, options, hexDisplay, path);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/api.h"
 #include "state/linetypes.h"
+#include "state/viewer.h"
 
 struct Document;
 struct DisplayOptions;
@@ -23,14 +24,23 @@ struct LoadResult {
 };
 
 // Loads path into doc: the display options decide text or rows, and the load sets hexDisplay,
-// the view's display mode, to match. Shows nothing.
+// the view's display mode, to match. Shows nothing: a file that cannot be opened is notOpened.
 LoadResult LoadDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
                         const char* path);
-LoadResult OpenDocument(Document& doc, DisplayOptions& options, uint16_t& hexDisplay,
-                        const char* path);
+// The same in steps, for a caller that opens the file itself (OpenFile, which may ask the user
+// to retry): InitFileBuffers, then TakeNextCharacterSet (the set asked for goes with this load),
+// then for a name CloseDocumentFile (the file shown is closed and forgotten), then
+// LoadOpenedFile with what OpenFile answered (HFILE_ERROR: notOpened).
+void TakeNextCharacterSet(Document& doc);
+void CloseDocumentFile(Document& doc);
+LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, uint16_t& hexDisplay,
+                          const char* path);
 LoadResult LoadAsText(Document& doc, DisplayOptions& options, uint16_t& hexDisplay);
 uint16_t InitFileBuffers(Document& doc);
 void FreeFileBuffers(Document& doc);
+// The next load of a text document shows it in set instead of the one its bytes suggest (the
+// Options menu's choice, and a reload of a document shown in a chosen set).
+void SetNextCharacterSet(Document& doc, CharacterSet set);
 // Counts the whole document at once (rows need no count).
 LineNumber CountLines(Document& doc);
 // The count of a text document in steps: StartCount begins it, each CountStep counts up to

@@ -1,6 +1,7 @@
 // Decoding UTF-8 and choosing a loaded document's character set.
 #include "fileaccess/utf8.h"
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/scan.h"
@@ -46,30 +47,36 @@ Utf8Step DecodeUtf8(const uint8_t* bytes, size_t count) {
   return step;
 }
 
-bool LooksLikeUtf8(const uint8_t* bytes, size_t count) {
-  if (StartsWithUtf8Bom(bytes, count)) return true;
-  bool multiByte = false;
+bool IsValidUtf8(const uint8_t* bytes, size_t count, bool cutAllowed) {
   size_t i = 0;
   while (i < count) {
     i += AsciiPrefix(bytes + i, count - i);
     if (i == count) break;
     const Utf8Step step = DecodeUtf8(bytes + i, count - i);
-    if (step.cut) return multiByte;  // the window's end cuts it: what came before decides
+    if (step.cut) return cutAllowed;  // the window's end cuts it: what came before decides
     if (!step.valid) return false;
-    multiByte = true;
     i += step.length;
   }
-  return multiByte;
+  return true;
 }
 
 void ChooseCharacterSet(Document& doc, const DisplayOptions& options) {
+  // UTF-16 is chosen before the count, which its lines need.
+  if (IsUtf16(doc.characterSet) && doc.fileLoaded == 1) return;
   doc.characterSet = CharacterSet::oem;
   if (doc.fileLoaded != 1 || doc.lineBreakText != 1 || options.hexFileType == 1 ||
       options.forcedText == 1 || doc.window.buffer == nullptr || doc.window.dataEnd == nullptr) {
     return;
   }
-  const size_t held = static_cast<size_t>(doc.window.dataEnd - doc.window.buffer);
-  if (LooksLikeUtf8(doc.window.buffer, held)) doc.characterSet = CharacterSet::utf8;
+  // ASCII is UTF-8 too: a window of it is shown the same in either set, and the lines added
+  // to a followed log beyond it are most likely UTF-8.
+  const FileWindow& w = doc.window;
+  const size_t held = static_cast<size_t>(w.dataEnd - w.buffer);
+  const bool cutAllowed = w.bufferFileOffset + held < w.documentSize;
+  // The byte order mark says UTF-8 whatever follows it.
+  if (StartsWithUtf8Bom(w.buffer, held) || IsValidUtf8(w.buffer, held, cutAllowed)) {
+    doc.characterSet = CharacterSet::utf8;
+  }
 }
 
 uint32_t Utf8LineCells(const uint8_t* bytes, size_t count, bool skipBom) {
@@ -78,8 +85,9 @@ uint32_t Utf8LineCells(const uint8_t* bytes, size_t count, bool skipBom) {
   uint32_t cells = 0;
   while (i < count) {
     if (bytes[i] < 0x80) {
-      ++cells;
-      ++i;
+      const size_t run = AsciiPrefix(bytes + i, count - i);
+      cells += static_cast<uint32_t>(run);
+      i += run;
       continue;
     }
     const Utf8Step step = DecodeUtf8(bytes + i, count - i);

@@ -26,13 +26,14 @@ inline bool StartsWithUtf8Bom(const uint8_t* bytes, size_t count) {
          bytes[2] == kUtf8Bom[2];
 }
 
-// True when count bytes from the start of a document read as UTF-8: they start with the byte
-// order mark, or every byte belongs to a valid sequence (the last one may be cut by the end of
-// the bytes) and at least one sequence is longer than one byte.
-bool LooksLikeUtf8(const uint8_t* bytes, size_t count);
+// True when every one of count bytes belongs to a valid sequence; with cutAllowed (the bytes
+// are the start of a longer document), the last sequence may be cut by their end. ASCII and
+// the byte order mark are valid.
+bool IsValidUtf8(const uint8_t* bytes, size_t count, bool cutAllowed);
 
 // The character set of the document just loaded, from its first window: UTF-8 for a text
-// document whose first window looks like UTF-8, OEM for every other.
+// document whose first window is valid UTF-8, OEM for every other (a UTF-16 document keeps
+// the set chosen before its count).
 struct Document;
 struct DisplayOptions;
 void ChooseCharacterSet(Document& doc, const DisplayOptions& options);

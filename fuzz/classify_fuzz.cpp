@@ -1,10 +1,15 @@
 // Classification of any file under any extension lists, against a plain reading of the rules:
-// the text list, then the hex list, then "MZ", then the scan of the first 1000 bytes.
+// the text list, then the hex list, then "MZ", the signs of UTF-16, the scan of the first 1000
+// bytes and, where it fails, the UTF-8 of the first window (checked here by iconv).
+#include <iconv.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/classify.h"
 #include "fileaccess/filewindow.h"
 #include "fuzz/fuzz_support.h"
@@ -38,6 +43,21 @@ bool ReferenceLooksLikeText(const std::string& bytes) {
   return true;
 }
 
+// Valid UTF-8 as iconv reads it; a sequence cut by the end counts when the document goes on.
+bool ReferenceUtf8(const std::string& bytes, bool goesOn) {
+  const iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  std::string out(bytes.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  const size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+  const int error = r == static_cast<size_t>(-1) ? errno : 0;
+  iconv_close(cd);
+  if (error == 0) return true;
+  return error == EINVAL && goesOn;
+}
+
 int Reference(const Viewer& viewer, const std::string& path, const std::string& content) {
   // The extension follows the last dot of the file's own name.
   const size_t slash = path.rfind('/');
@@ -52,7 +72,13 @@ int Reference(const Viewer& viewer, const std::string& path, const std::string& 
   }
   std::string sample = content.substr(0, 1000);
   if (sample.size() >= 2 && sample[0] == 'M' && sample[1] == 'Z') return 0;
-  return ReferenceLooksLikeText(sample) ? 1 : 0;
+  if (LooksLikeUtf16(reinterpret_cast<const uint8_t*>(sample.data()), sample.size()) !=
+      Utf16Sign::none) {
+    return 1;
+  }
+  if (ReferenceLooksLikeText(sample)) return 1;
+  if (sample.empty()) return 0;
+  return ReferenceUtf8(content.substr(0, kWindowSize), content.size() > kWindowSize) ? 1 : 0;
 }
 
 std::string Clean(std::string s, size_t max) {

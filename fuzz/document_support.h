@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "fuzz/fuzz_support.h"
@@ -42,6 +43,15 @@ inline bool LoadBytes(Viewer& viewer, const std::string& bytes, RowScheme scheme
   if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path.c_str()).status !=
       LoadStatus::loaded) {
     return false;
+  }
+  // The models cut lines at LF bytes: a document found to be UTF-16 (whose lines end at the LF
+  // unit) is read again in the OEM set.
+  if (IsUtf16(viewer.document.characterSet)) {
+    SetNextCharacterSet(viewer.document, CharacterSet::oem);
+    if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path.c_str())
+            .status != LoadStatus::loaded) {
+      return false;
+    }
   }
   CountRest(viewer.document);
   return viewer.document.window.rowScheme == scheme;

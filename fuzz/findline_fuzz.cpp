@@ -20,8 +20,8 @@ char Fold(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 0x20) : c;
 }
 
-LineNumber Reference(const Viewer& viewer, const std::string& folded, const fuzz::Lines& lines,
-                     const std::string& text, LineNumber startLine, bool forward) {
+LineNumber Reference(const std::string& folded, const fuzz::Lines& lines, const std::string& text,
+                     LineNumber startLine, bool forward) {
   if (text.empty()) return kNoLine;
   const uint64_t s = startLine.get() < static_cast<int64_t>(lines.start.size())
                          ? lines.StartOf(startLine)
@@ -76,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     text = text.substr(0, text.find('\0'));  // a NUL ends the text
     const bool forward = viewer.search.searchForward == 1;
-    const LineNumber want = Reference(viewer, viewer.search.ignoreCase == 1 ? folded : bytes, lines,
-                                      text, start, forward);
+    const LineNumber want =
+        Reference(viewer.search.ignoreCase == 1 ? folded : bytes, lines, text, start, forward);
     const LineNumber got =
         FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, text.c_str(), start);
     if (got != want) {

@@ -469,7 +469,14 @@ BOOL TextOutW(HDC dc, int x, int y, const char32_t* text, int count);
 inline constexpr char32_t kByteAsCharacter = 0xDC00;  // + byte 0x80..0xFF
 // The cells the OEM fixed font gives character c: 2 for East Asian wide and fullwidth
 // characters, 0 for combining marks and invisible format characters, 1 for every other.
-int GetCharCells(char32_t c);
+int GetCharCellsFromTables(char32_t c);
+inline int GetCharCells(char32_t c) {
+  // Asked for every character of every row: Latin, Greek, Cyrillic and the unified ideographs
+  // are answered here, whole blocks of one width (the tables agree, see charcells_test).
+  if (c < 0x300 || (c >= 0x370 && c < 0x483)) return 1;
+  if (c >= 0x4E00 && c <= 0x9FFF) return 2;
+  return GetCharCellsFromTables(c);
+}
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 int FillRect(HDC dc, const RECT* rect, HBRUSH brush);
 
@@ -640,6 +647,13 @@ uint32_t _lread(HFILE file, void* buffer, uint32_t count);
 int GetReadError();
 HFILE _lclose(HFILE file);
 int64_t _filelengthi64(HFILE file);  // -1 when the status cannot be had
+// A pipe named as the program's file (standard input, `<(command)`, a FIFO) is read into a
+// spool, a temporary file the program opens in its place: this says which path is one, and
+// whether its pipe still writes to it.
+inline constexpr int SPOOL_NONE = 0;     // not a spool
+inline constexpr int SPOOL_FILLING = 1;  // the pipe is still open
+inline constexpr int SPOOL_ENDED = 2;    // the pipe ended (or failed): the spool is whole
+int GetSpoolState(const char* path);
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* profile);
@@ -668,7 +682,9 @@ void SetProgramProfile(const char* path);
 struct MenuItemTemplate {
   UINT id;           // command number; 0 for a separator
   const char* text;  // with '&' mnemonics; null for a separator
-  UINT flags;        // MF_GRAYED, MF_CHECKED, MF_SEPARATOR
+  UINT flags;        // MF_GRAYED, MF_CHECKED, MF_SEPARATOR; MF_POPUP for a submenu
+  const MenuItemTemplate* items = nullptr;  // a submenu's items (MF_POPUP)
+  int itemCount = 0;
 };
 struct PopupTemplate {
   const char* text;

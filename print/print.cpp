@@ -27,18 +27,28 @@ HWND progressDialog = nullptr;
 int16_t printLineHeight = 0;
 int16_t linesPerPage = 0;
 
-// A line of a UTF-8 document shown as text is printed as its characters, as the view shows
-// them unfiltered; answers false for every other line, which prints its bytes.
+// A line of a document shown as text in a set other than OEM is printed as its characters, as
+// the view shows them unfiltered; answers false for every other line, which prints its bytes.
 bool PrintCharacters(HDC dc, const Document& doc, const View& view, int y, const uint8_t* bytes,
                      int32_t length, bool firstLine) {
-  if (doc.characterSet != CharacterSet::utf8 || view.hexDisplay != 0 || bytes == nullptr ||
-      length <= 0) {
+  const CharacterSet set = doc.characterSet;
+  if (set == CharacterSet::oem || view.hexDisplay != 0 || bytes == nullptr || length <= 0) {
     return false;
   }
   static std::vector<char32_t> chars;
   chars.resize(static_cast<size_t>(length));
-  const Utf8Row shown = BuildUtf8Row(bytes, static_cast<size_t>(length), false, firstLine,
-                                     chars.data(), length, length);
+  if (set == CharacterSet::utf8) {
+    const Utf8Row shown = BuildUtf8Row(bytes, static_cast<size_t>(length), false, firstLine,
+                                       chars.data(), length, length);
+    TextOutW(dc, 0, y, chars.data(), shown.elements);
+    return true;
+  }
+  LineBytes line;
+  line.held = bytes;
+  line.heldLength = static_cast<size_t>(length);
+  // Every character takes a byte or more, and at most two cells.
+  const Utf8Cells shown = LineCharacters(line, 0, static_cast<uint32_t>(length) * 2, false,
+                                         firstLine, chars.data(), length, 0, set);
   TextOutW(dc, 0, y, chars.data(), shown.elements);
   return true;
 }

@@ -28,7 +28,11 @@ inline constexpr int IDM_FOLLOWEND = 142;
 // The recent files, the newest first: IDM_RECENTFIRST + 0 ... + kRecentFiles - 1.
 inline constexpr int IDM_RECENTFIRST = 150;
 inline constexpr int kRecentFiles = 4;
-inline constexpr int IDM_UTF8 = 143;          // Options: show the text document as UTF-8
+// Options, Character Set: the set the text document is shown in, IDM_CHARSETFIRST + the
+// CharacterSet's value (state/viewer.h), in its order: OEM, UTF-8, UTF-16LE, UTF-16BE, Latin-1,
+// Windows-1252, ISO 8859-15, Windows-1251, KOI8-R, Shift_JIS, GBK.
+inline constexpr int IDM_CHARSETFIRST = 160;
+inline constexpr int kCharacterSetItems = 11;
 inline constexpr int IDM_FINDPREVIOUS = 144;  // Search: Find Next the other way
 // Options: the display font a step larger, a step smaller, its normal size.
 inline constexpr int IDM_ZOOMIN = 145;

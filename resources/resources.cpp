@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 namespace {
 
@@ -19,10 +20,24 @@ constexpr MenuItemTemplate kFileItems[] = {
     kSeparator,
     {IDM_EXIT, "E&xit\tCtrl+Q", 0},
 };
+constexpr MenuItemTemplate kCharacterSetMenu[] = {
+    {IDM_CHARSETFIRST + 0, "&OEM (code page 437)", 0},
+    {IDM_CHARSETFIRST + 1, "&UTF-8", 0},
+    {IDM_CHARSETFIRST + 2, "UTF-16&LE", 0},
+    {IDM_CHARSETFIRST + 3, "UTF-16&BE", 0},
+    {IDM_CHARSETFIRST + 4, "La&tin-1 (ISO 8859-1)", 0},
+    {IDM_CHARSETFIRST + 5, "&Windows-1252", 0},
+    {IDM_CHARSETFIRST + 6, "&ISO 8859-15", 0},
+    {IDM_CHARSETFIRST + 7, "Windows-125&1 (Cyrillic)", 0},
+    {IDM_CHARSETFIRST + 8, "&KOI8-R", 0},
+    {IDM_CHARSETFIRST + 9, "&Shift_JIS", 0},
+    {IDM_CHARSETFIRST + 10, "&GBK", 0},
+};
+static_assert(std::size(kCharacterSetMenu) == kCharacterSetItems);
 constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
     {IDM_HEXDISPLAY, "&Hex Display", 0},
-    {IDM_UTF8, "&UTF-8", 0},
+    {0, "Character &Set", MF_POPUP, kCharacterSetMenu, kCharacterSetItems},
     {IDM_ZOOMIN, "Zoom &In\tCtrl++", 0},
     {IDM_ZOOMOUT, "Zoom &Out\tCtrl+-", 0},
     {IDM_ZOOMNORMAL, "&Normal Size\tCtrl+0", 0},

@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -20,7 +22,7 @@
 
 namespace {
 
-constexpr int kSearchTextLimit = 24;
+constexpr size_t kSearchTextLimit = 24;
 
 // The blocks past the window are read here, behind the bytes carried over from the stretch
 // searched before (an occurrence across the boundary), so the window moves once, to the block
@@ -81,8 +83,9 @@ struct SearchRun {
   bool stopped = false;
   int stoppedAt = 0;  // percent of the way through the part to search
   std::vector<MSG> kept;
-  HWND window = nullptr;  // the main window, whose title shows the progress
-  bool fold = false;      // case ignored
+  HWND window = nullptr;                 // the main window, whose title shows the progress
+  bool fold = false;                     // case ignored
+  CharacterSet set = CharacterSet::oem;  // the document's: a hit must begin a character
 };
 SearchRun run;
 
@@ -126,9 +129,37 @@ void EndSearchRun() {
   run.kept.clear();
 }
 
+// Whether a hit at `at` in [bytes, ...) (bytes at file offset origin) begins a character of
+// the document's set. A double-byte set is walked from the line's start where the bytes hold
+// it (an LF is never the second byte of a character there), else from bytes.
+bool StartsACharacter(const uint8_t* bytes, const uint8_t* at, uint64_t origin) {
+  const CharacterSet set = run.set;
+  if (IsSingleByteSet(set) || set == CharacterSet::utf8) return true;
+  const uint64_t offset = origin + static_cast<uint64_t>(at - bytes);
+  if (IsUtf16(set)) return StartsCharacter(set, bytes, at, offset);
+  const void* lf = at > bytes ? memrchr(bytes, '\n', static_cast<size_t>(at - bytes)) : nullptr;
+  const uint8_t* from = lf != nullptr ? static_cast<const uint8_t*>(lf) + 1 : bytes;
+  return StartsCharacter(set, from, at, offset);
+}
+
+// The first (backward: the last) occurrence of the n text bytes in [bytes, bytes + count) that
+// begins a character; bytes lie at file offset origin.
 const uint8_t* Search(const uint8_t* bytes, uint32_t count, const char* text, uint32_t n,
-                      bool backward) {
-  return FindNeedle(bytes, count, reinterpret_cast<const uint8_t*>(text), n, run.fold, backward);
+                      bool backward, uint64_t origin) {
+  const auto* needle = reinterpret_cast<const uint8_t*>(text);
+  const uint8_t* from = bytes;
+  uint32_t left = count;
+  for (;;) {
+    const uint8_t* hit = FindNeedle(from, left, needle, n, run.fold, backward);
+    if (hit == nullptr || StartsACharacter(bytes, hit, origin)) return hit;
+    if (backward) {
+      // Before the hit: the occurrences that start earlier.
+      left = static_cast<uint32_t>(hit - from) + (n > 0 ? n - 1 : 0);
+    } else {
+      left -= static_cast<uint32_t>(hit + 1 - from);
+      from = hit + 1;
+    }
+  }
 }
 
 // The line of the hit at file offset hit, found in block upper - 1 or upper: the window goes
@@ -157,11 +188,11 @@ LineNumber FindForwardPastWindow(Document& doc, const char* text, uint32_t n,
     // The last block the read reached (a short read, when the file changed, ends there).
     block = next + (got - 1) / kBlockSize;
     const uint32_t length = carry + got;
-    const uint8_t* hit = Search(streamBuffer, length, text, n, false);
+    const uint64_t origin = next * kBlockSize - carry;
+    const uint8_t* hit = Search(streamBuffer, length, text, n, false, origin);
     if (hit != nullptr) {
       // The window goes to the block of the hit's last byte, where a search block by block
       // would have found it.
-      const uint64_t origin = next * kBlockSize - carry;
       const uint64_t at = origin + static_cast<uint64_t>(hit - streamBuffer);
       return LineOfHit(doc, (at + n - 1) / kBlockSize, at);
     }
@@ -193,7 +224,7 @@ LineNumber FindBackwardPastWindow(Document& doc, const char* text, uint32_t n,
     const uint32_t got = ReadDocumentBlock(doc, block, streamBuffer);
     // A short block (the file changed) is searched alone, as the window would hold it.
     const uint32_t length = got < kBlockSize ? got : kBlockSize + carry;
-    const uint8_t* hit = Search(streamBuffer, length, text, n, true);
+    const uint8_t* hit = Search(streamBuffer, length, text, n, true, block * kBlockSize);
     if (hit != nullptr) {
       return LineOfHit(doc, block + 1,
                        block * kBlockSize + static_cast<uint64_t>(hit - streamBuffer));
@@ -206,6 +237,17 @@ LineNumber FindBackwardPastWindow(Document& doc, const char* text, uint32_t n,
 
 }  // namespace
 
+bool SearchBytes(const Document& doc, const char* text, std::string* bytes) {
+  const CharacterSet set = doc.characterSet;
+  // OEM text is typed as OEM bytes; a UTF-8 text is its bytes, an incomplete last sequence
+  // included.
+  if (set == CharacterSet::oem || set == CharacterSet::utf8) {
+    *bytes = text;
+    return true;
+  }
+  return EncodeText(set, text, bytes);
+}
+
 void UpperCaseBytes(uint8_t* address, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t b = address[i];
@@ -217,16 +259,23 @@ int32_t SearchRegion(const SearchState& search, const uint8_t* region, const cha
                      uint16_t length) {
   const uint32_t n = static_cast<uint32_t>(std::strlen(text));
   run.fold = search.ignoreCase == 1;
-  const uint8_t* hit = Search(region, length, text, n, search.searchForward == 0);
+  run.set = CharacterSet::oem;  // a region alone: no character to begin
+  const uint8_t* hit = Search(region, length, text, n, search.searchForward == 0, 0);
   return hit == nullptr ? -1 : static_cast<int32_t>(hit - region);
 }
 
 LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
                     LineNumber startLine) {
+  return FindLine(window, doc, search, text, std::strlen(text), startLine);
+}
+
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    size_t length, LineNumber startLine) {
   FileWindow& w = doc.window;
   if (w.buffer == nullptr || doc.fileLoaded == 0) return kNoLine;
   const bool forward = search.searchForward != 0;
-  const uint32_t n = static_cast<uint32_t>(std::strlen(text));
+  const auto n = static_cast<uint32_t>(length);
+  run.set = doc.characterSet;
   run.stopped = false;
   run.fold = search.ignoreCase == 1;
   run.window = window;
@@ -236,9 +285,10 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
   uint8_t* start = StartPoint(doc, startLine);
   // Forward from the start line's first byte; backward, nothing at or after it may be
   // reported.
-  const uint8_t* hit =
-      forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n, false)
-              : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n, true);
+  const uint8_t* hit = forward ? Search(start, static_cast<uint32_t>(w.dataEnd - start), text, n,
+                                        false, FileOffsetOf(doc, start))
+                               : Search(w.buffer, static_cast<uint32_t>(start - w.buffer), text, n,
+                                        true, w.bufferFileOffset);
   if (hit != nullptr) return LineAtAddress(doc, hit);
   BeginSearchRun();
   const LineNumber found = forward ? FindForwardPastWindow(doc, text, n, start)
@@ -247,16 +297,17 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
   return found;
 }
 
-// The limit may cut the last character of UTF-8 text: its first bytes alone would find other
-// characters that begin with them.
-static void DropCutCharacter(char* text) {
-  const size_t length = std::strlen(text);
-  size_t start = length;
-  while (start > 0 && (static_cast<uint8_t>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start == 0) return;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(text + start - 1);
-  if (bytes[0] < 0xC0) return;
-  if (DecodeUtf8(bytes, length - start + 1).cut) text[start - 1] = '\0';
+// The text is cut to the limit. In UTF-8 a character the cut falls into is dropped whole: its
+// first bytes alone would find other characters that begin with them. A text that itself ends
+// in the first bytes of a sequence is searched for as those bytes.
+static void KeepSearchLimit(char* text, bool utf8) {
+  if (std::strlen(text) <= kSearchTextLimit) return;
+  size_t keep = kSearchTextLimit;
+  if (utf8) {
+    // At most three bytes back: a longer run of continuation bytes is no character.
+    while (keep > kSearchTextLimit - 3 && (static_cast<uint8_t>(text[keep]) & 0xC0) == 0x80) --keep;
+  }
+  std::memset(text + keep, 0, std::strlen(text) - keep);
 }
 
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -280,8 +331,8 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         search.searchForward = IsDlgButtonChecked(dialog, IDC_FIND_FORWARD) ? 1 : 0;
         search.ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) ? 1 : 0;
         std::memset(search.searchText, 0, sizeof search.searchText);
-        GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, kSearchTextLimit + 1);
-        if (data->utf8) DropCutCharacter(search.searchText);
+        GetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText, sizeof search.searchText);
+        KeepSearchLimit(search.searchText, data->utf8);
         EndDialog(dialog, 1);
         return TRUE;
       }
@@ -298,7 +349,8 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 
 void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
                  const ShellState& shell) {
-  FindDialogData data{&search, doc.characterSet == CharacterSet::utf8};
+  // Outside OEM the field holds UTF-8, which Find converts to the document's bytes.
+  FindDialogData data{&search, doc.characterSet != CharacterSet::oem};
   DialogBoxParam(shell.instance, "GETTEXT", window, FINDDLG, &data);
   if (search.ignoreCase == 1) {
     UpperCaseBytes(reinterpret_cast<uint8_t*>(search.searchText),
@@ -324,8 +376,16 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     start = after ? view.foundLine + 1 : view.foundLine;
   }
   view.searchFromFound = 0;
+  // The text typed is searched for as the document's bytes: the scanners keep their speed.
+  std::string bytes;
+  if (!SearchBytes(doc, search.searchText, &bytes)) {
+    MessageBox(window, "The text has characters the document's character set does not have.",
+               "Quilvane", MB_ICONEXCLAMATION);
+    view.highlightFound = 0;
+    return;
+  }
   ++search.searchesRun;
-  const LineNumber found = FindLine(window, doc, search, search.searchText, start);
+  const LineNumber found = FindLine(window, doc, search, bytes.data(), bytes.size(), start);
   view.scrollToLine = found;
   if (found != kNoLine) {
     view.foundLine = found;

@@ -1,7 +1,9 @@
 // Text search: the Find dialog, Find and Find Next, and the search across the whole file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/api.h"
 #include "state/linetypes.h"
@@ -9,8 +11,8 @@
 
 struct Document;
 
-// What the Find dialog edits, handed to it by DialogBoxParam; utf8: what is typed is searched
-// for as UTF-8 bytes.
+// What the Find dialog edits, handed to it by DialogBoxParam; utf8: what is typed is held as
+// UTF-8 (every set but OEM), for Find to convert to the document's bytes.
 struct FindDialogData {
   SearchState* search = nullptr;
   bool utf8 = false;
@@ -26,4 +28,10 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
                     LineNumber startLine);
 int32_t SearchRegion(const SearchState& search, const uint8_t* region, const char* text,
                      uint16_t length);
+// The same for length bytes of text, which may hold NULs (UTF-16).
+LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const char* text,
+                    size_t length, LineNumber startLine);
+// The bytes that Find looks for in doc for the text typed (UTF-8 outside OEM), in the
+// document's character set; false when a character of it has none there.
+bool SearchBytes(const Document& doc, const char* text, std::string* bytes);
 void UpperCaseBytes(uint8_t* address, uint32_t count);

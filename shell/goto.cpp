@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "fileaccess/filewindow.h"
+#include "fileaccess/lineends.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
@@ -92,7 +93,8 @@ LineNumber TextLineOfOffset(Viewer& viewer, FileOffset offset) {
     const size_t want = static_cast<size_t>(std::min<int64_t>(offset - at, sizeof bytes));
     const size_t got = ReadDocumentBytes(viewer.document, at, bytes, want);
     if (got == 0) break;
-    before += CountLineFeeds(bytes, got);
+    before += CountLineEnds(LineEndsOf(viewer.document.characterSet), bytes, got,
+                            static_cast<uint64_t>(at.get()));
     at += static_cast<int64_t>(got);
   }
   return LineNumber(static_cast<int64_t>(before));

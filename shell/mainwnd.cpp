@@ -9,6 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "display/display.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "print/print.h"
@@ -50,8 +51,6 @@ struct AcceleratorRow {
 constexpr AcceleratorRow kAcceleratorTable[] = {
     {VK_F9, true, false, WM_COMMAND, IDM_FINDPREVIOUS},
     {VK_F1, false, false, WM_COMMAND, IDM_HELPINDEX},
-    {VK_SPACE, false, false, WM_VSCROLL, SB_PAGEDOWN},
-    {VK_SPACE, true, false, WM_VSCROLL, SB_PAGEUP},
     {VK_DOWN, true, false, QVM_EXTENDBLOCK, SB_LINEDOWN},
     {VK_UP, true, false, QVM_EXTENDBLOCK, SB_LINEUP},
     {VK_NEXT, true, false, QVM_EXTENDBLOCK, SB_PAGEDOWN},
@@ -86,6 +85,43 @@ constexpr CharRow kCharTable[] = {
 void CopyBlockOrPage(HWND window, Viewer& viewer) {
   SendMessage(window, WM_COMMAND, viewer.view.mark.markValid == 1 ? IDM_COPYBLOCK : IDM_COPYPAGE,
               0);
+}
+
+// The keys of the pager many users know, beside the viewer's own (no letter had a meaning in
+// the main window).
+constexpr KeyRow kPagerTable[] = {
+    {' ', WM_VSCROLL, SB_PAGEDOWN}, {'b', WM_VSCROLL, SB_PAGEUP}, {'j', WM_VSCROLL, SB_LINEDOWN},
+    {'k', WM_VSCROLL, SB_LINEUP},   {'g', WM_VSCROLL, SB_TOP},    {'G', WM_VSCROLL, SB_BOTTOM},
+    {'q', WM_COMMAND, IDM_EXIT},
+};
+
+// Find forward or backward, the search again in its direction or the other, and sideways to
+// a line's start or end: answers whether character is one of these keys.
+bool PagerSearchKey(HWND window, Viewer& viewer, WPARAM character) {
+  SearchState& search = viewer.search;
+  switch (character) {
+    case '/':
+    case '?':
+      search.searchForward = character == '/' ? 1 : 0;
+      SendMessage(window, WM_COMMAND, IDM_FIND, 0);
+      return true;
+    case 'n':
+      SendMessage(window, WM_COMMAND, IDM_FINDNEXT, 0);
+      return true;
+    case 'N': {
+      const uint16_t forward = search.searchForward;
+      search.searchForward = forward != 0 ? 0 : 1;
+      SendMessage(window, WM_COMMAND, IDM_FINDNEXT, 0);
+      search.searchForward = forward;
+      return true;
+    }
+    case '$':
+    case '0':
+      ScrollToLineEdge(window, viewer.document, viewer.view, character == '$');
+      return true;
+    default:
+      return false;
+  }
 }
 
 void SetTitle(HWND window, Viewer& viewer) {
@@ -375,15 +411,26 @@ bool ShowsTextDocument(Viewer& viewer) {
          options.hexFileType == 0 && options.forcedText == 0 && viewer.view.hexDisplay == 0;
 }
 
-// Switches the current document between the OEM set and UTF-8 until the next load.
-void Utf8Command(HWND window, Viewer& viewer) {
-  if (!ShowsTextDocument(viewer)) return;
-  CharacterSet& set = viewer.document.characterSet;
-  set = set == CharacterSet::utf8 ? CharacterSet::oem : CharacterSet::utf8;
+// Shows the current document in set until the next load. Lines end where they did unless the
+// change is to or from UTF-16: the document is then read again, from its first line.
+void ShowInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
+  if (!ShowsTextDocument(viewer) || !CharacterSetAvailable(set)) return;
+  CharacterSet& shown = viewer.document.characterSet;
+  if (shown == set) return;
+  if (IsUtf16(shown) || IsUtf16(set)) {
+    ReadAgainInCharacterSet(window, viewer, set);
+    return;
+  }
+  shown = set;
   viewer.view.maxLineWidth = LongestLineWidth(viewer.document, viewer.view.hexDisplay == 1);
   UpdateScrollRanges(window, viewer.document, viewer.view);
   viewer.view.targetTopLine = viewer.view.topLine;
   RepaintNow(window);
+}
+
+template <int N>
+void CharacterSetCommand(HWND window, Viewer& viewer) {
+  ShowInCharacterSet(window, viewer, static_cast<CharacterSet>(N));
 }
 
 void DisplayModeCommand(HWND window, Viewer& viewer) {
@@ -489,6 +536,18 @@ void OnCommand(HWND window, Viewer& viewer, UINT command) {
 
 void OnChar(HWND window, Viewer& viewer, WPARAM character) {
   if (character == VK_ESCAPE) OnEscape(window, viewer);
+  // Shift+Space pages back, as Space pages on.
+  if (character == ' ' && GetKeyState(VK_SHIFT) < 0) {
+    SendMessage(window, WM_VSCROLL, SB_PAGEUP, 0);
+    return;
+  }
+  for (const KeyRow& row : kPagerTable) {
+    if (row.key == character) {
+      SendMessage(window, row.message, row.wParam, 0);
+      return;
+    }
+  }
+  if (PagerSearchKey(window, viewer, character)) return;
   for (const CharRow& row : kCharTable) {
     if (row.character != character) continue;
     if (row.action != nullptr) {
@@ -499,7 +558,12 @@ void OnChar(HWND window, Viewer& viewer, WPARAM character) {
   }
 }
 
-void OnKeyDown(HWND window, WPARAM key) {
+void OnKeyDown(HWND window, Viewer& viewer, WPARAM key) {
+  // Ctrl+Home and Ctrl+End go sideways, as 0 and $ do.
+  if ((key == VK_HOME || key == VK_END) && GetKeyState(VK_CONTROL) < 0) {
+    ScrollToLineEdge(window, viewer.document, viewer.view, key == VK_END);
+    return;
+  }
   const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
   for (const AcceleratorRow& row : kAcceleratorTable) {
     if (row.key == key && row.shift == shift && row.control == control) {
@@ -541,8 +605,11 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       SetEnabled(menu, IDM_TEXTDISPLAY, viewer.options.textDisplayLocked != 1);
       SetChecked(menu, IDM_TEXTDISPLAY,
                  viewer.view.hexDisplay == 0 && viewer.options.hexFileType == 0);
-      SetEnabled(menu, IDM_UTF8, ShowsTextDocument(viewer));
-      SetChecked(menu, IDM_UTF8, viewer.document.characterSet == CharacterSet::utf8);
+      for (const CharacterSet set : kCharacterSets) {
+        const auto id = static_cast<UINT>(IDM_CHARSETFIRST + static_cast<int>(set));
+        SetEnabled(menu, id, ShowsTextDocument(viewer) && CharacterSetAvailable(set));
+        SetChecked(menu, id, viewer.document.characterSet == set);
+      }
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -620,7 +687,17 @@ const CommandRow kCommandTable[] = {
     {IDM_GOTO, GoToCommand},
     {IDM_RELOAD, ReloadCommand},
     {IDM_FOLLOWEND, FollowEndCommand},
-    {IDM_UTF8, Utf8Command},
+    {IDM_CHARSETFIRST + 0, CharacterSetCommand<0>},
+    {IDM_CHARSETFIRST + 1, CharacterSetCommand<1>},
+    {IDM_CHARSETFIRST + 2, CharacterSetCommand<2>},
+    {IDM_CHARSETFIRST + 3, CharacterSetCommand<3>},
+    {IDM_CHARSETFIRST + 4, CharacterSetCommand<4>},
+    {IDM_CHARSETFIRST + 5, CharacterSetCommand<5>},
+    {IDM_CHARSETFIRST + 6, CharacterSetCommand<6>},
+    {IDM_CHARSETFIRST + 7, CharacterSetCommand<7>},
+    {IDM_CHARSETFIRST + 8, CharacterSetCommand<8>},
+    {IDM_CHARSETFIRST + 9, CharacterSetCommand<9>},
+    {IDM_CHARSETFIRST + 10, CharacterSetCommand<10>},
     {IDM_FINDPREVIOUS, FindPreviousCommand},
     {IDM_ZOOMIN, ZoomInCommand},
     {IDM_ZOOMOUT, ZoomOutCommand},
@@ -667,7 +744,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       DestroyWindow(window);
       return 0;
     case WM_KEYDOWN:
-      OnKeyDown(window, wParam);
+      OnKeyDown(window, viewer, wParam);
       return 0;
     case WM_CHAR:
       OnChar(window, viewer, wParam);

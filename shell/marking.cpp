@@ -2,9 +2,11 @@
 // of the page or the block, as raw text or as hex rows.
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
@@ -219,47 +221,78 @@ void HandToClipboard(Viewer& viewer, HGLOBAL block) {
   }
 }
 
-// The bytes of the lines first to last - 1 as a copy puts them: their offsets and the size of
-// the text with its NUL.
-struct RangeText {
-  FileOffset start, end;
-  uint64_t size;
-};
-RangeText MeasureRange(Viewer& viewer, LineNumber first, LineNumber last) {
-  const FileOffset end = LineFileOffset(viewer.document, last);
-  const FileOffset start = std::min(LineFileOffset(viewer.document, first), end);
+// The text of a document in a set other than OEM and UTF-8, as UTF-8 (without the byte order
+// mark); false when it is more than the clipboard takes.
+bool ConvertedText(Document& doc, FileOffset start, FileOffset end, std::string* out) {
   const auto length = static_cast<uint64_t>(end - start);
-  const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
-  const uint64_t size = viewer.view.hexDisplay == 1
-                            ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 1) + 1
-                            : length + 1;
-  return RangeText{start, end, size};
+  // A byte gives at most three bytes of UTF-8 (a byte of no character: its OEM glyph).
+  if (length > kMaxClipboardText) return false;
+  std::string bytes(static_cast<size_t>(length), '\0');
+  bytes.resize(
+      ReadDocumentBytes(doc, start, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+  const CharacterSet set = doc.characterSet;
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t bom = start.get() == 0 ? ByteOrderMarkBytes(set, b, bytes.size()) : 0;
+  *out = DocumentBytesToUtf8(set, b + bom, bytes.size() - bom);
+  return out->size() <= kMaxClipboardText;
 }
 
-void FillRange(Viewer& viewer, const RangeText& range, uint8_t* text) {
-  if (viewer.view.hexDisplay == 1) {
-    FillHexRows(viewer, range.start, range.end, text);
+// What a copy of the lines first to last - 1 puts out: hex rows, the file's bytes, or UTF-8
+// for the other character sets; size (with the NUL) 0 when it is more than the clipboard takes.
+struct CopyText {
+  FileOffset start, end;
+  bool hex = false, convert = false;
+  std::string converted;
+  uint64_t size = 0;
+};
+
+CopyText PrepareCopy(Viewer& viewer, LineNumber first, LineNumber last) {
+  CopyText copy;
+  copy.end = LineFileOffset(viewer.document, last);
+  copy.start = std::min(LineFileOffset(viewer.document, first), copy.end);
+  copy.hex = viewer.view.hexDisplay == 1;
+  const auto length = static_cast<uint64_t>(copy.end - copy.start);
+  const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
+  // Text in a set other than OEM and UTF-8 is handed over as UTF-8, which every front end
+  // takes as such.
+  const CharacterSet set = viewer.document.characterSet;
+  copy.convert = !copy.hex && set != CharacterSet::oem && set != CharacterSet::utf8;
+  const bool fits =
+      !copy.convert || ConvertedText(viewer.document, copy.start, copy.end, &copy.converted);
+  // Each hex row ends in the platform's line end, LF.
+  const uint64_t size = copy.hex
+                            ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 1) + 1
+                        : copy.convert ? copy.converted.size() + 1
+                                       : length + 1;
+  copy.size = fits && size - 1 <= kMaxClipboardText ? size : 0;  // the text, without its NUL
+  return copy;
+}
+
+void FillCopy(Viewer& viewer, const CopyText& copy, uint8_t* text) {
+  if (copy.hex) {
+    FillHexRows(viewer, copy.start, copy.end, text);
+  } else if (copy.convert) {
+    std::memcpy(text, copy.converted.c_str(), copy.converted.size() + 1);
   } else {
-    FillText(viewer, range.start, range.end, text);
+    FillText(viewer, copy.start, copy.end, text);
   }
 }
 
 void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
-  const RangeText range = MeasureRange(viewer, first, last);
-  const uint64_t size = range.size;
-  if (size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
+  const CopyText copy = PrepareCopy(viewer, first, last);
+  if (copy.size == 0) {
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(size));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(copy.size));
   if (block == nullptr) return;
   auto* text = static_cast<uint8_t*>(GlobalLock(block));
   if (text == nullptr) {
     GlobalFree(block);
     return;
   }
-  FillRange(viewer, range, text);
+  FillCopy(viewer, copy, text);
   GlobalUnlock(block);
   HandToClipboard(viewer, block);
 }
@@ -276,10 +309,10 @@ void ShowBlockAsSelection(Viewer& viewer) {
   // As far as the lines are counted: the selection never waits for the count.
   const LineNumber end = std::min(mark.markLast, doc.lineCount);
   const LineNumber begin = std::min(mark.markFirst, end);
-  const RangeText range = MeasureRange(viewer, begin, end);
-  if (range.size - 1 > kMaxClipboardText) return;  // too large to offer: the earlier one stays
-  std::string text(static_cast<size_t>(range.size), '\0');
-  FillRange(viewer, range, reinterpret_cast<uint8_t*>(text.data()));
+  const CopyText copy = PrepareCopy(viewer, begin, end);
+  if (copy.size == 0) return;  // too large to offer: the earlier one stays
+  std::string text(static_cast<size_t>(copy.size), '\0');
+  FillCopy(viewer, copy, reinterpret_cast<uint8_t*>(text.data()));
   SetSelectionText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
   PositionWindow(doc, viewer.view.topLine);  // the window holds the page on screen again
 }

@@ -1,5 +1,6 @@
-// What the user sees of a load: the wait cursor while the file layer loads, the box of a load
-// that fails or must ask, and a read error of the document once it is met.
+// What the user sees of a load: the wait cursor while the file layer loads, the Open prompt of a
+// file that cannot be opened, the box of a load that fails or must ask, and a read error of the
+// document once it is met.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -38,11 +39,19 @@ uint16_t LoadFile(Viewer& viewer, const char* path) {
   const HWND main = viewer.shell.mainWindow;
   if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
   viewer.readErrorShown = false;
-  LoadResult result = LoadDocument(doc, viewer.options, viewer.view.hexDisplay, path);
-  if (result.status == LoadStatus::noBuffers) {
+  if (InitFileBuffers(doc) == 0) {
     if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
     ShowWarning(main, doc, kBuffersFailed);
     return 0;
+  }
+  TakeNextCharacterSet(doc);
+  LoadResult result{LoadStatus::notOpened};
+  if (path != nullptr && path[0] != '\0') {
+    CloseDocumentFile(doc);
+    // A file that cannot be opened: the system's box says why and offers Retry.
+    OFSTRUCT info;
+    const HFILE file = OpenFile(path, &info, OF_READ | OF_SHARE_DENY_WRITE | OF_CANCEL | OF_PROMPT);
+    result = LoadOpenedFile(doc, file, viewer.options, viewer.view.hexDisplay, path);
   }
   if (result.status == LoadStatus::notText) {
     ShowWarning(main, doc, kForcedText);

@@ -166,6 +166,11 @@ void WriteRecentFiles(HWND window) {
 
 void NoteRecentFile(HWND window, const char* path) {
   if (path == nullptr || path[0] == '\0') return;
+  // A pipe's spool is gone when the program ends: no file to open again.
+  if (GetSpoolState(path) != SPOOL_NONE) {
+    UpdateRecentMenu(window);
+    return;
+  }
   // The full path, so that the entry still names the file from another folder.
   const std::string full = FullPath(path);
   const std::vector<std::string> before = recent;

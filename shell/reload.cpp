@@ -69,7 +69,7 @@ void ComposeTitle(HWND window, Viewer& viewer) {
 
 // Reads the file again; false (the document as it was, or none when it vanished in between)
 // when it cannot be. prompt: a file that cannot be opened is said so, as at Open.
-bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
+bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked = false) {
   Document& doc = viewer.document;
   OFSTRUCT info;
   const UINT style = OF_READ | OF_SHARE_DENY_WRITE | (prompt ? OF_PROMPT | OF_CANCEL : 0);
@@ -84,6 +84,8 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then) {
   const MarkState mark = viewer.view.mark;
   const LineNumber found = viewer.view.foundLine;
 
+  // The document read again keeps the set it is shown in; a file replaced is judged anew.
+  if (then != Then::fromStart && !asked) SetNextCharacterSet(doc, doc.characterSet);
   viewer.reloading = true;
   const uint16_t loaded = LoadFile(viewer, doc.fileName);
   viewer.reloading = false;
@@ -156,7 +158,11 @@ bool SameShownBytes(Viewer& viewer, HFILE file, int64_t shownEnd) {
     uint8_t now[kSample];
     const size_t count = static_cast<size_t>(length);
     if (ReadDocumentBytes(viewer.document, at, shown, count) != count) return false;
-    if (ReadAt(file, at, now, count) != count) return false;
+    const size_t got = ReadAt(file, at, now, count);
+    // A read that fails tells nothing of a change: the file is looked at again next time, as
+    // one that is away for a moment is, and the document stays.
+    if (got != count && GetReadError() != 0) return true;
+    if (got != count) return false;
     if (std::memcmp(shown, now, count) != 0) return false;
   }
   return true;
@@ -193,6 +199,12 @@ void StartTimer(HWND window, const Viewer& viewer) {
 
 }  // namespace
 
+void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
+  if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
+  SetNextCharacterSet(viewer.document, set);
+  ReadAgain(window, viewer, true, Then::fromStart, true);
+}
+
 void ReloadCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
   ReadAgain(window, viewer, true, Then::keepTop);
@@ -205,12 +217,17 @@ bool FollowEndOn(const Viewer& viewer) {
 void FollowEndCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
   viewer.followEnd = !viewer.followEnd;
+  viewer.followEndForPipe = false;
   StartTimer(window, viewer);
 }
 
 void LoadFollowEnd(Viewer& viewer) {
   viewer.followEnd =
       GetPrivateProfileInt(kProfileSection, kKeyFollowEnd, 0, viewer.paths.profilePath) != 0;
+  // A pipe still writing shows what it writes as it comes.
+  viewer.followEndForPipe =
+      !viewer.followEnd && GetSpoolState(viewer.document.fileName) == SPOOL_FILLING;
+  if (viewer.followEndForPipe) viewer.followEnd = true;
 }
 
 // Off is the default: a profile without the key keeps going without it.
@@ -219,9 +236,10 @@ void AddFollowEndKey(Viewer& viewer, std::vector<std::string>* keys,
   char old[2] = {};
   GetPrivateProfileString(kProfileSection, kKeyFollowEnd, "", old, sizeof old,
                           viewer.paths.profilePath);
-  if (!viewer.followEnd && old[0] == '\0') return;
+  const bool chosen = viewer.followEnd && !viewer.followEndForPipe;
+  if (!chosen && old[0] == '\0') return;
   keys->push_back(kKeyFollowEnd);
-  values->push_back(viewer.followEnd ? "1" : "0");
+  values->push_back(chosen ? "1" : "0");
 }
 
 void StartFollowEnd(HWND window, const Viewer& viewer) {
@@ -237,8 +255,16 @@ void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
   if (viewer.document.window.countDone == 0) return;
   // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
   if (viewer.view.mark.dragging == 1 || GetCapture() != nullptr) return;
+  // A pipe's spool followed until its pipe ends: a look after the end that finds nothing new
+  // ends the following.
+  const bool pipeEnded =
+      viewer.followEndForPipe && GetSpoolState(viewer.document.fileName) == SPOOL_ENDED;
   switch (LookAtFile(viewer)) {
     case Change::none:
+      if (pipeEnded) {
+        viewer.followEnd = viewer.followEndForPipe = false;
+        StartTimer(window, viewer);
+      }
       return;
     case Change::grown:
       ReadAgain(window, viewer, false, Then::toNewEnd);

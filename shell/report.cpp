@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
@@ -98,7 +99,7 @@ const FieldRow kFields[] = {
     QV_NUMBER("warningCancelled", viewer.document.warningCancelled),
     {"characterSet",
      [](const Viewer& viewer) {
-       return std::string(viewer.document.characterSet == CharacterSet::utf8 ? "utf8" : "oem");
+       return std::string(CharacterSetName(viewer.document.characterSet));
      }},
     // DisplayOptions
     QV_NUMBER("autoDetect", viewer.options.autoDetect),

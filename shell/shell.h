@@ -7,6 +7,7 @@
 
 #include "platform/api.h"
 #include "state/linetypes.h"
+#include "state/viewer.h"
 
 struct ProgramPaths;
 struct Viewer;
@@ -81,8 +82,10 @@ void SetFileTitle(Viewer& viewer, const char* path);
 void ShowOpenedDocument(HWND window, Viewer& viewer);
 
 // Getting around and keeping up (goto.cpp, reload.cpp, recent.cpp).
-void GoToCommand(HWND window, Viewer& viewer);       // IDM_GOTO
-void ReloadCommand(HWND window, Viewer& viewer);     // IDM_RELOAD
+void GoToCommand(HWND window, Viewer& viewer);    // IDM_GOTO
+void ReloadCommand(HWND window, Viewer& viewer);  // IDM_RELOAD
+// Reads the document again to show it in set (whose lines end otherwise), from its first line.
+void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set);
 void FollowEndCommand(HWND window, Viewer& viewer);  // IDM_FOLLOWEND
 bool FollowEndOn(const Viewer& viewer);
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id);

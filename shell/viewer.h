@@ -25,9 +25,10 @@ struct Viewer {
   std::string titleName;
   bool titleBytes = false;
   bool titleAfterOpen = false;
-  bool readErrorShown = false;  // the document's read error has been told
-  bool followEnd = false;       // Options, Follow End
-  bool reloading = false;       // a look at the file never starts inside a reload
+  bool readErrorShown = false;    // the document's read error has been told
+  bool followEnd = false;         // Options, Follow End
+  bool followEndForPipe = false;  // on for a pipe's spool, not the user's choice to keep
+  bool reloading = false;         // a look at the file never starts inside a reload
 };
 
 // The record of the main window (null for any other window, or one that is gone).

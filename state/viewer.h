@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/api.h"
 #include "state/linetypes.h"
@@ -14,8 +16,21 @@ inline constexpr int kPathSize = 4096;    // any path the system allows, with it
 inline constexpr int kTitleSize = 4400;   // any composed title
 inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
 
-// The character set a text document is shown in: the OEM set (one byte a cell) or UTF-8.
-enum class CharacterSet : uint16_t { oem, utf8 };
+// The character set a text document is shown in: the OEM set (one byte a cell), UTF-8, UTF-16
+// or one of the 8-bit and double-byte sets (fileaccess/charsets.h).
+enum class CharacterSet : uint16_t {
+  oem,
+  utf8,
+  utf16le,
+  utf16be,
+  latin1,
+  cp1252,
+  iso8859_15,
+  cp1251,
+  koi8r,
+  shiftJis,
+  gbk,
+};
 
 struct DisplayOptions {
   uint16_t autoDetect = 1;
@@ -30,7 +45,6 @@ struct DisplayOptions {
   char hexExtensions[80] = "EXE,OBJ,COM,ZIP,OVL,RES";
 };
 
-// Colours come before the view that draws in them.
 struct ColorSettings {
   COLORREF backgroundColor = 0x00FFFFFF;
   COLORREF textColor = 0x00000000;
@@ -69,7 +83,7 @@ struct MeasuredLine {
   int64_t width = 0;
   bool ended = false;
   bool filter = false;
-  bool utf8 = false;  // cells of characters, not of bytes
+  CharacterSet set = CharacterSet::oem;  // outside OEM: cells of characters, not of bytes
 };
 
 // One view of a document: where it stands, the marked block and the found line it shows, text
@@ -118,6 +132,9 @@ struct View {
   // A paint could not draw its rows: the next paint draws the whole client area.
   bool paintFailed = false;
   MeasuredLine measured[64];
+  // The widths the last paint measured of the lines it drew lately, for going to the end of
+  // the page's longest line.
+  std::vector<std::pair<LineNumber, int64_t>> paintedWidths;
 };
 
 // What the Find dialog asks for, kept for Find Next.

@@ -71,14 +71,22 @@ wide += [(0x3400, 0x4DBF), (0x4E00, 0x9FFF), (0xF900, 0xFAFF), (0x20000, 0x2FFFD
          (0x30000, 0x3FFFD)]
 wide = merged(wide)
 
-zero = list(general_categories({"Mn", "Me", "Cf"}))
-zero.append((0x1160, 0x11FF))  # conjoining Hangul vowels and finals join the syllable's cell
+marks = merged(general_categories({"Mn", "Me"}))
+zero = marks + list(general_categories({"Cf"}))
+# Conjoining Hangul vowels and finals join the syllable's cell, in both of their blocks.
+zero += [(0x1160, 0x11FF), (0xD7B0, 0xD7FF)]
 # Format characters that show a mark of their own keep their cell: the soft hyphen and the
 # prepended concatenation marks.
 shown = {0x00AD, 0x0600, 0x0601, 0x0602, 0x0603, 0x0604, 0x0605, 0x06DD, 0x070F, 0x0890, 0x0891,
          0x08E2, 0x110BD, 0x110CD}
 zero = minus(merged(zero), shown)
-# A character is wide or takes no cell, never both (wide wins: the cell is there).
+# A character is wide or takes no cell, never both. A combining mark goes onto the character
+# before it even where it is East Asian wide (the decomposed kana voicing marks, the ideographic
+# tone marks); any other wide character keeps its two cells.
+mark_set = set()
+for first, last in marks:
+    mark_set.update(range(first, last + 1))
+wide = minus(wide, mark_set)
 wide_set = set()
 for first, last in wide:
     wide_set.update(range(first, last + 1))

@@ -323,6 +323,44 @@ void CellSurface::Characters(int x, int y, const char32_t* chars, const uint8_t*
   };
   int64_t column = x >> 3;  // kCellWidth, rounding toward minus infinity
   std::u32string cluster;
+  if (!pieces) {
+    // One run of columns: each cell's glyph and character, then the run's colours at once.
+    const int64_t start = column;
+    for (int i = 0; i < count;) {
+      const char32_t c = chars[i];
+      const int width = cells[i];
+      int end = i + 1;
+      while (end < count && cells[end] == 0) ++end;
+      if (column >= from && column < to) {
+        if (end > i + 1) {
+          cluster.assign(chars + i, chars + end);
+          glyphs[column] = 0x20;
+          characters[column] = Intern(cluster);
+        } else if (c < 0x80) {
+          glyphs[column] = static_cast<uint8_t>(c);
+          characters[column] = kNoCharacter;
+        } else if (c >= kByteAsCharacter + 0x80 && c <= kByteAsCharacter + 0xFF) {
+          glyphs[column] = static_cast<uint8_t>(c & 0xFF);
+          characters[column] = kNoCharacter;
+        } else {
+          glyphs[column] = 0x20;
+          characters[column] = c;
+        }
+      }
+      if (width == 2 && column + 1 >= from && column + 1 < to) {
+        glyphs[column + 1] = 0x20;
+        characters[column + 1] = kWideRight;
+      }
+      column += width;
+      i = end;
+    }
+    const int64_t a = std::max(start, from), b = std::min(column, to);
+    if (b > a) {
+      FillWords(texts + a, static_cast<size_t>(b - a), text);
+      if (opaque) FillWords(backs + a, static_cast<size_t>(b - a), bk);
+    }
+    return;
+  }
   for (int i = 0; i < count;) {
     const char32_t c = chars[i];
     const int width = cells[i];

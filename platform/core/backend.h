@@ -308,6 +308,8 @@ struct MenuItemInfo {
   UINT id = 0;
   std::string text;
   bool separator = false, grayed = false, checked = false;
+  bool popup = false;  // a submenu: its items below
+  std::vector<MenuItemInfo> items;
 };
 struct PopupInfo {
   std::string text;

@@ -51,7 +51,7 @@ PlaneCells MakePlaneCells() {
 }  // namespace
 }  // namespace platform
 
-int GetCharCells(char32_t c) {
+int GetCharCellsFromTables(char32_t c) {
   // Below the first combining mark every character takes one cell.
   if (c < platform::kZeroCellRanges[0].first) return 1;
   if (c < 0x10000) {

@@ -24,21 +24,31 @@ HMENU ResolveMenu(HMENU menu) {
   return G().menus.count(menu) != 0 ? menu : nullptr;
 }
 
+// A popup of count items, each submenu a popup of its own.
+static HMENU BuildPopup(const MenuItemTemplate* items, int count) {
+  HMENU popup = NewMenu();
+  for (int i = 0; i < count; ++i) {
+    const MenuItemTemplate& it = items[i];
+    MenuItem item;
+    item.id = it.id;
+    item.text = it.text != nullptr ? it.text : "";
+    item.flags = it.flags;
+    if (it.text == nullptr) item.flags |= MF_SEPARATOR;
+    if ((it.flags & MF_POPUP) != 0 && it.items != nullptr) {
+      item.id = 0;
+      item.popup = BuildPopup(it.items, it.itemCount);
+    }
+    popup->items.push_back(item);
+  }
+  return popup;
+}
+
 HMENU BuildMenu(const MenuTemplate* tmpl) {
   HMENU bar = NewMenu();
   bar->isBar = true;
   for (int p = 0; p < tmpl->popupCount; ++p) {
     const PopupTemplate& pt = tmpl->popups[p];
-    HMENU popup = NewMenu();
-    for (int i = 0; i < pt.itemCount; ++i) {
-      const MenuItemTemplate& it = pt.items[i];
-      MenuItem item;
-      item.id = it.id;
-      item.text = it.text != nullptr ? it.text : "";
-      item.flags = it.flags;
-      if (it.text == nullptr) item.flags |= MF_SEPARATOR;
-      popup->items.push_back(item);
-    }
+    HMENU popup = BuildPopup(pt.items, pt.itemCount);
     MenuItem entry;
     entry.text = pt.text != nullptr ? pt.text : "";
     entry.flags = MF_POPUP;

@@ -63,23 +63,32 @@ ScrollInfo GetScrollInfo(HWND w, int bar) {
   return bar == SB_VERT ? w->vbar : w->hbar;
 }
 
+// The items of a popup, each submenu's with it.
+static std::vector<MenuItemInfo> ItemsInfo(const MenuRec* menu) {
+  std::vector<MenuItemInfo> out;
+  for (const MenuItem& item : menu->items) {
+    MenuItemInfo info;
+    info.id = item.id;
+    info.text = item.text;
+    info.separator = (item.flags & MF_SEPARATOR) != 0;
+    info.grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+    info.checked = (item.flags & MF_CHECKED) != 0;
+    if (item.popup != nullptr) {
+      info.popup = true;
+      info.items = ItemsInfo(item.popup);
+    }
+    out.push_back(info);
+  }
+  return out;
+}
+
 std::vector<PopupInfo> GetMenuInfo(HWND w) {
   std::vector<PopupInfo> out;
   if (!Alive(w) || w->menu == nullptr) return out;
   for (const MenuItem& entry : w->menu->items) {
     PopupInfo popup;
     popup.text = entry.text;
-    if (entry.popup != nullptr) {
-      for (const MenuItem& item : entry.popup->items) {
-        MenuItemInfo info;
-        info.id = item.id;
-        info.text = item.text;
-        info.separator = (item.flags & MF_SEPARATOR) != 0;
-        info.grayed = (item.flags & (MF_GRAYED | MF_DISABLED)) != 0;
-        info.checked = (item.flags & MF_CHECKED) != 0;
-        popup.items.push_back(info);
-      }
-    }
+    if (entry.popup != nullptr) popup.items = ItemsInfo(entry.popup);
     out.push_back(popup);
   }
   return out;

@@ -9,6 +9,7 @@
 
 #include "platform/core/core.h"
 #include "platform/core/failures.h"
+#include "platform/core/spool.h"
 
 namespace platform::core {
 namespace {
@@ -227,8 +228,10 @@ int RunProgram(ProgramMain entry, const std::string& commandLine, int showComman
   Core& g = G();
   g.programEnded = false;
   int code = 0;
+  // A pipe named as the file is shown as the growing file its spool is.
+  const std::string line = SpoolIfPipe(commandLine);
   code = AtProcedureEdge("the program's entry", [&] {
-    return entry != nullptr ? entry(&instance, nullptr, commandLine.c_str(), showCommand) : 0;
+    return entry != nullptr ? entry(&instance, nullptr, line.c_str(), showCommand) : 0;
   });
   // As the system does when a program ends, take back the drawing objects it left behind,
   // its classes' background brushes among them.

@@ -232,6 +232,22 @@ bool Display::DoCommand(const ScriptLine& line, Answer*) {
   return true;
 }
 
+// A popup's items, one a line; a submenu as `popup "TEXT" [grayed]` with its items after it,
+// each indented two blanks more.
+void Display::EmitMenuItems(const std::vector<MenuItemInfo>& items, const std::string& indent) {
+  for (const MenuItemInfo& item : items) {
+    if (item.separator) {
+      Emit(indent + "separator");
+    } else if (item.popup) {
+      Emit(indent + "popup " + Quote(item.text) + (item.grayed ? " grayed" : ""));
+      EmitMenuItems(item.items, indent + "  ");
+    } else {
+      Emit(indent + "item " + std::to_string(item.id) + " " + Quote(item.text) +
+           (item.grayed ? " grayed" : " enabled") + (item.checked ? " checked" : ""));
+    }
+  }
+}
+
 bool Display::DoMenu(const ScriptLine& line, Answer*) {
   int index = 0;
   if (!ParseInt(line.words[1], &index)) return Fail(line, "menu needs a popup index");
@@ -242,14 +258,7 @@ bool Display::DoMenu(const ScriptLine& line, Answer*) {
   InputMenuOpen(main, index);
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   if (static_cast<size_t>(index) >= popups.size()) return true;
-  for (const MenuItemInfo& item : popups[static_cast<size_t>(index)].items) {
-    if (item.separator) {
-      Emit("separator");
-      continue;
-    }
-    Emit("item " + std::to_string(item.id) + " " + Quote(item.text) +
-         (item.grayed ? " grayed" : " enabled") + (item.checked ? " checked" : ""));
-  }
+  EmitMenuItems(popups[static_cast<size_t>(index)].items, "");
   return true;
 }
 

@@ -94,6 +94,7 @@ class Display : public Backend {
   bool DoType(const ScriptLine& line, Answer* answer);
   bool DoCommand(const ScriptLine& line, Answer* answer);
   bool DoMenu(const ScriptLine& line, Answer* answer);
+  void EmitMenuItems(const std::vector<MenuItemInfo>& items, const std::string& indent);
   bool DoMouse(const ScriptLine& line, Answer* answer);
   bool DoScroll(const ScriptLine& line, Answer* answer);
   bool DoWheel(const ScriptLine& line, Answer* answer);
@@ -152,7 +153,8 @@ class Display : public Backend {
 };
 
 // Key names of `key` lines: the virtual-key code, the character the key makes (-1: none) and
-// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER).
+// the KeyModifier bits held with it (Shift+NAMED, Alt+LETTER, Ctrl+LETTER, Ctrl+NAMED for a
+// named key without a character: Ctrl+End).
 bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character,
                UINT* modifiers = nullptr);
 

@@ -62,6 +62,17 @@ bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, UINT
       }
     }
   }
+  // Ctrl with a named key that makes no character (Ctrl+End, Ctrl+Home): the key alone.
+  if (name.size() > 5 && name.compare(0, 5, "Ctrl+") == 0) {
+    const std::string rest = name.substr(5);
+    for (const NamedKey& k : kNamedKeys) {
+      if (rest != k.name || k.character >= 0) continue;
+      *virtualKey = k.key;
+      *character = -1;
+      if (modifiers != nullptr) *modifiers = kKeyControl;
+      return true;
+    }
+  }
   // Alt with a letter or digit: the letter's key and the character as typed, as the system's
   // keys (a dialog's mnemonic).
   if (name.size() == 5 && name.compare(0, 4, "Alt+") == 0 && std::isalnum(name[4]) != 0) {

@@ -157,7 +157,9 @@ std::string EscapeCell(const Cell& cell, const std::u32string* cluster) {
   for (size_t i = 0; i < cluster->size(); ++i) {
     const char32_t c = (*cluster)[i];
     if (i > 0) out += '+';
-    if (c >= 0x80 && IsByte(c)) {
+    // A byte shown by its OEM glyph: the bytes above ASCII and the control bytes.
+    const bool control = c < 0x20 || c == 0x7F;
+    if (control || (c >= 0x80 && IsByte(c))) {
       std::snprintf(buffer, sizeof buffer, "x%02x", static_cast<unsigned>(c & 0xFF));
     } else {
       std::snprintf(buffer, sizeof buffer, "%x", static_cast<unsigned>(c));

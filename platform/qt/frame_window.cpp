@@ -141,6 +141,7 @@ void ClientView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (stroke.virtualKey != 0) {
+    // Shift and Ctrl go with the key (Shift+F9, Ctrl+End); Alt stays the menu bar's.
     UINT modifiers = 0;
     if (event->modifiers() & Qt::ShiftModifier) modifiers |= kKeyShift;
     if (event->modifiers() & Qt::ControlModifier) modifiers |= kKeyControl;
@@ -374,6 +375,13 @@ void FrameWindow::FillPopup(QMenu* popup, const std::vector<MenuItemInfo>& items
       popup->addSeparator();
       continue;
     }
+    if (item.popup) {
+      QMenu* sub = popup->addMenu(
+          DesktopText(reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
+      sub->menuAction()->setData(0U);
+      FillPopup(sub, item.items);
+      continue;
+    }
     QAction* action = popup->addAction(
         DesktopText(reinterpret_cast<const uint8_t*>(item.text.data()), item.text.size()));
     action->setData(item.id);
@@ -392,6 +400,8 @@ static bool SameItems(const QList<QAction*>& actions, const std::vector<MenuItem
     const QAction* action = actions[static_cast<qsizetype>(i)];
     if (action->isSeparator() != items[i].separator) return false;
     if (items[i].separator) continue;
+    if ((action->menu() != nullptr) != items[i].popup) return false;
+    if (items[i].popup && !SameItems(action->menu()->actions(), items[i].items)) return false;
     if (action->data().toUInt() != items[i].id ||
         action->text() != DesktopText(reinterpret_cast<const uint8_t*>(items[i].text.data()),
                                       items[i].text.size())) {
@@ -406,13 +416,22 @@ void FrameWindow::RefreshMenus() {
   for (size_t index = 0; index < menus.size() && index < popups_.size(); ++index) {
     const std::vector<MenuItemInfo>& items = menus[index].items;
     if (!SameItems(popups_[index]->actions(), items)) FillPopup(popups_[index], items);
-    const QList<QAction*> actions = popups_[index]->actions();
-    for (int i = 0; i < actions.size() && i < static_cast<int>(items.size()); ++i) {
-      if (items[i].separator) continue;
-      actions[i]->setEnabled(!items[i].grayed);
-      actions[i]->setCheckable(items[i].checked || actions[i]->isCheckable());
-      actions[i]->setChecked(items[i].checked);
+    RefreshItems(popups_[index], items);
+  }
+}
+
+void FrameWindow::RefreshItems(QMenu* popup, const std::vector<MenuItemInfo>& items) {
+  const QList<QAction*> actions = popup->actions();
+  for (int i = 0; i < actions.size() && i < static_cast<int>(items.size()); ++i) {
+    const MenuItemInfo& item = items[static_cast<size_t>(i)];
+    if (item.separator) continue;
+    if (item.popup) {
+      if (actions[i]->menu() != nullptr) RefreshItems(actions[i]->menu(), item.items);
+      continue;
     }
+    actions[i]->setEnabled(!item.grayed);
+    actions[i]->setCheckable(item.checked || actions[i]->isCheckable());
+    actions[i]->setChecked(item.checked);
   }
 }
 

@@ -92,6 +92,7 @@ class FrameWindow : public QWidget {
   void BuildMenus();
   void RefreshMenus();
   void FillPopup(QMenu* popup, const std::vector<MenuItemInfo>& items);
+  void RefreshItems(QMenu* popup, const std::vector<MenuItemInfo>& items);
   void SyncBar(int bar);
   void BarAction(int bar, int action);
   void ApplyPlacement(const WindowInfo& info);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -18,7 +19,21 @@ namespace {
 
 constexpr int kCellWidth = headless::kCellWidth, kCellHeight = headless::kCellHeight;
 constexpr auto kDoubleClick = std::chrono::milliseconds(500);
-constexpr int kEscapeWaitMs = 40;
+// How long an Esc waits for the rest of a sequence before it is the Esc key: ESCDELAY in
+// milliseconds, as every terminal program takes it, else long enough for a slow link.
+constexpr int kDefaultEscapeWaitMs = 300;
+
+int EscapeWaitMs() {
+  static const int wait = [] {
+    const char* value = std::getenv("ESCDELAY");
+    if (value == nullptr || *value == '\0') return kDefaultEscapeWaitMs;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end != '\0' || ms < 0) return kDefaultEscapeWaitMs;
+    return static_cast<int>(std::min(ms, 10000L));
+  }();
+  return wait;
+}
 
 int FirstCellFrom(int v, int size) {
   return v <= 0 ? -((-v) / size) : (v + size - 1) / size;
@@ -234,10 +249,11 @@ CellRect TerminalBackend::PopupRect(HWND main) const {
   if (menu_ < 0 || static_cast<size_t>(menu_) >= popups.size()) return r;
   const int column = std::max(0, BarTitles(popups)[static_cast<size_t>(menu_)].column);
   int width = 0;
-  for (const MenuItemInfo& item : popups[static_cast<size_t>(menu_)].items)
-    width = std::max(width, TextWidth(item.text));
+  const std::vector<MenuItemInfo>& items = ShownItems(popups);
+  for (const MenuItemInfo& item : items)
+    width = std::max(width, TextWidth(item.text) + (item.popup ? 2 : 0));
   r.width = width + 6;  // frame, check column, blanks
-  r.height = static_cast<int>(popups[static_cast<size_t>(menu_)].items.size()) + 2;
+  r.height = static_cast<int>(items.size()) + 2;
   r.column = std::max(0, std::min(column, columns_ - r.width));
   r.row = 1;
   return r;
@@ -266,7 +282,7 @@ void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
   const CellRect r = PopupRect(main);
   grid->Fill(r.column, r.row, r.width, r.height, kBlack, kFace);
   DrawBox(grid, r, kBlack, kFace, unicode_);
-  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  const std::vector<MenuItemInfo>& items = ShownItems(popups);
   for (size_t i = 0; i < items.size(); ++i) {
     const int row = r.row + 1 + static_cast<int>(i);
     const MenuItemInfo& item = items[i];
@@ -284,6 +300,7 @@ void TerminalBackend::DrawPopup(Grid* grid, HWND main) {
     grid->Fill(r.column + 1, row, r.width - 2, 1, fg, bg);
     if (item.checked) grid->Put(r.column + 2, row, Draw(U'√', unicode_), fg, bg);
     MnemonicText(grid, r.column + 4, row, item.text, fg, bg, r.width - 5, !item.grayed);
+    if (item.popup) grid->Put(r.column + r.width - 3, row, Draw(U'►', unicode_), fg, bg);
   }
 }
 
@@ -301,8 +318,13 @@ TermCell TerminalBackend::CellContent(const headless::CellSurface& surface,
     // Outside UTF-8 the terminal cannot put marks on a character: the base alone shows.
     if (unicode_ && cluster.size() > 1) out.marks = cluster.substr(1);
   }
+  // A control byte with marks is its OEM glyph, as it is alone.
   if (ch >= kByteAsCharacter && ch <= kByteAsCharacter + 0xFF)
     out.ch = Glyph(static_cast<uint8_t>(ch - kByteAsCharacter), unicode_);
+  else if (ch < 0x20 || ch == 0x7F)
+    out.ch = Glyph(static_cast<uint8_t>(ch), unicode_);
+  else if (ch >= 0x80 && ch < 0xA0)
+    out.ch = unicode_ ? U'\uFFFD' : U'?';  // a C1 control would be obeyed, not shown
   else
     out.ch = unicode_ ? ch : AsciiStandIn(ch);
   return out;
@@ -394,18 +416,29 @@ bool TerminalBackend::Pump(const Handler& handle) {
       if (handle(event)) return true;
     }
     if (ElapseDueTimers()) return true;
-    int wait = parser_.Pending() ? kEscapeWaitMs : -1;
+    // Bytes that may begin a sequence wait for the rest as long as the escape wait lasts since
+    // the last ones came; a timer due sooner does not cut that wait short.
+    int wait = -1;
+    if (parser_.Pending()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!pendingSince_) pendingSince_ = now;
+      const auto waited =
+          std::chrono::duration_cast<std::chrono::milliseconds>(now - *pendingSince_).count();
+      wait = static_cast<int>(std::max<int64_t>(0, EscapeWaitMs() - waited));
+      if (wait == 0) {
+        pendingSince_.reset();
+        while (parser_.Next(&event, true)) {
+          if (handle(event)) return true;
+        }
+        continue;
+      }
+    }
     const int timer = MillisToNextTimer();
     if (timer >= 0 && (wait < 0 || timer < wait)) wait = timer;
     const Wake wake = tty_->Wait(wait);
     if (!TakeWake(wake)) return false;
     // A new size or a terminal given back: the program draws again.
     if (wake == Wake::Resized || wake == Wake::Resumed) return true;
-    if (wake == Wake::Timeout) {
-      while (parser_.Next(&event, true)) {
-        if (handle(event)) return true;
-      }
-    }
   }
 }
 
@@ -418,6 +451,7 @@ bool TerminalBackend::TakeWake(Wake wake) {
         return false;
       }
       parser_.Feed(bytes);
+      pendingSince_.reset();  // the wait for a sequence's rest starts again
       return true;
     }
     case Wake::Resized:
@@ -505,7 +539,7 @@ bool TerminalBackend::Poll() {
     pendingSince_.reset();
   } else if (!pendingSince_) {
     pendingSince_ = now;
-  } else if (now - *pendingSince_ >= std::chrono::milliseconds(kEscapeWaitMs)) {
+  } else if (now - *pendingSince_ >= std::chrono::milliseconds(EscapeWaitMs())) {
     pendingSince_.reset();
     while (parser_.Next(&event, true)) {
       if (HandleEvent(event)) return true;
@@ -627,6 +661,7 @@ void TerminalBackend::OpenMenu(int index) {
   const int count = static_cast<int>(GetMenuInfo(main).size());
   if (count == 0) return;
   menu_ = (index % count + count) % count;
+  subMenu_ = -1;
   InputMenuOpen(main, menu_);  // the window sets the items' states first
   menuItem_ = -1;
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
@@ -639,8 +674,36 @@ void TerminalBackend::OpenMenu(int index) {
   }
 }
 
+const std::vector<MenuItemInfo>& TerminalBackend::ShownItems(
+    const std::vector<PopupInfo>& popups) const {
+  static const std::vector<MenuItemInfo> none;
+  if (menu_ < 0 || static_cast<size_t>(menu_) >= popups.size()) return none;
+  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  if (subMenu_ >= 0 && static_cast<size_t>(subMenu_) < items.size() &&
+      items[static_cast<size_t>(subMenu_)].popup) {
+    return items[static_cast<size_t>(subMenu_)].items;
+  }
+  return items;
+}
+
+// The submenu at item of the open popup takes the popup's place, its first item highlighted.
+void TerminalBackend::OpenSubMenu(int item) {
+  subMenu_ = item;
+  menuItem_ = -1;
+  HWND main = MainWindow();
+  if (main == nullptr) return;
+  const std::vector<PopupInfo> popups = GetMenuInfo(main);
+  const std::vector<MenuItemInfo>& items = ShownItems(popups);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].separator) {
+      menuItem_ = static_cast<int>(i);
+      break;
+    }
+  }
+}
+
 void TerminalBackend::CloseMenu() {
-  menu_ = menuItem_ = -1;
+  menu_ = menuItem_ = subMenu_ = -1;
 }
 
 bool TerminalBackend::ChooseMenuItem(int item) {
@@ -648,10 +711,14 @@ bool TerminalBackend::ChooseMenuItem(int item) {
   if (main == nullptr || menu_ < 0) return false;
   const std::vector<PopupInfo> popups = GetMenuInfo(main);
   if (static_cast<size_t>(menu_) >= popups.size()) return false;
-  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  const std::vector<MenuItemInfo>& items = ShownItems(popups);
   if (item < 0 || static_cast<size_t>(item) >= items.size()) return false;
   const MenuItemInfo& chosen = items[static_cast<size_t>(item)];
   if (chosen.separator || chosen.grayed) return false;  // a grayed item stays open, as it does
+  if (chosen.popup) {
+    if (subMenu_ < 0) OpenSubMenu(item);
+    return true;
+  }
   CloseMenu();
   InputMenuCommand(main, chosen.id);
   return true;
@@ -668,7 +735,7 @@ bool TerminalBackend::MenuKey(const KeyEvent& key) {
     CloseMenu();
     return true;
   }
-  const std::vector<MenuItemInfo>& items = popups[static_cast<size_t>(menu_)].items;
+  const std::vector<MenuItemInfo> items = ShownItems(popups);
   const int count = static_cast<int>(items.size());
   const auto step = [&](int direction) {
     for (int k = 1; k <= count; ++k) {
@@ -681,16 +748,36 @@ bool TerminalBackend::MenuKey(const KeyEvent& key) {
       }
     }
   };
+  // In a submenu Esc and Left go back to its popup; on a submenu's item Right opens it.
+  const auto backToPopup = [&] {
+    menuItem_ = subMenu_;
+    subMenu_ = -1;
+  };
   switch (key.virtualKey) {
     case VK_ESCAPE:
+      if (subMenu_ >= 0) {
+        backToPopup();
+      } else {
+        CloseMenu();
+      }
+      return true;
     case VK_F1 + 9:
       CloseMenu();
       return true;
     case VK_LEFT:
-      OpenMenu(menu_ - 1);
+      if (subMenu_ >= 0) {
+        backToPopup();
+      } else {
+        OpenMenu(menu_ - 1);
+      }
       return true;
     case VK_RIGHT:
-      OpenMenu(menu_ + 1);
+      if (subMenu_ < 0 && menuItem_ >= 0 && menuItem_ < count &&
+          items[static_cast<size_t>(menuItem_)].popup) {
+        ChooseMenuItem(menuItem_);
+      } else {
+        OpenMenu(menu_ + 1);
+      }
       return true;
     case VK_UP:
       step(-1);
@@ -809,13 +896,23 @@ bool TerminalBackend::MainMouse(const MouseEvent& mouse) {
     case MouseKind::Drag:
     case MouseKind::Move:
       InputMouse(main, MouseAction::Move, MouseButton::None, x, y);
+      if (clientDrag_) ShowMarkedLines(main);
       return true;
     case MouseKind::Release:
       clientDrag_ = false;
       InputMouse(main, MouseAction::Up, button, x, y);
+      ShowMarkedLines(main);
       return true;
   }
   return false;
+}
+
+void TerminalBackend::ShowMarkedLines(HWND main) {
+  // The window repaints only the pixel strip between press and pointer, which cuts the cell
+  // rows at both ends: the terminal shows whole lines, so the whole page is drawn again once
+  // the mouse message is handled, and shows the block as it then is (as Copy takes it), while
+  // dragging and at once after the release.
+  InvalidateRect(main, nullptr, FALSE);
 }
 
 bool TerminalBackend::BarMouse(const MouseEvent& mouse, int bar) {

@@ -127,6 +127,7 @@ class TerminalBackend : public Backend {
   int PopupOfMnemonic(char letter) const;
   bool MainMouse(const MouseEvent& mouse);
   bool BarMouse(const MouseEvent& mouse, int bar);
+  void ShowMarkedLines(HWND main);
   CellRect PopupRect(HWND main) const;
 
   // Template dialogs (dialogs.cpp).
@@ -162,8 +163,12 @@ class TerminalBackend : public Backend {
   // The print destination chosen last: a spooler's printer, or else a PDF file.
   std::string printer_, pdfPath_;
 
-  // Menus: the open popup and its highlighted item, or -1.
-  int menu_ = -1, menuItem_ = -1;
+  // Menus: the open popup and its highlighted item, or -1; the submenu of the popup shown in
+  // its place (its item in the popup), or -1.
+  int menu_ = -1, menuItem_ = -1, subMenu_ = -1;
+  // The items the open popup shows: its own, or its open submenu's.
+  const std::vector<MenuItemInfo>& ShownItems(const std::vector<PopupInfo>& popups) const;
+  void OpenSubMenu(int item);
   // A drop-down list now open, its highlighted item.
   HWND dropDown_ = nullptr;
   int dropItem_ = 0;

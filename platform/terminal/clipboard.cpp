@@ -27,7 +27,8 @@ bool Set(const char* name) {
 }
 
 // Hands text to the first tool of the desktop that runs; it keeps serving the selection.
-void ToDesktop(const std::string& text) {
+// Answers whether one took it: it is still running or ended well.
+bool ToDesktop(const std::string& text) {
   std::vector<std::vector<std::string>> tools;
   if (Set("WAYLAND_DISPLAY")) tools.push_back({"wl-copy"});
   if (Set("DISPLAY")) {
@@ -36,7 +37,7 @@ void ToDesktop(const std::string& text) {
   }
   for (auto& words : tools) {
     int in[2];
-    if (pipe(in) != 0) return;
+    if (pipe(in) != 0) return false;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -47,7 +48,9 @@ void ToDesktop(const std::string& text) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const ChildAttributes attributes;
+    const int spawned =
+        posix_spawnp(&pid, argv[0], &actions, attributes.Get(), argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     if (spawned != 0) {
@@ -59,11 +62,14 @@ void ToDesktop(const std::string& text) {
     // The tools that keep the selection stay on: reaped when they end, not waited for.
     int status = 0;
     for (int i = 0; i < 20; ++i) {
-      if (waitpid(pid, &status, WNOHANG) != 0) break;
+      if (waitpid(pid, &status, WNOHANG) != 0) {
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return;
+    return true;
   }
+  return false;
 }
 
 }  // namespace
@@ -118,8 +124,14 @@ std::string ClipboardEscape(const std::string& text) {
 
 void TerminalBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
   const std::string text = bytes != nullptr ? ClipboardText(bytes, size) : std::string();
-  if (tty_ != nullptr) tty_->Write(ClipboardEscape(text));
-  if (Set("DISPLAY") || Set("WAYLAND_DISPLAY")) ToDesktop(text);
+  const std::string escape = ClipboardEscape(text);
+  const bool fits = escape.size() <= kMaxClipboardEscape;
+  if (tty_ != nullptr && fits) tty_->Write(escape);
+  const bool desktop = (Set("DISPLAY") || Set("WAYLAND_DISPLAY")) && ToDesktop(text);
+  if (!fits && !desktop) {
+    ::MessageBox(MainWindow(), "The block is too large for the terminal's clipboard.", "Quilvane",
+                 MB_OK | MB_ICONEXCLAMATION);
+  }
 }
 
 }  // namespace platform::terminal

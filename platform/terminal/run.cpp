@@ -47,11 +47,22 @@ int RunTerminal(int argc, char** argv, const ResourceSet* resources, ProgramMain
   Terminfo info;
   std::string why;
   if (!info.Load("", STDOUT_FILENO, &why)) info.LoadFallback();
+  if (!info.canAddress) {
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr,
+                 "quilvane: the terminal (TERM=%s) cannot place the cursor; run it in one that "
+                 "can, or use --headless\n",
+                 term != nullptr ? term : "");
+    return 1;
+  }
   const bool titled = info.name.rfind("linux", 0) != 0 && info.name != "dumb";
   const std::string enter = info.enterScreen + info.keypadOn + info.cursorHide + kMouseOn +
                             (titled ? kTitlePush : "") + info.clearScreen;
+  // Without an alternate screen the last frame would stay under the shell's prompt: it is
+  // cleared, which leaves the cursor at the top for the prompt.
   const std::string leave = std::string(kMouseOff) + kResetRegion + info.resetAttributes +
-                            info.cursorShow + info.keypadOff + info.leaveScreen +
+                            info.cursorShow + info.keypadOff +
+                            (info.enterScreen.empty() ? info.clearScreen : info.leaveScreen) +
                             (titled ? kTitlePop : "");
   Tty tty;
   if (!tty.Open(STDIN_FILENO, STDOUT_FILENO, enter, leave, &why)) {

@@ -142,6 +142,26 @@ static bool Blank(const TermCell& cell) {
   return cell.ch == U' ' && cell.marks.empty() && (cell.attr & (kUnderline | kReverse)) == 0;
 }
 
+// Characters and clusters whose width terminals judge differently (emoji and their selectors,
+// modifiers, flags and joiners): after one the cursor is placed, and the next cell written, so
+// the rest of the row lands where the grid has it whatever the terminal made of the cluster.
+static bool UncertainWidth(const TermCell& cell) {
+  const auto emoji = [](char32_t c) {
+    return (c >= 0x1F000 && c <= 0x1FAFF) || (c >= 0x2600 && c <= 0x27BF) ||
+           (c >= 0x2B05 && c <= 0x2B55) || (c >= 0x231A && c <= 0x23FA) ||
+           (c >= 0x25AA && c <= 0x25AB) || c == 0x25B6 || c == 0x25C0 ||
+           (c >= 0x25FB && c <= 0x25FE) || c == 0x24C2 || c == 0x2934 || c == 0x2935 ||
+           c == 0x3030 || c == 0x303D || c == 0x3297 || c == 0x3299;
+  };
+  if (emoji(cell.ch)) return true;
+  for (const char32_t mark : cell.marks) {
+    if (mark == 0x200D || mark == 0xFE0E || mark == 0xFE0F || mark == 0x20E3 ||
+        (mark >= 0xE0020 && mark <= 0xE007F) || emoji(mark))
+      return true;
+  }
+  return false;
+}
+
 void Screen::Attributes(std::string* out, const TermCell& wanted) {
   TermCell cell = wanted;
   if (Blank(cell) && penKnown_ && mode_ != ColorMode::Mono) cell.fg = pen_.fg;
@@ -311,8 +331,16 @@ std::string Screen::Render(const Grid& next, int cursorRow, int cursorColumn) {
         row_ = column_ = -1;
         continue;
       }
+      const bool uncertain = UncertainWidth(want);
+      if (uncertain && wide) {
+        // A terminal that makes it narrower leaves the right half as it was: blanked first.
+        out += "  ";
+        out += info_->MoveTo(r, c);
+      }
       AppendUtf8(&out, want.ch);
-      for (const char32_t mark : want.marks) AppendUtf8(&out, mark);
+      // A joiner would join the next cell's character to this one across the layout.
+      for (const char32_t mark : want.marks)
+        if (mark != 0x200D) AppendUtf8(&out, mark);
       shown_.At(c, r) = orphan ? next.At(c, r) : want;
       known_[i] = true;
       row_ = r;
@@ -321,6 +349,13 @@ std::string Screen::Render(const Grid& next, int cursorRow, int cursorColumn) {
         shown_.At(c + 1, r) = next.At(c + 1, r);
         known_[i + 1] = true;
         column_ = ++c + 1;
+      }
+      if (uncertain) {
+        // A terminal that makes it wider covers the next cell: written again, after a move.
+        row_ = column_ = -1;
+        if (c + 1 < columns)
+          known_[static_cast<size_t>(r) * static_cast<size_t>(columns) +
+                 static_cast<size_t>(c + 1)] = false;
       }
       if (column_ >= columns) row_ = column_ = -1;  // where the cursor waits is the terminal's
     }

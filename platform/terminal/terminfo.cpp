@@ -4,15 +4,39 @@
 #include <curses.h>
 #include <term.h>
 
+#include <cctype>
 #include <cstdlib>
 
 namespace platform::terminal {
 namespace {
 
+// Padding is a delay for terminals that had no flow control, never text to show.
+std::string RemovePadding(const std::string& text) {
+  std::string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text.compare(i, 2, "$<") == 0) {
+      size_t end = i + 2;
+      bool digits = false;
+      while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) ||
+                                   text[end] == '.' || text[end] == '*' || text[end] == '/')) {
+        digits = digits || std::isdigit(static_cast<unsigned char>(text[end]));
+        ++end;
+      }
+      if (digits && end < text.size() && text[end] == '>') {
+        i = end + 1;
+        continue;
+      }
+    }
+    out.push_back(text[i++]);
+  }
+  return out;
+}
+
 std::string String(const char* cap) {
   char* value = tigetstr(cap);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return std::string();
-  return value;
+  return RemovePadding(value);
 }
 
 bool Flag(const char* cap) {
@@ -27,7 +51,7 @@ int Number(const char* cap) {
 std::string Param(const std::string& format, long a, long b = 0) {
   if (format.empty()) return std::string();
   const char* out = tiparm(format.c_str(), a, b);
-  return out != nullptr ? std::string(out) : std::string();
+  return out != nullptr ? RemovePadding(out) : std::string();
 }
 
 // Every key of the viewer's key table and of the dialogs.
@@ -82,7 +106,8 @@ bool Terminfo::Load(const std::string& term, int fd, std::string* why) {
   if (previous != nullptr && previous != loaded) set_curterm(previous);
   del_curterm(loaded);
   if (previous == loaded) cur_term = nullptr;
-  return !cup_.empty();
+  canAddress = !cup_.empty();
+  return true;
 }
 
 void Terminfo::LoadFallback() {
@@ -109,6 +134,7 @@ void Terminfo::LoadFallback() {
   colors = 8;
   canSetRegion = true;
   canErase = true;
+  canAddress = true;
   keys.clear();
 }
 

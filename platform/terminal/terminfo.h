@@ -16,7 +16,8 @@ struct KeyString {
 class Terminfo {
  public:
   // Loads the description of term (empty: $TERM) for the terminal on fd. Answers false, with a
-  // reason, when there is none.
+  // reason, when there is none. Every string comes without its padding (delays of terminals
+  // without flow control, which would otherwise show as text).
   bool Load(const std::string& term, int fd, std::string* why);
   // A description without a terminfo database entry: the common ANSI sequences, no keys.
   void LoadFallback();
@@ -32,6 +33,7 @@ class Terminfo {
   std::string scrollForward, scrollBack;  // ind, ri
   bool autoMargins = false, newlineGlitch = false, backColorErase = false, directColor = false;
   bool canSetRegion = false, canErase = false;
+  bool canAddress = false;  // cup: a full screen can be drawn
   int colors = 0;
   std::vector<KeyString> keys;
 

@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace platform::terminal {
 namespace {
@@ -48,7 +49,9 @@ void TakeOver() {
 }
 
 void OnEnd(int sig) {
-  // Ctrl+C, termination, hang-up: the terminal back as it was, then the signal's own end.
+  // Ctrl+C, termination, hang-up, and every other signal whose default is to end the program
+  // (SIGUSR1, SIGALRM, ... sent from outside): the terminal back as it was, then the signal's
+  // own end.
   GiveBack();
   gSaved.active = 0;
   signal(sig, SIG_DFL);
@@ -94,6 +97,16 @@ void Handle(int sig, void (*handler)(int), int flags) {
   sigaction(sig, &action, nullptr);
 }
 
+// The signals that end the program unless caught; the crash signals are apart.
+std::vector<int> EndingSignals() {
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT,   SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGXCPU, SIGXFSZ,   SIGVTALRM, SIGPROF, SIGIO,
+                              SIGPWR,  SIGTRAP, SIGSTKFLT, SIGSYS};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  return signals;
+}
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
 void Copy(const std::string& from, char* to, size_t* size) {
   *size = std::min(from.size(), kMaxSequence);
   std::memcpy(to, from.data(), *size);
@@ -116,6 +129,19 @@ void WriteAll(int fd, const char* bytes, size_t size) {
     bytes += n;
     size -= static_cast<size_t>(n);
   }
+}
+
+ChildAttributes::ChildAttributes() {
+  posix_spawnattr_init(&attributes_);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes_, &defaults);
+  posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGDEF);
+}
+
+ChildAttributes::~ChildAttributes() {
+  posix_spawnattr_destroy(&attributes_);
 }
 
 bool Tty::Open(int inFd, int outFd, const std::string& enter, const std::string& leave,
@@ -150,8 +176,11 @@ bool Tty::Open(int inFd, int outFd, const std::string& enter, const std::string&
     gSaved.wakeWrite = fds[1];
   }
   gSaved.active = 1;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) Handle(sig, OnEnd, SA_RESETHAND);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Handle(sig, OnCrash, SA_RESETHAND);
+  // A reader that went away (a clipboard tool, the print spooler) is a failed write, not the
+  // program's end.
+  signal(SIGPIPE, SIG_IGN);
+  for (int sig : EndingSignals()) Handle(sig, OnEnd, SA_RESETHAND);
+  for (int sig : kCrashSignals) Handle(sig, OnCrash, SA_RESETHAND);
   Handle(SIGTSTP, OnSuspend, SA_RESTART);
   Handle(SIGWINCH, OnResize, SA_RESTART);
   TakeOver();
@@ -163,9 +192,9 @@ void Tty::Close() {
   if (!open_) return;
   GiveBack();
   gSaved.active = 0;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT,
-                  SIGTSTP, SIGWINCH})
-    signal(sig, SIG_DFL);
+  for (int sig : EndingSignals()) signal(sig, SIG_DFL);
+  for (int sig : kCrashSignals) signal(sig, SIG_DFL);
+  for (int sig : {SIGTSTP, SIGWINCH}) signal(sig, SIG_DFL);
   open_ = false;
 }
 

@@ -3,6 +3,8 @@
 // size; and waiting for its input, a resize or a resume.
 #pragma once
 
+#include <spawn.h>
+
 #include <cstddef>
 #include <string>
 
@@ -11,6 +13,20 @@ namespace platform::terminal {
 // Writes all size bytes to fd, again after a signal or while the descriptor is full; stops at an
 // error. Safe in a signal handler.
 void WriteAll(int fd, const char* bytes, size_t size);
+
+// Spawn attributes giving a child the default action of the signals the program ignores
+// (SIGPIPE), so a tool started from here ends on a closed pipe as it does from a shell.
+class ChildAttributes {
+ public:
+  ChildAttributes();
+  ~ChildAttributes();
+  ChildAttributes(const ChildAttributes&) = delete;
+  ChildAttributes& operator=(const ChildAttributes&) = delete;
+  const posix_spawnattr_t* Get() const { return &attributes_; }
+
+ private:
+  posix_spawnattr_t attributes_;
+};
 
 enum class Wake { Input, Resized, Resumed, Timeout, Hangup };
 

@@ -197,6 +197,32 @@ TEST_F(TextViewTest, ShortLinesKeepTheirMeasure) {
   EXPECT_EQ(viewer.view.maxLineWidth, 9);
 }
 
+// The range is a line's cells and its LF's column: the unended last line has no LF, once it is
+// on screen as at the first paint, in either character set.
+TEST_F(TextViewTest, UnendedLastLineHasNoColumnAfterIt) {
+  std::string accents;
+  for (int i = 0; i < 100; ++i) accents += "\xc3\xa9";
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int64_t width;
+  } const cases[] = {
+      {"unended", std::string(100, 'x'), 100},
+      {"ended", std::string(100, 'x') + "\n", 101},
+      {"unended after short lines", NumberedLines(200) + std::string(100, 'x'), 100},
+      {"UTF-8 unended", accents, 100},
+      {"UTF-8 ended", accents + "\n", 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open("last.txt", c.bytes);
+    Run("key End");
+    EXPECT_EQ(viewer.view.maxLineWidth, c.width);
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(TextViewTest, LeftMarginIsBackgroundAndMarkedBlockIsInverse) {
   viewer.view.mark.markFirst = LineNumber(5);
   viewer.view.mark.markLast = LineNumber(8);

@@ -22,7 +22,7 @@ TEST_F(Utf8ViewTest, EachKindOfLineGivesItsCells) {
     bool utf8;  // chosen at the load
     const char* row;
   } const cases[] = {
-      {"ASCII looks the same", "plain text\n", false, " plain text"},
+      {"ASCII is UTF-8 and looks the same", "plain text\n", true, " plain text"},
       {"Latin", "Caf\xC3\xA9 cr\xC3\xA8me\n", true, " Caf\\u{e9} cr\\u{e8}me"},
       {"Greek", "\xCE\xB1\xCE\xB2\xCE\xB3 abc\n", true, " \\u{3b1}\\u{3b2}\\u{3b3} abc"},
       {"Cyrillic", "\xD0\x94\xD0\xBE\xD0\xBC\n", true, " \\u{414}\\u{43e}\\u{43c}"},
@@ -50,7 +50,7 @@ TEST_F(Utf8ViewTest, EachKindOfLineGivesItsCells) {
 TEST_F(Utf8ViewTest, InvalidBytesShowTheirOemGlyphs) {
   Open("mixed.txt", "\xC3\xA9 \xFF\xE9\x80 \xE4\xB8 ok\n");
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::oem);
-  Command(IDM_UTF8);
+  Command(IDM_CHARSETFIRST + static_cast<int>(CharacterSet::utf8));
   ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
   EXPECT_EQ(Text(0), " \\u{e9} \\xff\\xe9\\x80 \\xe4\\xb8 ok");
 }

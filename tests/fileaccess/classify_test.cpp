@@ -160,6 +160,49 @@ TEST_F(ClassifyTest, ListsThenSignatureThenSample) {
   }
 }
 
+// Past the OEM scan: a first window of valid UTF-8 is text, whatever its bytes beyond ASCII;
+// UTF-16 by its byte order mark or its NUL pattern. A binary stays a binary.
+TEST_F(ClassifyTest, Utf8AndUtf16AreTextWhateverTheirBytes) {
+  // The first 1000 bytes fail the OEM scan; the rest of the window decides.
+  std::string pastWindow(kWindowSize, 'a');
+  pastWindow.replace(10, 2, "\xC3\xA9");
+  pastWindow[kWindowSize - 1] = '\xC3';  // a sequence the window's end cuts
+  pastWindow += "\xA9 rest";
+  std::string lateInvalid(kWindowSize - 10, 'a');
+  lateInvalid.replace(10, 2, "\xC3\xA9");
+  lateInvalid[20000] = '\xE9';
+  std::string pastInvalid = pastWindow + "\xE9";  // beyond the first window: not looked at
+  std::string utf16le, utf16be;
+  for (const char c : std::string("Caf\xE9 lines\r\n")) {
+    utf16le += std::string{c, '\0'};
+    utf16be += std::string{'\0', c};
+  }
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint16_t expected;
+  } const cases[] = {
+      {"copyright", "Th\xC3\xA9veny\n", 1},
+      {"cafe", "Caf\xC3\xA9", 1},
+      {"cjk", "\xE4\xB8\xAD\xE6\x96\x87\n", 1},
+      {"cut by the window", pastWindow, 1},
+      {"cut by the file's end", "Caf\xE4\xB8", 0},
+      {"invalid late in the window", lateInvalid, 0},
+      {"invalid past the window", pastInvalid, 1},
+      {"latin1", "caf\xE9\n", 0},
+      {"le.bin", utf16le, 1},
+      {"be.bin", utf16be, 1},
+      {"bom-le.bin", "\xFF\xFE" + utf16le, 1},
+      {"bom-be.bin", "\xFE\xFF" + utf16be, 1},
+      {"shorts.bin", std::string("\x01\x00\x02\x00\x03\x00\xFF\x00", 8), 0},
+      {"tool.bin", "MZ\xC3\xA9", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Classify(c.name, c.bytes), c.expected);
+  }
+}
+
 TEST_F(ClassifyTest, TextListIsSearchedFirstAndEntriesKeepTheirCase) {
   std::strcpy(options.hexExtensions, "TXT");
   EXPECT_EQ(Classify("a.TXT", "\xFF"), 1);  // in both lists: text

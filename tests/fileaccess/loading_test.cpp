@@ -146,10 +146,11 @@ TEST_F(LoadingTest, FailuresLeaveNoDocument) {
   CountRest(doc);
   EXPECT_EQ(doc.lineCount, (4 << 20) / 80 + 1);  // and a last line without LF
 
-  // A missing file: the system's own prompt, cancelled.
-  session_.Queue("answer cancel");
-  EXPECT_EQ(Load(dir_.path() + "/missing.txt"), 0);
-  EXPECT_NE(Events().find("buttons=retrycancel"), std::string::npos);
+  // A missing file: not opened, and nobody asked (the caller's OpenFile may ask).
+  EXPECT_EQ(
+      LoadDocument(doc, options, view.hexDisplay, (dir_.path() + "/missing.txt").c_str()).status,
+      LoadStatus::notOpened);
+  EXPECT_EQ(Events(), "");
   EXPECT_EQ(doc.fileHandle, HFILE_ERROR);
   EXPECT_EQ(doc.fileLoaded, 0);
   EXPECT_EQ(doc.lineCount, 0);
@@ -311,6 +312,40 @@ TEST_F(LoadingTest, ProcessMemoryIsNotAnEmptyDocument) {
   EXPECT_EQ(result.status, LoadStatus::unreadable);
   EXPECT_NE(result.error, 0);
   EXPECT_EQ(doc.fileLoaded, 0);
+}
+
+// Two documents at once: each has its own file, window, index and count, so loading, counting
+// and moving one leaves the other as it was.
+TEST_F(LoadingTest, TwoDocumentsShareNothing) {
+  const std::string first = FiveThousandLines();
+  std::string second;
+  for (int i = 0; i < 3000; ++i) second += "second document line " + std::to_string(i) + "\n";
+  ASSERT_EQ(Load(dir_.Write("first.txt", first)), 1);
+  Document other;
+  DisplayOptions otherOptions;
+  uint16_t otherHex = 0;
+  ASSERT_EQ(
+      LoadDocument(other, otherOptions, otherHex, dir_.Write("second.txt", second).c_str()).status,
+      LoadStatus::loaded);
+  // Both counts run a step at a time, in turns.
+  for (bool more = true; more;) {
+    const bool firstGoesOn = CountStep(doc, 1);
+    const bool secondGoesOn = CountStep(other, 1);
+    more = firstGoesOn || secondGoesOn;
+  }
+  EXPECT_EQ(doc.lineCount, 5000);
+  EXPECT_EQ(other.lineCount, 3000);
+  for (int line : {4999, 0, 2500, 1234}) {
+    SCOPED_TRACE(line);
+    int32_t length = 0;
+    const uint8_t* a = FetchLine(doc, LineNumber(line), &length, 1, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(a), static_cast<size_t>(length)),
+              first.substr(static_cast<size_t>(line) * 18, 17));
+    const uint8_t* b = FetchLine(other, LineNumber(line % 3000), &length, 1, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), static_cast<size_t>(length)),
+              "second document line " + std::to_string(line % 3000));
+  }
+  FreeFileBuffers(other);
 }
 
 }  // namespace

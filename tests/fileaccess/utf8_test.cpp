@@ -50,29 +50,33 @@ TEST(DecodeUtf8, ValidSequencesAndEveryWayToFail) {
   }
 }
 
-TEST(LooksLikeUtf8, NeedsOneMultiByteSequenceAndNoInvalidByteOrTheBom) {
+TEST(IsValidUtf8, EveryByteInASequenceTheLastOneMayBeCut) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool utf8;
+    bool utf8;   // as a whole document
+    bool start;  // as the start of a longer one
   } const cases[] = {
-      {"empty", "", false},
-      {"ASCII only", "plain text\n", false},
-      {"Latin", "Caf\xC3\xA9\n", true},
-      {"CJK and emoji", "\xE4\xB8\xAD \xF0\x9F\x98\x80\n", true},
-      {"one invalid byte", "Caf\xC3\xA9 and caf\xE9\n", false},
-      {"Latin-1 only", "caf\xE9\n", false},
-      {"cut by the window's end", "Caf\xC3\xA9 \xE4\xB8", true},
-      {"only a cut sequence", "plain \xE4\xB8", false},
-      {"BOM, ASCII", "\xEF\xBB\xBFplain\n", true},
-      {"BOM, then an invalid byte", "\xEF\xBB\xBF caf\xE9", true},
-      {"BOM only", "\xEF\xBB\xBF", true},
-      {"BOM not at the start", "x\xEF\xBB\xBF", true},
-      {"surrogate", "\xED\xA0\x80", false},
+      {"empty", "", true, true},
+      {"ASCII only", "plain text\n", true, true},
+      {"controls and NUL", std::string("a\0\x01\x7f", 4), true, true},
+      {"Latin", "Caf\xC3\xA9\n", true, true},
+      {"CJK and emoji", "\xE4\xB8\xAD \xF0\x9F\x98\x80\n", true, true},
+      {"one invalid byte", "Caf\xC3\xA9 and caf\xE9 au lait\n", false, false},
+      {"Latin-1 only", "caf\xE9\n", false, false},
+      {"OEM box drawing", "\xC9\xCD\xBB", false, false},
+      {"cut by the end", "Caf\xC3\xA9 \xE4\xB8", false, true},
+      {"only a cut sequence", "\xE0", false, true},
+      {"a cut sequence before the end", "\xE4\xB8 plain", false, false},
+      {"BOM, ASCII", "\xEF\xBB\xBFplain\n", true, true},
+      {"BOM, then an invalid byte", "\xEF\xBB\xBF caf\xE9 au lait", false, false},
+      {"surrogate", "\xED\xA0\x80", false, false},
+      {"overlong", "\xC0\xAF", false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(LooksLikeUtf8(Bytes(c.bytes), c.bytes.size()), c.utf8);
+    EXPECT_EQ(IsValidUtf8(Bytes(c.bytes), c.bytes.size(), false), c.utf8);
+    EXPECT_EQ(IsValidUtf8(Bytes(c.bytes), c.bytes.size(), true), c.start);
   }
 }
 

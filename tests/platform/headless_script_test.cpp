@@ -102,9 +102,30 @@ TEST(HeadlessScript, KeyNames) {
     EXPECT_EQ(key, c.key);
     EXPECT_EQ(character, c.character);
   }
-  for (const char* bad : {"", "F0", "F13", "F01", "pageup", "ab", " ", "\x01"}) {
+  // Ctrl held: with a letter its control character, with a key that makes none the key alone.
+  struct Held {
+    const char* name;
+    WPARAM key;
+    int character;
+  };
+  for (const Held& c :
+       {Held{"Ctrl+End", VK_END, -1}, Held{"Ctrl+Home", VK_HOME, -1}, Held{"Ctrl+g", 'G', 7}}) {
+    SCOPED_TRACE(c.name);
     WPARAM key = 0;
     int character = 0;
+    UINT modifiers = 0;
+    ASSERT_TRUE(LookUpKey(c.name, &key, &character, &modifiers));
+    EXPECT_EQ(key, c.key);
+    EXPECT_EQ(character, c.character);
+    EXPECT_EQ(modifiers, platform::kKeyControl);
+  }
+  UINT modifiers = platform::kKeyControl;
+  WPARAM key = 0;
+  int character = 0;
+  ASSERT_TRUE(LookUpKey("End", &key, &character, &modifiers));
+  EXPECT_EQ(modifiers, 0);
+  for (const char* bad :
+       {"", "F0", "F13", "F01", "pageup", "ab", " ", "\x01", "Ctrl+Esc", "Ctrl+", "Ctrl+end"}) {
     EXPECT_FALSE(LookUpKey(bad, &key, &character)) << bad;
   }
 }

@@ -18,17 +18,63 @@ TEST(CharCells, WideFullwidthCombiningAndTheRest) {
     char32_t c;
     int cells;
   } const cases[] = {
-      {U'a', 1},    {0x01, 1},    {0x7F, 1},    {0xE9, 1},      // ASCII, controls, Latin
-      {0x3B1, 1},   {0x434, 1},   {0x5D0, 1},   {0xAD, 1},      // Greek, Cyrillic, Hebrew
-      {0x300, 0},   {0x301, 0},   {0x36F, 0},   {0x20DD, 0},    // combining marks
-      {0x200D, 0},  {0xFE0F, 0},  {0xFEFF, 0},  {0x1160, 0},    // joiners, selectors
-      {0x4E2D, 2},  {0x3042, 2},  {0xAC00, 2},  {0xFF21, 2},    // CJK, kana, Hangul, FW
-      {0x1F600, 2}, {0x1F44D, 2}, {0x20000, 2}, {0x3FFFD, 2},   // emoji, ideograph planes
-      {0x9FFF, 2},  {0x2FFF0, 2}, {0xFF61, 1},  {0x10FFFF, 1},  // unassigned in wide blocks
-      {0x2500, 1},  {0xFFFD, 1},  {0x1100, 2},  {0x11FF, 0},
+      {U'a', 1},
+      {0x01, 1},
+      {0x7F, 1},
+      {0xE9, 1},  // ASCII, controls, Latin
+      {0x3B1, 1},
+      {0x434, 1},
+      {0x5D0, 1},
+      {0xAD, 1},  // Greek, Cyrillic, Hebrew
+      {0x300, 0},
+      {0x301, 0},
+      {0x36F, 0},
+      {0x20DD, 0},  // combining marks
+      {0x200D, 0},
+      {0xFE0F, 0},
+      {0xFEFF, 0},
+      {0x1160, 0},  // joiners, selectors
+      {0x4E2D, 2},
+      {0x3042, 2},
+      {0xAC00, 2},
+      {0xFF21, 2},  // CJK, kana, Hangul, FW
+      {0x1F600, 2},
+      {0x1F44D, 2},
+      {0x20000, 2},
+      {0x3FFFD, 2},  // emoji, ideograph planes
+      {0x9FFF, 2},
+      {0x2FFF0, 2},
+      {0xFF61, 1},
+      {0x10FFFF, 1},  // unassigned in wide blocks
+      {0x2500, 1},
+      {0xFFFD, 1},
+      {0x1100, 2},
+      {0x11FF, 0},
+      // Marks that are East Asian wide still go onto the character before them.
+      {0x3099, 0},
+      {0x309A, 0},
+      {0x302A, 0},
+      {0x302D, 0},
+      {0x309B, 2},
+      {0x3029, 2},
+      {0x302E, 2},
+      {0x3000, 2},
+      // One rule for conjoining jamo: vowels and finals in either block join the syllable.
+      {0x1160, 0},
+      {0xD7B0, 0},
+      {0xD7CB, 0},
+      {0xD7FB, 0},
+      {0xA960, 2},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GetCharCells(c.c), c.cells) << std::hex << static_cast<unsigned>(c.c);
+  }
+  // The blocks answered before the tables are looked at: the tables agree on every character.
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    if (GetCharCells(c) != GetCharCellsFromTables(c)) {
+      ADD_FAILURE() << std::hex << static_cast<unsigned>(c);
+      break;
+    }
   }
 }
 
@@ -75,6 +121,12 @@ TEST(WideText, EachCharacterTakesItsCellsAndTheReportNamesIt) {
       {"leading mark has a cell", 0, U"\u0301a", {}, "\\u{301}a      "},
       {"bytes as their glyphs", 0, std::u32string{B(0xE9), B(0x80), U'z'}, {}, "\\xe9\\x80z     "},
       {"mark onto a byte", 0, std::u32string{B(0xE9), 0x301}, {}, "\\u{xe9+301}       "},
+      {"mark onto a control byte",
+       0,
+       U"\x01\u0301\x7f\u0301",
+       {},
+       "\\u{x01+301}\\u{x7f+301}      "},
+      {"decomposed kana", 0, U"\u304b\u3099a", {}, "\\u{304b+3099}\\+a     "},
       {"none a character", 0, std::u32string{0xD800, 0x110000}, {}, "\\u{fffd}\\u{fffd}      "},
       {"wide cut by the left edge", -8, U"\u4e2db", {}, "\\+b      "},
       {"wide cut by the right edge", 48, U"ab\u4e2d", {}, "      ab"},

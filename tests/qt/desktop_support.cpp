@@ -65,15 +65,26 @@ FrameWindow* DesktopProgramTest::Frame() {
   return Desktop()->FrameOf(MainWindow());
 }
 
+// The item id in menu or one of its submenus.
+static QAction* FindAction(QMenu* menu, int id) {
+  for (QAction* item : menu->actions()) {
+    if (item->menu() != nullptr) {
+      if (QAction* inner = FindAction(item->menu(), id)) return inner;
+    } else if (item->data().toInt() == id && !item->isSeparator()) {
+      return item;
+    }
+  }
+  return nullptr;
+}
+
 void DesktopProgramTest::Choose(int id) {
   for (QAction* popup : Frame()->Menus()->actions()) {
-    for (QAction* item : popup->menu()->actions()) {
-      if (item->data().toInt() != id) continue;
-      popup->menu()->popup(QPoint(0, 0));
-      item->trigger();
-      popup->menu()->hide();
-      return;
-    }
+    QAction* item = FindAction(popup->menu(), id);
+    if (item == nullptr) continue;
+    popup->menu()->popup(QPoint(0, 0));
+    item->trigger();
+    popup->menu()->hide();
+    return;
   }
   ADD_FAILURE() << "no menu item " << id;
 }

@@ -398,6 +398,36 @@ TEST_F(DesktopTest, HelpIndexShowsTheHelpTextOrSaysWhyNot) {
   }
 }
 
+// Options' Character Set is a submenu of the desktop's menu: the set chosen there is checked
+// and the document shown in it.
+TEST_F(DesktopTest, CharacterSetSubmenuChoosesTheSet) {
+  const fs::path path = dir_ / "latin1.txt";
+  std::ofstream(path, std::ios::binary) << "caf\xE9\n";
+  QAction* latin1 = nullptr;
+  Run(path.string(),
+      {[&] {
+         ASSERT_EQ(Shown().document.characterSet, CharacterSet::oem);
+         Choose(IDM_CHARSETFIRST + static_cast<int>(CharacterSet::latin1));
+       },
+       [&] {
+         EXPECT_EQ(Shown().document.characterSet, CharacterSet::latin1);
+         QMenu* options = Frame()->Menus()->actions()[IDP_OPTIONS]->menu();
+         options->popup(QPoint(0, 0));
+         for (QAction* item : options->actions()) {
+           if (item->menu() == nullptr) continue;
+           EXPECT_EQ(item->text(), "Character &Set");
+           for (QAction* set : item->menu()->actions()) {
+             if (set->data().toInt() == IDM_CHARSETFIRST + static_cast<int>(CharacterSet::latin1)) {
+               latin1 = set;
+             }
+           }
+         }
+         ASSERT_NE(latin1, nullptr);
+         EXPECT_TRUE(latin1->isChecked());
+         options->hide();
+       }});
+}
+
 // The Display Mode dialog's Help button shows the same help while the dialog stays open.
 TEST_F(DesktopTest, DisplayModeHelpButtonShowsTheHelpText) {
   const std::string file = Fixture(10);
@@ -424,7 +454,7 @@ TEST_F(DesktopTest, DisplayModeHelpButtonShowsTheHelpText) {
 }
 
 // Text typed into the Find field is held in the document's character set: UTF-8 for a UTF-8
-// document, the OEM bytes for any other.
+// document, the OEM bytes for an OEM one.
 TEST_F(DesktopTest, FindTextIsEncodedInTheDocumentsCharacterSet) {
   struct Case {
     const char* name;
@@ -432,7 +462,8 @@ TEST_F(DesktopTest, FindTextIsEncodedInTheDocumentsCharacterSet) {
     const char* typed;
   } const cases[] = {
       {"utf8.txt", "Caf\xC3\xA9\n", "\xC3\xA9\xE4\xB8\xAD!"},
-      {"oem.txt", "plain\n", "\x82!"},
+      {"ascii.txt", "plain\n", "\xC3\xA9\xE4\xB8\xAD!"},  // ASCII is UTF-8
+      {"oem.txt", "plain \xB3\n", "\x82!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

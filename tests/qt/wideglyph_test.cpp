@@ -68,5 +68,16 @@ TEST_F(WideGlyphTest, WideCharactersCoverTwoCellsNarrowOnesOne) {
   }
 }
 
+// A control byte with a mark drawn onto it shows the byte's OEM glyph under the mark, as the
+// same glyph's character with the mark does; the control character itself has no glyph.
+TEST_F(WideGlyphTest, AMarkOnAControlByteIsDrawnOnTheBytesGlyph) {
+  Draw(U"\x01\u0301");
+  const QImage onByte = surface_.Image().copy();
+  Draw(U"\u263a\u0301");
+  EXPECT_EQ(onByte, surface_.Image());
+  Draw(U" \u0301");
+  EXPECT_NE(onByte, surface_.Image());
+}
+
 }  // namespace
 }  // namespace platform::qt

@@ -141,6 +141,64 @@ TEST_F(FindTest, TheDialogKeepsOnly24Characters) {
   EXPECT_EQ(found(), 4);
 }
 
+// In a UTF-8 document the text is searched for as its bytes, a last sequence the text itself
+// leaves incomplete included; only a character the limit cuts is dropped.
+TEST_F(FindTest, Utf8TextKeepsItsIncompleteLastSequence) {
+  struct Case {
+    const char* what;
+    std::string typed;  // as settext takes it
+    std::string stored;
+    int64_t line;
+  } const cases[] = {
+      {"text ends in a lead byte", "er\\xe2", "ER\xe2", 2},
+      {"text is a cut sequence", "\\xe2\\x82", "\xe2\x82", 2},
+      {"the limit cuts a character", "abcdefghijklmnopqrstuvw\\xe2\\x82\\xac",
+       "ABCDEFGHIJKLMNOPQRSTUVW", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open("h\xc3\xa9re\nher\npr\xc3\xa9 per\xe2\x82\xac\nabcdefghijklmnopqrstuvw\n");
+    ASSERT_EQ(viewer.document.characterSet, CharacterSet::utf8);
+    Find(c.typed);
+    EXPECT_EQ(std::string(viewer.search.searchText), c.stored);
+    EXPECT_EQ(found(), c.line);
+  }
+}
+
+// In any other set the text typed (UTF-8) is looked for as the document's bytes, and a hit
+// counts only where it begins a character: not at an odd offset of UTF-16, not on the second
+// byte of a Shift_JIS character.
+TEST_F(FindTest, TextInTheDocumentsSetFoundOnlyWhereACharacterBegins) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    CharacterSet set;
+    std::string typed;
+    int64_t line;
+  } const cases[] = {
+      // U+4142 U+4300: the bytes 41 00 ("A" in UTF-16LE) at offset 1.
+      {"UTF-16LE",
+       std::string("\x42\x41\x00\x43\n\x00"
+                   "A\x00\n\x00",
+                   10),
+       CharacterSet::utf16le, "a", 1},
+      {"UTF-16BE", std::string("\x00\x41\x00\x0a\x00\xe9\x00\x0a", 8), CharacterSet::utf16be,
+       "\\xc3\\xa9", 1},
+      // 83 41 is one character (U+30A1): its 41 is no "A".
+      {"Shift_JIS", "\x83\x41\nA\n", CharacterSet::shiftJis, "a", 1},
+      {"Windows-1251", "abc\n\xc4\xee\xec\n", CharacterSet::cp1251,
+       "\\xd0\\x94\\xd0\\xbe\\xd0\\xbc", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Open(c.bytes);
+    Run("command " + std::to_string(IDM_CHARSETFIRST + static_cast<int>(c.set)));
+    ASSERT_EQ(viewer.document.characterSet, c.set);
+    Find(c.typed);
+    EXPECT_EQ(found(), c.line);
+  }
+}
+
 TEST_F(FindTest, CancelEmptiesTheTextAndFindNextOnlyClearsTheHit) {
   Open(NumberedLines(10, {{4, "XYZ"}}));
   Find("xyz");

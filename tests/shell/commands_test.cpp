@@ -22,11 +22,18 @@ std::map<UINT, int> MenuCommands() {
   std::map<UINT, int> uses;
   const MenuTemplate* menu = FindMenu("FILEMENU");
   if (menu == nullptr) return uses;
-  for (int p = 0; p < menu->popupCount; ++p) {
-    const PopupTemplate& popup = menu->popups[p];
-    for (int i = 0; i < popup.itemCount; ++i) {
-      if ((popup.items[i].flags & MF_SEPARATOR) == 0) ++uses[popup.items[i].id];
+  // A submenu's items are the popup's as well.
+  const auto count = [&](const auto& self, const MenuItemTemplate* items, int n) -> void {
+    for (int i = 0; i < n; ++i) {
+      if ((items[i].flags & MF_POPUP) != 0) {
+        self(self, items[i].items, items[i].itemCount);
+      } else if ((items[i].flags & MF_SEPARATOR) == 0) {
+        ++uses[items[i].id];
+      }
     }
+  };
+  for (int p = 0; p < menu->popupCount; ++p) {
+    count(count, menu->popups[p].items, menu->popups[p].itemCount);
   }
   return uses;
 }

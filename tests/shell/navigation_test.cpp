@@ -347,6 +347,24 @@ TEST_F(Navigation, FollowEndBringsNewLastLinesIntoViewWhenTheEndWasInView) {
   EXPECT_TRUE(RowShows(0, "line 1"));
 }
 
+// A look at the file whose reads fail is no change: the document stays, and no box comes at
+// every tick; once the file reads again, what it gained is shown.
+TEST_F(Navigation, FollowEndKeepsTheDocumentWhileTheFileCannotBeRead) {
+  const std::string path = WriteFile("log.txt", NumberedLines(5));
+  Start("");
+  Run("drop \"" + path + "\"");
+  Run("command 142");
+  Run("fail read 0");
+  EXPECT_FALSE(Has(Run("tick 3"), "messagebox"));
+  EXPECT_EQ(viewer.document.fileLoaded, 1);
+  EXPECT_EQ(viewer.document.lineCount.get(), 5);
+  EXPECT_TRUE(RowShows(0, "line 1"));
+  platform::FailReadsFrom(-1);
+  Append(path, NumberedLines(3, "new"));
+  Run("tick");
+  EXPECT_EQ(viewer.document.lineCount.get(), 8);
+}
+
 TEST_F(Navigation, FollowEndReadsAShrunkOrReplacedFileFromItsStart) {
   const std::string path = WriteFile("log.txt", NumberedLines(200));
   Start(path);

@@ -1,6 +1,6 @@
-// What the user sees of a load (LoadFile): the boxes of the forced-text question and of the
-// buffers that cannot be had, and the wait cursor around the load, the arrow back before a box
-// that says no file could be opened.
+// What the user sees of a load (LoadFile): the Open prompt of a missing file, the boxes of the
+// forced-text question and of the buffers that cannot be had, and the wait cursor around the
+// load, the arrow back before a box that says no file could be opened.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +92,26 @@ TEST_F(Opening, WaitCursorWhileLoadingAndTheArrowBeforeTheBuffersBox) {
   EXPECT_EQ(cursorMessages, (std::vector<UINT>{QVM_WAITCURSOR, QVM_ARROWCURSOR}));
   EXPECT_EQ(Events(), kBuffersBox);
   EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
+}
+
+// A file that cannot be opened: the system's prompt names it and its reason; Retry tries
+// again (the file is there by then), Cancel leaves no document.
+TEST_F(Opening, AMissingFileIsPromptedForAndRetried) {
+  const std::string path = (dir_ / "later.txt").string();
+  session_->Queue("answer cancel");
+  EXPECT_EQ(LoadFile(viewer, path.c_str()), 0);
+  const std::string prompt = Events();
+  EXPECT_NE(prompt.find("buttons=retrycancel text=\"Cannot open the file\\x0a" + path +
+                        "\\x0a\\x0aNo such file or directory.\""),
+            std::string::npos)
+      << prompt;
+  EXPECT_EQ(viewer.document.fileLoaded, 0);
+  EXPECT_EQ(viewer.document.fileHandle, HFILE_ERROR);
+
+  WriteFile("later.txt", "one\n");
+  EXPECT_EQ(LoadFile(viewer, path.c_str()), 1);
+  EXPECT_EQ(Events(), "");  // there now: no prompt
+  EXPECT_EQ(viewer.document.lineCount, 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -152,7 +153,8 @@ const HostileCase kHostileCases[] = {
     {"-leading.txt", [](const std::string& p) { WriteBytes(p, "dash name\n"); }, kOpens | kSearch},
     {"bad\xff\xfe.txt", [](const std::string& p) { WriteBytes(p, "odd name\n"); },
      kOpens | kSearch},
-    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, 0},
+    // A FIFO is read as a pipe: without a writer, an empty spool.
+    {"fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }, kOpens},
     {"directory", [](const std::string& p) { std::filesystem::create_directory(p); }, 0},
     {"loop",
      [](const std::string& p) {
@@ -362,4 +364,44 @@ std::string StormName(const ::testing::TestParamInfo<StormCase>& param) {
 INSTANTIATE_TEST_SUITE_P(Documents, InputStorm, ::testing::ValuesIn(kStormCases), StormName);
 
 }  // namespace
+// A FIFO named as the file whose writer comes later: its lines show as they come; the spool
+// leaves nothing in TMPDIR and never enters the recent files of the profile.
+TEST(PipeAsFile, AFifoIsReadAsItsWriterWrites) {
+  ScratchDir dir;
+  const std::string fifo = dir.Path("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_directory(dir.Path("tmp"));
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string keptTmp = oldTmp != nullptr ? oldTmp : "";
+  setenv("TMPDIR", dir.Path("tmp").c_str(), 1);
+  std::thread writer([&] {
+    usleep(100000);
+    // Not waiting for ever: a reader that has gone leaves the test to fail, not to hang.
+    int fd = -1;
+    for (int i = 0; i < 500 && fd < 0; ++i) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd < 0) usleep(10000);
+    }
+    if (fd < 0) return;
+    const std::string text = "alpha\nbeta\n";
+    if (::write(fd, text.data(), text.size()) < 0) {
+    }
+    ::close(fd);
+  });
+  const RunResult run = RunViewer("state lineCount\nscreen 0 1\nstate documentSize\ncommand 102\n",
+                                  {fifo}, dir.path(), 60);
+  writer.join();
+  if (oldTmp != nullptr) {
+    setenv("TMPDIR", keptTmp.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "lineCount=2\n00| alpha" + std::string(70, ' ') + "|\n01| beta" +
+                            std::string(71, ' ') + "|\ndocumentSize=11\nexit 0\n");
+  EXPECT_TRUE(std::filesystem::is_empty(dir.Path("tmp")));
+  EXPECT_EQ(ReadBytes(dir.Path("quilvane.ini")).find("/dev/fd"), std::string::npos)
+      << ReadBytes(dir.Path("quilvane.ini"));
+}
+
 }  // namespace system_test

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/utf8_text.h"
 #include "tests/terminal/tmux_support.h"
 
 namespace {
@@ -245,6 +246,24 @@ TEST_F(TerminalSystem, MenusOpenByF10AndAltMoveAndChoose) {
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
+// Options' Character Set is a submenu: its item opens it in the popup's place, Left goes back,
+// and a set chosen shows the document in it.
+TEST_F(TerminalSystem, CharacterSetSubmenuShowsTheDocumentInTheSetChosen) {
+  std::ofstream(dir_ + "/latin1.txt", std::ios::binary) << "caf\xE9 cr\xE8me\n";
+  Tmux tmux(kColumns, kRows, Viewer("latin1.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-o", "s"});
+  ASSERT_TRUE(tmux.WaitForText("Windows-1252")) << tmux.Screen();
+  tmux.Keys({"Left"});
+  ASSERT_TRUE(tmux.WaitForText("Hex Display")) << tmux.Screen();
+  tmux.Keys({"Right"});
+  ASSERT_TRUE(tmux.WaitForText("KOI8-R")) << tmux.Screen();
+  tmux.Keys({"t"});  // Latin-1
+  EXPECT_TRUE(tmux.WaitForText("caf\u00e9 cr\u00e8me")) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
 // Follow End runs on the program's timer: lines added to the file come into view by
 // themselves, with no key pressed.
 TEST_F(TerminalSystem, FollowEndShowsLinesAddedToTheFile) {
@@ -458,13 +477,21 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
   // first: two per wide character, none for the mark.
   const std::string first = "wide \u754C\u4E2D then e\u0301 marked",
                     second = "wide XXXX then e marked";
+  // A mark on a control byte goes onto the byte's OEM glyph.
   std::ofstream(dir_ + "/utf8.txt", std::ios::binary) << "\xEF\xBB\xBF" << first << "\n"
-                                                      << second << "\n";
+                                                      << second << "\n"
+                                                      << "\x01\u0301 smile\n"
+                                                      << "c1 \xC2\x9B"
+                                                         "31m red\n";
   struct Case {
     std::string environment, shown;  // shown: the first line as the pane has it
+    std::string third, fourth;
   };
-  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks.
-  const Case cases[] = {{"", first}, {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked"}};
+  // Outside UTF-8 a wide character is '?' and a blank and a character shows without marks. A C1
+  // control (U+009B, the CSI) is shown, never obeyed.
+  const Case cases[] = {
+      {"", first, "\u263A\u0301 smile", "c1 \uFFFD31m red"},
+      {"env LANG=C LC_ALL=C ", "wide ? ?  then e marked", " smile", "c1 ?31m red"}};
   const auto blanksAfter = [](const std::string& row, size_t from) {
     size_t n = 0;
     while (from + n < row.size() && row[from + n] == ' ') ++n;
@@ -478,7 +505,9 @@ TEST_F(TerminalSystem, Utf8DocumentShowsWideCharactersAndMarks) {
       if (l.size() < 3) return false;
       const size_t at = l[1].find(c.shown);
       return at != std::string::npos && l[2].find(second) == at &&
-             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size());
+             blanksAfter(l[1], at + c.shown.size()) == blanksAfter(l[2], at + second.size()) &&
+             l.size() > 4 && l[3].find(c.third) != std::string::npos &&
+             l[4].find(c.fourth) != std::string::npos;
     })) << tmux.Screen();
     tmux.Keys({"Escape"});
     EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
@@ -639,6 +668,364 @@ TEST_F(TerminalSystem, CtrlZAndFgGiveBackAndTakeAgain) {
   EXPECT_FALSE(a.empty());
   EXPECT_EQ(a, s);
   EXPECT_EQ(a, b);
+}
+
+// The viewer's process under the pane's shell.
+int ViewerPid(Tmux& tmux) {
+  const std::string shell = tmux.Format("#{pane_pid}");
+  FILE* pipe = popen(("pgrep -P " + shell).c_str(), "r");
+  int viewer = 0;
+  if (std::fscanf(pipe, "%d", &viewer) != 1) viewer = 0;
+  pclose(pipe);
+  return viewer;
+}
+
+// A pipe whose reader went away is no end; every signal that ends the program gives the
+// terminal back first.
+TEST_F(TerminalSystem, EverySignalThatEndsTheProgramGivesTheTerminalBack) {
+  struct Case {
+    int sig;
+    std::string exit;
+  };
+  for (const Case& c : {Case{SIGUSR1, "exit=138"}, Case{SIGALRM, "exit=142"},
+                        Case{SIGUSR2, "exit=140"}, Case{SIGRTMIN + 2, "exit="}}) {
+    SCOPED_TRACE(c.sig);
+    Tmux tmux(kColumns, kRows,
+              "sh -c 'echo MARKER; " + Bare("lines.txt") + "; echo exit=$?; sleep 60'", dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    const int viewer = ViewerPid(tmux);
+    ASSERT_GT(viewer, 0);
+    ASSERT_EQ(kill(viewer, SIGPIPE), 0);
+    usleep(200000);
+    tmux.Keys({"PageDown"});
+    EXPECT_TRUE(tmux.WaitForText("line 021")) << "SIGPIPE is no end\n" << tmux.Screen();
+    ASSERT_EQ(kill(viewer, c.sig), 0);
+    ASSERT_TRUE(tmux.WaitForText(c.exit)) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText("MARKER")) << tmux.Screen();
+    EXPECT_EQ(tmux.Format("#{cursor_flag} #{alternate_on} #{mouse_any_flag}"), "1 0 0");
+  }
+}
+
+// A file of long lines, so that one page is a large copy.
+void WriteLongLines(const std::string& path, int lines, int length) {
+  std::ofstream out(path, std::ios::binary);
+  for (int i = 0; i < lines; ++i)
+    out << "long " << i << " " << std::string(static_cast<size_t>(length), 'a' + i % 26) << "\n";
+}
+
+// A desktop clipboard tool that ends without reading: the write to it fails, and the copy still
+// reaches the terminal's clipboard escape (a page of about 80 KB).
+TEST_F(TerminalSystem, AClipboardToolThatEndsAtOnceLeavesTheCopyToTheEscape) {
+  WriteLongLines(dir_ + "/long.txt", 40, 3500);
+  std::filesystem::create_directory(dir_ + "/bin");
+  std::ofstream(dir_ + "/bin/xclip") << "#!/bin/sh\nexit 1\n";
+  std::filesystem::permissions(dir_ + "/bin/xclip", std::filesystem::perms::owner_all);
+  Tmux tmux(kColumns, kRows,
+            "sh -c 'PATH=" + dir_ + "/bin:$PATH DISPLAY=:99 " + Bare("long.txt") +
+                "; echo exit=$?; sleep 60'",
+            dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-c", "p"});
+  std::string buffer;
+  for (int i = 0; i < 200 && buffer.size() < 78000; ++i) {
+    buffer = tmux.Buffer();
+    if (buffer.size() < 78000) usleep(20000);
+  }
+  EXPECT_EQ(buffer.substr(0, 7), "long 0 ");
+  EXPECT_NE(buffer.find("long 20 "), std::string::npos);
+  EXPECT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+// A copy too large for a clipboard escape is not sent; the user is told why.
+TEST_F(TerminalSystem, ACopyTooLargeForTheTerminalsClipboardIsSaidSo) {
+  WriteLongLines(dir_ + "/long.txt", 40, 6000);
+  Tmux tmux(
+      kColumns, kRows,
+      "sh -c 'env -u DISPLAY -u WAYLAND_DISPLAY " + Bare("long.txt") + "; echo exit=$?; sleep 60'",
+      dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"M-c", "p"});
+  EXPECT_TRUE(tmux.WaitForText("too large for the terminal's clipboard")) << tmux.Screen();
+  EXPECT_EQ(tmux.Buffer(), "");
+  tmux.Keys({"Enter"});
+  EscapeAfterWork(tmux);
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+// An escape sequence whose bytes arrive apart (a slow link) is still one key; an Esc alone
+// ends the program once the wait for a sequence is over.
+TEST_F(TerminalSystem, AnEscapeSequenceArrivingInPiecesIsOneKey) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Bytes("\x1b");
+  usleep(120000);
+  tmux.Bytes("[6~");  // Page Down
+  EXPECT_TRUE(tmux.WaitForText("line 021")) << tmux.Screen();
+  EXPECT_FALSE(tmux.WaitForText("exit=", 500)) << tmux.Screen();
+  tmux.Bytes("\x1b");
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+}
+
+// Terminals that pad their sequences, that have no alternate screen, that cannot place the
+// cursor.
+TEST_F(TerminalSystem, PaddedTerminalsDrawWithoutThePadding) {
+  const std::vector<std::string> expected = ScreenRows(Headless("screen\n", "lines.txt"));
+  for (const std::string term : {"vt100", "vt102", "vt220", "wsvt25"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux(kColumns, kRows, "env TERM=" + term + " " + Viewer("lines.txt"), dir_);
+    EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& pane) {
+      return HasMenuBar(pane) && ClientRows(pane) == expected;
+    })) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("$<"), std::string::npos) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
+TEST_F(TerminalSystem, WithoutAnAlternateScreenTheLastFrameIsCleared) {
+  for (const std::string term : {"linux", "vt100", "ansi"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux(kColumns, kRows, "env TERM=" + term + " " + Viewer("lines.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitForText("line 005")) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    ASSERT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("line 005"), std::string::npos) << tmux.Screen();
+    EXPECT_EQ(tmux.Lines()[0], "exit=0") << tmux.Screen();
+  }
+}
+
+TEST_F(TerminalSystem, ATerminalThatCannotPlaceTheCursorIsRefused) {
+  const std::string out = Capture("timeout 10 script -qec 'env TERM=dumb timeout 5 " +
+                                  Bare("lines.txt") + "; echo exit=$?' /dev/null </dev/null 2>&1");
+  EXPECT_NE(out.find("cannot place the cursor"), std::string::npos) << out;
+  EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b["), std::string::npos) << "nothing full-screen is written";
+}
+
+// Emoji sequences whose width terminals judge differently: after a Page Down the pane shows
+// the in-memory display's cells, nothing left over from the page before.
+TEST_F(TerminalSystem, EmojiSequencesLeaveNoStaleCells) {
+  {
+    std::ofstream out(dir_ + "/emoji.txt", std::ios::binary);
+    out << "\xEF\xBB\xBF";
+    for (int i = 0; i < kClientRows; ++i) out << std::string(kClientColumns - 1, 'x') << "\n";
+    const char* const clusters[] = {"\U0001F468\u200D\U0001F469\u200D\U0001F467",
+                                    "\U0001F44D\U0001F3FD", "\u2764\uFE0F", "\U0001F1E9\U0001F1EA",
+                                    "e\u0301"};
+    for (int i = 0; i < 60; ++i) out << clusters[i % 5] << " item " << i << " end\n";
+  }
+  // The report's row as the terminal is given it: cells' characters, a wide one's right half
+  // nothing, joiners left out.
+  const auto asWritten = [](const std::string& row) {
+    std::string out;
+    for (size_t i = 0; i < row.size(); ++i) {
+      if (row.compare(i, 2, "\\+") == 0) {
+        ++i;
+      } else if (row.compare(i, 3, "\\u{") == 0) {
+        const size_t end = row.find('}', i);
+        std::istringstream in(row.substr(i + 3, end - i - 3));
+        for (std::string code; std::getline(in, code, '+');) {
+          const auto c = static_cast<char32_t>(std::stoul(code, nullptr, 16));
+          if (c != 0x200D) platform::AppendUtf8(&out, c);
+        }
+        i = end;
+      } else {
+        out += row[i];
+      }
+    }
+    return out;
+  };
+  std::vector<std::string> expected;
+  for (const std::string& row : ScreenRows(Headless("key PageDown\nscreen\n", "emoji.txt")))
+    expected.push_back(asWritten(row));
+  ASSERT_NE(expected[1].find("item 0 end"), std::string::npos) << expected[1];
+  // The pane's client rows: the scroll bar's character (the last) taken off.
+  const auto client = [](const std::vector<std::string>& pane) {
+    std::vector<std::string> rows;
+    for (int r = 1; r <= kClientRows && r < static_cast<int>(pane.size()); ++r) {
+      std::string row = pane[static_cast<size_t>(r)];
+      size_t last = row.size();
+      while (last > 0 && (static_cast<unsigned char>(row[last - 1]) & 0xC0) == 0x80) --last;
+      if (last > 0) --last;
+      row.resize(last);
+      while (!row.empty() && row.back() == ' ') row.pop_back();
+      rows.push_back(row);
+    }
+    return rows;
+  };
+  for (const std::string term : {"screen-256color", "xterm-256color", "tmux-256color"}) {
+    SCOPED_TRACE(term);
+    Tmux tmux(kColumns, kRows, "env TERM=" + term + " " + Viewer("emoji.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Keys({"PageDown"});
+    EXPECT_TRUE(tmux.WaitFor([&](const std::vector<std::string>& pane) {
+      return client(pane) == expected;
+    })) << tmux.Screen();
+    const std::vector<std::string> pane = tmux.Lines();
+    for (int r = 1; r <= kClientRows; ++r) {
+      const std::string& row = pane[static_cast<size_t>(r)];
+      EXPECT_TRUE(row.size() > 3 && (row.substr(row.size() - 3) == "\u2591" ||
+                                     row.substr(row.size() - 3) == "\u2588" ||
+                                     row.substr(row.size() - 3) == "\u25B2" ||
+                                     row.substr(row.size() - 3) == "\u25BC"))
+          << "the bar alone in the last column: " << row;
+    }
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
+// A display that is named but cannot be reached: the terminal instead, with a note at exit;
+// without a terminal, a message and no abort.
+TEST_F(TerminalSystem, AnUnreachableDisplayFallsBackToTheTerminal) {
+  const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  for (const std::string display :
+       {"DISPLAY=:987", "WAYLAND_DISPLAY=wayland-987", "DISPLAY=localhost:987"}) {
+    SCOPED_TRACE(display);
+    Tmux tmux(kColumns, kRows,
+              "sh -c '" + unset + display + " " + kProgram + " " + dir_ +
+                  "/lines.txt; echo exit=$?; sleep 60'",
+              dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText("could not be reached; ran in the terminal")) << tmux.Screen();
+    const std::string out = Capture(unset + display + " " + kProgram + " " + dir_ +
+                                    "/lines.txt </dev/null 2>&1 >/dev/null; echo exit=$?");
+    EXPECT_NE(out.find("cannot be reached"), std::string::npos) << out;
+    EXPECT_NE(out.find("exit=1"), std::string::npos) << out;
+  }
+}
+
+// Standard input that is a pipe, and a pipe named as the file, are shown as they come, with
+// the keys from the terminal.
+TEST_F(TerminalSystem, PipesAreShownAsTheyCome) {
+  struct Case {
+    std::string command, shown;
+  };
+  const std::string unset = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+  const Case cases[] = {
+      {"printf \"alpha\\nbeta\\n\" | " + unset + kProgram, "beta"},
+      {"printf \"alpha\\nbeta\\n\" | " + kProgram + " --terminal -", "beta"},
+      {kProgram + " --terminal <(seq 1000000)", " 22"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Tmux tmux(kColumns, kRows, "bash -c '" + c.command + "; echo exit=$?; sleep 60'", dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    EXPECT_TRUE(tmux.WaitForText(c.shown)) << tmux.Screen();
+    EscapeAfterWork(tmux);
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+  // A slow writer: its first lines at once, the keys meanwhile, the rest as it comes (Follow
+  // End is on while the pipe is open); the whole of a big pipe is counted.
+  Tmux tmux(kColumns, kRows,
+            "bash -c '(echo first; sleep 3; echo second) | " + kProgram + " --terminal" +
+                "; echo exit=$?; sleep 60'",
+            dir_);
+  ASSERT_TRUE(tmux.WaitForText("first", 2000)) << tmux.Screen();
+  tmux.Keys({"M-o"});
+  EXPECT_TRUE(tmux.WaitForText("\u221A Follow End", 1000)) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("second")) << tmux.Screen();
+  // The pipe has ended: so has Follow End.
+  bool followed = true;
+  for (int i = 0; i < 30 && followed; ++i) {
+    usleep(100000);
+    tmux.Keys({"M-o"});
+    ASSERT_TRUE(tmux.WaitForText("Follow End", 1000)) << tmux.Screen();
+    followed = tmux.Screen().find("\u221A Follow End") != std::string::npos;
+    tmux.Keys({"Escape"});
+    ASSERT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+      for (const std::string& row : l)
+        if (row.find("Follow End") != std::string::npos) return false;
+      return true;
+    })) << tmux.Screen();
+  }
+  EXPECT_FALSE(followed) << tmux.Screen();
+  tmux.Keys({"Escape"});
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+
+  Tmux big(kColumns, kRows,
+           "bash -c '" + kProgram + " --terminal <(seq 1000000); echo exit=$?; sleep 60'", dir_);
+  ASSERT_TRUE(big.WaitFor(HasMenuBar)) << big.Screen();
+  big.Keys({"End"});
+  EXPECT_TRUE(big.WaitForText(" 1000000 ", 15000)) << big.Screen();
+}
+
+// Marking with the mouse: the pane shows the block Copy takes, while dragging down (the press
+// line up to the one before the pointer) and at once after the release, either way.
+TEST_F(TerminalSystem, TheMarkedBlockShowsAsItIsWhileDraggingAndAfter) {
+  // Which of lines 000..009 the pane shows in the selection's colours (white on black).
+  const auto highlighted = [](Tmux& tmux) {
+    std::string lines;
+    for (const std::string& row : tmux.StyledLines()) {
+      for (int i = 0; i < 10; ++i) {
+        const std::string text = "line 00" + std::to_string(i);
+        if (row.find(text) != std::string::npos && ColoursAt(row, text) == std::make_pair(231, 16))
+          lines += std::to_string(i);
+      }
+    }
+    return lines;
+  };
+  const auto waitFor = [&](Tmux& tmux, const std::string& want) {
+    std::string got;
+    for (int i = 0; i < 150 && got != want; ++i) {
+      got = highlighted(tmux);
+      if (got != want) usleep(20000);
+    }
+    return got;
+  };
+  struct Case {
+    std::string press, drag, release, whileDragging, after;
+  };
+  // Rows one-based in the reports: row 4 is the client's third row, line 002.
+  const Case cases[] = {
+      {"\x1b[<0;5;4M", "\x1b[<32;5;7M", "\x1b[<0;5;7m", "234", "234"},
+      {"\x1b[<0;5;9M", "\x1b[<32;5;6M", "\x1b[<0;5;6m", "", "456"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.after);
+    Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Bytes(c.press);
+    tmux.Bytes(c.drag);
+    EXPECT_EQ(waitFor(tmux, c.whileDragging), c.whileDragging);
+    tmux.Bytes(c.release);
+    EXPECT_EQ(waitFor(tmux, c.after), c.after);
+    tmux.Keys({"Escape"});
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+  }
+}
+
+// The pager's keys in the terminal: j a line, Space a page, $ and Ctrl+Home sideways, q quits.
+TEST_F(TerminalSystem, PagerKeysMoveAndQuit) {
+  Tmux tmux(kColumns, kRows, Viewer("lines.txt"), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Type("j");
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() > 1 && l[1].find("line 001") != std::string::npos;
+  })) << tmux.Screen();
+  tmux.Type(" ");
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    return l.size() > 1 && l[1].find("line 022") != std::string::npos;
+  })) << tmux.Screen();
+  // Line 028 is the page's longest: its end comes to the right edge, beside the bar.
+  const auto atTheEdge = [](const std::vector<std::string>& l) {
+    for (const std::string& row : l)
+      if (row.size() > 3 && row.substr(0, row.size() - 3).ends_with("far right edge")) return true;
+    return false;
+  };
+  tmux.Type("$");
+  EXPECT_TRUE(tmux.WaitFor(atTheEdge)) << tmux.Screen();
+  tmux.Keys({"C-Home"});
+  EXPECT_TRUE(tmux.WaitForText(" line 028: the quick")) << tmux.Screen();
+  tmux.Keys({"C-End"});
+  EXPECT_TRUE(tmux.WaitFor(atTheEdge)) << tmux.Screen();
+  tmux.Type("0q");
+  EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
 }  // namespace
