@@ -83,19 +83,27 @@ instructions() {  # what, expected exit code, expected lines, command...
   check "$what (callgrind)" "$code" "$lines" "$rc" "$tmp/out"
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/log" | tail -n 1
 }
-# Median wall-clock milliseconds of five runs.
-millis() {  # what, expected exit code, expected lines, command...
-  local what=$1 code=$2 lines=$3 times=() start end rc
-  shift 3
+# Wall-clock milliseconds of the viewer's run and the reference's, five of each taken in turns
+# (A B A B ...), so that a change in the machine's load or the cache between them falls on
+# both alike: the medians go to vms and rms. The commands are the arrays cmd_a and cmd_b.
+interleaved() {  # what A, code A, lines A, what B, code B, lines B
+  local a=() b=() start end rc
   for _ in 1 2 3 4 5; do
     rc=0
     start=$(date +%s%N)
-    "$@" >"$tmp/out" 2>/dev/null || rc=$?
+    "${cmd_a[@]}" >"$tmp/out" 2>/dev/null || rc=$?
     end=$(date +%s%N)
-    check "$what (timed)" "$code" "$lines" "$rc" "$tmp/out"
-    times+=($(((end - start) / 1000000)))
+    check "$1 (timed)" "$2" "$3" "$rc" "$tmp/out"
+    a+=($(((end - start) / 1000000)))
+    rc=0
+    start=$(date +%s%N)
+    "${cmd_b[@]}" >"$tmp/out" 2>/dev/null || rc=$?
+    end=$(date +%s%N)
+    check "$4 (timed)" "$5" "$6" "$rc" "$tmp/out"
+    b+=($(((end - start) / 1000000)))
   done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n 3p
+  vms=$(printf '%s\n' "${a[@]}" | sort -n | sed -n 3p)
+  rms=$(printf '%s\n' "${b[@]}" | sort -n | sed -n 3p)
 }
 # Peak resident kilobytes of one run.
 peak() {  # what, expected lines, command...
@@ -207,8 +215,8 @@ for name in text3m lf3m; do
   shown=$(painted "$(lines_in "$f")" "$(line_of "$f" 0)")
   v=$(viewer_cost "load $name" "$script" "$f" "$shown" "$scripts/load.qvs" "$data/empty.txt")
   r=$(reference_cost "wc -l on $name" "$f" "$data/empty.txt" 0 wc -l)
-  vms=$(millis "load $name" 0 "$shown" run_viewer "$script" "$f")
-  rms=$(millis "wc -l on $name" 0 "" wc -l "$f")
+  cmd_a=(run_viewer "$script" "$f") cmd_b=(wc -l "$f")
+  interleaved "load $name" 0 "$shown" "wc -l on $name" 0 ""
   row "load $name (vs wc -l)" "$v" "$r" "$bytes" "≤ 1.0" "$vms" "$rms"
 done
 
@@ -227,8 +235,8 @@ for kind in fold exact; do
   v=$(viewer_cost "find ($kind)" "$script" "$f" "$shown" "$script" "$data/empty.txt" \
     "$(printf '%s\n%s' "$notfound" "$blank")")
   r=$(reference_cost "grep ${options[*]}" "$f" "$data/empty.txt" 1 grep "${options[@]}" ZQXJZQXJQ)
-  vms=$(millis "find ($kind)" 0 "$shown" run_viewer "$script" "$f")
-  rms=$(millis "grep ${options[*]}" 1 "0" grep "${options[@]}" ZQXJZQXJQ "$f")
+  cmd_a=(run_viewer "$script" "$f") cmd_b=(grep "${options[@]}" ZQXJZQXJQ "$f")
+  interleaved "find ($kind)" 0 "$shown" "grep ${options[*]}" 1 "0"
   row "$work" "$v" "$r" "$bytes" "≤ 1.0" "$vms" "$rms"
 done
 
@@ -238,8 +246,8 @@ shown=$(painted $(((bytes + 15) / 16)) "$(hex_row "$f" $((bytes - 16)))")
 v=$(viewer_cost "hex Page Down" "$scripts/hexpages.qvs" "$f" "$shown" "$scripts/hexpages.qvs" \
   "$data/empty.bin")
 r=$(reference_cost "xxd" "$f" "$data/empty.bin" 0 xxd)
-vms=$(millis "hex Page Down" 0 "$shown" run_viewer "$scripts/hexpages.qvs" "$f")
-rms=$(millis "xxd" 0 "" xxd "$f")
+cmd_a=(run_viewer "$scripts/hexpages.qvs" "$f") cmd_b=(xxd "$f")
+interleaved "hex Page Down" 0 "$shown" "xxd" 0 ""
 row "hex Page Down to the end (vs xxd)" "$v" "$r" "$bytes" "≤ 0.15" "$vms" "$rms"
 
 f=$data/utf8text1m.txt
@@ -251,8 +259,8 @@ utf8=$(($(urun "UTF-8 pages" "$scripts/textpages.qvs" "$(printf 'characterSet=ut
   $(urun "UTF-8 load" "$scripts/textload.qvs" "$(printf 'characterSet=utf8\ntopLine=0')")))
 oem=$(($(urun "OEM pages" "$scripts/oempages.qvs" "$(printf 'characterSet=oem\ntopLine=9300')") -
   $(urun "OEM load" "$scripts/oemload.qvs" "$(printf 'characterSet=oem\ntopLine=0')")))
-vms=$(millis "UTF-8 pages" 0 "characterSet=utf8" run_viewer "$scripts/textpages.qvs" "$f")
-rms=$(millis "OEM pages" 0 "characterSet=oem" run_viewer "$scripts/oempages.qvs" "$f")
+cmd_a=(run_viewer "$scripts/textpages.qvs" "$f") cmd_b=(run_viewer "$scripts/oempages.qvs" "$f")
+interleaved "UTF-8 pages" 0 "characterSet=utf8" "OEM pages" 0 "characterSet=oem"
 row "UTF-8 text Page Down (vs the same pages as OEM)" "$utf8" "$oem" "$bytes" "≤ 1.5" "$vms" "$rms"
 
 # The same on generated text, 30 % of its characters beyond ASCII (Latin, Cyrillic, CJK).
@@ -342,8 +350,8 @@ for name in text lf; do
   r=$(reference_cost "wc -l on ${name}16m" "$f16" "$data/empty.txt" 0 wc -l)
   shown=$(printf 'lineCount=%s\n%s' "$(awk 'END { print NR }' "$f1g")" \
     "$(shows "$f1g" "$(line_of "$f1g" 0)")")
-  vms=$(millis "count ${name}1g" 0 "$shown" run_viewer "$scripts/count.qvs" "$f1g")
-  rms=$(millis "wc -l on ${name}1g" 0 "" wc -l "$f1g")
+  cmd_a=(run_viewer "$scripts/count.qvs" "$f1g") cmd_b=(wc -l "$f1g")
+  interleaved "count ${name}1g" 0 "$shown" "wc -l on ${name}1g" 0 ""
   wrow "count ${name}1g (vs wc -l)" "$v" "$r" "$(stat -c %s "$f16")" "≤ 1.0" "$vms" "$rms"
 done
 
@@ -362,6 +370,37 @@ downcost=$(wrun "End, Page Up, Page Down on text1g" "$scripts/endupdown.qvs" "$f
 endcost=$((endcost - endload))
 pagecost=$((downcost - upcost))
 endratio=$(awk -v e="$endcost" -v p="$pagecost" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }')
+
+# Before the count: wall clock from open, five runs of each in turns. End at the first look for
+# input (`hold` carries it out while the count is at its first window, and the held `close`
+# ends the program once the last page is shown) against the first paint alone; a first Find
+# near the end (a line's number, which nothing else holds), started the same way, against one
+# pass of the file, `cat FILE >/dev/null` (the run goes on until the count has ended); and the
+# bytes that run reads, all its reads counted (strace).
+printf "hold 3\nkey End\nstate farTop\nclose\n" >"$scripts/endbeforecount.qvs"
+lastline=$(($(stat -c %s "$f") - $(tail -n 1 "$f" | wc -c)))
+cmd_a=(run_viewer "$scripts/endbeforecount.qvs" "$f") cmd_b=(run_viewer "$scripts/firstpaint.qvs" "$f")
+held=$(($(head -c 32768 "$f" | tr -cd '\n' | wc -c) + 1))
+interleaved "End before the count on text1g" 0 "farTop=$lastline" "first paint of text1g" 0 \
+  "$(painted "$held" "$(line_of "$f" 0)")"
+early=("End on text1g before its count: $vms ms from open, first paint $rms ms; ratio" \
+  "$(awk -v e="$vms" -v p="$rms" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }') (goal ≤ 2, and" \
+  "≤ 10 ms more than the first paint).")
+needle="$((lines - 100)): "
+foundline=$(($(grep -n -m 1 -F -- "$needle" "$f" | cut -d: -f1) - 1))
+printf 'hold 3\ncommand 106\nsettext 401 "%s"\nclick 1\nstate foundLine\n' "$needle" \
+  >"$scripts/findnearend.qvs"
+cmd_a=(run_viewer "$scripts/findnearend.qvs" "$f") cmd_b=(sh -c 'cat "$1" >/dev/null' sh "$f")
+interleaved "first Find near the end of text1g" 0 "foundLine=$foundline" "cat text1g" 0 ""
+strace -f -e trace=read,pread64 -o "$tmp/strace" "$viewer" --headless --module "$data/quilvane" \
+  --script "$scripts/findnearend.qvs" -- "$f" >"$tmp/out"
+check "first Find near the end of text1g (strace)" 0 "foundLine=$foundline" 0 "$tmp/out"
+readbytes=$(awk -F'= ' '/read(64)?\(/ && $NF ~ /^[0-9]+/ { s += $NF } END { printf "%d", s }' \
+  "$tmp/strace")
+early+=("First Find near the end of text1g from open: $vms ms, cat $rms ms; ratio" \
+  "$(awk -v v="$vms" -v r="$rms" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') (goal ≤ 1.2);" \
+  "bytes read $readbytes, $(awk -v b="$readbytes" -v s="$(stat -c %s "$f")" \
+    'BEGIN { printf "%.2f", b / s }') of its size (goal ≤ 1.2).")
 
 # Misses through the whole file: the find's instructions beyond the load's, per byte of 16 MiB;
 # the reference grep on the same file less grep on an empty one, comparing bytes (LC_ALL=C) as
@@ -394,11 +433,14 @@ for name in text16m.txt binary16m.bin; do
         "${options[@]}" -- "$needle")
       # Timed on 16 MiB: in automation mode a search long enough to show its progress takes
       # the script's next line as input, so the 1 GiB runs cannot be scripted this way yet.
-      vms=$(millis "miss ($mode) in $name" 0 "$shown" run_viewer "$script" "$f")
-      rms=$(LC_ALL=C millis "grep ${options[*]} on $name" 1 "0" grep "${options[@]}" -- \
-        "$needle" "$f")
-      wrow "miss in ${name%%16m*}, ${#needle} bytes, $mode (vs grep ${options[*]})" "$v" "$r" \
-        "$bytes" "≤ 1.0" "$vms" "$rms"
+      cmd_a=(run_viewer "$script" "$f") cmd_b=(env LC_ALL=C grep "${options[@]}" -- "$needle" "$f")
+      interleaved "miss ($mode) in $name" 0 "$shown" "grep ${options[*]} on $name" 1 "0"
+      # Without the load: the search alone, as a Find on a counted document costs. With it:
+      # the whole run less the same run on an empty file, as grep's figure is its whole run.
+      wrow "miss in ${name%%16m*}, ${#needle} bytes, $mode, without the load (vs grep ${options[*]})" \
+        "$v" "$r" "$bytes" "≤ 1.0" "$vms" "$rms"
+      wrow "miss in ${name%%16m*}, ${#needle} bytes, $mode, with the load (vs grep ${options[*]})" \
+        "$((missed - none))" "$r" "$bytes" "≤ 1.0" "$vms" "$rms"
     done
   done
 done
@@ -519,6 +561,8 @@ echo
 echo "First paint: ${firstpaint[0]}; ${firstpaint[1]} (goal ≤ 2 each)."
 echo "End on text1g ($lines lines) once counted: $endcost instructions, one Page Down before the" \
   "end: $pagecost; ratio $endratio (goal ≤ 10)."
+echo "${early[@]:0:3}"
+echo "${early[@]:3}"
 echo "Peak memory: 8 GiB sparse file $sparse8 KiB, text1g $lines13 KiB: $((sparse8 - small)) and" \
   "$((lines13 - small)) KiB over the 1 KB file (goal ≤ 1024)."
 echo
@@ -534,3 +578,4 @@ echo
 echo "| Terminal work | bytes | goal |"
 echo "|---|---|---|"
 bash "$top/bench/terminal_bytes.sh" "$viewer" "$data/text3m.txt"
+bash "$top/bench/terminal_count.sh" "$viewer" "$data/text1g.txt" "$data/small1k.txt"

@@ -36,6 +36,8 @@ bool EscapePressed(HWND window, std::vector<MSG>* kept) {
 }
 
 uint16_t CountToEnd(HWND window, Document& doc) {
+  // A count that Esc stopped goes on from where it stood.
+  ResumeCount(doc);
   if (doc.window.countDone == 1) return 1;
   if (window == nullptr) {
     CountRest(doc);
@@ -52,7 +54,6 @@ uint16_t CountToEnd(HWND window, Document& doc) {
       break;
     }
   }
-  if (stopped) doc.window.countStopped = 1;
   SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
   SendMessage(window, QVM_ARROWCURSOR, 0, 0);
   for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);

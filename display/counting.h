@@ -17,8 +17,9 @@ inline constexpr uint64_t kCountStepBlocks = 256;  // 4 MB a step
 void CountInBackground(HWND window, Document& doc);
 void CountStepMessage(HWND window, Document& doc, WPARAM generation);  // QVM_COUNTSTEP
 // Counts the rest now, with the wait cursor and the progress, for what needs the whole
-// document (End, Find, printing to the end). Esc stops the count: the document is then the
-// lines counted. Answers 1 when the count reached the end, 0 when it was stopped.
+// document (End, Find, Go To, printing to the end); a count that Esc stopped before goes on
+// from where it stood. Esc stops the count: the document is then the lines counted. Answers 1
+// when the count reached the end, 0 when it was stopped.
 uint16_t CountToEnd(HWND window, Document& doc);
 // For work that Esc stops (the count, a search): whether an Esc was typed to window. The other
 // characters typed meanwhile are taken out of the queue into kept, in order, to be posted

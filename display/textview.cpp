@@ -12,6 +12,7 @@
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
+#include "fileaccess/linefind.h"
 #include "fileaccess/scan.h"
 #include "state/hexrows.h"
 
@@ -236,10 +237,9 @@ bool DocumentEndsUnended(Document& doc) {
 // the horizontal range (its cells and the column after them, the LF's, which the document's
 // unended last line has not). Outside OEM a row's characters go to buffer as char32_t, `size`
 // of them.
-int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options, int x, int y,
-                const uint8_t* address, int32_t length, int64_t first, uint8_t* buffer,
-                uint32_t cells, CharacterSet set, bool skipBom, int size, bool unended) {
-  const LineBytes line = RowLine(doc, address, length);
+int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
+                const LineBytes& line, int64_t first, uint8_t* buffer, uint32_t cells,
+                CharacterSet set, bool skipBom, int size, bool unended) {
   // A UTF-8 line of ASCII alone shows as its bytes do in the OEM set: drawn as bytes.
   const bool ascii = set == CharacterSet::utf8 && !line.goesOn && line.held != nullptr &&
                      AsciiPrefix(line.held, line.heldLength) == line.heldLength;
@@ -279,6 +279,38 @@ int64_t DrawRow(HDC dc, Document& doc, View& view, const DisplayOptions& options
   return unended ? width : width + 1;
 }
 
+// A page whose line numbers are not known yet: each row's line starts after the LF that ends
+// the one before, found by reading on from it; no row is marked or found, as both go by number.
+void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& options, HDC dc,
+                  const PAINTSTRUCT& paint) {
+  const uint32_t cells = ShownCells(view);
+  const int64_t first = std::max<int64_t>(view.firstColumn - 1, 0);
+  const CharacterSet set = doc.characterSet;
+  const int characters = static_cast<int>(cells) * 4;
+  std::vector<uint8_t> buffer(
+      set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
+  display_rows::NoteUpdateRect(window, view, paint);
+  const int x = view.charWidth * static_cast<int>(1 - view.firstColumn + first);
+  display_rows::SetLineColors(dc, view, false);
+  int64_t widest = view.maxLineWidth;
+  int64_t at = view.farTop;
+  for (int row = 0; row < view.pageLines && at >= 0; ++row) {
+    LineBytes line;
+    line.document = &doc;
+    line.goesOn = true;
+    line.next = at;
+    const int64_t width = DrawRow(dc, view, options, x, row * view.lineHeight, line, first,
+                                  buffer.data(), cells, set, at == 0, characters, false);
+    if (doc.lineBreakText == 1) widest = std::max(widest, width);
+    at = NextLineStart(doc, at);
+  }
+  if (widest > view.maxLineWidth) WidenColumns(window, view, widest);
+  view.paintFailed = false;
+  view.foundLineOnScreen = false;
+  view.vScrollPos = view.maxVScrollPos;
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+}
+
 }  // namespace
 
 void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& options,
@@ -299,6 +331,13 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     view.firstPaintDone = 1;
     FillUpdateRect(window, view, dc, paint.rcPaint);
 
+    if (view.farTop >= 0) {
+      // The count has not reached the top line: the rows follow one another from its offset.
+      PaintFarRows(window, doc, view, options, dc, paint);
+      ValidateRect(window, nullptr);
+      EndPaint(window, &paint);
+      return;
+    }
     LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(doc, view.targetTopLine);
@@ -345,9 +384,10 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         const uint8_t* address =
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width = DrawRow(dc, doc, view, options, x, row * view.lineHeight, address,
-                                      length, first, lineBuffer, cells, set, line == LineNumber(0),
-                                      characters, lastUnended && line + 1 == lineCount);
+        const int64_t width =
+            DrawRow(dc, view, options, x, row * view.lineHeight, RowLine(doc, address, length),
+                    first, lineBuffer, cells, set, line == LineNumber(0), characters,
+                    lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         NoteLineWidth(view, line, textLines ? width : 0);
         if (view.highlightFound == 1 && line == view.foundLine) {

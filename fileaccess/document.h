@@ -20,6 +20,10 @@ struct LineCount {
   uint64_t countedBytes = 0;     // bytes of the document counted so far
   WPARAM generation = 0;         // one more for every count begun
   bool countedEndsLine = false;  // the counted bytes end with an LF (an LF unit in UTF-16)
+  // Where a count that Esc stopped stood, so that it can go on from there: the bytes of its
+  // whole blocks and whether they end with an LF. 0 while no stopped count waits.
+  uint64_t pausedBytes = 0;
+  bool pausedEndsLine = false;
 };
 
 struct Document {

@@ -201,6 +201,8 @@ void StartCount(Document& doc) {
   ++doc.count.generation;
   doc.count.countedBytes = 0;
   doc.count.countedEndsLine = false;
+  doc.count.pausedBytes = 0;
+  doc.count.pausedEndsLine = false;
   doc.count.buffer.resize(kCountReadBlocks * kBlockSize);
   doc.index.blocks = 0;
   doc.index.total = 0;
@@ -244,6 +246,9 @@ bool CountStep(Document& doc, uint64_t blocks) {
 void StopCount(Document& doc) {
   FileWindow& w = doc.window;
   if (w.countDone == 1) return;
+  // While the count runs it stands at the end of a whole block: it goes on from there.
+  doc.count.pausedBytes = doc.count.countedBytes;
+  doc.count.pausedEndsLine = doc.count.countedEndsLine;
   // The document ends with the last whole line counted (a line longer than all that was
   // counted stays as far as it was counted).
   uint64_t end = doc.count.countedBytes;
@@ -261,6 +266,7 @@ void StopCount(Document& doc) {
     end = from;
   }
   FinishCount(doc);
+  w.countStopped = 1;
   // The window holds nothing past the document's new end.
   const uint64_t held = w.bufferFileOffset + static_cast<uint64_t>(w.dataEnd - w.buffer);
   if (w.buffer != nullptr && held > w.documentSize) {
@@ -271,6 +277,36 @@ void StopCount(Document& doc) {
       IndexWindow(doc);
     }
   }
+}
+
+bool ResumeCount(Document& doc) {
+  FileWindow& w = doc.window;
+  if (w.countDone == 0 || w.countStopped == 0 || doc.count.pausedBytes == 0 ||
+      doc.index.blocks * kBlockSize != doc.count.pausedBytes) {
+    return false;
+  }
+  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
+  w.countDone = 0;
+  w.countStopped = 0;
+  doc.count.countedBytes = doc.count.pausedBytes;
+  doc.count.countedEndsLine = doc.count.pausedEndsLine;
+  doc.count.pausedBytes = 0;
+  doc.count.pausedEndsLine = false;
+  w.blockCount = doc.index.blocks;
+  // The window may have been cut at the stopped end: its blocks are read whole again.
+  if (w.buffer != nullptr) {
+    if (w.upperBlock >= 1) {
+      LoadWindowAt(doc, w.upperBlock);
+    } else {
+      LoadFirstWindow(doc);
+    }
+  }
+  if (doc.count.countedBytes >= w.documentSize) {
+    FinishCount(doc);
+  } else {
+    PublishCount(doc);
+  }
+  return true;
 }
 
 void CountRest(Document& doc) {

@@ -45,10 +45,13 @@ void SetNextCharacterSet(Document& doc, CharacterSet set);
 LineNumber CountLines(Document& doc);
 // The count of a text document in steps: StartCount begins it, each CountStep counts up to
 // the given number of 16 KB blocks more and answers whether blocks are left; lineCount
-// follows. StopCount ends it where it stands: the document is then the lines counted.
+// follows. StopCount ends it where it stands: the document is then the lines counted, until
+// ResumeCount goes on from there (its blocks are not counted again); ResumeCount answers
+// whether it did (false when no stopped count waits).
 void StartCount(Document& doc);
 bool CountStep(Document& doc, uint64_t blocks);
 void StopCount(Document& doc);
+bool ResumeCount(Document& doc);
 // Counts what is left of the document at once.
 void CountRest(Document& doc);
 

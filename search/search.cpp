@@ -18,6 +18,7 @@
 #include "fileaccess/scan.h"
 #include "fileaccess/utf8.h"
 #include "resources/qvdlg.h"
+#include "search/countfind.h"
 #include "search/needle.h"
 
 namespace {
@@ -364,8 +365,6 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.foundLine = kNoLine;
     return;
   }
-  // A hit is told by its line: the lines must be counted as far as the search goes.
-  CountToEnd(window, doc);
   // A last hit below the page now shown starts over at the top line. Otherwise forward goes
   // on after the hit's line, and backward above it, so neither reports the same line again;
   // after Go To, forward starts on the line it went to, so what lies there is found.
@@ -384,8 +383,23 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.highlightFound = 0;
     return;
   }
+  // A hit is told by its line: the lines must be counted as far as the search goes. Forward,
+  // the count's own reads are searched as it goes on, so the file is read once; the hit is
+  // then found again in its window. Esc stops the count: a forward search then ends where the
+  // count stood.
   ++search.searchesRun;
-  const LineNumber found = FindLine(window, doc, search, bytes.data(), bytes.size(), start);
+  bool counted = true;
+  bool searched = false;
+  if (FindsWithTheCount(doc, search) && start < doc.lineCount) {
+    const CountFindResult pass = CountAndFind(window, doc, search, bytes, start);
+    counted = !pass.stopped;
+    searched = pass.found == kNoLine;  // nothing in the rest (or up to the stop)
+    if (pass.found != kNoLine) start = pass.found;
+  } else {
+    counted = CountToEnd(window, doc) == 1;
+  }
+  const LineNumber found =
+      searched ? kNoLine : FindLine(window, doc, search, bytes.data(), bytes.size(), start);
   view.scrollToLine = found;
   if (found != kNoLine) {
     view.foundLine = found;
@@ -401,6 +415,14 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
                   "before that point.",
                   run.stoppedAt);
     run.stopped = false;
+    MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
+  } else if (!counted && search.searchForward == 1 && doc.fileSize > 0) {
+    char text[112];
+    std::snprintf(
+        text, sizeof text,
+        "Search stopped at %d%% of the file with the count: the text was not found "
+        "before that point.",
+        static_cast<int>(doc.window.documentSize * 100 / static_cast<uint64_t>(doc.fileSize)));
     MessageBox(window, text, "Quilvane", MB_ICONEXCLAMATION);
   } else {
     MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);

@@ -9,6 +9,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/farpage.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -214,6 +215,8 @@ void OnCountProgress(HWND window, Viewer& viewer) {
     NoteWorkEnded(viewer.shell);
   }
   if (viewer.document.fileLoaded != 1) return;
+  // A page shown by its offset takes its number once the count has it, and stays.
+  if (SettleFarTop(viewer.document, viewer.view)) InvalidateRect(window, nullptr, TRUE);
   if (!viewer.titleName.empty()) {
     if (viewer.titleBytes) {
       ComposeBytesTitle(viewer, viewer.titleName.c_str(), viewer.titleAfterOpen);
@@ -363,6 +366,7 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   UpdateScrollRanges(window, viewer.document, viewer.view);
   View& view = viewer.view;
   view.firstPaintDone = 0;
+  view.farTop = -1;
   view.topLine = LineNumber(0);
   view.paintedTopLine = LineNumber(0);
   view.targetTopLine = LineNumber(0);
@@ -750,6 +754,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OnChar(window, viewer, wParam);
       return 0;
     case WM_TIMER:
+      ResolveFarTop(window, viewer.document, viewer.view);
       if (wParam == IDT_DRAGSCROLL) {
         DragScrollTick(window, viewer);
       } else {
@@ -769,13 +774,53 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       OpenDroppedFiles(window, viewer, wParam);
       return 0;
     case WM_COMMAND:
+      // Commands go by line numbers: a page shown by its offset waits for its number first,
+      // except those that leave the document or do not look at it.
+      if (wParam != IDM_OPEN && wParam != IDM_EXIT && wParam != IDM_ABOUT &&
+          wParam != IDM_HELPINDEX &&
+          (wParam < IDM_RECENTFIRST || wParam >= IDM_RECENTFIRST + kRecentFiles)) {
+        ResolveFarTop(window, viewer.document, viewer.view);
+      }
       OnCommand(window, viewer, wParam);
       return 0;
     case WM_HSCROLL:
       ScrollHorizontal(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       return 0;
     case WM_VSCROLL:
-      // The end of a document still being counted is where the count ends.
+      // The end of a text document still being counted is shown at once, by its offset.
+      // So is the thumb dragged to the bottom of the bar: the bar holds the lines counted.
+      if ((wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) &&
+          EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0) {
+        const int whole = GetScrollTrackPos(window, SB_VERT);
+        const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
+        if (at >= viewer.view.maxVScrollPos) wParam = SB_BOTTOM;
+      }
+      if (wParam == SB_BOTTOM && EndGoesByOffset(viewer.document, viewer.view) &&
+          (viewer.view.farTop >= 0 || ShowEndByOffset(window, viewer.document, viewer.view))) {
+        return 0;
+      }
+      if (viewer.view.farTop >= 0) {
+        if (wParam == SB_TOP) {
+          // The start's number is known.
+          viewer.view.farTop = -1;
+          viewer.view.topLine = viewer.view.targetTopLine = viewer.view.paintedTopLine =
+              LineNumber(0);
+          InvalidateRect(window, nullptr, TRUE);
+          UpdateWindow(window);
+          return 0;
+        }
+        if (ScrollByOffset(window, viewer.document, viewer.view, wParam)) return 0;
+        if (wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) {
+          // Into the bar: a counted line, whose number is known.
+          viewer.view.farTop = -1;
+          viewer.view.topLine = viewer.view.paintedTopLine = viewer.view.targetTopLine =
+              std::max(LineNumber(0), viewer.document.lineCount - 1);
+          InvalidateRect(window, nullptr, TRUE);
+        }
+        ResolveFarTop(window, viewer.document, viewer.view);
+      }
+      if (ScrollPastCount(window, viewer.document, viewer.view, wParam)) return 0;
+      // Otherwise the end of a document still being counted is where the count ends.
       if (wParam == SB_BOTTOM) CountToEnd(window, viewer.document);
       ScrollVertical(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       // A block grown with Down never reaches past the document.
@@ -792,6 +837,8 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
+      // Marking goes by line numbers: a page shown by its offset waits for its number first.
+      if (message != WM_MOUSEMOVE) ResolveFarTop(window, viewer.document, viewer.view);
       MarkMouse(window, viewer, message, wParam, lParam);
       return 0;
     case QVM_APPLYDOUBLECLICKS:

@@ -114,8 +114,17 @@ const FieldRow kFields[] = {
     {"textExtensions", nullptr, [](const Viewer& viewer) { return Text(viewer.options.textExtensions); }},
     {"hexExtensions", nullptr, [](const Viewer& viewer) { return Text(viewer.options.hexExtensions); }},
     // View
-    QV_NUMBER("topLine", viewer.view.topLine),
-    QV_NUMBER("bottomLine", viewer.view.bottomLine),
+    // While the page is shown by its offset, before the count has reached it, its lines'
+    // numbers are not known.
+    {"topLine",
+     [](const Viewer& viewer) {
+       return viewer.view.farTop >= 0 ? std::string("unknown") : Number(viewer.view.topLine);
+     }},
+    {"bottomLine",
+     [](const Viewer& viewer) {
+       return viewer.view.farTop >= 0 ? std::string("unknown") : Number(viewer.view.bottomLine);
+     }},
+    QV_NUMBER("farTop", viewer.view.farTop),
     QV_NUMBER("pageLines", viewer.view.pageLines),
     QV_NUMBER("targetTopLine", viewer.view.targetTopLine),
     QV_NUMBER("paintedTopLine", viewer.view.paintedTopLine),

@@ -91,6 +91,10 @@ struct MeasuredLine {
 // one more of these.
 struct View {
   LineNumber topLine;
+  // The file offset of the top line's first byte while the count has not reached it (End
+  // before the count): its number, and those of the lines below it, are not known yet. -1
+  // otherwise.
+  int64_t farTop = -1;
   LineNumber bottomLine;
   uint16_t pageLines = 0;
   LineNumber targetTopLine;

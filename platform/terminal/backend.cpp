@@ -217,6 +217,7 @@ void TerminalBackend::Refresh() {
   int row = -1, column = -1;
   Compose(&grid_, &row, &column);
   tty_->Write(screen_.Render(grid_, row, column));
+  throttle_.Drawn(std::chrono::steady_clock::now());
 }
 
 void TerminalBackend::DrawMenuBar(Grid* grid, HWND main) {
@@ -521,15 +522,18 @@ bool TerminalBackend::WaitForInput() {
 
 bool TerminalBackend::Poll() {
   if (hungUp_ || tty_ == nullptr) return false;
-  Refresh();
+  // Busy: the screen follows the work at the terminal's pace, and input at once.
+  if (throttle_.Due(std::chrono::steady_clock::now())) Refresh();
   for (Wake wake = tty_->Wait(0); wake != Wake::Timeout; wake = tty_->Wait(0)) {
     if (!TakeWake(wake)) return false;
+    throttle_.Asked();
     if (wake == Wake::Resized) FitMainWindow();
   }
   // Events one at a time, as Pump hands them over: what one of them posts is handled before
   // the next is taken (a character typed into a field goes after the one before it).
   InputEvent event;
   while (parser_.Next(&event, false)) {
+    throttle_.Asked();
     if (HandleEvent(event)) return true;
   }
   // An Esc that no sequence has followed for as long as a wait for one lasts is the Esc key,
@@ -542,6 +546,7 @@ bool TerminalBackend::Poll() {
   } else if (now - *pendingSince_ >= std::chrono::milliseconds(EscapeWaitMs())) {
     pendingSince_.reset();
     while (parser_.Next(&event, true)) {
+      throttle_.Asked();
       if (HandleEvent(event)) return true;
     }
   }

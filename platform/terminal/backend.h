@@ -16,6 +16,7 @@
 #include "platform/terminal/layout.h"
 #include "platform/terminal/screen.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/throttle.h"
 #include "platform/terminal/tty.h"
 
 namespace platform::terminal {
@@ -180,6 +181,7 @@ class TerminalBackend : public Backend {
   // Since when the parser has held bytes that may begin a sequence, as Poll saw it.
   std::optional<std::chrono::steady_clock::time_point> pendingSince_;
   std::chrono::steady_clock::time_point lastPress_{};
+  RenderThrottle throttle_;  // the screen's writes while busy
 };
 
 }  // namespace platform::terminal

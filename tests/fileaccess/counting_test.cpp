@@ -154,6 +154,61 @@ TEST_F(CountLinesTest, StepsGrowTheCountAndStopWhereTheyStand) {
   EXPECT_EQ(CountLines(doc), LineNumber(1024));
 }
 
+TEST_F(CountLinesTest, AStoppedCountGoesOnFromWhereItStood) {
+  // 1 MB of 1024-byte lines, and the same with a last line of no LF that a stop would cut.
+  struct Case {
+    const char* what;
+    std::string bytes;
+    uint64_t stepBlocks;
+    int64_t lines;
+  };
+  const std::string lines = fixture::Pattern(1 << 20, 1023);
+  const Case cases[] = {
+      {"stopped after the first window", lines, 2, 1024},
+      {"stopped after 12 blocks", lines, 12, 1024},
+      {"stopped on the last whole block", lines, 63, 1024},
+      {"a last line without LF", lines + std::string(200, 'z'), 64, 1025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Load(c.bytes, RowScheme::lines);
+    const LineNumber whole = doc.lineCount;
+    ASSERT_EQ(whole, LineNumber(c.lines));
+    StartCount(doc);
+    ASSERT_TRUE(CountStep(doc, c.stepBlocks));
+    StopCount(doc);
+    EXPECT_EQ(doc.window.countStopped, 1);
+    EXPECT_EQ(doc.window.documentSize, c.stepBlocks * 16384);  // lines of 1024 bytes
+    ASSERT_TRUE(ResumeCount(doc));
+    EXPECT_EQ(doc.window.countDone, 0);
+    EXPECT_EQ(doc.window.countStopped, 0);
+    EXPECT_FALSE(ResumeCount(doc));  // nothing stopped waits any more
+    CountRest(doc);
+    EXPECT_EQ(doc.lineCount, whole);
+    EXPECT_EQ(doc.window.documentSize, c.bytes.size());
+    // Lines past the stop lie where the bytes say, and read whole.
+    for (int64_t line : {int64_t{0}, c.lines / 2, c.lines - 1}) {
+      EXPECT_EQ(LineFileOffset(doc, LineNumber(line)), FileOffset(line * 1024)) << line;
+    }
+    int32_t length = 0;
+    const uint8_t* last = FetchLine(doc, whole - 1, &length, 1, 1);
+    const std::string tail = c.bytes.substr(static_cast<size_t>((c.lines - 1) * 1024));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(last), static_cast<size_t>(length)),
+              tail.substr(0, tail.find('\n')));
+  }
+}
+
+TEST_F(CountLinesTest, OnlyAStoppedCountResumes) {
+  Load(fixture::Pattern(1 << 20, 1023), RowScheme::lines);
+  EXPECT_FALSE(ResumeCount(doc));  // counted whole
+  StartCount(doc);
+  ASSERT_TRUE(CountStep(doc, 4));
+  EXPECT_FALSE(ResumeCount(doc));  // still running
+  StopCount(doc);
+  StartCount(doc);  // a new count forgets the stopped one
+  EXPECT_FALSE(ResumeCount(doc));
+}
+
 }  // namespace
 
 namespace {

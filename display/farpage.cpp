@@ -1,0 +1,107 @@
+// The far page's offset, and its number once the count has it.
+#include "display/farpage.h"
+
+#include <algorithm>
+
+#include "display/counting.h"
+#include "display/display.h"
+#include "fileaccess/document.h"
+#include "fileaccess/filewindow.h"
+#include "fileaccess/linefind.h"
+#include "state/viewer.h"
+
+bool EndGoesByOffset(const Document& doc, const View& view) {
+  return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
+         doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 0 &&
+         doc.window.buffer != nullptr;
+}
+
+bool ShowEndByOffset(HWND window, Document& doc, View& view) {
+  const int64_t last = LastLineStart(doc);
+  if (last < 0) return false;
+  view.farTop = last;
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  // Counted that far already: the line's number is known.
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return true;
+}
+
+bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
+  if (view.farTop < 0 || view.mark.marking == 1) return false;
+  const int pages = std::max(view.pageLines - 1, 1);
+  int down = 0;
+  switch (code) {
+    case SB_LINEUP:
+      down = -1;
+      break;
+    case SB_LINEDOWN:
+      down = 1;
+      break;
+    case SB_PAGEUP:
+      down = -pages;
+      break;
+    case SB_PAGEDOWN:
+      down = pages;
+      break;
+    default:
+      return false;
+  }
+  int64_t top = view.farTop;
+  for (; down > 0; --down) {
+    const int64_t next = NextLineStart(doc, top);
+    if (next < 0) break;
+    top = next;
+  }
+  for (; down < 0 && top > 0; ++down) {
+    const int64_t before = LineStartAt(doc, top - 1);
+    if (before < 0) break;
+    top = before;
+  }
+  if (top == view.farTop) return true;
+  view.farTop = top;
+  doc.window.scrollDirection = code == SB_LINEDOWN || code == SB_PAGEDOWN ? 1 : 0;
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  return true;
+}
+
+bool ScrollPastCount(HWND window, Document& doc, View& view, WPARAM code) {
+  if (view.farTop >= 0 || view.mark.marking == 1 || !EndGoesByOffset(doc, view)) return false;
+  if (code != SB_LINEDOWN && code != SB_PAGEDOWN) return false;
+  const int64_t step = code == SB_LINEDOWN ? 1 : std::max(view.pageLines - 1, 1);
+  // The last line counted may still grow: a page that reaches it goes by offsets.
+  if (view.paintedTopLine + step < doc.lineCount - 1) return false;
+  view.farTop = LineFileOffset(doc, view.paintedTopLine).get();
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  if (ScrollByOffset(window, doc, view, code)) return true;
+  view.farTop = -1;
+  return false;
+}
+
+bool SettleFarTop(Document& doc, View& view) {
+  if (view.farTop < 0) return false;
+  LineNumber line;
+  if (!LineOfStart(doc, view.farTop, &line)) {
+    if (doc.window.countDone == 0) return false;
+    // The count ended short of it (Esc): the document ends before the page.
+    line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : LineNumber(0);
+  }
+  if (line >= doc.lineCount) line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : line;
+  view.farTop = -1;
+  view.topLine = view.targetTopLine = view.paintedTopLine = line;
+  view.bottomLine = std::min(line + view.pageLines, doc.lineCount);
+  return true;
+}
+
+void ResolveFarTop(HWND window, Document& doc, View& view) {
+  if (view.farTop < 0) return;
+  CountToEnd(window, doc);
+  if (SettleFarTop(doc, view)) InvalidateRect(window, nullptr, TRUE);
+}

@@ -1,0 +1,30 @@
+// A page shown before the count has reached it: End while the lines are still being counted
+// shows the last line at once, placed by its offset (View::farTop), and the count goes on in
+// the background. Its number is filled in when the count reaches it; what goes by line
+// numbers (a scroll from it, a command, marking) first waits for the count there.
+#pragma once
+
+#include "platform/api.h"
+
+struct Document;
+struct View;
+
+// Whether End goes to the end by offset now: a text document shown as text, still counted.
+bool EndGoesByOffset(const Document& doc, const View& view);
+// End before the count: the last line on top, placed by its offset. False when the end could
+// not be read (the file shrank): End then waits for the count, which ends where the file does.
+bool ShowEndByOffset(HWND window, Document& doc, View& view);
+// A line or a page up or down from a page shown by its offset, by the offsets of the lines
+// before and after it; never past the last line. Answers whether the move was one of those
+// (marking with the keys goes by numbers and is not).
+bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code);
+// A line or a page down from a numbered page while the count runs, when it would pass the
+// lines counted: the view goes on by offsets from its top line. Answers whether it did.
+bool ScrollPastCount(HWND window, Document& doc, View& view, WPARAM code);
+// The count's progress: once it has reached the far top line, or ended short of it (Esc), the
+// view takes the line's number (the last line counted when the count stopped before it) and
+// keeps its page. Answers whether the view changed.
+bool SettleFarTop(Document& doc, View& view);
+// For what goes by line numbers: waits for the count to reach the far top line (Esc stops it
+// there), and settles it.
+void ResolveFarTop(HWND window, Document& doc, View& view);
