@@ -33,7 +33,10 @@ inline constexpr int kRecentFiles = 4;
 // Windows-1252, ISO 8859-15, Windows-1251, KOI8-R, Shift_JIS, GBK.
 inline constexpr int IDM_CHARSETFIRST = 160;
 inline constexpr int kCharacterSetItems = 11;
-inline constexpr int IDM_FINDPREVIOUS = 144;  // Search: Find Next the other way
+// Options, "Show Compressed &Bytes": a compressed file shown as its own bytes instead of what
+// decompressing them gives (&C is Setup Colors).
+inline constexpr int IDM_SHOWCOMPRESSED = 144;
+inline constexpr int IDM_FINDPREVIOUS = 148;  // Search: Find Next the other way
 // Options: the display font a step larger, a step smaller, its normal size.
 inline constexpr int IDM_ZOOMIN = 145;
 inline constexpr int IDM_ZOOMOUT = 146;

@@ -38,6 +38,7 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
     {IDM_HEXDISPLAY, "&Hex Display", 0},
     {0, "Character &Set", MF_POPUP, kCharacterSetMenu, kCharacterSetItems},
+    {IDM_SHOWCOMPRESSED, "Show Compressed &Bytes", MF_GRAYED},  // checked while shown
     {IDM_ZOOMIN, "Zoom &In\tCtrl++", 0},
     {IDM_ZOOMOUT, "Zoom &Out\tCtrl+-", 0},
     {IDM_ZOOMNORMAL, "&Normal Size\tCtrl+0", 0},
