@@ -9,7 +9,7 @@ top=$PWD
 
 . tools/packages.sh
 install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time gzip xz-utils \
-  zstd
+  zstd xvfb
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null
@@ -521,13 +521,15 @@ paged() {  # what, top line of 10 pages, top line of 30 pages
   [ -n "$2" ] && [ -n "$3" ] && [ "$2" -gt 0 ] && [ "$3" -gt "$2" ] ||
     fail "$1: the runs reached top lines '$2' and '$3'" "$tmp/out"
 }
-desktop_page() {  # file, width, height: desktop instructions per Page Down
-  local n10 n30 t10 t30
-  n10=$(QT_QPA_PLATFORM=offscreen instructions "desktop 10 pages" 0 "" "$desktop" "$1" 10 "$2" "$3")
+desktop_page() {  # file, width, height[, Qt platform]: desktop instructions per Page Down
+  local n10 n30 t10 t30 platform=${4:-offscreen}
+  n10=$(QT_QPA_PLATFORM=$platform instructions "desktop 10 pages ($platform)" 0 "" "$desktop" \
+    "$1" 10 "$2" "$3")
   t10=$(sed -n 's/^topLine=//p' "$tmp/out")
-  n30=$(QT_QPA_PLATFORM=offscreen instructions "desktop 30 pages" 0 "" "$desktop" "$1" 30 "$2" "$3")
+  n30=$(QT_QPA_PLATFORM=$platform instructions "desktop 30 pages ($platform)" 0 "" "$desktop" \
+    "$1" 30 "$2" "$3")
   t30=$(sed -n 's/^topLine=//p' "$tmp/out")
-  paged "desktop Page Down on $1 at $2x$3" "$t10" "$t30"
+  paged "desktop Page Down on $1 at $2x$3 ($platform)" "$t10" "$t30"
   echo $(((n30 - n10) / 20))
 }
 headless_page() {  # file, width, height: automation instructions per Page Down
@@ -544,15 +546,32 @@ headless_page() {  # file, width, height: automation instructions per Page Down
 drow() {  # work, instructions, reference instructions, goal
   drows+=("| $1 | $2 | $3 | $(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') | $4 |")
 }
+# The real X backend too: an Xvfb of its own, at a screen large enough for the larger client.
+xdisplay=:$((90 + RANDOM % 100))
+Xvfb "$xdisplay" -screen 0 2200x1400x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${xdisplay#:}" ] && break; sleep 0.1; done
 for size in "604 375" "1920 1080"; do
   read -r w h <<<"$size"
-  d=$(desktop_page "$data/text3m.txt" "$w" "$h")
   a=$(headless_page "$data/text3m.txt" "$w" "$h")
-  drow "text Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
-  d=$(desktop_page "$data/random1m.bin" "$w" "$h")
+  d=$(desktop_page "$data/text3m.txt" "$w" "$h")
+  drow "text Page Down at ${w}x${h}, offscreen (vs automation)" "$d" "$a" "≤ 4"
+  text=$(DISPLAY=$xdisplay desktop_page "$data/text3m.txt" "$w" "$h" xcb)
+  drow "text Page Down at ${w}x${h}, xcb (vs automation)" "$text" "$a" "≤ 2"
   a=$(headless_page "$data/random1m.bin" "$w" "$h")
-  drow "hex Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
+  d=$(desktop_page "$data/random1m.bin" "$w" "$h")
+  drow "hex Page Down at ${w}x${h}, offscreen (vs automation)" "$d" "$a" "≤ 4"
+  d=$(DISPLAY=$xdisplay desktop_page "$data/random1m.bin" "$w" "$h" xcb)
+  drow "hex Page Down at ${w}x${h}, xcb (vs text Page Down, xcb)" "$d" "$text" "≤ 1.1"
 done
+# Start-up on xcb: the desktop program to its first frame and out again, on 1 KB, against the
+# automation mode's whole run on the same file (wall-clock medians and peak memory).
+desk_start=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb millis "desktop start-up (xcb)" 0 "topLine=0" \
+  "$desktop" "$data/small1k.txt" 0 604 375)
+auto_start=$(millis "automation start-up" 0 "" run_viewer "$scripts/load.qvs" "$data/small1k.txt")
+desk_peak=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb peak "desktop start-up (xcb)" "topLine=0" \
+  "$desktop" "$data/small1k.txt" 0 604 375)
 long=$(desktop_page "$data/lines3200.txt" 604 375)
 short=$(desktop_page "$data/lines80.txt" 604 375)
 drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
@@ -592,6 +611,9 @@ echo
 echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
+echo
+echo "Desktop start-up on xcb to the first frame, 1 KB file: ${desk_start} ms, peak ${desk_peak} KiB;" \
+  "the automation mode's whole run ${auto_start} ms (goal ≤ 10x, ≤ 30 MB)."
 
 # The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
 echo

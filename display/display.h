@@ -85,6 +85,9 @@ void ScrollToLineEdge(HWND window, Document& doc, View& view, bool toEnd);
 // hex view's rows are all one width).
 int64_t PageWidestLine(const View& view);
 void UpdateScrollRanges(HWND window, Document& doc, View& view);
+// The display font's size changed (the zoom): the view measures it again, pages by its lines
+// and is drawn again.
+void RemeasureFont(HWND window, Document& doc, View& view);
 // The horizontal range grown to a line of width cells (and the column after them).
 void WidenColumns(HWND window, View& view, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit

@@ -180,6 +180,7 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
   }
 
   userAbort = 0;
+  ++shell.printsRun;
   progressDialog = CreateDialogParam(shell.instance, "PRNTACTV", window, PRTABORTDLG, doc.fileName);
   if (progressDialog == nullptr) {
     SetCursor(previous);

@@ -387,6 +387,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   // the count's own reads are searched as it goes on, so the file is read once; the hit is
   // then found again in its window. Esc stops the count: a forward search then ends where the
   // count stood.
+  ++search.searchesRun;
   bool counted = true;
   bool searched = false;
   if (FindsWithTheCount(doc, search) && start < doc.lineCount) {

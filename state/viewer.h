@@ -69,6 +69,10 @@ struct MarkState {
   RECT dragClient{};
   RECT dragRect{};
   int anchorY = 0;
+  // The line the drag began on, and the pointer's last y while the drag scrolls past an edge.
+  LineNumber dragAnchor = kNoLine;
+  int dragY = 0;
+  bool dragScrolling = false;
 };
 
 // Widths of lines that go on past the window, by the file offset of their first byte: the text
@@ -190,6 +194,7 @@ struct SearchState {
   char searchText[80] = {};
   uint16_t ignoreCase = 1;
   uint16_t searchForward = 1;
+  uint32_t searchesRun = 0;  // searches begun: the shell tells from it that one ran
 };
 
 struct WindowPlacement {
@@ -215,4 +220,11 @@ struct ShellState {
   PRINTDLG printDialogRecord;     // its hDC is the kept printer context
   char windowTitle[128] = " Quilvane ";
   char titleText[kTitleSize] = {};
+  // When the last count, search or print ended (GetTickCount): an Esc soon after it was meant
+  // for the work. countRunning: a count was seen in progress and not yet seen ending.
+  bool workEnded = false;
+  uint32_t workEndedAt = 0;
+  bool countRunning = false;
+  uint32_t printsRun = 0;  // print jobs begun
+  int fontStep = 0;        // the zoom: the display font's steps from its normal size
 };

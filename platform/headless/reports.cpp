@@ -187,6 +187,17 @@ bool Display::DoClipboard(const ScriptLine&, Answer*) {
   return true;
 }
 
+bool Display::DoSelection(const ScriptLine&, Answer*) {
+  if (!selection_) {
+    Emit("selection none");
+    return true;
+  }
+  const std::string& bytes = *selection_;
+  Emit("selection " + std::to_string(bytes.size()) + " " +
+       Quote(bytes.substr(0, bytes.find('\0'))));
+  return true;
+}
+
 bool Display::DoPrintout(const ScriptLine&, Answer*) {
   for (const std::string& out : printer_->Report()) Emit(out);
   return true;

@@ -40,16 +40,16 @@ class WrapNavigation : public qvtest::ViewerSessionTest {
 
 TEST_F(WrapNavigation, WrapLinesIsKeptInTheProfileAtExit) {
   Start(WriteFile("doc.txt", Letters(200)));
-  Run("command 145");
+  Run("command 149");
   Run("command 102");
   EXPECT_TRUE(Has(ProfileText(), "WrapLines=1\n")) << ProfileText();
   session_->Pump();
   NewSession();
   Start(WriteFile("doc.txt", Letters(200)));
-  EXPECT_TRUE(Has(Run("menu 1"), "item 145 \"&Wrap Lines\" enabled checked"));
+  EXPECT_TRUE(Has(Run("menu 1"), "item 149 \"&Wrap Lines\" enabled checked"));
   EXPECT_EQ(viewer.view.wrapLines, 1);
   EXPECT_TRUE(Has(Row(1), "| wxyzab")) << Row(1);  // row 1 goes on at cell 74
-  Run("command 145");
+  Run("command 149");
   Run("command 102");
   EXPECT_TRUE(Has(ProfileText(), "WrapLines=0\n")) << ProfileText();
 }
@@ -58,7 +58,7 @@ TEST_F(WrapNavigation, WrapLinesIsKeptInTheProfileAtExit) {
 TEST_F(WrapNavigation, ReloadKeepsTheRowAndFollowEndShowsTheNewLastRow) {
   const std::string path = WriteFile("log.txt", Letters(10) + Letters(400) + Letters(10));
   Start(path);
-  Run("command 145");
+  Run("command 149");
   Run("key Down Down");
   ASSERT_EQ(viewer.view.topLine, LineNumber(1));
   ASSERT_EQ(viewer.view.topRow, 1);
