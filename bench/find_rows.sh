@@ -104,7 +104,7 @@ search_row 'hex bytes `40 5a ?? 00` miss (vs rg -c -a)' "$tmp/hex.qvs" "$data/bi
   echo "state topLine"
 } >"$tmp/pages_on.qvs"
 {
-  echo "command 146"
+  echo "command 156"
   cat "$tmp/pages_on.qvs"
 } >"$tmp/pages_off.qvs"
 f=$data/text16m.txt

@@ -5,13 +5,15 @@
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/linefind.h"
 #include "state/viewer.h"
 
 bool EndGoesByOffset(const Document& doc, const View& view) {
-  return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
+  // Wrapped rows are found from a line's start: their End waits for the count.
+  return doc.fileLoaded == 1 && doc.window.countDone == 0 && !WrapsRows(doc, view) &&
          doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 0 &&
          doc.window.buffer != nullptr;
 }

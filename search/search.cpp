@@ -334,6 +334,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.foundColumn = -1;
     return;
   }
+  ++search.searchesRun;
   const bool loaded = doc.window.buffer != nullptr && doc.fileLoaded != 0;
   // A text or an expression typed is looked for as the document's bytes: the scanners keep
   // their speed. Hex bytes are bytes already.
