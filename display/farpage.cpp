@@ -8,6 +8,7 @@
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/linefind.h"
+#include "state/hexrows.h"
 #include "state/viewer.h"
 
 bool EndGoesByOffset(const Document& doc, const View& view) {
@@ -30,6 +31,38 @@ bool ShowEndByOffset(HWND window, Document& doc, View& view) {
   return true;
 }
 
+bool HexGoesByOffset(const Document& doc, const View& view) {
+  return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
+         doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 1 &&
+         doc.window.buffer != nullptr;
+}
+
+void ShowHexRowByOffset(HWND window, Document& doc, View& view, int64_t offset) {
+  view.farTop = offset & ~int64_t{kHexRowBytes - 1};
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  view.scrollToLine = kNoLine;
+  // Go To's row: the next search starts on its line, once that has a number.
+  view.foundLine = kNoLine;
+  view.searchFromFound = 1;
+  view.highlightFound = 1;
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+}
+
+namespace {
+
+// The far top row moved by rows of 16 bytes, never past the row that holds the last byte.
+int64_t HexRowsOn(const Document& doc, int64_t top, int rows) {
+  const auto size = static_cast<int64_t>(doc.window.documentSize);
+  const int64_t last = size > 0 ? (size - 1) & ~int64_t{kHexRowBytes - 1} : 0;
+  return std::clamp<int64_t>(top + int64_t{kHexRowBytes} * rows, 0, last);
+}
+
+}  // namespace
+
 bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
   if (view.farTop < 0 || view.mark.marking == 1) return false;
   const int pages = std::max(view.pageLines - 1, 1);
@@ -51,6 +84,10 @@ bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
       return false;
   }
   int64_t top = view.farTop;
+  if (view.hexDisplay == 1) {
+    top = HexRowsOn(doc, top, down);
+    down = 0;
+  }
   for (; down > 0; --down) {
     const int64_t next = NextLineStart(doc, top);
     if (next < 0) break;
@@ -94,6 +131,12 @@ bool SettleFarTop(Document& doc, View& view) {
     line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : LineNumber(0);
   }
   if (line >= doc.lineCount) line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : line;
+  if (view.hexDisplay == 1) {
+    // The far row lies in that line: the page starts at the row, not at the line's start.
+    view.hexSkipLine = line;
+    view.hexTopOffset = view.farTop;
+    if (view.searchFromFound == 1 && view.foundLine == kNoLine) view.foundLine = line;
+  }
   view.farTop = -1;
   view.topLine = view.targetTopLine = view.paintedTopLine = line;
   view.bottomLine = std::min(line + view.pageLines, doc.lineCount);

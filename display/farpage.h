@@ -14,6 +14,12 @@ bool EndGoesByOffset(const Document& doc, const View& view);
 // End before the count: the last line on top, placed by its offset. False when the end could
 // not be read (the file shrank): End then waits for the count, which ends where the file does.
 bool ShowEndByOffset(HWND window, Document& doc, View& view);
+// Whether a row of the hex display goes by offset now: a text document shown in hex, still
+// counted. Its rows are 16 bytes from any offset, so the page needs no line number.
+bool HexGoesByOffset(const Document& doc, const View& view);
+// The row that holds offset on top, drawn inverted once as Go To's row is; its line's number
+// follows when the count reaches it.
+void ShowHexRowByOffset(HWND window, Document& doc, View& view, int64_t offset);
 // A line or a page up or down from a page shown by its offset, by the offsets of the lines
 // before and after it; never past the last line. Answers whether the move was one of those
 // (marking with the keys goes by numbers and is not).

@@ -614,9 +614,11 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       // Commands go by line numbers: a page shown by its offset waits for its number first,
-      // except those that leave the document or do not look at it.
+      // except those that leave the document or do not look at it, and Go To in hex display,
+      // which goes by offsets.
       if (wParam != IDM_OPEN && wParam != IDM_EXIT && wParam != IDM_ABOUT &&
           wParam != IDM_HELPINDEX &&
+          !(wParam == IDM_GOTO && HexGoesByOffset(viewer.document, viewer.view)) &&
           (wParam < IDM_RECENTFIRST || wParam >= IDM_RECENTFIRST + kRecentFiles)) {
         ResolveFarTop(window, viewer.document, viewer.view);
       }
