@@ -135,6 +135,8 @@ bool SettleFarTop(Document& doc, View& view) {
     // The far row lies in that line: the page starts at the row, not at the line's start.
     view.hexSkipLine = line;
     view.hexTopOffset = view.farTop;
+    PositionWindow(doc, line);
+    view.topAddress = LineStart(doc, line);
     if (view.searchFromFound == 1 && view.foundLine == kNoLine) view.foundLine = line;
   }
   view.farTop = -1;
