@@ -11,6 +11,13 @@
 #include "state/hexrows.h"
 #include "state/viewer.h"
 
+namespace {
+
+// Products of an offset and a thumb position need more than 64 bits.
+__extension__ typedef __int128 Wide;
+
+}  // namespace
+
 bool EndGoesByOffset(const Document& doc, const View& view) {
   return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
          doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 0 &&
@@ -29,6 +36,40 @@ bool ShowEndByOffset(HWND window, Document& doc, View& view) {
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   return true;
+}
+
+int32_t ThumbOfOffset(const Document& doc, const View& view, int64_t offset) {
+  const auto size = static_cast<int64_t>(doc.window.documentSize);
+  if (size <= 0 || view.maxVScrollPos <= 0) return 0;
+  const Wide share = (static_cast<Wide>(view.maxVScrollPos) * offset + size / 2) / size;
+  return static_cast<int32_t>(std::min<Wide>(share, view.maxVScrollPos));
+}
+
+bool ShowThumbByOffset(HWND window, Document& doc, View& view, int64_t position) {
+  if (position >= view.maxVScrollPos) return ShowEndByOffset(window, doc, view);
+  const auto size = static_cast<int64_t>(doc.window.documentSize);
+  const int64_t offset =
+      position <= 0 ? 0
+                    : static_cast<int64_t>(static_cast<Wide>(position) * size / view.maxVScrollPos);
+  const int64_t start = LineStartAt(doc, offset);
+  if (start < 0) return false;
+  view.farTop = start;
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  // The thumb stays where it was dropped.
+  view.vScrollPos = static_cast<int32_t>(position);
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+  return true;
+}
+
+void FollowThumb(HWND window, Document& doc, View& view) {
+  if (view.farTop < 0 || doc.window.countDone == 1) return;
+  view.vScrollPos = ThumbOfOffset(doc, view, view.farTop);
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
 }
 
 bool HexGoesByOffset(const Document& doc, const View& view) {

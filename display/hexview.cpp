@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/farpage.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
@@ -146,8 +147,6 @@ void FormatWholeRow(char* out, const uint8_t* source, uint64_t offset, int digit
   }
 }
 
-__extension__ typedef __int128 Wide;
-
 // A page whose top row the count has not reached: its rows are the file's bytes from the far
 // top row's offset, read through the document; no line number is needed, and none is marked.
 void PaintFarHexRows(HWND window, Document& doc, View& view, HDC dc, const PAINTSTRUCT& paint) {
@@ -172,11 +171,7 @@ void PaintFarHexRows(HWND window, Document& doc, View& view, HDC dc, const PAINT
   }
   view.highlightFound = 0;
   view.paintFailed = false;
-  // The thumb stands at the row's share of the file.
-  const auto size = static_cast<int64_t>(doc.window.documentSize);
-  view.vScrollPos =
-      size > 0 ? static_cast<int32_t>(static_cast<Wide>(view.maxVScrollPos) * view.farTop / size)
-               : 0;
+  view.vScrollPos = ThumbOfOffset(doc, view, view.farTop);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
 }
 

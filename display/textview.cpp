@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/farpage.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
@@ -307,7 +308,7 @@ void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& 
   if (widest > view.maxLineWidth) WidenColumns(window, view, widest);
   view.paintFailed = false;
   view.foundLineOnScreen = false;
-  view.vScrollPos = view.maxVScrollPos;
+  view.vScrollPos = ThumbOfOffset(doc, view, view.farTop);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
 }
 

@@ -177,6 +177,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
   if (view.firstPaintDone == 1) view.lineLimit = viewer.document.lineCount;
   const uint16_t pageLines = view.pageLines;
   UpdateScrollRanges(window, viewer.document, viewer.view);
+  FollowThumb(window, viewer.document, viewer.view);
   // A page that ended with the lines counted so far shows more of them now.
   if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
     InvalidateRect(window, nullptr, TRUE);
@@ -629,12 +630,14 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_VSCROLL:
       // The end of a text document still being counted is shown at once, by its offset.
-      // So is the thumb dragged to the bottom of the bar: the bar holds the lines counted.
+      // So is the place of a thumb drag: the bar stands for the file's bytes until the count
+      // ends.
       if ((wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) &&
-          EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0) {
+          EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0 &&
+          viewer.view.mark.marking == 0) {
         const int whole = GetScrollTrackPos(window, SB_VERT);
         const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
-        if (at >= viewer.view.maxVScrollPos) wParam = SB_BOTTOM;
+        if (ShowThumbByOffset(window, viewer.document, viewer.view, at)) return 0;
       }
       if (wParam == SB_BOTTOM && EndGoesByOffset(viewer.document, viewer.view) &&
           (viewer.view.farTop >= 0 || ShowEndByOffset(window, viewer.document, viewer.view))) {
