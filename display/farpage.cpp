@@ -78,21 +78,6 @@ bool HexGoesByOffset(const Document& doc, const View& view) {
          doc.window.buffer != nullptr;
 }
 
-void ShowHexRowByOffset(HWND window, Document& doc, View& view, int64_t offset) {
-  view.farTop = offset & ~int64_t{kHexRowBytes - 1};
-  view.hexSkipLine = kNoLine;
-  view.bottomLine = kNoLine;
-  view.lineScrollPending = 0;
-  view.scrollToLine = kNoLine;
-  // Go To's row: the next search starts on its line, once that has a number.
-  view.foundLine = kNoLine;
-  view.searchFromFound = 1;
-  view.highlightFound = 1;
-  SettleFarTop(doc, view);
-  InvalidateRect(window, nullptr, TRUE);
-  UpdateWindow(window);
-}
-
 namespace {
 
 // The far top row moved by rows of 16 bytes, never past the row that holds the last byte.
@@ -102,7 +87,76 @@ int64_t HexRowsOn(const Document& doc, int64_t top, int rows) {
   return std::clamp<int64_t>(top + int64_t{kHexRowBytes} * rows, 0, last);
 }
 
+// Whether the rows of a page from top have been counted with room to spare, so that its
+// numbered rows are all there: the numbered hex page ends with the lines counted.
+bool HexPageCounted(Document& doc, const View& view, int64_t top, LineNumber* line) {
+  LineNumber end;
+  return LineOfStart(doc, top, line) &&
+         LineOfStart(doc, top + int64_t{kHexRowBytes} * view.pageLines, &end) &&
+         end < doc.lineCount - 1 && *line + view.pageLines <= doc.lineCount;
+}
+
+void ShowFarHexRow(HWND window, Document& doc, View& view, int64_t offset) {
+  view.farTop = offset & ~int64_t{kHexRowBytes - 1};
+  view.hexSkipLine = kNoLine;
+  view.bottomLine = kNoLine;
+  view.lineScrollPending = 0;
+  view.scrollToLine = kNoLine;
+  SettleFarTop(doc, view);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+}
+
 }  // namespace
+
+void ShowHexRowByOffset(HWND window, Document& doc, View& view, int64_t offset) {
+  // Go To's row: the next search starts on its line, once that has a number.
+  view.foundLine = kNoLine;
+  view.searchFromFound = 1;
+  view.highlightFound = 1;
+  ShowFarHexRow(window, doc, view, offset);
+}
+
+bool HexScrollByOffset(HWND window, Document& doc, View& view, WPARAM code, int64_t position) {
+  if (view.mark.marking == 1 || !HexGoesByOffset(doc, view)) return false;
+  int64_t offset = 0;
+  switch (code) {
+    case SB_BOTTOM:
+      offset = LastLineStart(doc);
+      break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      if (view.maxVScrollPos <= 0) return false;
+      offset = position >= view.maxVScrollPos
+                   ? LastLineStart(doc)
+                   : static_cast<int64_t>(static_cast<Wide>(std::max<int64_t>(position, 0)) *
+                                          static_cast<int64_t>(doc.window.documentSize) /
+                                          view.maxVScrollPos);
+      break;
+    case SB_LINEDOWN:
+    case SB_PAGEDOWN: {
+      if (view.farTop >= 0 || view.topAddress == nullptr) return false;
+      const int rows = code == SB_LINEDOWN ? 1 : view.pageLines;
+      const int64_t top =
+          static_cast<int64_t>(doc.window.bufferFileOffset) + (view.topAddress - doc.window.buffer);
+      offset = HexRowsOn(doc, top & ~int64_t{kHexRowBytes - 1}, rows);
+      // The numbered rows go on while the page after the move has been counted.
+      LineNumber line;
+      if (HexPageCounted(doc, view, offset, &line)) return false;
+      break;
+    }
+    default:
+      return false;
+  }
+  if (offset < 0) return false;
+  ShowFarHexRow(window, doc, view, offset);
+  if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) {
+    // The thumb stays where it was dropped.
+    view.vScrollPos = static_cast<int32_t>(position);
+    SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+  }
+  return true;
+}
 
 bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
   if (view.farTop < 0 || view.mark.marking == 1) return false;
@@ -126,7 +180,8 @@ bool ScrollByOffset(HWND window, Document& doc, View& view, WPARAM code) {
   }
   int64_t top = view.farTop;
   if (view.hexDisplay == 1) {
-    top = HexRowsOn(doc, top, down);
+    // As in the numbered rows: a page down is a page of rows, a page up one row less.
+    top = HexRowsOn(doc, top, code == SB_PAGEDOWN ? view.pageLines : down);
     down = 0;
   }
   for (; down > 0; --down) {
@@ -166,7 +221,10 @@ bool ScrollPastCount(HWND window, Document& doc, View& view, WPARAM code) {
 bool SettleFarTop(Document& doc, View& view) {
   if (view.farTop < 0) return false;
   LineNumber line;
-  if (!LineOfStart(doc, view.farTop, &line)) {
+  const bool counted = view.hexDisplay == 1 && doc.window.countDone == 0
+                           ? HexPageCounted(doc, view, view.farTop, &line)
+                           : LineOfStart(doc, view.farTop, &line);
+  if (!counted) {
     if (doc.window.countDone == 0) return false;
     // The count ended short of it (Esc): the document ends before the page.
     line = doc.lineCount > LineNumber(0) ? doc.lineCount - 1 : LineNumber(0);

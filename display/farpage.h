@@ -30,6 +30,10 @@ bool HexGoesByOffset(const Document& doc, const View& view);
 // The row that holds offset on top, drawn inverted once as Go To's row is; its line's number
 // follows when the count reaches it.
 void ShowHexRowByOffset(HWND window, Document& doc, View& view, int64_t offset);
+// While HexGoesByOffset: End (the last line's row), the thumb (the row at its share of the
+// file) and a line or a page down from a numbered page that would pass the lines counted show
+// their rows by offset. position is the thumb's. Answers whether the move was one of those.
+bool HexScrollByOffset(HWND window, Document& doc, View& view, WPARAM code, int64_t position);
 // A line or a page up or down from a page shown by its offset, by the offsets of the lines
 // before and after it; never past the last line. Answers whether the move was one of those
 // (marking with the keys goes by numbers and is not).

@@ -12,7 +12,6 @@
 #include "display/farpage.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
-#include "fileaccess/linefind.h"
 #include "fileaccess/loading.h"
 #include "fileaccess/scan.h"
 #include "resources/qvdlg.h"
@@ -104,13 +103,11 @@ LineNumber TextLineOfOffset(Viewer& viewer, FileOffset offset) {
 
 // The line to put on top in hex display for offset: a binary document's row, or the text line
 // that holds it (the page then starts at the offset's row inside that line).
-// kNoLine while the count has not reached the offset: its row is then shown by offset.
+// kNoLine while the count runs: the row is then shown by its offset, and takes its line's
+// number once the count has its page.
 LineNumber LineOfOffset(Viewer& viewer, FileOffset offset) {
   if (viewer.document.window.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
-  if (HexGoesByOffset(viewer.document, viewer.view)) {
-    LineNumber line;
-    return LineOfStart(viewer.document, offset.get(), &line) ? line : kNoLine;
-  }
+  if (HexGoesByOffset(viewer.document, viewer.view)) return kNoLine;
   return TextLineOfOffset(viewer, offset);
 }
 

@@ -628,17 +628,19 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
       ScrollHorizontal(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       return 0;
-    case WM_VSCROLL:
+    case WM_VSCROLL: {
       // The end of a text document still being counted is shown at once, by its offset.
       // So is the place of a thumb drag: the bar stands for the file's bytes until the count
-      // ends.
+      // ends. In hex display the rows go by offset, without the lines' numbers.
+      const int whole = GetScrollTrackPos(window, SB_VERT);
+      const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
       if ((wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) &&
           EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0 &&
-          viewer.view.mark.marking == 0) {
-        const int whole = GetScrollTrackPos(window, SB_VERT);
-        const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
-        if (ShowThumbByOffset(window, viewer.document, viewer.view, at)) return 0;
+          viewer.view.mark.marking == 0 &&
+          ShowThumbByOffset(window, viewer.document, viewer.view, at)) {
+        return 0;
       }
+      if (HexScrollByOffset(window, viewer.document, viewer.view, wParam, at)) return 0;
       if (wParam == SB_BOTTOM && EndGoesByOffset(viewer.document, viewer.view) &&
           (viewer.view.farTop >= 0 || ShowEndByOffset(window, viewer.document, viewer.view))) {
         return 0;
@@ -672,6 +674,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         viewer.view.mark.markLast = viewer.document.lineCount;
       }
       return 0;
+    }
     case WM_INITMENUPOPUP:
       OnInitMenuPopup(window, viewer, LOWORD(bits), HIWORD(bits) != 0);
       return 0;
