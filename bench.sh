@@ -8,7 +8,8 @@ cd "$(dirname "$0")"
 top=$PWD
 
 . tools/packages.sh
-install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time
+install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time gzip xz-utils \
+  zstd
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null
@@ -557,3 +558,6 @@ echo "| Terminal work | bytes | goal |"
 echo "|---|---|---|"
 bash "$top/bench/terminal_bytes.sh" "$viewer" "$data/text3m.txt"
 bash "$top/bench/terminal_count.sh" "$viewer" "$data/text1g.txt" "$data/small1k.txt"
+
+# Compressed files (1 GiB of text1g.txt five ways; bench/compressed.sh says what is measured).
+bash "$top/bench/compressed.sh" "$viewer" "$data"

@@ -30,7 +30,7 @@ fi
 
 . tools/packages.sh
 install_missing test.sh "${viewer_packages[@]}" git xvfb xauth poppler-utils clang \
-  libclang-rt-14-dev libbenchmark-dev
+  libclang-rt-14-dev libbenchmark-dev gzip pigz xz-utils zstd
 
 run_format() {
   echo "== format"

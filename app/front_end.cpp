@@ -141,7 +141,8 @@ std::vector<char*> StandardInputAsFile(int argc, char** argv) {
 
 int RunChosenFrontEnd(int argc, char** argv) {
   std::string named;
-  const bool display = platform::terminal::DisplayNamed() && DisplayReachable(&named);
+  [[maybe_unused]] const bool display =
+      platform::terminal::DisplayNamed() && DisplayReachable(&named);
   const bool terminal = platform::terminal::TerminalAvailable();
 #ifdef QV_HAVE_QT
   if (display || (!terminal && named.empty())) return RunDesktopModule(argc, argv);

@@ -2,17 +2,23 @@
 // idle, their progress messages, and the count to the end that Esc stops.
 #include "display/counting.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <vector>
 
+#include "fileaccess/compressed.h"
 #include "fileaccess/document.h"
+#include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 
 void CountInBackground(HWND window, Document& doc) {
   if (window == nullptr) return;
   if (doc.window.countDone == 0) PostIdleMessage(window, QVM_COUNTSTEP, doc.count.generation, 0);
-  // The title shows the count's progress, and that a snapshot is shown.
-  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr) {
+  // The title shows the count's progress, that a snapshot is shown, and that the file is
+  // compressed (the shell then also says whether its data was damaged).
+  if (doc.window.countDone == 0 || doc.window.snapshot != nullptr ||
+      doc.compression != Compression::none) {
     PostMessage(window, QVM_COUNTPROGRESS, 0, 0);
   }
 }
@@ -58,4 +64,35 @@ uint16_t CountToEnd(HWND window, Document& doc) {
   SendMessage(window, QVM_ARROWCURSOR, 0, 0);
   for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   return stopped ? 0 : 1;
+}
+
+bool ReachLine(HWND window, Document& doc, LineNumber line) {
+  // Less than this is decompressed without a word (a few tens of milliseconds at most).
+  constexpr uint64_t kLongDecode = uint64_t{16} << 20;
+  if (doc.decompressed == nullptr || window == nullptr || doc.window.blockCount == 0) return true;
+  const uint64_t offset = doc.window.rowScheme == RowScheme::hexRows
+                              ? static_cast<uint64_t>(std::max<int64_t>(line.get(), 0)) * 16
+                              : BlockOfLineStart(doc, line) * kBlockSize;
+  const uint64_t distance = doc.decompressed->DecodeDistance(offset);
+  if (distance < kLongDecode) return true;
+  char title[400] = {};
+  GetWindowText(window, title, sizeof title);
+  SendMessage(window, QVM_WAITCURSOR, 0, 0);
+  std::vector<MSG> kept;
+  const uint64_t from = offset - distance;
+  doc.decompressed->SetProgress([&](uint64_t at) {
+    char text[sizeof title + 40];
+    const uint64_t done = at > from ? at - from : 0;
+    std::snprintf(text, sizeof text, "%s decompressing %d%%", title,
+                  static_cast<int>(std::min<uint64_t>(done * 100 / distance, 99)));
+    SetWindowText(window, text);
+    return !EscapePressed(window, &kept);
+  });
+  uint8_t byte = 0;
+  const SourceRead got = doc.decompressed->Read(offset, &byte, 1);
+  doc.decompressed->SetProgress(nullptr);
+  SetWindowText(window, title);
+  SendMessage(window, QVM_ARROWCURSOR, 0, 0);
+  for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
+  return got.status != SourceStatus::cancelled;
 }

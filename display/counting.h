@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/api.h"
+#include "state/linetypes.h"
 
 struct Document;
 
@@ -25,3 +26,9 @@ uint16_t CountToEnd(HWND window, Document& doc);
 // characters typed meanwhile are taken out of the queue into kept, in order, to be posted
 // again when the work is done; their keys stay queued.
 bool EscapePressed(HWND window, std::vector<MSG>* kept);
+
+// Before the view moves to line: a compressed document that must be decompressed a long way
+// forward to get there (a file of one xz block or one zstd frame, or a jump far past its
+// checkpoints) is decompressed now, with the wait cursor and how far it is in the title. Esc
+// stops it: the answer is then false, and the view stays where it was. True for any other.
+bool ReachLine(HWND window, Document& doc, LineNumber line);

@@ -3,6 +3,7 @@
 // the pixels already on screen when that is safe, and has the paint run at once.
 #include <algorithm>
 
+#include "display/counting.h"
 #include "display/display.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
@@ -260,7 +261,8 @@ void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_
   // The pixels move by the top line's real change, which differs from d for pages and at the
   // ends; a move that changes nothing leaves nothing pending for a later repaint.
   const int64_t moved = view.targetTopLine - view.paintedTopLine;
-  if (d == 0 || moved == 0) {
+  // A move that Esc stopped while a compressed file was read forward to it stays undone.
+  if (d == 0 || moved == 0 || !ReachLine(window, doc, view.targetTopLine)) {
     view.targetTopLine = view.paintedTopLine;
     view.topAddress = paintedTopAddress;
     return;

@@ -49,6 +49,26 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
   return 1;
 }
 
+namespace {
+
+// Up to want bytes of what the document shows from offset on, the file left at its start.
+uint32_t SampleBytes(const Document& doc, uint32_t offset, uint8_t* dest, uint32_t want) {
+  if (doc.window.snapshot != nullptr) {
+    if (offset >= doc.window.snapshotSize) return 0;
+    const auto n =
+        static_cast<uint32_t>(std::min<uint64_t>(doc.window.snapshotSize - offset, want));
+    std::memcpy(dest, doc.window.snapshot + offset, n);
+    return n;
+  }
+  FileSource plain(doc.fileHandle);
+  ByteSource& source = doc.source != nullptr ? *doc.source : plain;
+  const auto n = static_cast<uint32_t>(source.Read(offset, dest, want).bytes);
+  if (doc.fileHandle != HFILE_ERROR) _llseek(doc.fileHandle, 0, SEEK_SET_);
+  return n;
+}
+
+}  // namespace
+
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
                          const char* path, std::optional<Utf16Sign>* sampled) {
   if (sampled != nullptr) sampled->reset();
@@ -63,17 +83,13 @@ uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uin
     if (ListMatches(options.hexExtensions, extension)) return 0;
   }
   if (buffer == nullptr) return 0;
-  const HFILE file = doc.fileHandle;
-  uint32_t n = doc.fileSize < static_cast<int64_t>(kSampleSize)
-                   ? static_cast<uint32_t>(doc.fileSize < 0 ? 0 : doc.fileSize)
-                   : kSampleSize;
-  if (_llseek(file, 0, SEEK_SET_) < 0) {
-    n = 0;
-  } else {
-    const uint32_t got = _lread(file, buffer, n);
-    n = got < n ? got : n;
-  }
-  _llseek(file, 0, SEEK_SET_);
+  // The sample comes from what the document shows: a compressed file's decompressed bytes,
+  // whose size is not known yet.
+  const bool sized = doc.decompressed == nullptr;
+  const uint64_t size =
+      sized ? static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0)) : UINT64_MAX;
+  uint32_t n =
+      SampleBytes(doc, 0, buffer, static_cast<uint32_t>(std::min<uint64_t>(size, kSampleSize)));
   const Utf16Sign sign = LooksLikeUtf16(buffer, n);
   if (sampled != nullptr) *sampled = sign;
   if (n >= 2 && buffer[0] == 'M' && buffer[1] == 'Z') return 0;
@@ -83,12 +99,10 @@ uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uin
   // UTF-8. An OEM or ASCII file never gets here, so its classification costs what it did.
   if (n == 0) return 0;
   uint32_t held = n;
-  if (doc.fileSize > static_cast<int64_t>(n) && _llseek(file, n, SEEK_SET_) >= 0) {
-    const auto want = static_cast<uint32_t>(std::min<int64_t>(doc.fileSize, kWindowSize) -
-                                            static_cast<int64_t>(n));
-    const uint32_t got = _lread(file, buffer + n, want);
-    held += got < want ? got : want;
-    _llseek(file, 0, SEEK_SET_);
+  if (size > n) {
+    const auto want = static_cast<uint32_t>(std::min<uint64_t>(size, kWindowSize) - n);
+    held += SampleBytes(doc, n, buffer + n, want);
   }
-  return IsValidUtf8(buffer, held, doc.fileSize > static_cast<int64_t>(held)) ? 1 : 0;
+  const bool more = sized ? size > held : held >= kWindowSize;
+  return IsValidUtf8(buffer, held, more) ? 1 : 0;
 }

@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fileaccess/charsets.h"
+#include "fileaccess/compressed.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineindex.h"
 #include "platform/api.h"
@@ -53,4 +56,21 @@ struct Document {
   FileWindow window;
   LineIndex index;
   LineCount count;
+  // Where the bytes shown come from: the file's own (raw), or, for a gzip, xz or zstd file,
+  // what decompressing them gives. source is one of the two.
+  std::unique_ptr<FileSource> raw;
+  std::unique_ptr<CompressedSource> decompressed;
+  ByteSource* source = nullptr;
+  Compression compression = Compression::none;  // the file's format, shown or not
+  int64_t rawSize = 0;                          // the file's own size at load
+  // Options, Show Compressed Bytes: a compressed file is shown as its own bytes. Kept from one
+  // load of the file to the next (Reload, Follow End); an Open of another file clears it.
+  uint16_t showCompressed = 0;
+  std::string loadedPath;  // the path of the last load that succeeded
+  // The first failure decompressing met (damaged data, a read error): the document ends before
+  // it. The shell says so.
+  SourceRead failure;
 };
+
+// Up to count of the file's own bytes from offset on, whatever the document shows.
+size_t ReadFileBytes(Document& doc, uint64_t offset, uint8_t* dest, size_t count);

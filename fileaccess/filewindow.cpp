@@ -63,20 +63,20 @@ size_t ReadFromFile(Document& doc, uint64_t at, uint8_t* dest, size_t count) {
     std::memcpy(dest, doc.window.snapshot + at, got);
     return got;
   }
-  const HFILE file = doc.fileHandle;
-  if (file == HFILE_ERROR || _llseek(file, static_cast<int64_t>(at), SEEK_SET_) < 0) return 0;
-  size_t done = 0;
-  while (done < want) {
-    const uint32_t piece = static_cast<uint32_t>(std::min<size_t>(want - done, 1u << 30));
-    const uint32_t got = std::min(_lread(file, dest + done, piece), piece);
-    done += got;
-    if (got < piece) {
-      // A read that failed, or the file ended early: it shrank while shown.
-      if (const int error = GetReadError()) NoteReadError(doc, at + done, error);
-      break;
-    }
+  FileSource plain(doc.fileHandle);
+  ByteSource& source = doc.source != nullptr ? *doc.source : plain;
+  const SourceRead got = source.Read(at, dest, want);
+  if (got.status == SourceStatus::readFailed && doc.decompressed == nullptr) {
+    // A read that failed: the file's own bytes end there.
+    NoteReadError(doc, got.at, got.error);
+  } else if (got.status != SourceStatus::ok && got.status != SourceStatus::end &&
+             got.status != SourceStatus::incomplete && got.status != SourceStatus::cancelled &&
+             doc.failure.status == SourceStatus::ok) {
+    // Decompressing failed (damaged data, a read of the file): the document ends before it,
+    // and the first failure is kept for the shell to tell.
+    doc.failure = got;
   }
-  return done;
+  return got.bytes;
 }
 
 // Reads block k of the file into dest, at most 16384 bytes and never past the document.
@@ -467,4 +467,9 @@ size_t ReadDocumentBytes(Document& doc, FileOffset offset, uint8_t* dest, size_t
     }
   }
   return ReadFromFile(doc, static_cast<uint64_t>(at), dest, want);
+}
+
+size_t ReadFileBytes(Document& doc, uint64_t offset, uint8_t* dest, size_t count) {
+  if (doc.raw == nullptr) return 0;
+  return doc.raw->Read(offset, dest, count).bytes;
 }

@@ -16,9 +16,15 @@ bool ReserveLineIndex(LineIndex& index, uint64_t blocks) {
   x.blocks = 0;
   x.total = 0;
   x.strideShift = 0;
-  while ((blocks >> x.strideShift) >= kIndexCheckpoints) ++x.strideShift;
   std::fill_n(x.checkpoints, kIndexCheckpoints, uint64_t{0});
-  if (blocks <= x.capacity && x.counts != nullptr) return true;
+  // The stride fits every block there is room for: more than reserved may be counted.
+  const auto fitStride = [&x] {
+    while ((x.capacity >> x.strideShift) >= kIndexCheckpoints) ++x.strideShift;
+  };
+  if (blocks <= x.capacity && x.counts != nullptr) {
+    fitStride();
+    return true;
+  }
   FreeLineIndex(index);
   if (blocks > SIZE_MAX / sizeof(uint16_t) / 2) return false;
   // At least one block, so an empty document has an index too.
@@ -33,6 +39,7 @@ bool ReserveLineIndex(LineIndex& index, uint64_t blocks) {
   x.countsHandle = handle;
   x.counts = static_cast<uint16_t*>(memory);
   x.capacity = room;
+  fitStride();
   return true;
 }
 
@@ -49,15 +56,49 @@ void FreeLineIndex(LineIndex& index) {
   x.total = 0;
 }
 
-void AppendBlockCount(LineIndex& index, uint16_t lineFeeds) {
+namespace {
+
+// Twice the room, the counts kept; and a stride twice as long once the running totals would
+// run out (every other total is the one the longer stride keeps).
+bool Grow(LineIndex& index) {
   LineIndex& x = index;
-  if (x.counts == nullptr || x.blocks >= x.capacity) return;
+  const uint64_t room = std::max<uint64_t>(x.capacity * 2, 1024);
+  if (room > SIZE_MAX / sizeof(uint16_t) / 2) return false;
+  HGLOBAL handle = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(room) * sizeof(uint16_t));
+  if (handle == nullptr) return false;
+  auto* counts = static_cast<uint16_t*>(GlobalLock(handle));
+  if (counts == nullptr) {
+    GlobalFree(handle);
+    return false;
+  }
+  if (x.blocks > 0) std::copy_n(x.counts, x.blocks, counts);
+  if (x.countsHandle != nullptr) {
+    GlobalUnlock(x.countsHandle);
+    GlobalFree(x.countsHandle);
+  }
+  x.countsHandle = handle;
+  x.counts = counts;
+  x.capacity = room;
+  while ((room >> x.strideShift) >= kIndexCheckpoints) {
+    for (uint32_t c = 0; c < kIndexCheckpoints / 2; ++c) x.checkpoints[c] = x.checkpoints[2 * c];
+    std::fill(x.checkpoints + kIndexCheckpoints / 2, x.checkpoints + kIndexCheckpoints, 0);
+    ++x.strideShift;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AppendBlockCount(LineIndex& index, uint16_t lineFeeds) {
+  LineIndex& x = index;
+  if (x.blocks >= x.capacity && !Grow(index)) return false;
   if ((x.blocks & (Stride(index) - 1)) == 0) {
     const uint64_t c = x.blocks >> x.strideShift;
     if (c < kIndexCheckpoints) x.checkpoints[c] = x.total;
   }
   x.counts[x.blocks++] = lineFeeds;
   x.total += lineFeeds;
+  return true;
 }
 
 uint64_t LineFeedsBefore(const LineIndex& index, uint64_t k) {

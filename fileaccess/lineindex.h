@@ -25,8 +25,9 @@ struct LineIndex {
 // index then holds nothing).
 bool ReserveLineIndex(LineIndex& index, uint64_t blocks);
 void FreeLineIndex(LineIndex& index);
-// Appends the next block's LF count; ignored once the reserved blocks are counted.
-void AppendBlockCount(LineIndex& index, uint16_t lineFeeds);
+// Appends the next block's LF count, growing the index past the blocks reserved (a document
+// whose size was not known when it was reserved); false when no room could be had.
+bool AppendBlockCount(LineIndex& index, uint16_t lineFeeds);
 // LF bytes in blocks 0 to k - 1 (all counted LF bytes when k passes the counted blocks).
 uint64_t LineFeedsBefore(const LineIndex& index, uint64_t k);
 // The block holding the n-th LF byte (counted from 1); 0 for n = 0; index.blocks when fewer

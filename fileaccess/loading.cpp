@@ -4,12 +4,16 @@
 #include "fileaccess/loading.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fileaccess/charsets.h"
 #include "fileaccess/classify.h"
+#include "fileaccess/compressed.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
@@ -67,6 +71,10 @@ LineNumber CountedLines(Document& doc) {
 void PublishCount(Document& doc) {
   doc.textLineCount = CountedLines(doc);
   doc.lineCount = doc.textLineCount;
+  // A compressed document's size is what its count has decompressed so far.
+  if (doc.decompressed != nullptr) {
+    doc.fileSize = std::max<int64_t>(doc.fileSize, static_cast<int64_t>(doc.count.countedBytes));
+  }
 }
 
 // The count has reached its end (the document's end, or a read that came short because the
@@ -76,7 +84,16 @@ void FinishCount(Document& doc) {
   w.documentSize = doc.count.countedBytes;
   w.blockCount = BlockEntriesFor(doc.count.countedBytes);
   w.countDone = 1;
+  if (doc.decompressed != nullptr) doc.fileSize = static_cast<int64_t>(doc.count.countedBytes);
   PublishCount(doc);
+}
+
+// The bytes a document will show as far as they are known when it is loaded: a compressed
+// file whose decompressed size is not stated shows what decompressing it gives, whatever that
+// comes to.
+uint64_t ExpectedSize(Document& doc) {
+  if (doc.decompressed != nullptr && !doc.decompressed->Extent().final) return INT64_MAX;
+  return static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
 }
 
 // Files whose size the system does not know: one that reports 0 bytes but yields some, or
@@ -155,6 +172,65 @@ bool TakeSnapshot(Document& doc, HFILE file) {
   return true;
 }
 
+// The decoders go before the file they read.
+void CloseSources(Document& doc) {
+  doc.decompressed.reset();
+  doc.raw.reset();
+  doc.source = nullptr;
+  doc.compression = Compression::none;
+  doc.failure = SourceRead{};
+}
+
+// The open file as the document's source: its own bytes, or for a compressed file (unless its
+// own bytes are asked for) what decompressing them gives. Answers the size known now.
+int64_t OpenSources(Document& doc, int64_t size) {
+  CloseSources(doc);
+  doc.rawSize = size;
+  doc.raw = std::make_unique<FileSource>(doc.fileHandle);
+  doc.source = doc.raw.get();
+  if (doc.window.snapshot != nullptr) return size;
+  uint8_t magic[6] = {};
+  doc.compression = DetectCompression(magic, doc.raw->Read(0, magic, sizeof magic).bytes);
+  if (doc.compression == Compression::none || doc.showCompressed == 1) return size;
+  doc.decompressed = std::make_unique<CompressedSource>(*doc.raw, doc.compression);
+  doc.source = doc.decompressed.get();
+  const SourceExtent extent = doc.decompressed->Extent();
+  if (doc.decompressed->failure().status != SourceStatus::ok) {
+    doc.failure = doc.decompressed->failure();
+  }
+  return extent.final ? static_cast<int64_t>(extent.known) : 0;
+}
+
+// The name the decompressed file would have (notes.txt for notes.txt.gz), for the extension
+// lists; the path itself for any other file.
+std::string ClassifiedName(const Document& doc, const char* path) {
+  std::string name = path;
+  if (doc.decompressed == nullptr) return name;
+  const size_t dot = name.rfind('.');
+  const size_t slash = name.rfind('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
+  std::string suffix = name.substr(dot + 1);
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (suffix == "gz" || suffix == "xz" || suffix == "zst" || suffix == "z") {
+    name.resize(dot);
+  } else if (suffix == "tgz" || suffix == "txz") {
+    name.replace(dot + 1, std::string::npos, "tar");
+  }
+  return name;
+}
+
+// A compressed document shown as rows whose decompressed size is not stated: decoded to its
+// end now, since rows are counted from the size. The document is what decoding gave.
+int64_t DecodeToEnd(Document& doc) {
+  uint8_t byte = 0;
+  const SourceRead got = doc.decompressed->Read(uint64_t{1} << 62, &byte, 1);
+  if (got.status != SourceStatus::end && got.status != SourceStatus::incomplete &&
+      doc.failure.status == SourceStatus::ok) {
+    doc.failure = got;
+  }
+  return static_cast<int64_t>(doc.decompressed->Extent().known);
+}
+
 }  // namespace
 
 uint16_t InitFileBuffers(Document& doc) {
@@ -186,6 +262,7 @@ void FreeFileBuffers(Document& doc) {
   w.dataEnd = nullptr;
   w.blockCount = 0;
   w.lineEntries = 0;
+  CloseSources(doc);
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
@@ -194,7 +271,7 @@ void FreeFileBuffers(Document& doc) {
 
 void StartCount(Document& doc) {
   FileWindow& w = doc.window;
-  w.documentSize = static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
+  w.documentSize = ExpectedSize(doc);
   w.blockCount = 0;
   w.countDone = 0;
   w.countStopped = 0;
@@ -221,11 +298,26 @@ bool CountStep(Document& doc, uint64_t blocks) {
         want == 0 ? 0
                   : ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(doc.count.countedBytes)),
                                       doc.count.buffer.data(), want);
+    size_t counted = 0;
     for (size_t at = 0; at < got; at += kBlockSize) {
       const size_t length = std::min<size_t>(kBlockSize, got - at);
-      AppendBlockCount(doc.index, static_cast<uint16_t>(CountLineEnds(
-                                      LineEndsOf(doc.characterSet), doc.count.buffer.data() + at,
-                                      length, doc.count.countedBytes + at)));
+      if (!AppendBlockCount(
+              doc.index, static_cast<uint16_t>(CountLineEnds(LineEndsOf(doc.characterSet),
+                                                             doc.count.buffer.data() + at, length,
+                                                             doc.count.countedBytes + at)))) {
+        break;  // no room for the index to grow: the document ends with what it holds
+      }
+      counted += length;
+    }
+    if (counted < got) {
+      doc.count.countedBytes += counted;
+      if (counted > 0) {
+        doc.count.countedEndsLine =
+            EndsWithLineFeed(LineEndsOf(doc.characterSet), doc.count.buffer.data(), counted);
+      }
+      w.blockCount = doc.index.blocks;
+      FinishCount(doc);
+      return false;
     }
     if (got > 0) {
       doc.count.countedEndsLine =
@@ -317,6 +409,13 @@ void CountRest(Document& doc) {
 int CountPercent(Document& doc) {
   const uint64_t size = doc.window.documentSize;
   if (doc.window.countDone == 1 || size == 0) return 100;
+  if (doc.decompressed != nullptr && size == INT64_MAX) {
+    // How far into the compressed file decoding has come.
+    if (doc.rawSize <= 0) return 0;
+    const uint64_t done = doc.decompressed->CompressedFrontier();
+    return static_cast<int>(
+        std::min<uint64_t>(done * 100 / static_cast<uint64_t>(doc.rawSize), 99));
+  }
   return static_cast<int>(doc.count.countedBytes * 100 / size);
 }
 
@@ -368,11 +467,19 @@ LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDispl
     options.textDisplayLocked = 1;
     hexDisplay = 1;
     doc.window.rowScheme = RowScheme::hexRows;
+    if (doc.decompressed != nullptr && !doc.decompressed->Extent().final) {
+      doc.fileSize = DecodeToEnd(doc);
+    }
     doc.hexRowCount = CountLines(doc);
     doc.lineCount = doc.hexRowCount;
   } else {
-    // Rows need no index; text needs two bytes a block of it.
-    const uint64_t blocks = (static_cast<uint64_t>(doc.fileSize) + kBlockSize - 1) / kBlockSize;
+    // Rows need no index; text needs two bytes a block of it. A compressed document whose
+    // size is not known yet starts with room for a few times the file's size, and its index
+    // grows as it is counted.
+    const uint64_t expected = doc.decompressed != nullptr && !doc.decompressed->Extent().final
+                                  ? static_cast<uint64_t>(doc.rawSize) * 4
+                                  : static_cast<uint64_t>(doc.fileSize);
+    const uint64_t blocks = (expected + kBlockSize - 1) / kBlockSize;
     if (!ReserveLineIndex(doc.index, blocks)) return Failed(doc, LoadStatus::noMemory);
     options.textDisplayLocked = 0;
     doc.window.rowScheme = RowScheme::lines;
@@ -399,6 +506,7 @@ void TakeNextCharacterSet(Document& doc) {
 }
 
 void CloseDocumentFile(Document& doc) {
+  CloseSources(doc);
   if (doc.fileHandle != HFILE_ERROR) {
     _lclose(doc.fileHandle);
     doc.fileHandle = HFILE_ERROR;
@@ -422,10 +530,14 @@ LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, ui
     if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
     size = static_cast<int64_t>(doc.window.snapshotSize);
   }
-  doc.fileSize = size;
+  // Another file is shown as it is decompressed again.
+  if (doc.loadedPath != path) doc.showCompressed = 0;
+  doc.loadedPath = path;
+  doc.fileSize = OpenSources(doc, size);
   if (doc.window.buffer == nullptr) return Failed(doc, LoadStatus::noMemory);
 
-  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer, path, &doc.sampledUtf16);
+  doc.lineBreakText = ClassifyContent(doc, options, doc.window.buffer,
+                                      ClassifiedName(doc, path).c_str(), &doc.sampledUtf16);
   options.forcedText = 0;
   if (options.autoDetect == 1) {
     options.textFileType = doc.lineBreakText;

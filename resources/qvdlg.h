@@ -33,6 +33,9 @@ inline constexpr int kRecentFiles = 4;
 // Windows-1252, ISO 8859-15, Windows-1251, KOI8-R, Shift_JIS, GBK.
 inline constexpr int IDM_CHARSETFIRST = 160;
 inline constexpr int kCharacterSetItems = 11;
+// Options, "Show Compressed &Bytes": a compressed file shown as its own bytes instead of what
+// decompressing them gives (&C is Setup Colors).
+inline constexpr int IDM_SHOWCOMPRESSED = 144;
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;

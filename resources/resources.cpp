@@ -38,6 +38,7 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_TEXTDISPLAY, "&Text Display", 0},
     {IDM_HEXDISPLAY, "&Hex Display", 0},
     {0, "Character &Set", MF_POPUP, kCharacterSetMenu, kCharacterSetItems},
+    {IDM_SHOWCOMPRESSED, "Show Compressed &Bytes", MF_GRAYED},  // checked while shown
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
     {IDM_FOLLOWEND, "&Follow End", MF_GRAYED},  // checked while it is on

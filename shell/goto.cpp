@@ -238,6 +238,8 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
     top = lowest;
   }
   if (top < 0) top = 0;
+  // Esc while a compressed file is read forward to the line: the view stays.
+  if (!ReachLine(window, viewer.document, LineNumber(top))) return;
   view.foundLine = line;
   view.searchFromFound = 1;
   view.highlightFound = 1;

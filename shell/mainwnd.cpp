@@ -113,6 +113,20 @@ void AppendCountState(Viewer& viewer) {
                   static_cast<unsigned long long>(doc.window.documentSize));
     return;
   }
+  if (doc.compression != Compression::none && used + 1 < sizeof viewer.shell.titleText) {
+    // A compressed file: its format, and the decompressed size once it is known.
+    const char* format = CompressionName(doc.compression);
+    const size_t room = sizeof viewer.shell.titleText - used;
+    if (doc.decompressed == nullptr) {
+      std::snprintf(title + used, room, " (%s compressed bytes)", format);
+    } else if (doc.decompressed->Extent().final) {
+      std::snprintf(title + used, room, " (%s compressed, %llu bytes)", format,
+                    static_cast<unsigned long long>(doc.decompressed->Extent().known));
+    } else {
+      std::snprintf(title + used, room, " (%s compressed)", format);
+    }
+    used = std::strlen(title);
+  }
   if (viewer.document.window.rowScheme != RowScheme::lines ||
       used + 1 >= sizeof viewer.shell.titleText) {
     return;
@@ -155,6 +169,52 @@ void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen) {
 
 namespace {
 
+// Once a load or its count has met damaged or cut-short compressed data (or a read error), a
+// box says where; the document is what came before it. Said once for a file and a place, so
+// that reading the same file again does not say it again; a file that Follow End watches grow
+// is cut short only for now.
+void TellSourceFailure(HWND window, Viewer& viewer) {
+  Document& doc = viewer.document;
+  if (doc.fileLoaded != 1) return;
+  SourceRead failure = doc.failure;
+  char text[300];
+  const char* after = "\n\nWhat comes before it is shown.";
+  switch (failure.status) {
+    case SourceStatus::corrupt:
+      std::snprintf(text, sizeof text, "The compressed data is damaged at byte %llu of the file.%s",
+                    static_cast<unsigned long long>(failure.at), after);
+      break;
+    case SourceStatus::tooLarge:
+      std::snprintf(text, sizeof text,
+                    "Decompressing needs more memory than can be had, at byte %llu of the file.%s",
+                    static_cast<unsigned long long>(failure.at), after);
+      break;
+    case SourceStatus::readFailed:
+      std::snprintf(text, sizeof text, "The file could not be read at byte %llu: %s.%s",
+                    static_cast<unsigned long long>(failure.at), std::strerror(failure.error),
+                    after);
+      break;
+    default: {
+      const bool cutShort = doc.decompressed != nullptr && doc.window.countDone == 1 &&
+                            doc.window.countStopped == 0 && !doc.decompressed->Extent().final;
+      if (!cutShort || FollowEndOn(viewer)) return;
+      failure.status = SourceStatus::incomplete;
+      failure.at = doc.decompressed->CompressedFrontier();
+      std::snprintf(text, sizeof text,
+                    "The compressed data ends early, at byte %llu of the file.%s",
+                    static_cast<unsigned long long>(failure.at), after);
+      break;
+    }
+  }
+  if (viewer.failureToldPath == doc.loadedPath && viewer.failureTold.status == failure.status &&
+      viewer.failureTold.at == failure.at) {
+    return;
+  }
+  viewer.failureToldPath = doc.loadedPath;
+  viewer.failureTold = failure;
+  MessageBox(window, text, "Quilvane", MB_OK | MB_ICONEXCLAMATION);
+}
+
 // A step of the count: the title, the scroll range and the page follow the lines counted.
 void OnCountProgress(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1) return;
@@ -182,6 +242,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
   if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
     InvalidateRect(window, nullptr, TRUE);
   }
+  TellSourceFailure(window, viewer);
 }
 
 // Esc stops a count in progress; otherwise it closes the window.
@@ -472,6 +533,9 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
         SetEnabled(menu, id, ShowsTextDocument(viewer) && CharacterSetAvailable(set));
         SetChecked(menu, id, viewer.document.characterSet == set);
       }
+      SetEnabled(menu, IDM_SHOWCOMPRESSED,
+                 loaded && viewer.document.compression != Compression::none);
+      SetChecked(menu, IDM_SHOWCOMPRESSED, viewer.document.showCompressed == 1);
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -559,6 +623,7 @@ const CommandRow kCommandTable[] = {
     {IDM_CHARSETFIRST + 8, CharacterSetCommand<8>},
     {IDM_CHARSETFIRST + 9, CharacterSetCommand<9>},
     {IDM_CHARSETFIRST + 10, CharacterSetCommand<10>},
+    {IDM_SHOWCOMPRESSED, ShowCompressedCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 

@@ -22,8 +22,9 @@ namespace {
 constexpr UINT kFollowPeriod = 250;  // milliseconds between looks at the file
 constexpr size_t kSample = 64;       // bytes compared at each end of what is shown
 
-// Where the view goes once the file is read again.
-enum class Then { keepTop, toNewEnd, fromStart };
+// Where the view goes once the file is read again. asLoaded: from the start, shown as the load
+// chose (a compressed file's own bytes are binary, its decompressed ones maybe text).
+enum class Then { keepTop, toNewEnd, fromStart, asLoaded };
 
 // A line field that allows none, kept only while the line lies inside the document.
 void KeepInside(LineNumber* line, LineNumber count) {
@@ -98,7 +99,9 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
   CountToEnd(window, viewer.document);
   CountInBackground(window, viewer.document);
   // A text document keeps the display it was shown in; a binary one is shown in hex.
-  if (viewer.options.hexFileType == 0) viewer.view.hexDisplay = hexDisplay;
+  if (viewer.options.hexFileType == 0 && then != Then::asLoaded) {
+    viewer.view.hexDisplay = hexDisplay;
+  }
 
   const LineNumber count = doc.lineCount;
   view.maxLineWidth = viewer.view.hexDisplay == 1
@@ -115,12 +118,13 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
       if (endInView) top = std::max(top, lastPage);
       break;
     case Then::fromStart:
+    case Then::asLoaded:
       top = LineNumber(0);
       break;
   }
   if (top >= count) top = lastPage;
 
-  if (then == Then::fromStart) {
+  if (then == Then::fromStart || then == Then::asLoaded) {
     ForgetMarkAndFound(viewer);
   } else {
     RestoreMark(viewer, mark, count);
@@ -149,15 +153,19 @@ size_t ReadAt(HFILE file, FileOffset offset, uint8_t* bytes, size_t count) {
 }
 
 // Whether the file at the path still begins and ends (up to the shown end) with the bytes the
-// document shows there.
+// document shows there; for a decompressed file, with the file's own bytes it was read from.
 bool SameShownBytes(Viewer& viewer, HFILE file, int64_t shownEnd) {
   const int64_t length = std::min<int64_t>(shownEnd, kSample);
   if (length <= 0) return true;
+  const bool decompressed = viewer.document.decompressed != nullptr;
   for (const FileOffset at : {FileOffset(0), FileOffset(shownEnd - length)}) {
     uint8_t shown[kSample];
     uint8_t now[kSample];
     const size_t count = static_cast<size_t>(length);
-    if (ReadDocumentBytes(viewer.document, at, shown, count) != count) return false;
+    const size_t held =
+        decompressed ? ReadFileBytes(viewer.document, static_cast<uint64_t>(at.get()), shown, count)
+                     : ReadDocumentBytes(viewer.document, at, shown, count);
+    if (held != count) return false;
     const size_t got = ReadAt(file, at, now, count);
     // A read that fails tells nothing of a change: the file is looked at again next time, as
     // one that is away for a moment is, and the document stays.
@@ -176,12 +184,17 @@ Change LookAtFile(Viewer& viewer) {
   if (file == HFILE_ERROR) return Change::none;
   const int64_t size = _filelengthi64(file);
   Change change = Change::none;
-  const int64_t shownEnd = std::min<int64_t>(doc.fileSize, viewer.document.window.documentSize);
+  // A decompressed document was read from the file's own bytes: they are what is compared.
+  const bool decompressed = doc.decompressed != nullptr;
+  const int64_t known = decompressed ? doc.rawSize : doc.fileSize;
+  const int64_t shownEnd =
+      decompressed ? doc.rawSize
+                   : std::min<int64_t>(doc.fileSize, viewer.document.window.documentSize);
   if (size < 0) {
     change = Change::none;
-  } else if (size < doc.fileSize || !SameShownBytes(viewer, file, shownEnd)) {
+  } else if (size < known || !SameShownBytes(viewer, file, shownEnd)) {
     change = Change::replaced;
-  } else if (size > doc.fileSize) {
+  } else if (size > known) {
     // A document whose count was stopped shows nothing of what is added.
     change = viewer.document.window.countStopped == 1 ? Change::none : Change::grown;
   }
@@ -208,6 +221,14 @@ void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
 void ReloadCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.reloading) return;
   ReadAgain(window, viewer, true, Then::keepTop);
+}
+
+void ShowCompressedCommand(HWND window, Viewer& viewer) {
+  Document& doc = viewer.document;
+  if (doc.fileLoaded != 1 || viewer.reloading || doc.compression == Compression::none) return;
+  const uint16_t before = doc.showCompressed;
+  doc.showCompressed = before == 1 ? 0 : 1;
+  if (!ReadAgain(window, viewer, true, Then::asLoaded)) doc.showCompressed = before;
 }
 
 bool FollowEndOn(const Viewer& viewer) {

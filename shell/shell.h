@@ -80,6 +80,8 @@ void ReloadCommand(HWND window, Viewer& viewer);  // IDM_RELOAD
 // Reads the document again to show it in set (whose lines end otherwise), from its first line.
 void ReadAgainInCharacterSet(HWND window, Viewer& viewer, CharacterSet set);
 void FollowEndCommand(HWND window, Viewer& viewer);  // IDM_FOLLOWEND
+// Reads a compressed file again as its own bytes, or back as its decompressed ones.
+void ShowCompressedCommand(HWND window, Viewer& viewer);  // IDM_SHOWCOMPRESSED
 bool FollowEndOn(const Viewer& viewer);
 void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id);
 void StartFollowEnd(HWND window, const Viewer& viewer);  // sets the timer when Follow End is on

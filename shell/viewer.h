@@ -25,7 +25,11 @@ struct Viewer {
   std::string titleName;
   bool titleBytes = false;
   bool titleAfterOpen = false;
-  bool readErrorShown = false;    // the document's read error has been told
+  bool readErrorShown = false;  // the document's read error has been told
+  // The failure of compressed data last told, and the file's path: the same failure is not told
+  // again when the same file is read again (Reload, Follow End as it grows).
+  std::string failureToldPath;
+  SourceRead failureTold;
   bool followEnd = false;         // Options, Follow End
   bool followEndForPipe = false;  // on for a pipe's spool, not the user's choice to keep
   bool reloading = false;         // a look at the file never starts inside a reload

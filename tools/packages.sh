@@ -18,7 +18,7 @@ install_missing() {
 
 # What building and running the viewer needs.
 viewer_packages=(cmake g++ make libgtest-dev qt6-base-dev libgl-dev fonts-dejavu-core clang-format
-  libncurses-dev tmux imagemagick xdotool)
+  libncurses-dev tmux imagemagick xdotool pkg-config zlib1g-dev liblzma-dev libzstd-dev)
 
 # What tools/package.sh needs to make and check the Debian package (dpkg-shlibdeps is in
 # dpkg-dev).

@@ -23,7 +23,10 @@ TEST_F(LineIndexTest, AgreesWithRunningSums) {
     uint64_t reserved;
     uint64_t counted;
   };
-  const Case cases[] = {{1, 1}, {4096, 4096}, {4097, 4097}, {100000, 100000}, {300000, 12345}};
+  // Past the reserved blocks the index grows (a compressed document's size is not known
+  // before its count), its running totals thinned to a longer stride.
+  const Case cases[] = {{1, 1},          {4096, 4096}, {4097, 4097}, {100000, 100000},
+                        {300000, 12345}, {1, 300000},  {5000, 70000}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "reserved " << c.reserved << " counted " << c.counted);
     ASSERT_TRUE(ReserveLineIndex(doc.index, c.reserved));
@@ -53,15 +56,15 @@ TEST_F(LineIndexTest, AgreesWithRunningSums) {
   }
 }
 
-TEST_F(LineIndexTest, MoreBlocksThanReservedAreIgnored) {
+TEST_F(LineIndexTest, MoreBlocksThanReservedGrowIt) {
   ASSERT_TRUE(ReserveLineIndex(doc.index, 2));
-  AppendBlockCount(doc.index, 5);
-  AppendBlockCount(doc.index, 7);
-  AppendBlockCount(doc.index, 9);
-  EXPECT_EQ(doc.index.blocks, 2u);
-  EXPECT_EQ(doc.index.total, 12u);
-  EXPECT_EQ(BlockOfLineFeed(doc.index, 6), 1u);
-  EXPECT_EQ(BlockOfLineFeed(doc.index, 13), 2u);  // past the LFs counted
+  EXPECT_TRUE(AppendBlockCount(doc.index, 5));
+  EXPECT_TRUE(AppendBlockCount(doc.index, 7));
+  EXPECT_TRUE(AppendBlockCount(doc.index, 9));
+  EXPECT_EQ(doc.index.blocks, 3u);
+  EXPECT_EQ(doc.index.total, 21u);
+  EXPECT_EQ(BlockOfLineFeed(doc.index, 13), 2u);
+  EXPECT_EQ(BlockOfLineFeed(doc.index, 22), 3u);  // past the LFs counted
 }
 
 }  // namespace
