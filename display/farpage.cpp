@@ -5,6 +5,7 @@
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "fileaccess/compressed.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/linefind.h"
@@ -15,6 +16,12 @@ namespace {
 
 // Products of an offset and a thumb position need more than 64 bits.
 __extension__ typedef __int128 Wide;
+
+// A decompressed document has no cheap way to a far offset (the bytes before it are decoded
+// first), and no size until it ends: its rows and thumb wait for the count as before.
+bool ReadsAnywhere(const Document& doc) {
+  return doc.decompressed == nullptr || doc.source != doc.decompressed.get();
+}
 
 }  // namespace
 
@@ -46,6 +53,7 @@ int32_t ThumbOfOffset(const Document& doc, const View& view, int64_t offset) {
 }
 
 bool ShowThumbByOffset(HWND window, Document& doc, View& view, int64_t position) {
+  if (!ReadsAnywhere(doc)) return false;
   if (position >= view.maxVScrollPos) return ShowEndByOffset(window, doc, view);
   const auto size = static_cast<int64_t>(doc.window.documentSize);
   const int64_t offset =
@@ -75,7 +83,7 @@ void FollowThumb(HWND window, Document& doc, View& view) {
 bool HexGoesByOffset(const Document& doc, const View& view) {
   return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
          doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 1 &&
-         doc.window.buffer != nullptr;
+         doc.window.buffer != nullptr && ReadsAnywhere(doc);
 }
 
 namespace {
