@@ -9,7 +9,7 @@ top=$PWD
 
 . tools/packages.sh
 install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time gzip xz-utils \
-  zstd
+  zstd xvfb
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null
@@ -291,6 +291,47 @@ vms=$(millis "UTF-16 count" 0 "characterSet=utf16le" run_viewer "$scripts/count1
 row "UTF-16 count (vs the OEM count of the same bytes)" $((c16 - empty)) $((both - c16)) \
   "$bytes" "≤ 2.0" "$vms" "-"
 
+# Wrapped rows (Options, Wrap Lines): 300 Page Downs on 80-byte lines with wrapping on and off
+# (a line is 2 rows of the 74 cells a row holds), 300 inside one 100 MB line, and End to that
+# line's last row against cat FILE | wc -c (wall clock: End's time less the load's).
+{
+  for _ in $(seq 300); do echo "key PageDown"; done
+  echo "state topLine topRow"
+} >"$scripts/pages300.qvs"
+cat <(echo "command 144") "$scripts/pages300.qvs" >"$scripts/wrappages.qvs"
+printf 'state topLine topRow\n' >"$scripts/top.qvs"
+printf 'command 144\nstate topLine topRow\n' >"$scripts/wraptop.qvs"
+printf 'command 144\nkey End\nstate topLine topRow\n' >"$scripts/wrapend.qvs"
+wrun() {  # what, script, expected lines, file: instructions of the viewer
+  instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$4"
+}
+f=$data/text1m.txt
+at0=$(printf 'topLine=0\ntopRow=0')
+wrapped=$(($(wrun "wrapped pages" "$scripts/wrappages.qvs" "$(printf 'topLine=4650\ntopRow=0')" "$f") -
+  $(wrun "wrapped load" "$scripts/wraptop.qvs" "$at0" "$f")))
+plain=$(($(wrun "pages" "$scripts/pages300.qvs" "$(printf 'topLine=9300\ntopRow=0')" "$f") -
+  $(wrun "load" "$scripts/top.qvs" "$at0" "$f")))
+bytes=$((300 * 31 * 80))
+vms=$(millis "wrapped pages" 0 "topLine=4650" run_viewer "$scripts/wrappages.qvs" "$f")
+rms=$(millis "pages" 0 "topLine=9300" run_viewer "$scripts/pages300.qvs" "$f")
+row "wrapped Page Down, 80-byte lines (vs not wrapped)" "$wrapped" "$plain" "$bytes" "≤ 1.1" \
+  "$vms" "$rms"
+long=$data/line100m.txt
+[ -f "$long" ] || "$gen" longlines "$long" 1 104857600
+inside=$(($(wrun "pages in a 100 MB line" "$scripts/wrappages.qvs" \
+  "$(printf 'topLine=0\ntopRow=9300')" "$long") -
+  $(wrun "load of a 100 MB line" "$scripts/wraptop.qvs" "$at0" "$long")))
+vms=$(millis "pages in a 100 MB line" 0 "topRow=9300" run_viewer "$scripts/wrappages.qvs" "$long")
+row "wrapped Page Down in a 100 MB line (vs on 80-byte lines)" "$inside" "$wrapped" "$bytes" \
+  "≤ 2.0" "$vms" "$rms"
+lastrow=$((((104857600 - 1) + 73) / 74 - 1))
+endms=$(millis "End in a 100 MB line" 0 "topRow=$lastrow" run_viewer "$scripts/wrapend.qvs" "$long")
+loadms=$(millis "load of a 100 MB line" 0 "topRow=0" run_viewer "$scripts/wraptop.qvs" "$long")
+catms=$(millis "cat | wc -c" 0 "104857600" bash -c 'cat "$1" | wc -c' - "$long")
+rows+=("| wrapped End to the last row of a 100 MB line (vs cat FILE \| wc -c), ms only | - | - |\
+ $(awk -v v=$((endms - loadms)) -v r="$catms" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') |\
+ ≤ 1.0 | $((endms - loadms)) | $catms |")
+
 f=$data/lines98m.txt
 vrun() {  # what, script, expected lines: instructions of the viewer on lines98m
   instructions "$1" 0 "$3" "$viewer" --headless --module "$data/quilvane" --script "$2" -- "$f"
@@ -480,13 +521,15 @@ paged() {  # what, top line of 10 pages, top line of 30 pages
   [ -n "$2" ] && [ -n "$3" ] && [ "$2" -gt 0 ] && [ "$3" -gt "$2" ] ||
     fail "$1: the runs reached top lines '$2' and '$3'" "$tmp/out"
 }
-desktop_page() {  # file, width, height: desktop instructions per Page Down
-  local n10 n30 t10 t30
-  n10=$(QT_QPA_PLATFORM=offscreen instructions "desktop 10 pages" 0 "" "$desktop" "$1" 10 "$2" "$3")
+desktop_page() {  # file, width, height[, Qt platform]: desktop instructions per Page Down
+  local n10 n30 t10 t30 platform=${4:-offscreen}
+  n10=$(QT_QPA_PLATFORM=$platform instructions "desktop 10 pages ($platform)" 0 "" "$desktop" \
+    "$1" 10 "$2" "$3")
   t10=$(sed -n 's/^topLine=//p' "$tmp/out")
-  n30=$(QT_QPA_PLATFORM=offscreen instructions "desktop 30 pages" 0 "" "$desktop" "$1" 30 "$2" "$3")
+  n30=$(QT_QPA_PLATFORM=$platform instructions "desktop 30 pages ($platform)" 0 "" "$desktop" \
+    "$1" 30 "$2" "$3")
   t30=$(sed -n 's/^topLine=//p' "$tmp/out")
-  paged "desktop Page Down on $1 at $2x$3" "$t10" "$t30"
+  paged "desktop Page Down on $1 at $2x$3 ($platform)" "$t10" "$t30"
   echo $(((n30 - n10) / 20))
 }
 headless_page() {  # file, width, height: automation instructions per Page Down
@@ -503,15 +546,32 @@ headless_page() {  # file, width, height: automation instructions per Page Down
 drow() {  # work, instructions, reference instructions, goal
   drows+=("| $1 | $2 | $3 | $(awk -v v="$2" -v r="$3" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') | $4 |")
 }
+# The real X backend too: an Xvfb of its own, at a screen large enough for the larger client.
+xdisplay=:$((90 + RANDOM % 100))
+Xvfb "$xdisplay" -screen 0 2200x1400x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${xdisplay#:}" ] && break; sleep 0.1; done
 for size in "604 375" "1920 1080"; do
   read -r w h <<<"$size"
-  d=$(desktop_page "$data/text3m.txt" "$w" "$h")
   a=$(headless_page "$data/text3m.txt" "$w" "$h")
-  drow "text Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
-  d=$(desktop_page "$data/random1m.bin" "$w" "$h")
+  d=$(desktop_page "$data/text3m.txt" "$w" "$h")
+  drow "text Page Down at ${w}x${h}, offscreen (vs automation)" "$d" "$a" "≤ 4"
+  text=$(DISPLAY=$xdisplay desktop_page "$data/text3m.txt" "$w" "$h" xcb)
+  drow "text Page Down at ${w}x${h}, xcb (vs automation)" "$text" "$a" "≤ 2"
   a=$(headless_page "$data/random1m.bin" "$w" "$h")
-  drow "hex Page Down at ${w}x${h} (vs automation)" "$d" "$a" "≤ 4"
+  d=$(desktop_page "$data/random1m.bin" "$w" "$h")
+  drow "hex Page Down at ${w}x${h}, offscreen (vs automation)" "$d" "$a" "≤ 4"
+  d=$(DISPLAY=$xdisplay desktop_page "$data/random1m.bin" "$w" "$h" xcb)
+  drow "hex Page Down at ${w}x${h}, xcb (vs text Page Down, xcb)" "$d" "$text" "≤ 1.1"
 done
+# Start-up on xcb: the desktop program to its first frame and out again, on 1 KB, against the
+# automation mode's whole run on the same file (wall-clock medians and peak memory).
+desk_start=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb millis "desktop start-up (xcb)" 0 "topLine=0" \
+  "$desktop" "$data/small1k.txt" 0 604 375)
+auto_start=$(millis "automation start-up" 0 "" run_viewer "$scripts/load.qvs" "$data/small1k.txt")
+desk_peak=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb peak "desktop start-up (xcb)" "topLine=0" \
+  "$desktop" "$data/small1k.txt" 0 604 375)
 long=$(desktop_page "$data/lines3200.txt" 604 375)
 short=$(desktop_page "$data/lines80.txt" 604 375)
 drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
@@ -551,6 +611,9 @@ echo
 echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
+echo
+echo "Desktop start-up on xcb to the first frame, 1 KB file: ${desk_start} ms, peak ${desk_peak} KiB;" \
+  "the automation mode's whole run ${auto_start} ms (goal ≤ 10x, ≤ 30 MB)."
 
 # The terminal backend's output (bytes the terminal receives, in an 80 x 24 tmux pane).
 echo

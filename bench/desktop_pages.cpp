@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   static int qtArgc = 1;
   static char name[] = "desktop_pages";
   static char* qtArgv[] = {name, nullptr};
+  platform::qt::PrepareDesktopStart();
   QApplication app(qtArgc, qtArgv);
   platform::qt::QtBackend backend;
   // No profile: the module lives in a folder of its own.

@@ -34,7 +34,11 @@ struct LineBytes {
   bool goesOn = false;
   int64_t next = 0;              // file offset of the byte after the held ones
   Document* document = nullptr;  // where the rest is read from
+  int64_t cell = 0;              // the line's cell its first byte is at (tab stops count from 0)
 };
+// The line FetchLine handed out (address, length), as a row reads it: a text line that runs to
+// the end of the window's data while the document goes on continues in the file.
+LineBytes TextLineBytes(Document& doc, const uint8_t* address, int32_t length);
 // The cells a row shows of a line from cell `first` on: the line's bytes, with the filter
 // tabs expanded to every 8th cell counted from the line's first byte and the filtered bytes
 // blank.
@@ -81,6 +85,9 @@ void ScrollToLineEdge(HWND window, Document& doc, View& view, bool toEnd);
 // hex view's rows are all one width).
 int64_t PageWidestLine(const View& view);
 void UpdateScrollRanges(HWND window, Document& doc, View& view);
+// The display font's size changed (the zoom): the view measures it again, pages by its lines
+// and is drawn again.
+void RemeasureFont(HWND window, Document& doc, View& view);
 // The horizontal range grown to a line of width cells (and the column after them).
 void WidenColumns(HWND window, View& view, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit

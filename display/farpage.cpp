@@ -5,6 +5,7 @@
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/wraprows.h"
 #include "fileaccess/compressed.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
@@ -26,7 +27,8 @@ bool ReadsAnywhere(const Document& doc) {
 }  // namespace
 
 bool EndGoesByOffset(const Document& doc, const View& view) {
-  return doc.fileLoaded == 1 && doc.window.countDone == 0 &&
+  // Wrapped rows are found from a line's start: their End waits for the count.
+  return doc.fileLoaded == 1 && doc.window.countDone == 0 && !WrapsRows(doc, view) &&
          doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 0 &&
          doc.window.buffer != nullptr;
 }
@@ -120,6 +122,7 @@ void ShowFarHexRow(HWND window, Document& doc, View& view, int64_t offset) {
 void ShowHexRowByOffset(HWND window, Document& doc, View& view, int64_t offset) {
   // Go To's row: the next search starts on its line, once that has a number.
   view.foundLine = kNoLine;
+  view.foundOffset = -1;
   view.searchFromFound = 1;
   view.highlightFound = 1;
   ShowFarHexRow(window, doc, view, offset);

@@ -6,6 +6,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/viewrows.h"
+#include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "state/hexrows.h"
@@ -88,11 +89,20 @@ int64_t ColumnAtBar(const View& view, int position) {
 // The horizontal range from maxLineWidth, the position held inside it.
 void SetColumnRange(HWND window, View& view) {
   view.maxFirstColumn = view.maxLineWidth - ClientColumns(view);
-  if (view.maxFirstColumn < 0) view.maxFirstColumn = 0;
+  // Wrapped rows show every cell of a line: nothing lies to the side.
+  if (view.maxFirstColumn < 0 || (view.wrapLines == 1 && view.hexDisplay == 0)) {
+    view.maxFirstColumn = 0;
+  }
   if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
   SetScrollRange(window, SB_HORZ, 0,
                  static_cast<int>(std::min(view.maxFirstColumn, kColumnBarRange)), FALSE);
   SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
+  // Hidden while rows wrap; shown again only by the view that hid it.
+  const bool hide = view.wrapLines == 1 && view.hexDisplay == 0;
+  if (hide != view.wrap.columnBarHidden) {
+    view.wrap.columnBarHidden = hide;
+    ShowScrollBar(window, SB_HORZ, hide ? FALSE : TRUE);
+  }
 }
 
 // Products of a line and a thumb position need more than 64 bits.
@@ -173,6 +183,8 @@ void ResizeView(HWND window, Document& doc, View& view, uint16_t width, uint16_t
 }
 
 void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_t position) {
+  const bool wrapped = WrapsRows(doc, view);
+  if (wrapped && ScrollWrappedRows(window, doc, view, code)) return;
   const bool hex = view.hexDisplay == 1;
   uint8_t* const paintedTopAddress = view.topAddress;
   // Where the thumb stands and its end, in lines: past the 32-bit range the thumb only
@@ -267,9 +279,10 @@ void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_
     view.topAddress = paintedTopAddress;
     return;
   }
+  view.targetTopRow = 0;  // a thumb move puts its line's first row on top
   // A text document's hex rows start at its lines, so they do not move by whole rows.
   const bool rowsFollowLines = !(hex && doc.window.rowScheme == RowScheme::lines);
-  if (!rowsFollowLines || view.foundLineOnScreen || view.paintFailed ||
+  if (!rowsFollowLines || wrapped || view.foundLineOnScreen || view.paintFailed ||
       moved > view.maxScrollLines || moved < -view.maxScrollLines) {
     InvalidateRect(window, nullptr, TRUE);
   } else {

@@ -74,6 +74,15 @@ int64_t NextTabStop(int64_t cell) {
 
 }  // namespace
 
+Utf8Character Utf8CharacterAt(const uint8_t* line, size_t i, size_t count, bool atStart) {
+  const Character ch = NextCharacter(line, i, count, atStart);
+  return Utf8Character{ch.c, ch.length, ch.cells};
+}
+
+bool Utf8SequenceCut(const uint8_t* line, size_t i, size_t count) {
+  return CutSequence(line, i, count);
+}
+
 void Utf8Walk::Blanks(int64_t from, int64_t to) {
   for (int64_t k = std::max(from, first); k < std::min(to, end); ++k) Put(U' ');
 }
@@ -226,6 +235,8 @@ Utf8Cells LineCharacters(const LineBytes& line, int64_t first, uint32_t cells, b
   w.filter = filter;
   w.out = out;
   w.size = size;
+  w.cell = line.cell;
+  w.atStart = line.cell == 0;
   bool ended = !line.goesOn;
   // Room for the bytes of a sequence cut by a piece's end before the next piece.
   static uint8_t chunk[kLineChunk + 4];

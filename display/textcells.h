@@ -23,6 +23,17 @@ struct Utf8Row {
 Utf8Row BuildUtf8Row(const uint8_t* line, size_t count, bool filter, bool skipBom, char32_t* out,
                      int size, int cellLimit);
 
+// The character at line[i] of count bytes and the cells it takes, as a row shows it: a
+// zero-cell mark takes a cell of its own only at the line's start.
+struct Utf8Character {
+  char32_t c = 0;
+  size_t length = 1;
+  int cells = 1;
+};
+Utf8Character Utf8CharacterAt(const uint8_t* line, size_t i, size_t count, bool atStart);
+// True when the sequence begun at line[i] goes on past count bytes (the next piece decides).
+bool Utf8SequenceCut(const uint8_t* line, size_t i, size_t count);
+
 // The walk over a UTF-8 line's cells: the characters of cells [first, end) go to out (room for
 // size), the rest are only counted. A wide character cut by the left edge shows as blanks.
 // In another set than UTF-8 (set), its characters decoded by the set's table.

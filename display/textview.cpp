@@ -10,6 +10,7 @@
 #include "display/farpage.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
+#include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
@@ -107,9 +108,9 @@ int64_t DocumentSize(const Document& doc) {
   return static_cast<int64_t>(doc.window.documentSize);
 }
 
-// The line FetchLine handed out, as a row reads it: a text line that runs to the end of the
-// window's data while the document goes on continues in the file.
-LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
+}  // namespace
+
+LineBytes TextLineBytes(Document& doc, const uint8_t* address, int32_t length) {
   LineBytes line;
   line.document = &doc;
   line.held = address;
@@ -127,8 +128,6 @@ LineBytes RowLine(Document& doc, const uint8_t* address, int32_t length) {
   line.next = start + static_cast<int64_t>(line.heldLength);
   return line;
 }
-
-}  // namespace
 
 size_t LinePiece(const uint8_t* read, size_t got, bool* ended, int64_t offset, LineEnds ends) {
   const size_t past = FindLineEnd(ends, read, got, static_cast<uint64_t>(offset));
@@ -151,6 +150,7 @@ RowCells LineCells(const LineBytes& line, int64_t first, uint32_t cells, bool fi
   w.end = w.first + cells;
   w.filter = filter;
   w.out = out;
+  w.cell = line.cell;
   if (line.held != nullptr) Feed(w, line.held, line.held + line.heldLength);
   bool ended = !line.goesOn;
   int64_t at = line.next;
@@ -325,6 +325,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     if (options.forcedText == 1) options.asciiFilter = 0;
     if (view.firstPaintDone == 0) {
       ForgetMeasuredLines(view);
+      ForgetWrappedLines(view);
       view.paintedWidths.clear();
       display_rows::SetUpFirstPaint(window, doc, view, dc,
                                     LongestLineWidth(doc, view.hexDisplay == 1));
@@ -339,12 +340,14 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       EndPaint(window, &paint);
       return;
     }
+    const bool wrapped = WrapsRows(doc, view);
     LineNumber top;
     if (targetLine == kNoLine) {
       top = display_rows::ClampTop(doc, view.targetTopLine);
     } else {
       view.scrollToLine = kNoLine;
-      top = display_rows::TopForFoundLine(doc, view, targetLine);
+      top = wrapped ? WrappedTopForFoundLine(doc, view, targetLine)
+                    : display_rows::TopForFoundLine(doc, view, targetLine);
     }
     view.targetTopLine = top;
     view.topLine = top;
@@ -362,7 +365,15 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         LMEM_MOVEABLE | LMEM_ZEROINIT,
         set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
-    if (lineBuffer != nullptr) {
+    if (lineBuffer != nullptr && wrapped) {
+      if (doc.lineCount > LineNumber(0)) PositionWindow(doc, top);
+      display_rows::NoteUpdateRect(window, view, paint);
+      PaintWrappedRows(dc, doc, view, options, paint, top, lineBuffer, set, characters);
+      LocalUnlock(block);
+      view.paintFailed = false;
+    } else if (lineBuffer != nullptr) {
+      view.topRow = 0;
+      view.targetTopRow = 0;
       const LineNumber lineCount = doc.lineCount;
       if (lineCount > LineNumber(0)) PositionWindow(doc, top);
       const LineNumber bottom = std::min(top + view.pageLines, lineCount);
@@ -386,9 +397,9 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
         const int64_t width =
-            DrawRow(dc, view, options, x, row * view.lineHeight, RowLine(doc, address, length),
-                    first, lineBuffer, cells, set, line == LineNumber(0), characters,
-                    lastUnended && line + 1 == lineCount);
+            DrawRow(dc, view, options, x, row * view.lineHeight,
+                    TextLineBytes(doc, address, length), first, lineBuffer, cells, set,
+                    line == LineNumber(0), characters, lastUnended && line + 1 == lineCount);
         if (textLines) widest = std::max(widest, width);
         NoteLineWidth(view, line, textLines ? width : 0);
         if (view.highlightFound == 1 && line == view.foundLine) {
@@ -407,6 +418,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       view.paintFailed = true;
     }
     view.paintedTopLine = view.targetTopLine;
+    view.paintedTopRow = view.targetTopRow;
     view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);

@@ -91,6 +91,19 @@ void MeasureFont(HDC dc, View& view) {
 
 }  // namespace
 
+void RemeasureFontIn(HWND window, Document& doc, View& view) {
+  HDC dc = GetDC(window);
+  if (dc == nullptr) return;
+  SelectObject(dc, GetStockObject(OEM_FIXED_FONT));
+  MeasureFont(dc, view);
+  ReleaseDC(window, dc);
+  RECT client;
+  GetClientRect(window, &client);
+  ResizeView(window, doc, view, static_cast<uint16_t>(client.right),
+             static_cast<uint16_t>(client.bottom));
+  InvalidateRect(window, nullptr, TRUE);
+}
+
 void SetUpFirstPaint(HWND window, Document& doc, View& view, HDC dc, int64_t maxLineWidth) {
   view.maxLineWidth = maxLineWidth;
   MeasureFont(dc, view);
@@ -101,3 +114,7 @@ void SetUpFirstPaint(HWND window, Document& doc, View& view, HDC dc, int64_t max
 }
 
 }  // namespace display_rows
+
+void RemeasureFont(HWND window, Document& doc, View& view) {
+  display_rows::RemeasureFontIn(window, doc, view);
+}

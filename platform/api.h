@@ -132,6 +132,10 @@ inline constexpr WPARAM SIZE_MAXIMIZED = 2;
 // Mouse-message wParam key state.
 inline constexpr WPARAM MK_LBUTTON = 0x0001;
 inline constexpr WPARAM MK_RBUTTON = 0x0002;
+inline constexpr WPARAM MK_SHIFT = 0x0004;    // Shift was held
+inline constexpr WPARAM MK_CONTROL = 0x0008;  // Ctrl was held
+// The wheel with Ctrl held: wParam MK_CONTROL, lParam the notches, positive toward the user.
+inline constexpr UINT WM_MOUSEWHEEL = 0x020A;
 
 // A control notifies its dialog with WM_COMMAND: wParam the control's id, LOWORD(lParam) the id
 // again, HIWORD(lParam) the notification code. A scroll-bar control sends WM_HSCROLL: wParam the
@@ -211,9 +215,14 @@ inline constexpr WPARAM VK_F8 = 0x77;
 inline constexpr WPARAM VK_F9 = 0x78;
 inline constexpr WPARAM VK_F12 = 0x7B;
 inline constexpr WPARAM VK_CONTROL = 0x11;
+inline constexpr WPARAM VK_SHIFT = 0x10;
+inline constexpr WPARAM VK_ADD = 0x6B;        // the keypad's +
+inline constexpr WPARAM VK_SUBTRACT = 0x6D;   // the keypad's -
+inline constexpr WPARAM VK_OEM_PLUS = 0xBB;   // the = and + key
+inline constexpr WPARAM VK_OEM_MINUS = 0xBD;  // the - and _ key
 // Letters and digits use their upper-case ASCII codes ('A' 0x41 ... 'Z', '0' ... '9').
 // Whether a key was held when the key message being handled was typed: negative (the high bit
-// set) when it was down. Known for VK_CONTROL.
+// set) when it was down. Known for VK_CONTROL and VK_SHIFT.
 int16_t GetKeyState(int virtualKey);
 
 // ---------------------------------------------------------------------------------------------
@@ -346,6 +355,9 @@ int SetScrollPos(HWND window, int bar, int position, BOOL redraw);
 int GetScrollPos(HWND window, int bar);
 void SetScrollRange(HWND window, int bar, int minimum, int maximum, BOOL redraw);
 void GetScrollRange(HWND window, int bar, int* minimum, int* maximum);
+// Shows or hides a window's own bar (SB_HORZ or SB_VERT): the client area takes or gives up
+// its room, and the window gets WM_SIZE when that changes its size.
+BOOL ShowScrollBar(HWND window, int bar, BOOL show);
 // The whole position of the bar's last thumb action: WM_VSCROLL and WM_HSCROLL carry only
 // its low 16 bits.
 int GetScrollTrackPos(HWND window, int bar);
@@ -380,6 +392,8 @@ UINT GetMenuItemID(HMENU menu, int position);  // 0 for a separator, 0xFFFF for 
 // again restarts it with the new elapse.
 UINT SetTimer(HWND window, UINT id, UINT elapse);
 BOOL KillTimer(HWND window, UINT id);
+// Milliseconds since a fixed moment (the backend's clock; it wraps after 49 days).
+DWORD GetTickCount();
 
 // Dropped files: a window that accepts them gets WM_DROPFILES, wParam the 16-bit handle of
 // the drop. DragQueryFile with index 0xFFFF answers the count of files; otherwise it copies
@@ -586,6 +600,12 @@ BOOL OpenClipboard(HWND window);
 BOOL EmptyClipboard();
 void* SetClipboardData(UINT format, HGLOBAL block);  // the clipboard owns the block afterwards
 BOOL CloseClipboard();
+// The desktop's selection (the X PRIMARY, pasted by a middle click) takes a copy of size bytes;
+// a front end without one ignores it.
+void SetSelectionText(const uint8_t* bytes, size_t size);
+// The zoom: the OEM fixed font step sizes larger (or smaller, below 0) than its normal size;
+// TRUE when its metrics changed (a front end of fixed cells answers FALSE).
+BOOL SetDisplayFontStep(int step);
 
 // ---------------------------------------------------------------------------------------------
 // KERNEL: memory blocks (which can fail), files, profile.

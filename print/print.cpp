@@ -12,6 +12,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/textcells.h"
+#include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -51,6 +52,29 @@ bool PrintCharacters(HDC dc, const Document& doc, const View& view, int y, const
                                          firstLine, chars.data(), length, 0, set);
   TextOutW(dc, 0, y, chars.data(), shown.elements);
   return true;
+}
+
+// A piece of a line printed as one row: its bytes from `from` on.
+struct PrintedRow {
+  int32_t from = 0;
+  int32_t length = 0;
+  bool skipBom = false;
+};
+
+// The rows a line prints as with Wrap Lines on, unfiltered as printing is: width cells each,
+// a wide character never split, a mark kept on the character before it.
+std::vector<PrintedRow> WrappedPrintRows(const Document& doc, const uint8_t* bytes, int32_t length,
+                                         bool firstLine, int32_t width) {
+  if (bytes == nullptr || length <= 0) return {{0, std::max(length, 0), firstLine}};
+  const std::vector<size_t> starts =
+      WrapRowStarts(bytes, static_cast<size_t>(length), doc.characterSet, width, firstLine);
+  std::vector<PrintedRow> rows;
+  for (size_t k = 0; k < starts.size(); ++k) {
+    const size_t end = k + 1 < starts.size() ? starts[k + 1] : static_cast<size_t>(length);
+    rows.push_back({static_cast<int32_t>(starts[k]), static_cast<int32_t>(end - starts[k]),
+                    firstLine && k == 0});
+  }
+  return rows;
 }
 
 void ShowFailure(HWND window, const char* text) {
@@ -156,6 +180,7 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
   }
 
   userAbort = 0;
+  ++shell.printsRun;
   progressDialog = CreateDialogParam(shell.instance, "PRNTACTV", window, PRTABORTDLG, doc.fileName);
   if (progressDialog == nullptr) {
     SetCursor(previous);
@@ -172,6 +197,11 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
   printLineHeight = static_cast<int16_t>(std::max(1, metrics.tmHeight + metrics.tmExternalLeading));
   linesPerPage =
       static_cast<int16_t>(std::max(1, GetDeviceCaps(dc, VERTRES) / printLineHeight - 1));
+  // Cells a wrapped row holds on the page; 0 when lines are not wrapped.
+  const int32_t wrapWidth =
+      view.wrapLines == 1
+          ? std::max(1, GetDeviceCaps(dc, HORZRES) / std::max(1, metrics.tmAveCharWidth))
+          : 0;
 
   const MarkState& mark = view.mark;
   LineNumber line = std::max(mark.rangeFirst, LineNumber(0));
@@ -197,16 +227,29 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
                           offset, DocumentOffsetDigits(doc));
       length = static_cast<int32_t>(std::strlen(hexRow));
     }
-    if (!PrintCharacters(dc, doc, view, row * printLineHeight, bytes, length, firstLine)) {
-      TextOut(dc, 0, row * printLineHeight, text, length);
+    // With Wrap Lines, a text line goes on in as many rows as the page's width needs.
+    const std::vector<PrintedRow> rows =
+        wrapWidth > 0 && view.hexDisplay == 0 && doc.lineBreakText == 1
+            ? WrappedPrintRows(doc, bytes, length, firstLine, wrapWidth)
+            : std::vector<PrintedRow>{{0, length, firstLine}};
+    bool stopped = false;
+    for (const PrintedRow& part : rows) {
+      if (!PrintCharacters(dc, doc, view, row * printLineHeight, bytes + part.from, part.length,
+                           part.skipBom)) {
+        TextOut(dc, 0, row * printLineHeight, text + part.from, part.length);
+      }
+      ++row;
+      if (row > linesPerPage) {
+        row = 1;
+        status = Escape(dc, NEWFRAME, 0, nullptr, nullptr);
+        ++pagesSent;
+        if (status < 0 || userAbort == 1) {
+          stopped = true;
+          break;
+        }
+      }
     }
-    ++row;
-    if (row > linesPerPage) {
-      row = 1;
-      status = Escape(dc, NEWFRAME, 0, nullptr, nullptr);
-      ++pagesSent;
-      if (status < 0 || userAbort == 1) break;
-    }
+    if (stopped) break;
     ++printed;
   }
   // A last page without rows is not sent when a page has already gone out: no empty sheet.

@@ -36,6 +36,12 @@ inline constexpr int kCharacterSetItems = 11;
 // Options, "Show Compressed &Bytes": a compressed file shown as its own bytes instead of what
 // decompressing them gives (&C is Setup Colors).
 inline constexpr int IDM_SHOWCOMPRESSED = 144;
+inline constexpr int IDM_FINDPREVIOUS = 148;  // Search: Find Next the other way
+// Options: the display font a step larger, a step smaller, its normal size.
+inline constexpr int IDM_ZOOMIN = 145;
+inline constexpr int IDM_ZOOMOUT = 146;
+inline constexpr int IDM_ZOOMNORMAL = 147;
+inline constexpr int IDM_WRAPLINES = 149;  // Options: long lines go on in the rows below
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;
@@ -57,9 +63,12 @@ inline constexpr unsigned QVM_COUNTSTEP = 30482;      // 0x7712
 inline constexpr unsigned QVM_COUNTPROGRESS = 30483;  // 0x7713
 // Posted once a read of the document has failed: the box that says so.
 inline constexpr unsigned QVM_READERROR = 30484;  // 0x7714
+// Shift with a line or page key: the block grows or shrinks by wParam's scroll code.
+inline constexpr unsigned QVM_EXTENDBLOCK = 30485;  // 0x7715
 
 // Main-window timers.
 inline constexpr unsigned IDT_FOLLOWEND = 1;
+inline constexpr unsigned IDT_DRAGSCROLL = 2;  // a drag held past the top or bottom edge
 
 // ABOUTBX.
 inline constexpr int IDC_ABOUT_SUBTITLE = 403;

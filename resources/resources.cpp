@@ -15,10 +15,10 @@ constexpr DWORD kGroup = WS_GROUP;
 constexpr MenuItemTemplate kSeparator{0, nullptr, MF_SEPARATOR};
 
 constexpr MenuItemTemplate kFileItems[] = {
-    {IDM_OPEN, "&Open...", 0},
+    {IDM_OPEN, "&Open...\tCtrl+O", 0},
     {IDM_RELOAD, "&Reload  Ctrl+R", MF_GRAYED},
     kSeparator,
-    {IDM_EXIT, "E&xit", 0},
+    {IDM_EXIT, "E&xit\tCtrl+Q", 0},
 };
 constexpr MenuItemTemplate kCharacterSetMenu[] = {
     {IDM_CHARSETFIRST + 0, "&OEM (code page 437)", 0},
@@ -39,6 +39,10 @@ constexpr MenuItemTemplate kOptionsItems[] = {
     {IDM_HEXDISPLAY, "&Hex Display", 0},
     {0, "Character &Set", MF_POPUP, kCharacterSetMenu, kCharacterSetItems},
     {IDM_SHOWCOMPRESSED, "Show Compressed &Bytes", MF_GRAYED},  // checked while shown
+    {IDM_WRAPLINES, "&Wrap Lines", 0},                          // checked while it is on
+    {IDM_ZOOMIN, "Zoom &In\tCtrl++", 0},
+    {IDM_ZOOMOUT, "Zoom &Out\tCtrl+-", 0},
+    {IDM_ZOOMNORMAL, "&Normal Size\tCtrl+0", 0},
     kSeparator,
     {IDM_DISPLAYMODE, "&Display Mode...", 0},
     {IDM_FOLLOWEND, "&Follow End", MF_GRAYED},  // checked while it is on
@@ -52,9 +56,12 @@ constexpr MenuItemTemplate kMarkItems[] = {
     {IDM_UNMARK, "&UnMark Block      F5", MF_GRAYED},
 };
 constexpr MenuItemTemplate kPrintItems[] = {
-    {IDM_PRINTFILE, "Print &File....", MF_GRAYED},   kSeparator,
-    {IDM_PRINTPAGE, "Print &Page", MF_GRAYED},       {IDM_PRINTTOEND, "Print to &End", MF_GRAYED},
-    {IDM_PRINTBLOCK, "Print &Block  F7", MF_GRAYED}, kSeparator,
+    {IDM_PRINTFILE, "Print &File....\tCtrl+P", MF_GRAYED},
+    kSeparator,
+    {IDM_PRINTPAGE, "Print &Page", MF_GRAYED},
+    {IDM_PRINTTOEND, "Print to &End", MF_GRAYED},
+    {IDM_PRINTBLOCK, "Print &Block  F7", MF_GRAYED},
+    kSeparator,
     {IDM_SETUPPRINTER, "&Setup Printer...", 0},
 };
 constexpr MenuItemTemplate kClipboardItems[] = {
@@ -62,12 +69,13 @@ constexpr MenuItemTemplate kClipboardItems[] = {
     {IDM_COPYBLOCK, "Copy &Block  F6", MF_GRAYED},
 };
 constexpr MenuItemTemplate kSearchItems[] = {
-    {IDM_FIND, "&Find....  F8", 0},
+    {IDM_FIND, "&Find....  F8\tCtrl+F", 0},
     {IDM_FINDNEXT, "Find &Next F9", 0},
+    {IDM_FINDPREVIOUS, "Find &Previous\tShift+F9", 0},
     {IDM_GOTO, "&Go To...  Ctrl+G", 0},
 };
 constexpr MenuItemTemplate kHelpItems[] = {
-    {IDM_HELPINDEX, "&Help Index", 0},
+    {IDM_HELPINDEX, "&Help Index\tF1", 0},
     kSeparator,
     {IDM_ABOUT, "&About Quilvane...", 0},
 };

@@ -387,6 +387,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   // the count's own reads are searched as it goes on, so the file is read once; the hit is
   // then found again in its window. Esc stops the count: a forward search then ends where the
   // count stood.
+  ++search.searchesRun;
   bool counted = true;
   bool searched = false;
   if (FindsWithTheCount(doc, search) && start < doc.lineCount) {
@@ -400,8 +401,12 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   const LineNumber found =
       searched ? kNoLine : FindLine(window, doc, search, bytes.data(), bytes.size(), start);
   view.scrollToLine = found;
+  view.foundOffset = -1;
   if (found != kNoLine) {
     view.foundLine = found;
+    // Wrapped rows show the row that holds the text.
+    if (view.wrapLines == 1)
+      view.foundOffset = FoundTextOffset(doc, found, search, bytes.data(), bytes.size());
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);

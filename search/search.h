@@ -35,3 +35,7 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
 // document's character set; false when a character of it has none there.
 bool SearchBytes(const Document& doc, const char* text, std::string* bytes);
 void UpperCaseBytes(uint8_t* address, uint32_t count);
+// The file offset of the n bytes of text's first occurrence in the line (searching backward: its
+// last), as the search settings compare; -1 when the line does not hold it (foundtext.cpp).
+int64_t FoundTextOffset(Document& doc, LineNumber line, const SearchState& search, const char* text,
+                        size_t n);

@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "display/farpage.h"
+#include "display/wraprows.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
 #include "fileaccess/loading.h"
@@ -238,8 +239,12 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
     top = lowest;
   }
   if (top < 0) top = 0;
+  // Wrapped rows: the line's first row on top, wherever the line is.
+  if (WrapsRows(viewer.document, view)) top = line.get();
   // Esc while a compressed file is read forward to the line: the view stays.
   if (!ReachLine(window, viewer.document, LineNumber(top))) return;
+  view.targetTopRow = 0;
+  view.foundOffset = -1;
   view.foundLine = line;
   view.searchFromFound = 1;
   view.highlightFound = 1;

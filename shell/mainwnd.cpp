@@ -19,6 +19,7 @@
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/hexrows.h"
+#include "state/profilenames.h"
 
 namespace {
 
@@ -40,15 +41,52 @@ constexpr KeyRow kKeyTable[] = {
     {VK_F9, WM_COMMAND, IDM_FINDNEXT},
 };
 
+// The desktop's usual keys beside the described ones, searched before them: a row matches its
+// key with exactly its Shift and Ctrl (the described rows match whatever is held).
+struct AcceleratorRow {
+  WPARAM key;
+  bool shift, control;
+  UINT message;
+  WPARAM wParam;
+};
+constexpr AcceleratorRow kAcceleratorTable[] = {
+    {VK_F9, true, false, WM_COMMAND, IDM_FINDPREVIOUS},
+    {VK_F1, false, false, WM_COMMAND, IDM_HELPINDEX},
+    {VK_DOWN, true, false, QVM_EXTENDBLOCK, SB_LINEDOWN},
+    {VK_UP, true, false, QVM_EXTENDBLOCK, SB_LINEUP},
+    {VK_NEXT, true, false, QVM_EXTENDBLOCK, SB_PAGEDOWN},
+    {VK_PRIOR, true, false, QVM_EXTENDBLOCK, SB_PAGEUP},
+    // Ctrl with + (Shift held or not, the main keys' or the keypad's), -, 0: the zoom.
+    {VK_OEM_PLUS, false, true, WM_COMMAND, IDM_ZOOMIN},
+    {VK_OEM_PLUS, true, true, WM_COMMAND, IDM_ZOOMIN},
+    {VK_ADD, false, true, WM_COMMAND, IDM_ZOOMIN},
+    {VK_OEM_MINUS, false, true, WM_COMMAND, IDM_ZOOMOUT},
+    {VK_SUBTRACT, false, true, WM_COMMAND, IDM_ZOOMOUT},
+    {'0', false, true, WM_COMMAND, IDM_ZOOMNORMAL},
+};
+
+void CopyBlockOrPage(HWND window, Viewer& viewer);
+
 // Ctrl with a letter comes as its control character.
 struct CharRow {
   WPARAM character;
-  UINT command;
+  UINT command;  // a command, or 0 for action
+  void (*action)(HWND, Viewer&) = nullptr;
 };
+constexpr WPARAM Ctrl(char letter) {
+  return static_cast<WPARAM>(letter - 'A' + 1);
+}
 constexpr CharRow kCharTable[] = {
-    {'G' - 'A' + 1, IDM_GOTO},
-    {'R' - 'A' + 1, IDM_RELOAD},
+    {Ctrl('G'), IDM_GOTO}, {Ctrl('R'), IDM_RELOAD},         {Ctrl('O'), IDM_OPEN},
+    {Ctrl('F'), IDM_FIND}, {Ctrl('P'), IDM_PRINTFILE},      {Ctrl('Q'), IDM_EXIT},
+    {Ctrl('W'), IDM_EXIT}, {Ctrl('C'), 0, CopyBlockOrPage},
 };
+
+// Ctrl+C: the block when one is marked, else the page.
+void CopyBlockOrPage(HWND window, Viewer& viewer) {
+  SendMessage(window, WM_COMMAND, viewer.view.mark.markValid == 1 ? IDM_COPYBLOCK : IDM_COPYPAGE,
+              0);
+}
 
 // The keys of the pager many users know, beside the viewer's own (no letter had a meaning in
 // the main window).
@@ -169,6 +207,19 @@ void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen) {
 
 namespace {
 
+// An Esc that comes this soon after a count, a search or a print ended was meant to stop it,
+// not to close the window: it was pressed while the work still ran.
+constexpr DWORD kEscapeGrace = 500;
+
+void NoteWorkEnded(ShellState& shell) {
+  shell.workEnded = true;
+  shell.workEndedAt = GetTickCount();
+}
+
+bool WorkJustEnded(const ShellState& shell) {
+  return shell.workEnded && GetTickCount() - shell.workEndedAt < kEscapeGrace;
+}
+
 // Once a load or its count has met damaged or cut-short compressed data (or a read error), a
 // box says where; the document is what came before it. Said once for a file and a place, so
 // that reading the same file again does not say it again; a file that Follow End watches grow
@@ -217,6 +268,12 @@ void TellSourceFailure(HWND window, Viewer& viewer) {
 
 // A step of the count: the title, the scroll range and the page follow the lines counted.
 void OnCountProgress(HWND window, Viewer& viewer) {
+  if (viewer.document.window.countDone == 0) {
+    viewer.shell.countRunning = true;
+  } else if (viewer.shell.countRunning) {
+    viewer.shell.countRunning = false;
+    NoteWorkEnded(viewer.shell);
+  }
   if (viewer.document.fileLoaded != 1) return;
   // A page shown by its offset takes its number once the count has it, and stays.
   if (SettleFarTop(viewer.document, viewer.view)) InvalidateRect(window, nullptr, TRUE);
@@ -245,7 +302,8 @@ void OnCountProgress(HWND window, Viewer& viewer) {
   TellSourceFailure(window, viewer);
 }
 
-// Esc stops a count in progress; otherwise it closes the window.
+// Esc stops a count in progress; otherwise, unless it came right after some work ended, it
+// closes the window.
 void OnEscape(HWND window, Viewer& viewer) {
   if (viewer.document.window.countDone == 0) {
     StopCount(viewer.document);
@@ -253,7 +311,24 @@ void OnEscape(HWND window, Viewer& viewer) {
     OnCountProgress(window, viewer);
     return;
   }
+  if (WorkJustEnded(viewer.shell)) return;
   PostMessage(window, WM_CLOSE, 0, 0);
+}
+
+// Searches and printing run to their end inside their command.
+bool IsLongWork(UINT command) {
+  switch (command) {
+    case IDM_FIND:
+    case IDM_FINDNEXT:
+    case IDM_FINDPREVIOUS:
+    case IDM_PRINTTOEND:
+    case IDM_PRINTPAGE:
+    case IDM_PRINTBLOCK:
+    case IDM_PRINTFILE:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void RepaintNow(HWND window) {
@@ -270,6 +345,7 @@ void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
   if (wasHex) {
     // Open on the line holding the first byte of the hex view's top row.
     viewer.view.targetTopLine = LineAtAddress(viewer.document, viewer.view.topAddress);
+    viewer.view.targetTopRow = 0;
   } else {
     // topAddress is not kept current by text scrolling: stay on the lines shown.
     viewer.view.targetTopLine = viewer.view.topLine;
@@ -291,7 +367,20 @@ void SwitchToHex(HWND window, Viewer& viewer) {
   RepaintNow(window);
 }
 
+// The folder of the file shown, where the Open dialog starts.
+const char* ShownFolder(const Document& doc) {
+  static char folder[kPathSize];
+  if (doc.fileLoaded != 1) return nullptr;
+  const char* name = doc.fileName;
+  const char* slash = std::strrchr(name, '/');
+  if (slash == nullptr) return ".";
+  const auto length = static_cast<size_t>(slash == name ? 1 : slash - name);
+  std::snprintf(folder, sizeof folder, "%.*s", static_cast<int>(length), name);
+  return folder;
+}
+
 void OpenCommand(HWND window, Viewer& viewer) {
+  viewer.shell.openDialogRecord.lpstrInitialDir = ShownFolder(viewer.document);
   const BOOL chosen = GetOpenFileName(&viewer.shell.openDialogRecord);
   if (!chosen && viewer.document.fileLoaded == 1) {
     // A cancelled dialog reads the current file again as Reload does: past its first window
@@ -344,6 +433,9 @@ void ShowOpenedDocument(HWND window, Viewer& viewer) {
   view.topLine = LineNumber(0);
   view.paintedTopLine = LineNumber(0);
   view.targetTopLine = LineNumber(0);
+  view.topRow = 0;
+  view.paintedTopRow = 0;
+  view.targetTopRow = 0;
   view.topAddress = LineStart(viewer.document, LineNumber(0));
   view.vScrollPos = 0;
   view.firstColumn = 0;
@@ -432,6 +524,38 @@ void DisplayModeCommand(HWND window, Viewer& viewer) {
   }
 }
 
+// The zoom: the display font step sizes from its normal one, kept in the profile at once.
+constexpr int kFontStepsDown = -4, kFontStepsUp = 8;
+
+void Zoom(HWND window, Viewer& viewer, int step) {
+  step = std::clamp(step, kFontStepsDown, kFontStepsUp);
+  if (step == viewer.shell.fontStep) return;
+  viewer.shell.fontStep = step;
+  char text[16];
+  std::snprintf(text, sizeof text, "%d", step);
+  WritePrivateProfileString(kProfileSection, kKeyFontStep, text, viewer.paths.profilePath);
+  // A front end of fixed cells keeps its font: only the step is kept.
+  if (SetDisplayFontStep(step)) RemeasureFont(window, viewer.document, viewer.view);
+}
+void ZoomInCommand(HWND window, Viewer& viewer) {
+  Zoom(window, viewer, viewer.shell.fontStep + 1);
+}
+void ZoomOutCommand(HWND window, Viewer& viewer) {
+  Zoom(window, viewer, viewer.shell.fontStep - 1);
+}
+void ZoomNormalCommand(HWND window, Viewer& viewer) {
+  Zoom(window, viewer, 0);
+}
+
+// Find Next the other way; the search keeps its own direction.
+void FindPreviousCommand(HWND window, Viewer& viewer) {
+  SearchState& search = viewer.search;
+  const uint16_t forward = search.searchForward;
+  search.searchForward = forward != 0 ? 0 : 1;
+  FindNextCommand(window, viewer.document, viewer.view, search);
+  search.searchForward = forward;
+}
+
 void HelpIndexCommand(HWND window, Viewer& viewer) {
   WinHelp(window, viewer.paths.helpPath, HELP_INDEX, 0);
 }
@@ -464,7 +588,13 @@ void SetupPrinterCmd(HWND window, Viewer& viewer) {
 void OnCommand(HWND window, Viewer& viewer, UINT command) {
   for (int i = 0; i < kCommandTableSize; ++i) {
     if (kCommandTable[i].command == command) {
+      const uint32_t searches = viewer.search.searchesRun, prints = viewer.shell.printsRun;
       kCommandTable[i].handler(window, viewer);
+      // A dialog cancelled ran nothing.
+      if (IsLongWork(command) &&
+          (viewer.search.searchesRun != searches || viewer.shell.printsRun != prints)) {
+        NoteWorkEnded(viewer.shell);
+      }
       return;
     }
   }
@@ -476,6 +606,11 @@ void OnCommand(HWND window, Viewer& viewer, UINT command) {
 
 void OnChar(HWND window, Viewer& viewer, WPARAM character) {
   if (character == VK_ESCAPE) OnEscape(window, viewer);
+  // Shift+Space pages back, as Space pages on.
+  if (character == ' ' && GetKeyState(VK_SHIFT) < 0) {
+    SendMessage(window, WM_VSCROLL, SB_PAGEUP, 0);
+    return;
+  }
   for (const KeyRow& row : kPagerTable) {
     if (row.key == character) {
       SendMessage(window, row.message, row.wParam, 0);
@@ -484,7 +619,12 @@ void OnChar(HWND window, Viewer& viewer, WPARAM character) {
   }
   if (PagerSearchKey(window, viewer, character)) return;
   for (const CharRow& row : kCharTable) {
-    if (row.character == character) SendMessage(window, WM_COMMAND, row.command, 0);
+    if (row.character != character) continue;
+    if (row.action != nullptr) {
+      row.action(window, viewer);
+    } else {
+      SendMessage(window, WM_COMMAND, row.command, 0);
+    }
   }
 }
 
@@ -493,6 +633,13 @@ void OnKeyDown(HWND window, Viewer& viewer, WPARAM key) {
   if ((key == VK_HOME || key == VK_END) && GetKeyState(VK_CONTROL) < 0) {
     ScrollToLineEdge(window, viewer.document, viewer.view, key == VK_END);
     return;
+  }
+  const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0;
+  for (const AcceleratorRow& row : kAcceleratorTable) {
+    if (row.key == key && row.shift == shift && row.control == control) {
+      SendMessage(window, row.message, row.wParam, 0);
+      return;
+    }
   }
   for (const KeyRow& row : kKeyTable) {
     if (row.key == key) {
@@ -536,6 +683,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       SetEnabled(menu, IDM_SHOWCOMPRESSED,
                  loaded && viewer.document.compression != Compression::none);
       SetChecked(menu, IDM_SHOWCOMPRESSED, viewer.document.showCompressed == 1);
+      SetChecked(menu, IDM_WRAPLINES, WrapLinesOn(viewer));
       break;
     case IDP_MARK:
       SetEnabled(menu, IDM_BEGINMARK, enabled);
@@ -555,6 +703,7 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
     case IDP_SEARCH:
       SetEnabled(menu, IDM_FIND, enabled);
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
+      SetEnabled(menu, IDM_FINDPREVIOUS, viewer.search.searchText[0] != '\0');
       SetEnabled(menu, IDM_GOTO, enabled);
       break;
     default:
@@ -623,7 +772,12 @@ const CommandRow kCommandTable[] = {
     {IDM_CHARSETFIRST + 8, CharacterSetCommand<8>},
     {IDM_CHARSETFIRST + 9, CharacterSetCommand<9>},
     {IDM_CHARSETFIRST + 10, CharacterSetCommand<10>},
+    {IDM_FINDPREVIOUS, FindPreviousCommand},
+    {IDM_ZOOMIN, ZoomInCommand},
+    {IDM_ZOOMOUT, ZoomOutCommand},
+    {IDM_ZOOMNORMAL, ZoomNormalCommand},
     {IDM_SHOWCOMPRESSED, ShowCompressedCommand},
+    {IDM_WRAPLINES, WrapLinesCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 
@@ -673,7 +827,20 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_TIMER:
       ResolveFarTop(window, viewer.document, viewer.view);
-      OnFollowTimer(window, viewer, wParam);
+      if (wParam == IDT_DRAGSCROLL) {
+        DragScrollTick(window, viewer);
+      } else {
+        OnFollowTimer(window, viewer, wParam);
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+      // Ctrl with the wheel: away from the user larger, toward smaller.
+      if ((wParam & MK_CONTROL) != 0 && lParam != 0) {
+        SendMessage(window, WM_COMMAND, lParam < 0 ? IDM_ZOOMIN : IDM_ZOOMOUT, 0);
+      }
+      return 0;
+    case QVM_EXTENDBLOCK:
+      ExtendBlock(window, viewer, wParam);
       return 0;
     case WM_DROPFILES:
       OpenDroppedFiles(window, viewer, wParam);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/wraprows.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -33,12 +35,52 @@ int16_t PointY(LPARAM lParam) {
   return static_cast<int16_t>(HIWORD(static_cast<uint32_t>(lParam)));
 }
 
-void LeftDown(HWND window, Viewer& viewer, int16_t y) {
+// While a drag is held past the top or bottom edge, the view scrolls a line a period.
+constexpr UINT kDragScrollPeriod = 50;
+
+// The block a drag from its anchor to line makes, as the release would leave it: downward the
+// anchor up to, not including, line; upward line up to, not including, the anchor.
+void DragBlock(MarkState& mark, LineNumber line) {
+  if (line < mark.dragAnchor) {
+    mark.markFirst = line;
+    mark.markLast = mark.dragAnchor;
+  } else {
+    mark.markFirst = mark.dragAnchor;
+    mark.markLast = line;
+  }
+}
+
+// The line the pointer stands on, within the lines shown: past an edge, the edge's line.
+LineNumber DragLine(Viewer& viewer, int y) {
+  const View& view = viewer.view;
+  if (y < 0) return view.topLine;
+  if (y >= view.mark.dragClient.bottom) return std::min(view.bottomLine, viewer.document.lineCount);
+  return LineAtPoint(viewer, static_cast<int16_t>(y));
+}
+
+void LeftDown(HWND window, Viewer& viewer, int16_t y, bool shift) {
   if (viewer.options.forcedText == 1) return;
   MarkState& mark = viewer.view.mark;
+  if (shift && BlockComplete(viewer)) {
+    // Shift+click extends the block from its first line to the line clicked, that line
+    // included (or from the line clicked, above the block, to its end).
+    const LineNumber line = LineAtPoint(viewer, y);
+    if (line < mark.markFirst) {
+      mark.markFirst = line;
+    } else {
+      mark.markLast = std::min(line + 1, viewer.document.lineCount);
+    }
+    mark.markValid = BlockComplete(viewer) ? 1 : 0;
+    mark.marking = 0;
+    viewer.view.lineScrollPending = 0;
+    RepaintAll(window);
+    ShowBlockAsSelection(viewer);
+    return;
+  }
   mark.dragging = 1;
   viewer.view.lineScrollPending = 0;
   mark.markFirst = mark.markLast = LineAtPoint(viewer, y);
+  mark.dragAnchor = mark.markFirst;
   GetClientRect(window, &viewer.view.mark.dragClient);
   if (viewer.view.mark.dragDC != nullptr) ReleaseDC(window, viewer.view.mark.dragDC);
   viewer.view.mark.dragDC = GetDC(window);
@@ -49,24 +91,50 @@ void LeftDown(HWND window, Viewer& viewer, int16_t y) {
   SetCapture(window);
 }
 
+// The rows of the lines first to last - 1 that are on the page, or nothing.
+void InvalidateLines(HWND window, const Viewer& viewer, LineNumber first, LineNumber last) {
+  const View& view = viewer.view;
+  if (first == kNoLine || last == kNoLine) return;
+  const LineNumber top = std::max(first, view.topLine);
+  const LineNumber end = std::min(last, view.bottomLine);
+  if (top >= end) return;
+  const int height = std::max<int>(view.lineHeight, 1);
+  RECT rows{0, static_cast<int>((top - view.topLine)) * height, 32767,
+            static_cast<int>((end - view.topLine)) * height};
+  InvalidateRect(window, &rows, TRUE);
+}
+
+// The block follows the pointer: what is shown inverted is what the release will leave, so
+// the lines it gained or lost are drawn again.
+void FollowPointer(HWND window, Viewer& viewer, LineNumber line) {
+  MarkState& mark = viewer.view.mark;
+  const LineNumber oldFirst = mark.markFirst, oldLast = mark.markLast;
+  DragBlock(mark, line);
+  if (mark.markFirst == oldFirst && mark.markLast == oldLast) return;
+  // The lines that changed side: between the old and the new ends.
+  InvalidateLines(window, viewer, std::min(oldFirst, mark.markFirst),
+                  std::max(oldFirst, mark.markFirst));
+  InvalidateLines(window, viewer, std::min(oldLast, mark.markLast),
+                  std::max(oldLast, mark.markLast));
+  UpdateWindow(window);
+}
+
 void Move(HWND window, Viewer& viewer, int16_t y) {
   MarkState& mark = viewer.view.mark;
   if (mark.dragging != 1) return;
   viewer.view.lineScrollPending = 0;
-  const LineNumber line = LineAtPoint(viewer, y);
-  if (line < mark.markFirst) return;  // the block never grows above its first line
-  mark.markLast = line;
-  const int pointerY = std::max<int>(y, 0);
-  viewer.view.mark.dragRect =
-      RECT{viewer.view.mark.dragClient.left, std::min(viewer.view.mark.anchorY, pointerY),
-           viewer.view.mark.dragClient.right, std::max(viewer.view.mark.anchorY, pointerY)};
-  if (viewer.view.mark.dragDC != nullptr) {
-    Rectangle(viewer.view.mark.dragDC, viewer.view.mark.dragRect.left,
-              viewer.view.mark.dragRect.top, viewer.view.mark.dragRect.right,
-              viewer.view.mark.dragRect.bottom);
+  mark.dragY = y;
+  // Past the top or the bottom edge the view scrolls while the button is held.
+  const bool past = y < 0 || y >= mark.dragClient.bottom;
+  if (past != mark.dragScrolling) {
+    mark.dragScrolling = past;
+    if (past) {
+      SetTimer(window, IDT_DRAGSCROLL, kDragScrollPeriod);
+    } else {
+      KillTimer(window, IDT_DRAGSCROLL);
+    }
   }
-  InvalidateRect(window, &viewer.view.mark.dragRect, TRUE);
-  UpdateWindow(window);
+  FollowPointer(window, viewer, DragLine(viewer, y));
 }
 
 void LeftUp(HWND window, Viewer& viewer, int16_t y) {
@@ -75,18 +143,18 @@ void LeftUp(HWND window, Viewer& viewer, int16_t y) {
   mark.dragging = 0;
   viewer.view.lineScrollPending = 0;
   ReleaseCapture();
+  if (mark.dragScrolling) KillTimer(window, IDT_DRAGSCROLL);
+  mark.dragScrolling = false;
   if (viewer.view.mark.dragDC != nullptr) {
     ReleaseDC(window, viewer.view.mark.dragDC);
     viewer.view.mark.dragDC = nullptr;
   }
-  const LineNumber line = LineAtPoint(viewer, y);
-  mark.markLast = line;
-  if (line < mark.markFirst) {  // dragged upward: release line up to the press line
-    mark.markLast = mark.markFirst;
-    mark.markFirst = line;
-  }
+  // Dragged upward: the release line up to the press line. Released above the window: from
+  // the top line shown, as the drag showed it.
+  DragBlock(mark, DragLine(viewer, y));
   if (BlockComplete(viewer)) {
     mark.markValid = 1;
+    ShowBlockAsSelection(viewer);
   } else {
     mark.markValid = 0;
     RepaintAll(window);
@@ -137,7 +205,7 @@ void FillHexRows(Viewer& viewer, FileOffset start, FileOffset end, uint8_t* out)
                    static_cast<uint64_t>((at + static_cast<int64_t>(i)).get()), digits);
       std::memcpy(place, row, static_cast<size_t>(length));
       place += length;
-      *place++ = '\r';
+      // The platform's line end: a CR would paste as a stray character elsewhere.
       *place++ = '\n';
     }
     at += static_cast<int64_t>(want);
@@ -171,50 +239,154 @@ bool ConvertedText(Document& doc, FileOffset start, FileOffset end, std::string*
   return out->size() <= kMaxClipboardText;
 }
 
-void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
-  const FileOffset end = LineFileOffset(viewer.document, last);
-  const FileOffset start = std::min(LineFileOffset(viewer.document, first), end);
-  const bool hex = viewer.view.hexDisplay == 1;
-  const auto length = static_cast<uint64_t>(end - start);
+// What a copy of the lines first to last - 1 puts out: hex rows, the file's bytes, or UTF-8
+// for the other character sets; size (with the NUL) 0 when it is more than the clipboard takes.
+struct CopyText {
+  FileOffset start, end;
+  bool hex = false, convert = false;
+  std::string converted;
+  uint64_t size = 0;
+};
+
+CopyText PrepareCopy(Viewer& viewer, LineNumber first, LineNumber last) {
+  CopyText copy;
+  copy.end = LineFileOffset(viewer.document, last);
+  copy.start = std::min(LineFileOffset(viewer.document, first), copy.end);
+  copy.hex = viewer.view.hexDisplay == 1;
+  const auto length = static_cast<uint64_t>(copy.end - copy.start);
   const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
   // Text in a set other than OEM and UTF-8 is handed over as UTF-8, which every front end
   // takes as such.
   const CharacterSet set = viewer.document.characterSet;
-  const bool convert = !hex && set != CharacterSet::oem && set != CharacterSet::utf8;
-  std::string converted;
-  const bool fits = !convert || ConvertedText(viewer.document, start, end, &converted);
-  const uint64_t size = hex ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 2) + 1
-                        : convert ? converted.size() + 1
-                                  : length + 1;
-  if (!fits || size - 1 > kMaxClipboardText) {  // the text itself, without its NUL
+  copy.convert = !copy.hex && set != CharacterSet::oem && set != CharacterSet::utf8;
+  const bool fits =
+      !copy.convert || ConvertedText(viewer.document, copy.start, copy.end, &copy.converted);
+  // Each hex row ends in the platform's line end, LF.
+  const uint64_t size = copy.hex
+                            ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 1) + 1
+                        : copy.convert ? copy.converted.size() + 1
+                                       : length + 1;
+  copy.size = fits && size - 1 <= kMaxClipboardText ? size : 0;  // the text, without its NUL
+  return copy;
+}
+
+void FillCopy(Viewer& viewer, const CopyText& copy, uint8_t* text) {
+  if (copy.hex) {
+    FillHexRows(viewer, copy.start, copy.end, text);
+  } else if (copy.convert) {
+    std::memcpy(text, copy.converted.c_str(), copy.converted.size() + 1);
+  } else {
+    FillText(viewer, copy.start, copy.end, text);
+  }
+}
+
+void CopyRange(Viewer& viewer, LineNumber first, LineNumber last) {
+  const CopyText copy = PrepareCopy(viewer, first, last);
+  if (copy.size == 0) {
     MessageBox(viewer.shell.mainWindow, "The block is too large to copy to the clipboard.",
                "Quilvane", MB_OK | MB_ICONEXCLAMATION);
     return;
   }
-  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(size));
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, static_cast<size_t>(copy.size));
   if (block == nullptr) return;
   auto* text = static_cast<uint8_t*>(GlobalLock(block));
   if (text == nullptr) {
     GlobalFree(block);
     return;
   }
-  if (hex) {
-    FillHexRows(viewer, start, end, text);
-  } else if (convert) {
-    std::memcpy(text, converted.c_str(), converted.size() + 1);
-  } else {
-    FillText(viewer, start, end, text);
-  }
+  FillCopy(viewer, copy, text);
   GlobalUnlock(block);
   HandToClipboard(viewer, block);
 }
 
 }  // namespace
 
+void ShowBlockAsSelection(Viewer& viewer) {
+  const MarkState& mark = viewer.view.mark;
+  Document& doc = viewer.document;
+  if (mark.markValid != 1 || !BlockComplete(viewer) || doc.fileLoaded != 1 ||
+      doc.window.buffer == nullptr) {
+    return;
+  }
+  // As far as the lines are counted: the selection never waits for the count.
+  const LineNumber end = std::min(mark.markLast, doc.lineCount);
+  const LineNumber begin = std::min(mark.markFirst, end);
+  const CopyText copy = PrepareCopy(viewer, begin, end);
+  if (copy.size == 0) return;  // too large to offer: the earlier one stays
+  std::string text(static_cast<size_t>(copy.size), '\0');
+  FillCopy(viewer, copy, reinterpret_cast<uint8_t*>(text.data()));
+  SetSelectionText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  PositionWindow(doc, viewer.view.topLine);  // the window holds the page on screen again
+}
+
+void ExtendBlock(HWND window, Viewer& viewer, WPARAM code) {
+  MarkState& mark = viewer.view.mark;
+  View& view = viewer.view;
+  const LineNumber count = viewer.document.lineCount;
+  if (viewer.options.forcedText == 1 || viewer.document.fileLoaded != 1) return;
+  if (mark.markFirst == kNoLine || mark.markLast == kNoLine) {
+    // No block yet: it starts on the top line, as Begin Mark's does.
+    mark.markFirst = mark.markLast = std::min(view.topLine, count);
+  }
+  const int64_t page = std::max<int64_t>(view.pageLines - 1, 1);
+  int64_t by = 0;
+  switch (code) {
+    case SB_LINEDOWN:
+      by = 1;
+      break;
+    case SB_LINEUP:
+      by = -1;
+      break;
+    case SB_PAGEDOWN:
+      by = page;
+      break;
+    case SB_PAGEUP:
+      by = -page;
+      break;
+    default:
+      return;
+  }
+  // Its first line stays; its end moves, keeping at least that first line.
+  LineNumber last = mark.markLast + by;
+  last = std::min(std::max(last, mark.markFirst + 1), count);
+  mark.markLast = last;
+  mark.marking = 0;
+  mark.markValid = BlockComplete(viewer) ? 1 : 0;
+  // The block's end stays in view.
+  if (mark.markLast > view.bottomLine) {
+    SendMessage(window, WM_VSCROLL, by > 1 ? SB_PAGEDOWN : SB_LINEDOWN, 0);
+  } else if (mark.markLast - 1 < view.topLine) {
+    SendMessage(window, WM_VSCROLL, by < -1 ? SB_PAGEUP : SB_LINEUP, 0);
+  }
+  view.lineScrollPending = 0;
+  RepaintAll(window);
+  ShowBlockAsSelection(viewer);
+}
+
+void DragScrollTick(HWND window, Viewer& viewer) {
+  MarkState& mark = viewer.view.mark;
+  if (mark.dragging != 1 || !mark.dragScrolling) {
+    KillTimer(window, IDT_DRAGSCROLL);
+    mark.dragScrolling = false;
+    return;
+  }
+  SendMessage(window, WM_VSCROLL, mark.dragY < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
+  viewer.view.lineScrollPending = 0;
+  FollowPointer(window, viewer, DragLine(viewer, mark.dragY));
+}
+
 LineNumber LineAtPoint(Viewer& viewer, int16_t y) {
   // A pointer above the client area counts as on the top row.
   const int32_t height = viewer.view.lineHeight > 0 ? viewer.view.lineHeight : 1;
-  const LineNumber line = viewer.view.topLine + std::max<int32_t>(y, 0) / height;
+  const int32_t row = std::max<int32_t>(y, 0) / height;
+  // Wrapped rows: the line the row shows; below the last row, the line after the page's last.
+  const std::vector<LineNumber>& rows = viewer.view.wrap.screenLines;
+  if (WrapsRows(viewer.document, viewer.view) && !rows.empty()) {
+    if (static_cast<size_t>(row) < rows.size()) return rows[static_cast<size_t>(row)];
+    return std::min(rows.back() + 1 + (row - static_cast<int32_t>(rows.size())),
+                    viewer.document.lineCount);
+  }
+  const LineNumber line = viewer.view.topLine + row;
   return std::min(line, viewer.document.lineCount);
 }
 
@@ -232,6 +404,7 @@ void MarkEndCommand(HWND window, Viewer& viewer) {
   mark.marking = 0;
   if (mark.markLast > viewer.document.lineCount) mark.markLast = viewer.document.lineCount;
   mark.markValid = BlockComplete(viewer) ? 1 : 0;
+  ShowBlockAsSelection(viewer);
 }
 
 void UnMarkCommand(HWND window, Viewer& viewer) {
@@ -264,14 +437,14 @@ void ApplyDoubleClickBlock(HWND window, Viewer& viewer) {
   mark.markValid = BlockComplete(viewer) ? 1 : 0;
   mark.marking = 0;
   RepaintAll(window);
+  ShowBlockAsSelection(viewer);
 }
 
 void MarkMouse(HWND window, Viewer& viewer, UINT message, WPARAM wParam, LPARAM lParam) {
-  (void)wParam;
   const int16_t y = PointY(lParam);
   switch (message) {
     case WM_LBUTTONDOWN:
-      LeftDown(window, viewer, y);
+      LeftDown(window, viewer, y, (wParam & MK_SHIFT) != 0);
       break;
     case WM_MOUSEMOVE:
       Move(window, viewer, y);

@@ -143,6 +143,27 @@ void AddRecentFileKeys(Viewer& viewer, std::vector<std::string>* keys,
   }
 }
 
+namespace {
+
+// The list goes to the profile as soon as it changes: a window closed otherwise than by Exit
+// (its title bar's button, Esc) keeps it too.
+void WriteRecentFiles(HWND window) {
+  Viewer* viewer = ViewerOf(window);
+  if (viewer == nullptr || viewer->paths.profilePath[0] == '\0') return;
+  std::vector<std::string> keys, values;
+  AddRecentFileKeys(*viewer, &keys, &values);
+  if (keys.empty()) return;
+  std::vector<const char*> keyTexts, valueTexts;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    keyTexts.push_back(keys[i].c_str());
+    valueTexts.push_back(values[i].c_str());
+  }
+  WritePrivateProfileKeys(kProfileSection, keyTexts.data(), valueTexts.data(),
+                          static_cast<int>(keys.size()), viewer->paths.profilePath);
+}
+
+}  // namespace
+
 void NoteRecentFile(HWND window, const char* path) {
   if (path == nullptr || path[0] == '\0') return;
   // A pipe's spool is gone when the program ends: no file to open again.
@@ -152,10 +173,12 @@ void NoteRecentFile(HWND window, const char* path) {
   }
   // The full path, so that the entry still names the file from another folder.
   const std::string full = FullPath(path);
+  const std::vector<std::string> before = recent;
   std::erase_if(recent, [&full](const std::string& entry) { return FullPath(entry) == full; });
   recent.insert(recent.begin(), full);
   if (recent.size() > static_cast<size_t>(kRecentFiles)) recent.resize(kRecentFiles);
   UpdateRecentMenu(window);
+  if (recent != before) WriteRecentFiles(window);
 }
 
 void StartGettingAround(HWND window, Viewer& viewer) {
@@ -175,6 +198,7 @@ void OpenRecentFile(HWND window, Viewer& viewer, int index) {
   // A file that is no longer there leaves the list.
   std::erase(recent, path);
   UpdateRecentMenu(window);
+  WriteRecentFiles(window);
 }
 
 void OpenDroppedFiles(HWND window, Viewer& viewer, HDROP drop) {

@@ -8,6 +8,7 @@
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/wraprows.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
@@ -80,6 +81,7 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
 
   View& view = viewer.view;
   const LineNumber oldTop = view.topLine;
+  const int64_t oldRow = view.paintedTopRow;
   const bool endInView = view.bottomLine >= doc.lineCount;
   const uint16_t hexDisplay = viewer.view.hexDisplay;
   const MarkState mark = viewer.view.mark;
@@ -136,6 +138,13 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
 
   ComposeTitle(window, viewer);
   view.targetTopLine = top;
+  // Wrapped rows: the row on top stays with its line; the new end shows at the page's foot.
+  ForgetWrappedLines(view);
+  view.targetTopRow = top == oldTop && then != Then::fromStart ? oldRow : 0;
+  if (WrapsRows(doc, view) && then == Then::toNewEnd && endInView) {
+    PlaceWrappedEnd(doc, view, oldTop, oldRow);
+    top = view.targetTopLine;
+  }
   view.lineScrollPending = 0;
   PositionWindow(viewer.document, top);
   view.topAddress = LineStart(viewer.document, top);

@@ -128,6 +128,8 @@ const FieldRow kFields[] = {
     QV_NUMBER("pageLines", viewer.view.pageLines),
     QV_NUMBER("targetTopLine", viewer.view.targetTopLine),
     QV_NUMBER("paintedTopLine", viewer.view.paintedTopLine),
+    QV_NUMBER("topRow", viewer.view.topRow),
+    QV_NUMBER("wrapLines", viewer.view.wrapLines),
     {"topAddress", [](const Viewer& viewer) { return Address(viewer, viewer.view.topAddress); }},
     QV_NUMBER("vScrollPos", viewer.view.vScrollPos),
     QV_NUMBER("maxVScrollPos", viewer.view.maxVScrollPos),

@@ -58,6 +58,13 @@ void CopyBlockCommand(HWND window, Viewer& viewer);  // 120
 void MarkMouse(HWND window, Viewer& viewer, UINT message, WPARAM wParam, LPARAM lParam);
 LineNumber LineAtPoint(Viewer& viewer, int16_t y);
 void CopyLines(Viewer& viewer, LineNumber first, LineNumber last);
+// Shift with Up, Down, Page Up or Page Down (code SB_LINEUP ... SB_PAGEDOWN): the block's end
+// moves, its first line stays (QVM_EXTENDBLOCK).
+void ExtendBlock(HWND window, Viewer& viewer, WPARAM code);
+// A drag held past an edge: one line more (IDT_DRAGSCROLL).
+void DragScrollTick(HWND window, Viewer& viewer);
+// The marked block becomes the desktop's selection (the X PRIMARY, a middle click's paste).
+void ShowBlockAsSelection(Viewer& viewer);
 // Runs QVM_APPLYDOUBLECLICKS (resources/qvdlg.h).
 void ApplyDoubleClickBlock(HWND window, Viewer& viewer);
 // Clipboard texts above this many bytes (the NUL not counted) are refused.
@@ -89,6 +96,12 @@ void StartFollowEnd(HWND window, const Viewer& viewer);  // sets the timer when 
 // go with the others into the one write.
 void LoadFollowEnd(Viewer& viewer);
 void AddFollowEndKey(Viewer& viewer, std::vector<std::string>* keys,
+                     std::vector<std::string>* values);
+// Options, Wrap Lines (wraplines.cpp), and its profile key as Follow End's.
+void WrapLinesCommand(HWND window, Viewer& viewer);  // IDM_WRAPLINES
+bool WrapLinesOn(const Viewer& viewer);
+void LoadWrapLines(Viewer& viewer);
+void AddWrapLinesKey(Viewer& viewer, std::vector<std::string>* keys,
                      std::vector<std::string>* values);
 void LoadRecentFiles(Viewer& viewer);
 void AddRecentFileKeys(Viewer& viewer, std::vector<std::string>* keys,

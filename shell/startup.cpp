@@ -1,7 +1,9 @@
 // Program entry and exit: the command line, the profile (placement, extension lists, colours),
 // the main window class and window, the two common-dialog records, the start-up font
 // measurement, the message loop.
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -176,6 +178,12 @@ void LoadSettings(Viewer& viewer, HINSTANCE instance) {
   UpdateHighlightColors(viewer);
   LoadRecentFiles(viewer);
   LoadFollowEnd(viewer);
+  LoadWrapLines(viewer);
+  // The zoom the user left: a number of steps, possibly below 0.
+  char step[16] = {};
+  GetPrivateProfileString(kProfileSection, kKeyFontStep, "0", step, sizeof step, paths.profilePath);
+  viewer.shell.fontStep = std::clamp(std::atoi(step), -4, 8);
+  SetDisplayFontStep(viewer.shell.fontStep);
 }
 
 void UpdateHighlightColors(Viewer& viewer) {
@@ -195,6 +203,7 @@ void SaveSettings(HWND window, Viewer& viewer) {
   std::vector<std::string> moreKeys, moreValues;
   AddRecentFileKeys(viewer, &moreKeys, &moreValues);
   AddFollowEndKey(viewer, &moreKeys, &moreValues);
+  AddWrapLinesKey(viewer, &moreKeys, &moreValues);
   std::vector<const char*> keys = {kKeyXOrigin, kKeyYOrigin,        kKeyXSize,
                                    kKeyYSize,   kKeyTextExtensions, kKeyHexExtensions};
   std::vector<const char*> values = {numbers[0],

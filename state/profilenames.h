@@ -16,5 +16,7 @@ inline constexpr const char* kKeyHexExtensions = "HEXEXT";
 inline constexpr const char* kKeyBackgroundColor = "BkGndColor";
 inline constexpr const char* kKeyTextColor = "TextColor";
 inline constexpr const char* kKeyFollowEnd = "FollowEnd";
+inline constexpr const char* kKeyWrapLines = "WrapLines";
+inline constexpr const char* kKeyFontStep = "FontStep";  // the zoom, steps from the normal size
 // The recent files, the newest first: File1 ... File4.
 inline constexpr const char* kKeyRecentFilePrefix = "File";

@@ -69,6 +69,10 @@ struct MarkState {
   RECT dragClient{};
   RECT dragRect{};
   int anchorY = 0;
+  // The line the drag began on, and the pointer's last y while the drag scrolls past an edge.
+  LineNumber dragAnchor = kNoLine;
+  int dragY = 0;
+  bool dragScrolling = false;
 };
 
 // Widths of lines that go on past the window, by the file offset of their first byte: the text
@@ -80,6 +84,44 @@ struct MeasuredLine {
   bool ended = false;
   bool filter = false;
   CharacterSet set = CharacterSet::oem;  // outside OEM: cells of characters, not of bytes
+};
+
+// Wrapped rows. A row starts at the line's cell `first`; walking the line from the character
+// boundary at file offset `offset`, the line's cell `cell` (at most `first`: less inside a
+// tab whose cells run on from the row before), reaches it.
+struct WrapRow {
+  int64_t row = 0;
+  int64_t first = 0;
+  int64_t offset = 0;
+  int64_t cell = 0;
+};
+
+// Checkpoints of one long line, kept so that a row deep inside it is found without walking
+// the line from its start again; rows = the line's rows once it has been walked to its end.
+struct WrappedLine {
+  int64_t start = -1;  // file offset of the line's first byte
+  int64_t cells = 0;   // cells a row holds
+  bool filter = false;
+  CharacterSet set = CharacterSet::oem;
+  std::vector<WrapRow> points;  // in the line's order
+  WrapRow recent;               // where the last walk stopped: the next move starts near it
+  int64_t rows = -1;
+  uint64_t rowsAtSize = 0;  // the document's size when rows was found (a last line may grow)
+};
+
+struct WrapState {
+  bool filter = false;  // the ASCII filter of the last paint: rows are cut by its cells
+  // The rows of the last paint: cells a row held, the character set, and the file offset of
+  // the top row's first byte, so that a new width keeps that byte on top.
+  int64_t paintedCells = 0;
+  CharacterSet paintedSet = CharacterSet::oem;
+  bool paintedFilter = false;
+  int64_t topOffset = -1;
+  WrappedLine lines[4];
+  int next = 0;                  // the slot the next new line takes
+  bool columnBarHidden = false;  // the view hid its window's horizontal bar
+  // The line each screen row of the last paint showed, so that the mouse marks it.
+  std::vector<LineNumber> screenLines;
 };
 
 // One view of a document: where it stands, the marked block and the found line it shows, text
@@ -121,6 +163,9 @@ struct View {
   LineNumber foundLine = kNoLine;
   uint16_t highlightFound = 0;
   LineNumber scrollToLine = kNoLine;
+  // The file offset of the found text in foundLine, -1 when not known: with wrapped rows the
+  // page shows the row that holds it.
+  int64_t foundOffset = -1;
   // 1 when foundLine is where Go To went rather than a hit: the next search starts on it.
   uint16_t searchFromFound = 0;
   ColorSettings colors;
@@ -132,6 +177,13 @@ struct View {
   // A paint could not draw its rows: the next paint draws the whole client area.
   bool paintFailed = false;
   MeasuredLine measured[64];
+  // Options, Wrap Lines: a text line longer than the window goes on in the rows below it,
+  // and the page starts at row topRow of topLine.
+  uint16_t wrapLines = 0;
+  int64_t topRow = 0;
+  int64_t targetTopRow = 0;
+  int64_t paintedTopRow = 0;
+  WrapState wrap;
   // The widths the last paint measured of the lines it drew lately, for going to the end of
   // the page's longest line.
   std::vector<std::pair<LineNumber, int64_t>> paintedWidths;
@@ -142,6 +194,7 @@ struct SearchState {
   char searchText[80] = {};
   uint16_t ignoreCase = 1;
   uint16_t searchForward = 1;
+  uint32_t searchesRun = 0;  // searches begun: the shell tells from it that one ran
 };
 
 struct WindowPlacement {
@@ -167,4 +220,11 @@ struct ShellState {
   PRINTDLG printDialogRecord;     // its hDC is the kept printer context
   char windowTitle[128] = " Quilvane ";
   char titleText[kTitleSize] = {};
+  // When the last count, search or print ended (GetTickCount): an Esc soon after it was meant
+  // for the work. countRunning: a count was seen in progress and not yet seen ending.
+  bool workEnded = false;
+  uint32_t workEndedAt = 0;
+  bool countRunning = false;
+  uint32_t printsRun = 0;  // print jobs begun
+  int fontStep = 0;        // the zoom: the display font's steps from its normal size
 };

@@ -153,6 +153,16 @@ class Backend {
   // The printer named device (CreateDC), or null when there is none.
   virtual PrinterDevice* OpenPrinter(const std::string& device) = 0;
   virtual void SetClipboardText(const uint8_t* bytes, size_t size) = 0;  // size includes NUL
+  // The OEM fixed font's size in steps from its normal one (the zoom): true when its metrics
+  // changed. A backend of fixed cells keeps them.
+  virtual bool SetFontStep(int step) {
+    (void)step;
+    return false;
+  }
+  virtual void SetSelectionText(const uint8_t* bytes, size_t size) {  // size includes NUL
+    (void)bytes;
+    (void)size;
+  }
   virtual void Help(HWND window, const std::string& path, UINT command) = 0;
   virtual std::string ModulePath() = 0;
   // Screen metrics (SM_ values).
@@ -164,6 +174,9 @@ class Backend {
   // A timer was set, changed or killed: a backend that keeps time re-arms its clocks from
   // GetTimers() and calls InputTimer when one elapses.
   virtual void TimersChanged() {}
+  // Milliseconds since a fixed moment: the system's steady clock, unless the backend keeps
+  // time of its own (the automation mode, where time is the script's).
+  virtual uint32_t Milliseconds();
   // A fault is about to end the program: give back what the backend took over (the terminal's
   // modes and screen), so that the report that follows is seen.
   virtual void GiveBack() {}
@@ -233,9 +246,14 @@ enum KeyModifier : UINT { kKeyShift = 1, kKeyControl = 2, kKeyAlt = 4 };
 // character < 0: the key makes none; modifiers: KeyModifier bits.
 void InputKey(WPARAM virtualKey, int character, UINT modifiers = 0);
 void InputChar(int character);
-void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y);
+// shift: Shift was held (MK_SHIFT in the message).
+void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y,
+                bool shift = false);
 void InputScroll(HWND window, int bar, WPARAM code, int position);
-void InputWheel(HWND window, int notches);  // positive toward the end: line downs
+// sideways: a horizontal wheel (or the wheel with Shift held) scrolls columns.
+// control: the wheel with Ctrl held (WM_MOUSEWHEEL with MK_CONTROL, the window zooms).
+void InputWheel(HWND window, int notches, bool sideways = false,
+                bool control = false);  // positive toward the end: line downs
 void InputResize(HWND window, int clientWidth, int clientHeight);
 void InputWindowState(HWND window, WindowState state);
 void InputActivate(HWND window, bool active);

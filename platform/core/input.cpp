@@ -73,7 +73,10 @@ HWND GetFocus() {
 }
 
 int16_t GetKeyState(int virtualKey) {
-  if (virtualKey == VK_CONTROL && (G().keyModifiers & platform::kKeyControl) != 0)
+  const UINT held = G().keyModifiers;
+  if (virtualKey == VK_CONTROL && (held & platform::kKeyControl) != 0)
+    return static_cast<int16_t>(0x8000);
+  if (virtualKey == VK_SHIFT && (held & platform::kKeyShift) != 0)
     return static_cast<int16_t>(0x8000);
   return 0;
 }
@@ -114,7 +117,7 @@ void InputType(const std::string& text) {
   for (unsigned char ch : text) PostTyped(WM_CHAR, ch, 1, false, false);
 }
 
-void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y) {
+void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int y, bool shift) {
   Core& g = G();
   const WPARAM flag = button == MouseButton::Left    ? MK_LBUTTON
                       : button == MouseButton::Right ? MK_RBUTTON
@@ -150,7 +153,7 @@ void InputMouse(HWND window, MouseAction action, MouseButton button, int x, int 
       break;
   }
   if (message != WM_MOUSEMOVE && button == MouseButton::None) return;
-  Post(target, message, g.buttons, Point(x, y));
+  Post(target, message, g.buttons | (shift ? MK_SHIFT : 0), Point(x, y));
 }
 
 void InputScroll(HWND window, int bar, WPARAM code, int position) {
@@ -160,11 +163,16 @@ void InputScroll(HWND window, int bar, WPARAM code, int position) {
               MAKELPARAM(static_cast<WORD>(position), 0));
 }
 
-void InputWheel(HWND window, int notches) {
+void InputWheel(HWND window, int notches, bool sideways, bool control) {
   if (!AcceptsInput(window) || notches < -kMaxWheelNotches || notches > kMaxWheelNotches) return;
+  if (control) {
+    SendMessage(window, WM_MOUSEWHEEL, MK_CONTROL, notches);
+    return;
+  }
+  // SB_LINERIGHT and SB_LINELEFT are the same codes as SB_LINEDOWN and SB_LINEUP.
   const WPARAM code = notches > 0 ? SB_LINEDOWN : SB_LINEUP;
   for (int i = 0; i < 3 * std::abs(notches) && AcceptsInput(window); ++i) {
-    SendMessage(window, WM_VSCROLL, code, 0);
+    SendMessage(window, sideways ? WM_HSCROLL : WM_VSCROLL, code, 0);
   }
 }
 

@@ -49,6 +49,22 @@ void SetScrollRange(HWND w, int bar, int minimum, int maximum, BOOL redraw) {
   Notify(w, Change::ScrollBars);
 }
 
+BOOL ShowScrollBar(HWND w, int bar, BOOL show) {
+  if (!Alive(w) || w->isControl || (bar != SB_HORZ && bar != SB_VERT)) return FALSE;
+  const DWORD flag = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+  const DWORD style = show ? (w->style | flag) : (w->style & ~flag);
+  if (style == w->style) return TRUE;
+  w->style = style;
+  if (w->state == platform::WindowState::Minimized) {
+    Notify(w, Change::ScrollBars);
+    return TRUE;
+  }
+  SetOuter(w, w->outer, true,
+           w->state == platform::WindowState::Maximized ? SIZE_MAXIMIZED : SIZE_RESTORED);
+  if (Alive(w)) Notify(w, Change::ScrollBars);
+  return TRUE;
+}
+
 void GetScrollRange(HWND w, int bar, int* minimum, int* maximum) {
   platform::ScrollInfo* s = BarOf(w, bar);
   if (minimum != nullptr) *minimum = s != nullptr ? s->minimum : 0;

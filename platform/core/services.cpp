@@ -390,3 +390,13 @@ BOOL CloseClipboard() {
   g.clipboardOwner = nullptr;
   return TRUE;
 }
+
+void SetSelectionText(const uint8_t* bytes, size_t size) {
+  if (platform::CurrentBackend() != nullptr)
+    platform::CurrentBackend()->SetSelectionText(bytes, size);
+}
+
+BOOL SetDisplayFontStep(int step) {
+  platform::Backend* backend = platform::CurrentBackend();
+  return backend != nullptr && backend->SetFontStep(step) ? TRUE : FALSE;
+}

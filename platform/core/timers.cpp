@@ -1,7 +1,8 @@
 // Timers: SetTimer and KillTimer keep one record per window and id; a timer that elapses
 // becomes due, and GetMessage makes its WM_TIMER only when the window has nothing else to do.
-// The core keeps no clock: the backend says when a timer has elapsed.
+// The core keeps no clock: the backend says when a timer has elapsed, and what time it is.
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/core.h"
 
@@ -92,3 +93,15 @@ std::vector<TimerInfo> GetTimers() {
 }
 
 }  // namespace platform
+
+uint32_t platform::Backend::Milliseconds() {
+  static const auto start = std::chrono::steady_clock::now();
+  const auto since = std::chrono::steady_clock::now() - start;
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+}
+
+DWORD GetTickCount() {
+  platform::Backend* backend = platform::CurrentBackend();
+  return backend != nullptr ? backend->Milliseconds() : 0;
+}

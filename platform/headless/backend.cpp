@@ -43,7 +43,10 @@ void Display::ResetRecords() {
   ticksLeft_ = 0;
   printer_ = std::make_shared<PrintRecorder>();
   clipboard_.reset();
+  selection_.reset();
   defaultedBoxes_ = 0;
+  clock_ = 0;
+  linePace_ = 1000;
 }
 
 void Display::Emit(const std::string& line) {
@@ -145,6 +148,11 @@ PrinterDevice* Display::OpenPrinter(const std::string& device) {
 
 void Display::SetClipboardText(const uint8_t* bytes, size_t size) {
   clipboard_ =
+      bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
+}
+
+void Display::SetSelectionText(const uint8_t* bytes, size_t size) {
+  selection_ =
       bytes != nullptr ? std::string(reinterpret_cast<const char*>(bytes), size) : std::string();
 }
 

@@ -71,7 +71,7 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"mouse", Kind::Input, 0, kAny, "", &Display::DoMouse},
       {"vscroll", Kind::Input, 0, kAny, "", &Display::DoScroll},
       {"hscroll", Kind::Input, 0, kAny, "", &Display::DoScroll},
-      {"wheel", Kind::Input, 2, 2, "wheel needs a number of notches", &Display::DoWheel},
+      {"wheel", Kind::Input, 2, 3, "wheel needs a number of notches", &Display::DoWheel},
       {"resize", Kind::Input, 3, 3, "resize needs W and H", &Display::DoResize},
       {"minimize", Kind::Input, 1, 1, "too many words", &Display::DoWindowState},
       {"maximize", Kind::Input, 1, 1, "too many words", &Display::DoWindowState},
@@ -97,6 +97,7 @@ const Display::Command* Display::FindCommand(const std::string& name) {
       {"title", Kind::Report, 1, 1, "too many words", &Display::DoTitle},
       {"state", Kind::Report, 2, kAny, "state needs field names", &Display::DoState},
       {"clipboard", Kind::Report, 1, 1, "too many words", &Display::DoClipboard},
+      {"selection", Kind::Report, 1, 1, "too many words", &Display::DoSelection},
       {"printout", Kind::Report, 1, 1, "too many words", &Display::DoPrintout},
       {"profile", Kind::Report, 1, 1, "too many words", &Display::DoProfile},
       {"cursor", Kind::Report, 1, 1, "too many words", &Display::DoCursor},
@@ -132,6 +133,7 @@ bool Display::Carry(const ScriptLine& line, Place place, Answer* answer) {
   const Command* command = FindCommand(line.words[0]);
   if (command == nullptr) return Fail(line, "unknown command " + line.words[0]);
   if (heldLines_ > 0) --heldLines_;
+  clock_ += linePace_;
   static const char* const kOpen[] = {"", "a message box is open", "the Open dialog is open",
                                       "the print dialog is open"};
   switch (command->kind) {
@@ -289,14 +291,17 @@ bool Display::DoMouse(const ScriptLine& line, Answer*) {
     next = 3;
   }
   int x = 0, y = 0;
-  if (w.size() != next + 2 || !ParseInt(w[next], &x) || !ParseInt(w[next + 1], &y))
+  // A last word "shift": Shift is held.
+  const bool shift = w.size() == next + 3 && w.back() == "shift";
+  if (w.size() != next + 2 + (shift ? 1 : 0) || !ParseInt(w[next], &x) ||
+      !ParseInt(w[next + 1], &y))
     return Fail(line, "mouse needs X and Y");
   if (x < -32768 || x > 32767 || y < -32768 || y > 32767) {
     return Fail(line, "mouse X and Y beyond -32768 .. 32767");
   }
   HWND main = Main(line);
   if (main == nullptr) return false;
-  InputMouse(main, action, button, x, y);
+  InputMouse(main, action, button, x, y, shift);
   return true;
 }
 
@@ -318,9 +323,11 @@ bool Display::DoWheel(const ScriptLine& line, Answer*) {
     return Fail(line, "wheel notches beyond " + std::to_string(-kMaxWheelNotches) + " .. " +
                           std::to_string(kMaxWheelNotches));
   }
+  const bool sideways = line.words.size() == 3;
+  if (sideways && line.words[2] != "sideways") return Fail(line, "wheel N [sideways]");
   HWND main = Main(line);
   if (main == nullptr) return false;
-  InputWheel(main, notches);
+  InputWheel(main, notches, sideways);
   return true;
 }
 

@@ -44,16 +44,24 @@ class Display : public Backend {
   PrinterDevice* PrintDialog(bool setup) override;
   PrinterDevice* OpenPrinter(const std::string& device) override;
   void SetClipboardText(const uint8_t* bytes, size_t size) override;
+  void SetSelectionText(const uint8_t* bytes, size_t size) override;
   void Help(HWND window, const std::string& path, UINT command) override;
   std::string ModulePath() override;
   int SystemMetric(int index) override;
   void DialogOpened(HWND dialog, const std::string& name) override;
   void DialogClosed(HWND dialog, const std::string& name, int result) override;
 
+  // The script's time: each line is carried out pace milliseconds after the one before (a
+  // person's pace, 1000 unless a test says otherwise); tests may also move it on by hand.
+  uint32_t Milliseconds() override { return clock_; }
+  void SetLinePace(uint32_t pace) { linePace_ = pace; }
+  void AdvanceClock(uint32_t ms) { clock_ += ms; }
+
   void SetSink(Sink sink) { sink_ = std::move(sink); }
   void SetModulePath(const std::string& path) { modulePath_ = path; }
   void SetStateReporter(StateReporter reporter) { reporter_ = reporter; }
-  // Forgets the clipboard, the printed jobs, the armed printer failures and ticks left.
+  // Forgets the clipboard, the printed jobs, the armed printer failures and ticks left, and
+  // sets the clock back to 0 at its usual pace.
   void ResetRecords();
 
   // Writes one report line.
@@ -113,6 +121,7 @@ class Display : public Backend {
   bool DoTitle(const ScriptLine& line, Answer* answer);
   bool DoState(const ScriptLine& line, Answer* answer);
   bool DoClipboard(const ScriptLine& line, Answer* answer);
+  bool DoSelection(const ScriptLine& line, Answer* answer);
   bool DoPrintout(const ScriptLine& line, Answer* answer);
   bool DoProfile(const ScriptLine& line, Answer* answer);
   bool DoCursor(const ScriptLine& line, Answer* answer);
@@ -135,9 +144,12 @@ class Display : public Backend {
   StateReporter reporter_ = nullptr;
   std::shared_ptr<PrintRecorder> printer_;
   std::optional<std::string> clipboard_;
-  int defaultedBoxes_ = 0;  // message boxes answered by default in a row
-  int ticksLeft_ = 0;       // rounds of the last `tick N` still to run
-  int heldLines_ = 0;       // lines left of the last `hold`
+  std::optional<std::string> selection_;  // the desktop's selection (the X PRIMARY)
+  int defaultedBoxes_ = 0;                // message boxes answered by default in a row
+  int ticksLeft_ = 0;                     // rounds of the last `tick N` still to run
+  int heldLines_ = 0;                     // lines left of the last `hold`
+  uint32_t clock_ = 0;                    // the script's time, in milliseconds
+  uint32_t linePace_ = 1000;              // how much of it passes before each line
 };
 
 // Key names of `key` lines: the virtual-key code, the character the key makes (-1: none) and

@@ -46,6 +46,10 @@ class Session {
   void Pump();
   // The module path GetModuleFileName answers (default: the test program's own).
   void SetModulePath(const std::string& path);
+  // The display's clock (GetTickCount): pace milliseconds pass before each line (default
+  // 1000), and AdvanceClock moves it on.
+  void SetLinePace(uint32_t pace);
+  void AdvanceClock(uint32_t ms);
 
  private:
   struct Impl;

@@ -40,17 +40,27 @@ WPARAM PunctuationKey(char c) {
 
 bool LookUpKey(const std::string& name, WPARAM* virtualKey, int* character, UINT* modifiers) {
   if (modifiers != nullptr) *modifiers = 0;
-  // Shift with a named key (Shift+Tab goes back in a dialog).
+  // Shift with a named key or a function key (Shift+Tab goes back in a dialog, Shift+F9),
+  // its character unchanged.
   if (name.size() > 6 && name.compare(0, 6, "Shift+") == 0) {
     const std::string rest = name.substr(6);
-    for (const NamedKey& k : kNamedKeys) {
-      if (rest != k.name) continue;
-      *virtualKey = k.key;
-      *character = k.character;
-      if (modifiers != nullptr) *modifiers = kKeyShift;
-      return true;
+    UINT inner = 0;
+    if (rest.size() == 1 || !LookUpKey(rest, virtualKey, character, &inner) || inner != 0) {
+      return false;
     }
-    return false;
+    if (modifiers != nullptr) *modifiers = kKeyShift;
+    return true;
+  }
+  // Ctrl with a named key (Ctrl+End, Ctrl+Home): the key with Ctrl held, no character.
+  if (name.size() > 6 && name.compare(0, 5, "Ctrl+") == 0) {
+    for (const NamedKey& k : kNamedKeys) {
+      if (name.compare(5, std::string::npos, k.name) == 0 && k.character < 0) {
+        *virtualKey = k.key;
+        *character = -1;
+        if (modifiers != nullptr) *modifiers = kKeyControl;
+        return true;
+      }
+    }
   }
   // Ctrl with a named key that makes no character (Ctrl+End, Ctrl+Home): the key alone.
   if (name.size() > 5 && name.compare(0, 5, "Ctrl+") == 0) {

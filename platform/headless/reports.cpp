@@ -187,6 +187,17 @@ bool Display::DoClipboard(const ScriptLine&, Answer*) {
   return true;
 }
 
+bool Display::DoSelection(const ScriptLine&, Answer*) {
+  if (!selection_) {
+    Emit("selection none");
+    return true;
+  }
+  const std::string& bytes = *selection_;
+  Emit("selection " + std::to_string(bytes.size()) + " " +
+       Quote(bytes.substr(0, bytes.find('\0'))));
+  return true;
+}
+
 bool Display::DoPrintout(const ScriptLine&, Answer*) {
   for (const std::string& out : printer_->Report()) Emit(out);
   return true;
@@ -245,8 +256,10 @@ bool Display::DoScrollBars(const ScriptLine& line, Answer*) {
   const std::pair<const char*, int> bars[] = {{"vscroll", SB_VERT}, {"hscroll", SB_HORZ}};
   for (const auto& [name, bar] : bars) {
     const ScrollInfo s = GetScrollInfo(main, bar);
+    const DWORD shown = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     Emit(std::string(name) + " range=" + std::to_string(s.minimum) + ".." +
-         std::to_string(s.maximum) + " pos=" + std::to_string(s.position));
+         std::to_string(s.maximum) + " pos=" + std::to_string(s.position) +
+         ((GetWindowInfo(main).style & shown) != 0 ? "" : " hidden"));
   }
   return true;
 }

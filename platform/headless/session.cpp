@@ -138,4 +138,12 @@ void Session::SetModulePath(const std::string& path) {
   TheDisplay().SetModulePath(path);
 }
 
+void Session::SetLinePace(uint32_t pace) {
+  TheDisplay().SetLinePace(pace);
+}
+
+void Session::AdvanceClock(uint32_t ms) {
+  TheDisplay().AdvanceClock(ms);
+}
+
 }  // namespace platform::headless

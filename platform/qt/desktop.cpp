@@ -58,6 +58,10 @@ bool HaveDisplay() {
 
 }  // namespace
 
+void PrepareDesktopStart() {
+  if (!Set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+}
+
 int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry) {
   if (!HaveDisplay()) {
     std::fputs(
@@ -74,6 +78,7 @@ int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain 
   }
   std::unique_ptr<QApplication> ownApp;
   if (!QApplication::instance()) {
+    PrepareDesktopStart();
     static int qtArgc = 1;
     static char name[] = "quilvane";
     static char* qtArgv[] = {name, nullptr};

@@ -10,5 +10,9 @@ namespace platform::qt {
 // prints "quilvane: no display found; set DISPLAY or WAYLAND_DISPLAY, or use --terminal or
 // --headless" and answers 1.
 int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry);
+// Before the QApplication is made (RunDesktop does it for the one it makes): without a session
+// bus nothing of the desktop needs one (the clipboard and the selection are the display's), so
+// the bus library is kept from looking for dbus-launch on PATH and starting it.
+void PrepareDesktopStart();
 
 }  // namespace platform::qt

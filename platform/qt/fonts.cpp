@@ -4,36 +4,56 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <map>
 
 namespace platform::qt {
 
 namespace {
 // DejaVu Sans Mono advances 0.602 em: at 13 pixels a cell is almost exactly 8 pixels wide.
-constexpr int kOemPixelSize = 13;
+// The zoom's steps, from the smallest; step 0 is the normal size.
+constexpr int kOemPixelSizes[] = {8, 9, 10, 11, 13, 15, 17, 20, 23, 26, 30, 35, 40};
+constexpr int kNormalIndex = 4;
+int oemIndex = kNormalIndex;
 }  // namespace
 
+int OemPixelSize() {
+  return kOemPixelSizes[oemIndex];
+}
+
+bool SetOemStep(int step) {
+  const int index =
+      std::clamp(kNormalIndex + step, 0, static_cast<int>(std::size(kOemPixelSizes)) - 1);
+  if (index == oemIndex) return false;
+  oemIndex = index;
+  return true;
+}
+
 QFont OemFont() {
-  // Looked up once: every TextOut of the display asks for it.
-  static const QFont font = [] {
-    QFont chosen(QStringLiteral("DejaVu Sans Mono"));
-    if (!QFontDatabase::families().contains(chosen.family())) {
-      chosen = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    }
-    chosen.setPixelSize(kOemPixelSize);
-    chosen.setStyleHint(QFont::TypeWriter);
-    chosen.setKerning(false);
-    // Like a bitmap font: every pixel is the text colour or the background, which lets the
-    // glyph cache compose runs without blending.
-    chosen.setStyleStrategy(QFont::NoAntialias);
-    return chosen;
-  }();
-  return font;
+  // Looked up once for each size: every TextOut of the display asks for it.
+  static std::map<int, QFont> fonts;
+  auto it = fonts.find(OemPixelSize());
+  if (it != fonts.end()) return it->second;
+  QFont chosen(QStringLiteral("DejaVu Sans Mono"));
+  if (!QFontDatabase::families().contains(chosen.family())) {
+    chosen = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  }
+  chosen.setPixelSize(OemPixelSize());
+  chosen.setStyleHint(QFont::TypeWriter);
+  chosen.setKerning(false);
+  // Like a bitmap font: every pixel is the text colour or the background, which lets the
+  // glyph cache compose runs without blending.
+  chosen.setStyleStrategy(QFont::NoAntialias);
+  return fonts.emplace(OemPixelSize(), chosen).first->second;
 }
 
 const TEXTMETRIC& OemMetrics() {
-  static const TEXTMETRIC metrics = MetricsOf(OemFont());
-  return metrics;
+  static std::map<int, TEXTMETRIC> metrics;
+  auto it = metrics.find(OemPixelSize());
+  if (it == metrics.end()) it = metrics.emplace(OemPixelSize(), MetricsOf(OemFont())).first;
+  return it->second;
 }
 
 QFont DefaultFont() {

@@ -12,6 +12,10 @@ class QPaintDevice;
 namespace platform::qt {
 
 QFont OemFont();
+// The OEM font's size in pixels, and the zoom: steps from the normal size (bounded); answers
+// whether the size changed.
+int OemPixelSize();
+bool SetOemStep(int step);
 QFont DefaultFont();
 // Metrics of font on device (the screen when null), in that device's pixels.
 TEXTMETRIC MetricsOf(const QFont& font, QPaintDevice* device = nullptr);

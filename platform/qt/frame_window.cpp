@@ -45,6 +45,40 @@ ClientView::ClientView(QtBackend* backend, HWND window, QWidget* parent)
   setMinimumSize(1, 1);
 }
 
+void ClientView::SurfaceChanged(const SurfaceChange& change) {
+  const QRect whole = rect();
+  if (!change.scroll) {
+    damage_ += change.rect.isNull() ? whole : change.rect;
+    return;
+  }
+  const QPoint by(change.dx, change.dy);
+  const bool sameWay = scrolls_ && change.rect == scrollArea_ &&
+                       ((by.x() == 0 && scroll_.x() == 0 && (by.y() > 0) == (scroll_.y() > 0)) ||
+                        (by.y() == 0 && scroll_.y() == 0 && (by.x() > 0) == (scroll_.x() > 0)));
+  if (scrolls_ && !sameWay) {
+    // Two scrolls that do not add up: the area is drawn again whole.
+    damage_ += change.rect;
+    return;
+  }
+  // What was drawn before this scroll and not yet shown moves with it: the backing store holds
+  // stale pixels there, which the scroll carries along.
+  damage_ += damage_.translated(by).intersected(change.rect);
+  scroll_ = scrolls_ ? scroll_ + by : by;
+  scrollArea_ = change.rect;
+  scrolls_ = true;
+}
+
+void ClientView::Flush() {
+  if (scrolls_) {
+    scrolls_ = false;
+    scroll(scroll_.x(), scroll_.y(), scrollArea_);
+  }
+  if (!damage_.isEmpty()) {
+    update(damage_);
+    damage_ = QRegion();
+  }
+}
+
 void ClientView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   ImageSurface* surface = backend_->SurfaceOf(window_);
@@ -54,21 +88,29 @@ void ClientView::paintEvent(QPaintEvent* event) {
     InvalidateRect(window_, nullptr, TRUE);
     backend_->InputArrived();
   }
-  // Only the exposed part is copied; what lies beyond the surface (before the core has
+  if (scrolls_) {
+    // Pixels painted now from the surface must not be moved by a scroll still to come.
+    scrolls_ = false;
+    damage_ += scrollArea_;
+  }
+  // Only the exposed rectangles are copied; what lies beyond the surface (before the core has
   // resized it) shows white.
-  const QRect exposed = event->rect();
-  QRect covered;
+  const QRegion exposed = event->region();
+  ++paints_;
+  lastPainted_ = exposed;
+  QRegion covered;
   if (surface) {
-    covered = exposed.intersected(QRect(0, 0, surface->Width(), surface->Height()));
-    if (!covered.isEmpty()) {
-      const int scale = surface->Scale();
-      painter.drawImage(covered, surface->Image(),
-                        QRect(covered.topLeft() * scale, covered.size() * scale));
+    const QRect bounds(0, 0, surface->Width(), surface->Height());
+    const int scale = surface->Scale();
+    const QImage& image = surface->Image();
+    for (const QRect& r : exposed) {
+      const QRect part = r.intersected(bounds);
+      if (part.isEmpty()) continue;
+      painter.drawImage(part, image, QRect(part.topLeft() * scale, part.size() * scale));
+      covered += part;
     }
   }
-  for (const QRect& rest : QRegion(exposed).subtracted(QRegion(covered))) {
-    painter.fillRect(rest, Qt::white);
-  }
+  for (const QRect& rest : exposed.subtracted(covered)) painter.fillRect(rest, Qt::white);
 }
 
 void ClientView::resizeEvent(QResizeEvent* event) {
@@ -99,9 +141,11 @@ void ClientView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   if (stroke.virtualKey != 0) {
-    // Ctrl goes with the key (Ctrl+End); Alt stays the menu bar's.
-    InputKey(stroke.virtualKey, stroke.character,
-             (event->modifiers() & Qt::ControlModifier) != 0 ? UINT{kKeyControl} : UINT{0});
+    // Shift and Ctrl go with the key (Shift+F9, Ctrl+End); Alt stays the menu bar's.
+    UINT modifiers = 0;
+    if (event->modifiers() & Qt::ShiftModifier) modifiers |= kKeyShift;
+    if (event->modifiers() & Qt::ControlModifier) modifiers |= kKeyControl;
+    InputKey(stroke.virtualKey, stroke.character, modifiers);
   } else {
     InputChar(stroke.character);
   }
@@ -114,7 +158,7 @@ void ClientView::Mouse(QMouseEvent* event, MouseAction action) {
   if (event->button() == Qt::RightButton) button = MouseButton::Right;
   if (action != MouseAction::Move && button == MouseButton::None) return;
   const QPoint p = event->position().toPoint();
-  InputMouse(window_, action, button, p.x(), p.y());
+  InputMouse(window_, action, button, p.x(), p.y(), (event->modifiers() & Qt::ShiftModifier) != 0);
   backend_->InputArrived();
 }
 
@@ -134,11 +178,20 @@ void ClientView::mouseMoveEvent(QMouseEvent* event) {
 void ClientView::wheelEvent(QWheelEvent* event) {
   // 120 units a notch; finer wheels add up to whole notches. Turning toward the user moves
   // toward the end of the file.
-  wheelRemainder_ += event->angleDelta().y();
-  const int notches = wheelRemainder_ / 120;
-  wheelRemainder_ -= notches * 120;
+  // A horizontal wheel, or the wheel with Shift held, goes sideways; toward the user (or to
+  // the right) moves on.
+  const QPoint delta = event->angleDelta();
+  const bool shifted = (event->modifiers() & Qt::ShiftModifier) != 0;
+  const bool control = (event->modifiers() & Qt::ControlModifier) != 0;
+  // Qt hands some wheels with Shift held over as horizontal already.
+  const bool sideways = !control && (delta.x() != 0 || shifted);
+  const int amount = delta.x() != 0 ? delta.x() : delta.y();
+  int& remainder = sideways ? sideRemainder_ : wheelRemainder_;
+  remainder += amount;
+  const int notches = remainder / 120;
+  remainder -= notches * 120;
   if (notches != 0) {
-    InputWheel(window_, -notches);
+    InputWheel(window_, -notches, sideways, control);
     backend_->InputArrived();
   }
   event->accept();

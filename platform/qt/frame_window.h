@@ -4,6 +4,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QRegion>
 #include <QWidget>
 #include <vector>
 
@@ -18,10 +19,20 @@ namespace platform::qt {
 
 class QtBackend;
 
+struct SurfaceChange;
+
 class ClientView : public QWidget {
   Q_OBJECT
  public:
   ClientView(QtBackend* backend, HWND window, QWidget* parent);
+
+  // The surface changed: what reaches the backing store is gathered until Flush, so that a
+  // scroll moves the pixels already shown and only what was drawn is copied.
+  void SurfaceChanged(const SurfaceChange& change);
+  void Flush();
+  // Tests and benchmarks: the paints so far and the region the last one copied.
+  int Paints() const { return paints_; }
+  const QRegion& LastPainted() const { return lastPainted_; }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -39,7 +50,15 @@ class ClientView : public QWidget {
   void Mouse(QMouseEvent* event, MouseAction action);
   QtBackend* backend_;
   HWND window_;
-  int wheelRemainder_ = 0;
+  int wheelRemainder_ = 0, sideRemainder_ = 0;
+  // Not yet handed to Qt: one scroll of scrollArea_ by scroll_, then damage_ (drawn after it,
+  // in the coordinates after it).
+  bool scrolls_ = false;
+  QPoint scroll_;
+  QRect scrollArea_;
+  QRegion damage_;
+  int paints_ = 0;
+  QRegion lastPainted_;
 };
 
 class FrameWindow : public QWidget {

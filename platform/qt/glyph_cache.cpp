@@ -99,8 +99,9 @@ GlyphCache::GlyphCache(const QFont& font, int cellWidth, int cellHeight, int asc
 }
 
 GlyphCache& GlyphCache::Oem(int scale) {
-  static std::map<int, std::unique_ptr<GlyphCache>> caches;
-  std::unique_ptr<GlyphCache>& cache = caches[scale];
+  // One cache for each size of the zoom and each scale: every size is rendered for itself.
+  static std::map<std::pair<int, int>, std::unique_ptr<GlyphCache>> caches;
+  std::unique_ptr<GlyphCache>& cache = caches[{OemPixelSize(), scale}];
   if (!cache) {
     const TEXTMETRIC& tm = OemMetrics();
     cache =

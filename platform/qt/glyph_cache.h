@@ -21,7 +21,7 @@ class GlyphCache {
   // cellWidth, cellHeight and ascent in logical pixels; scale is device pixels per logical.
   GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, int scale);
 
-  // The OEM font's cache at scale (made on first use).
+  // The OEM font's cache at its present size and scale (made on first use).
   static GlyphCache& Oem(int scale);
 
   // Draws bytes (each through its code page 437 character) at logical (x, y) into image

@@ -60,6 +60,14 @@ KeyStroke TranslateKey(const QKeyEvent& event) {
     case Qt::Key_Space:
       stroke.virtualKey = VK_SPACE;
       break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+      stroke.virtualKey = VK_OEM_PLUS;
+      break;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:
+      stroke.virtualKey = VK_OEM_MINUS;
+      break;
     default:
       if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
         stroke.virtualKey = static_cast<WPARAM>(VK_F1 + (key - Qt::Key_F1));

@@ -135,17 +135,22 @@ QtBackend::~QtBackend() {
 
 Surface* QtBackend::CreateSurface(HWND window) {
   auto* surface = new ImageSurface(
-      window, false, [this](HWND w) { SurfaceChanged(w); }, [this](HWND w) { SurfaceGone(w); });
+      window, false, [this](HWND w, const SurfaceChange& change) { SurfaceChanged(w, &change); },
+      [this](HWND w) { SurfaceGone(w); });
   surfaces_[window] = surface;
   dirty_.insert(window);
   fullSync_.insert(window);
   return surface;
 }
 
-void QtBackend::SurfaceChanged(HWND window) {
+void QtBackend::SurfaceChanged(HWND window, const SurfaceChange* change) {
   if (QWidget* widget = WidgetOf(window)) {
     if (FrameWindow* frame = FrameOf(window)) {
-      frame->Client()->update();
+      // A frame's client hears of each drawing from its surface, with the place drawn.
+      if (change != nullptr) {
+        frame->Client()->SurfaceChanged(*change);
+        painted_.insert(window);
+      }
     } else {
       widget->update();
       for (QWidget* child : widget->findChildren<QWidget*>()) child->update();
@@ -198,6 +203,7 @@ void QtBackend::Notify(HWND window, Change change) {
       dirty_.erase(window);
       fullSync_.erase(window);
       known_.erase(window);
+      painted_.erase(window);
       if (auto it = frames_.find(window); it != frames_.end()) {
         if (it->second) {
           it->second->hide();
@@ -215,7 +221,7 @@ void QtBackend::Notify(HWND window, Change change) {
       return;
     }
     case Change::Surface:
-      SurfaceChanged(window);
+      SurfaceChanged(window, nullptr);
       return;
     case Change::Cursor:
       ApplyCursor();
@@ -287,6 +293,11 @@ void QtBackend::SyncAll() {
     });
     for (HWND window : order) SyncWindow(window);
   }
+  // What was drawn reaches the backing store once per batch of the core's work.
+  for (HWND window : painted_) {
+    if (FrameWindow* frame = FrameOf(window)) frame->Client()->Flush();
+  }
+  painted_.clear();
   ApplyCursor();
 }
 
@@ -320,7 +331,7 @@ bool QtBackend::WaitForInput() {
   }
   while (!inputArrived_ && !quitting_) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
-    if (!dirty_.empty()) SyncAll();
+    if (!dirty_.empty() || !painted_.empty()) SyncAll();
     if (!IsIdle()) break;
   }
   return !quitting_ || inputArrived_;
@@ -332,7 +343,7 @@ bool QtBackend::PollInput() {
   inputArrived_ = false;
   SyncAll();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
-  if (!dirty_.empty()) SyncAll();
+  if (!dirty_.empty() || !painted_.empty()) SyncAll();
   return inputArrived_ && !quitting_;
 }
 
@@ -519,9 +530,16 @@ bool QtBackend::OpenFileDialog(HWND owner, const OpenFileRequest& request, OpenF
     filterList.append(QStringLiteral("%1 (%2)").arg(shown, patterns.join(QLatin1Char(' '))));
   }
   QString selected = filterList.value(request.filter);
-  // Start where the last chosen file was.
-  QString start = QString::fromLocal8Bit(request.file);
-  if (start.isEmpty()) start = QString::fromLocal8Bit(request.initialDir);
+  // Start in the folder asked for (the shown file's), on the last chosen file when it lies
+  // there; else where the last chosen file was.
+  const QString file = QString::fromLocal8Bit(request.file);
+  const QString folder = QString::fromLocal8Bit(request.initialDir);
+  QString start = file;
+  if (!folder.isEmpty()) {
+    const bool fileThere = file.contains(QLatin1Char('/')) &&
+                           QFileInfo(QFileInfo(file).absolutePath()) == QFileInfo(folder);
+    if (!fileThere) start = folder;
+  }
   if (start.isEmpty()) start = QString::fromStdString(lastOpenDir_);
   QWidget* parent = ParentFor(owner);
   QFileDialog dialog(parent, QString::fromLocal8Bit(request.title));
@@ -665,6 +683,13 @@ void QtBackend::SetClipboardText(const uint8_t* bytes, size_t size) {
   if (bytes == nullptr) size = 0;
   if (size > 0 && bytes[size - 1] == 0) --size;
   QGuiApplication::clipboard()->setText(DesktopText(bytes, size));
+}
+
+void QtBackend::SetSelectionText(const uint8_t* bytes, size_t size) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (bytes == nullptr || !clipboard->supportsSelection()) return;
+  if (size > 0 && bytes[size - 1] == 0) --size;
+  clipboard->setText(DesktopText(bytes, size), QClipboard::Selection);
 }
 
 void QtBackend::Help(HWND window, const std::string& path, UINT command) {

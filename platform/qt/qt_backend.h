@@ -18,6 +18,7 @@
 
 #include "platform/api.h"
 #include "platform/core/backend.h"
+#include "platform/qt/fonts.h"
 
 class QPrinter;
 class QString;
@@ -29,6 +30,7 @@ namespace platform::qt {
 class FrameWindow;
 class DialogWindow;
 class ImageSurface;
+struct SurfaceChange;
 
 class QtBackend : public Backend {
  public:
@@ -45,6 +47,8 @@ class QtBackend : public Backend {
   PrinterDevice* PrintDialog(bool setup) override;
   PrinterDevice* OpenPrinter(const std::string& device) override;
   void SetClipboardText(const uint8_t* bytes, size_t size) override;
+  void SetSelectionText(const uint8_t* bytes, size_t size) override;
+  bool SetFontStep(int step) override { return SetOemStep(step); }
   void Help(HWND window, const std::string& path, UINT command) override;
   std::string ModulePath() override;
   int SystemMetric(int index) override;
@@ -75,7 +79,8 @@ class QtBackend : public Backend {
 
  private:
   void SyncWindow(HWND window);
-  void SurfaceChanged(HWND window);
+  // change: what the surface drew, or null when only the core said that it drew.
+  void SurfaceChanged(HWND window, const SurfaceChange* change);
   void SurfaceGone(HWND window);
   void ApplyCursor();
   // After a native piece: the keyboard goes back to the window it belonged to.
@@ -89,6 +94,7 @@ class QtBackend : public Backend {
   std::set<HWND> dirty_;
   std::set<HWND> fullSync_;  // dirty for more than their scroll bars
   std::set<HWND> known_;     // windows whose native form has been decided
+  std::set<HWND> painted_;   // frames whose client has drawing not yet handed to Qt
   std::deque<std::function<void()>> steps_;
   std::unique_ptr<QPrinter> printer_;
   // One real timer for each of the core's, by window and id.

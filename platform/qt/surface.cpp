@@ -32,7 +32,7 @@ QRegion ToQRegion(const Region& clip) {
 
 }  // namespace
 
-ImageSurface::ImageSurface(HWND window, bool transparent, std::function<void(HWND)> changed,
+ImageSurface::ImageSurface(HWND window, bool transparent, Changed changed,
                            std::function<void(HWND)> gone)
     : window_(window),
       transparent_(transparent),
@@ -67,7 +67,7 @@ void ImageSurface::Resize(int width, int height) {
   image_ = std::move(next);
   width_ = width;
   height_ = height;
-  if (changed_) changed_(window_);
+  if (changed_) changed_(window_, SurfaceChange{});
 }
 
 void ImageSurface::MakeTransparent() {
@@ -99,6 +99,14 @@ PixelRect Clipped(const RECT& rect, const RECT& clip, int scale, const PixelTarg
 
 }  // namespace
 
+void ImageSurface::Drew(const QRect& rect, const Region& clip) {
+  if (!changed_) return;
+  QRect bounds;
+  for (const RECT& c : clip) bounds |= ToQRect(c);
+  const QRect changed = rect.intersected(bounds).intersected(QRect(0, 0, width_, height_));
+  if (!changed.isEmpty()) changed_(window_, SurfaceChange{changed});
+}
+
 void ImageSurface::FillPixels(const RECT& rect, uint32_t pixel, const Region& clip) {
   const PixelTarget target(image_);
   for (const RECT& c : clip) fills_.Add(target, Clipped(rect, c, scale_, target), pixel);
@@ -106,7 +114,7 @@ void ImageSurface::FillPixels(const RECT& rect, uint32_t pixel, const Region& cl
 
 void ImageSurface::Fill(const RECT& rect, COLORREF color, const Region& clip) {
   FillPixels(rect, OpaquePixel(color), clip);
-  if (changed_) changed_(window_);
+  Drew(ToQRect(rect), clip);
 }
 
 void ImageSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Region& clip) {
@@ -123,7 +131,7 @@ void ImageSurface::Frame(const RECT& rect, COLORREF pen, COLORREF fill, const Re
     FillPixels(RECT{inner.right, inner.top, rect.right, inner.bottom}, outline, clip);
     FillPixels(inner, OpaquePixel(fill), clip);
   }
-  if (changed_) changed_(window_);
+  Drew(ToQRect(rect), clip);
 }
 
 void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind font, COLORREF text,
@@ -132,7 +140,12 @@ void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind 
   if (font == FontKind::OemFixed) {
     // One glyph per cell from the glyph cache, so that columns line up whatever the font's own
     // advances are.
-    GlyphCache::Oem(scale_).DrawBytes(image_, fills_, x, y, bytes, count, text, bk, opaque, clip);
+    GlyphCache& cache = GlyphCache::Oem(scale_);
+    cache.DrawBytes(image_, fills_, x, y, bytes, count, text, bk, opaque, clip);
+    // A glyph's ink may reach up to a cell beyond its own on every side.
+    const int w = cache.CellWidth(), h = cache.CellHeight();
+    Drew(QRect(x - w, y - w, (count + 2) * w, h + 2 * w), clip);
+    return;
   } else {
     fills_.SettleAll(PixelTarget(image_));
     QPainter painter(&image_);
@@ -147,8 +160,9 @@ void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind 
                        ToQColor(bk));
     }
     painter.drawText(QPoint(x, y + fm.ascent()), string);
+    const QRect box = fm.boundingRect(string).translated(x, y + fm.ascent());
+    Drew(box.united(QRect(x, y, fm.horizontalAdvance(string), fm.ascent() + fm.descent())), clip);
   }
-  if (changed_) changed_(window_);
 }
 
 void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t* cells, int count,
@@ -163,9 +177,12 @@ void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t
          font, text, bk, opaque, clip);
     return;
   }
-  GlyphCache::Oem(scale_).DrawCharacters(image_, fills_, x, y, chars, cells, count, text, bk,
-                                         opaque, clip);
-  if (changed_) changed_(window_);
+  GlyphCache& cache = GlyphCache::Oem(scale_);
+  cache.DrawCharacters(image_, fills_, x, y, chars, cells, count, text, bk, opaque, clip);
+  int span = 0;
+  for (int i = 0; i < count; ++i) span += cells[i];
+  const int w = cache.CellWidth(), h = cache.CellHeight();
+  Drew(QRect(x - w, y - w, (span + 2) * w, h + 2 * w), clip);
 }
 
 void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
@@ -177,6 +194,7 @@ void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
   const int bottom = std::min(area.bottom * s, target.height);
   const int mx = dx * s, my = dy * s;
   if (left >= right || top >= bottom || (dx == 0 && dy == 0)) return;
+  const QRect logical = ToQRect(area).intersected(QRect(0, 0, width_, height_));
   fills_.Settle(target, PixelRect{left, top, right, bottom});
   const int fromLeft = std::max(left, left - mx), fromRight = std::min(right, right - mx);
   const int fromTop = std::max(top, top - my), fromBottom = std::min(bottom, bottom - my);
@@ -190,8 +208,11 @@ void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
     } else {
       for (int y = fromTop; y < fromBottom; ++y) move(y);
     }
+    if (changed_) changed_(window_, SurfaceChange{logical, true, dx, dy});
+  } else if (changed_) {
+    // Nothing of the area stays inside it: every pixel of it is to be drawn again.
+    changed_(window_, SurfaceChange{logical});
   }
-  if (changed_) changed_(window_);
 }
 
 }  // namespace platform::qt

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <functional>
 
 #include "platform/core/backend.h"
@@ -11,11 +12,19 @@
 
 namespace platform::qt {
 
+// What a drawing call changed, in logical pixels: the pixels of rect were drawn, or (scroll)
+// the pixels of rect moved by (dx, dy). A null rect stands for the whole surface.
+struct SurfaceChange {
+  QRect rect;
+  bool scroll = false;
+  int dx = 0, dy = 0;
+};
+
 class ImageSurface : public Surface {
  public:
+  using Changed = std::function<void(HWND, const SurfaceChange&)>;
   // transparent: a control's surface, drawn over the native control; a window's starts white.
-  ImageSurface(HWND window, bool transparent, std::function<void(HWND)> changed,
-               std::function<void(HWND)> gone);
+  ImageSurface(HWND window, bool transparent, Changed changed, std::function<void(HWND)> gone);
   ~ImageSurface() override;
 
   void Resize(int width, int height) override;
@@ -44,10 +53,13 @@ class ImageSurface : public Surface {
  private:
   QImage NewImage(int width, int height) const;
   void FillPixels(const RECT& rect, uint32_t pixel, const Region& clip);
+  // Tells the owner that the pixels of rect ∩ clip changed.
+  void Drew(const QRect& rect, const Region& clip);
 
   HWND window_;
   bool transparent_;
-  std::function<void(HWND)> changed_, gone_;
+  Changed changed_;
+  std::function<void(HWND)> gone_;
   int width_ = 0, height_ = 0, scale_ = 1;
   QImage image_;
   PendingFills fills_;

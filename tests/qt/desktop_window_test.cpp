@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -186,7 +187,9 @@ TEST_F(DesktopWindowTest, ACancelledPrintToAFileKeepsTheEarlierFile) {
   EXPECT_TRUE(after == first) << "the earlier file changed";
   // No temporary file stays behind.
   int files = 0;
-  for (const auto& entry : fs::directory_iterator(dir_)) files += entry.path() != pdf;
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    files += entry.path() != pdf && entry.path() != Profile();
+  }
   EXPECT_EQ(files, 1);  // the fixture
 }
 
@@ -220,6 +223,47 @@ TEST_F(DesktopWindowTest, ABlockWithANulReachesTheClipboardWhole) {
   Run(path.string(),
       {[&] { Choose(IDM_COPYPAGE); },
        [&] { EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("ab cd\ntail\n")); }});
+}
+
+// The recent files reach the profile when they change, so closing the window by its title
+// bar's button (or Alt+F4, the same close) keeps them; the placement waits for Exit.
+TEST_F(DesktopWindowTest, ClosingTheWindowKeepsTheRecentFiles) {
+  const std::string second = (dir_ / "second.txt").string();
+  std::ofstream(second, std::ios::binary) << "second\n";
+  Run(File(),
+      {[&] { EXPECT_TRUE(InputDropFiles(MainWindow(), {second})); }, [&] { Frame()->close(); }},
+      false);
+  const std::string path = Profile().string();
+  char value[512] = {};
+  GetPrivateProfileString("Quilvane", "File1", "", value, sizeof value, path.c_str());
+  EXPECT_EQ(fs::path(value), fs::path(second));
+  GetPrivateProfileString("Quilvane", "File2", "", value, sizeof value, path.c_str());
+  EXPECT_EQ(fs::path(value), fs::path(File()));
+  EXPECT_EQ(GetPrivateProfileInt("Quilvane", "XORG", 4321, path.c_str()), 4321u);
+}
+
+// The Open dialog starts in the folder of the file shown, however it was opened (here from the
+// command line, with the working folder elsewhere).
+TEST_F(DesktopWindowTest, OpenStartsInTheShownFilesFolder) {
+  fs::create_directories(dir_ / "sub");
+  const fs::path path = dir_ / "sub" / "shown.txt";
+  std::ofstream(path, std::ios::binary) << "shown\n";
+  QString started;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QFileDialog*>(widget);
+      if (!dialog || !dialog->isVisible()) continue;
+      started = dialog->directory().absolutePath();
+      dialog->reject();
+    }
+  });
+  answer.start(20);
+  Run(path.string(), {[&] { Choose(IDM_OPEN); },
+                      [&] {
+                        EXPECT_EQ(started.toStdString(), (dir_ / "sub").string());
+                        EXPECT_EQ(Shown().document.fileLoaded, 1);
+                      }});
 }
 
 // Every mnemonic of every template shows, and Alt with its letter clicks its button or takes

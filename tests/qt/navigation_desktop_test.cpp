@@ -108,9 +108,9 @@ TEST_F(DesktopNavigation, DroppedFileOpensAndJoinsTheRecentFiles) {
                 EXPECT_EQ(std::string(Shown().document.fileName), second);
                 EXPECT_EQ(Shown().document.lineCount.get(), 3);
                 const std::vector<std::string> texts = FileMenuTexts();
-                const std::vector<std::string> wanted = {"&Open...",     "&Reload  Ctrl+R", "-",
-                                                         "&1 " + second, "&2 " + first,     "-",
-                                                         "E&xit"};
+                const std::vector<std::string> wanted = {"&Open...\tCtrl+O", "&Reload  Ctrl+R", "-",
+                                                         "&1 " + second,     "&2 " + first,     "-",
+                                                         "E&xit\tCtrl+Q"};
                 EXPECT_EQ(texts, wanted);
               }});
 }

@@ -103,9 +103,9 @@ TEST_F(ViewerCopy, HexRowsFarFromTheWindowShowTheirFileOffsets) {
     SetBlock(2048, 2051);
     session_->Run("key F6");
     const std::string report = session_->Run("clipboard");
-    EXPECT_EQ(report.rfind("clipboard 232 \"008000  00 01 02 03 ", 0), 0u) << report;
-    EXPECT_NE(report.find("\\x0d\\x0a008010  10 11 12 "), std::string::npos) << report;
-    EXPECT_NE(report.find("\\x0d\\x0a008020  20 21 22 "), std::string::npos) << report;
+    EXPECT_EQ(report.rfind("clipboard 229 \"008000  00 01 02 03 ", 0), 0u) << report;
+    EXPECT_NE(report.find("\\x0a008010  10 11 12 "), std::string::npos) << report;
+    EXPECT_NE(report.find("\\x0a008020  20 21 22 "), std::string::npos) << report;
     EXPECT_EQ(report.find("008030"), std::string::npos) << report;
   }
 }
@@ -128,7 +128,7 @@ TEST_F(ViewerCopy, HexRowsOfAFilePast4GiBCarryTheWideOffsets) {
   std::string zeros;
   for (int j = 0; j < 16; ++j) zeros += "00 ";
   const std::string rows = "000000000  4d 5a " + zeros.substr(6) + " |MZ" + std::string(14, '.') +
-                           "|\r\n000000010  " + zeros + " |" + std::string(16, '.') + "|\r\n";
+                           "|\n000000010  " + zeros + " |" + std::string(16, '.') + "|\n";
   EXPECT_EQ(session_->Run("clipboard"), ClipboardLine(rows));
 
   session_->Queue("printdlg ok");

@@ -161,14 +161,14 @@ TEST_F(ShellLimits, LinesLongerThanTheWindowAreCopiedFromTheirFirstByte) {
           EXPECT_EQ(copied, text.substr(s, e - s));
           continue;
         }
-        // Hex rows from the line's first byte, each with its file offset.
+        // Hex rows from the line's first byte, each with its file offset and an LF.
         const size_t rows = (e - s + 15) / 16;
-        ASSERT_EQ(copied.size(), rows * 77);
+        ASSERT_EQ(copied.size(), rows * 76);
         char offset[8];
         std::snprintf(offset, sizeof offset, "%06zx", s);
         EXPECT_EQ(copied.substr(0, 6), offset);
         std::snprintf(offset, sizeof offset, "%06zx", s + (rows - 1) * 16);
-        EXPECT_EQ(copied.substr((rows - 1) * 77, 6), offset);
+        EXPECT_EQ(copied.substr((rows - 1) * 76, 6), offset);
       }
     }
   }

@@ -475,7 +475,8 @@ TEST_F(Navigation, RecentFilesListTheLastFourOpenedNewestFirstWithMnemonics) {
                                       "item 152 \"&3 " + dir + "/b&&c.txt\" enabled",
                                       "item 153 \"&4 " + dir + "/a.txt\" enabled"}));
   // The menu ends with the list, a separator and Exit.
-  EXPECT_TRUE(Has(Run("menu 0"), "a.txt\" enabled\nseparator\nitem 102 \"E&xit\" enabled\n"));
+  EXPECT_TRUE(
+      Has(Run("menu 0"), "a.txt\" enabled\nseparator\nitem 102 \"E&xit\\x09Ctrl+Q\" enabled\n"));
 
   // A fifth pushes the oldest out; one chosen again comes to the top.
   Run("command 101", {"open \"" + e + "\""});

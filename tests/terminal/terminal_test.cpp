@@ -173,6 +173,13 @@ class TerminalSystem : public testing::Test {
   std::string dir_;
 };
 
+// An Esc within half a second after a count, a search or a print ended is taken as meant to
+// stop it: the Esc that ends the program comes later.
+void EscapeAfterWork(Tmux& tmux) {
+  usleep(600000);
+  tmux.Keys({"Escape"});
+}
+
 TEST_F(TerminalSystem, PaneShowsWhatTheInMemoryDisplayShows) {
   struct Case {
     std::vector<std::string> keys;
@@ -295,7 +302,7 @@ TEST_F(TerminalSystem, CountingShowsThePageAndEscStopsIt) {
     if (!stopped) usleep(20000);
   }
   EXPECT_TRUE(stopped) << title();
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
@@ -369,7 +376,7 @@ TEST_F(TerminalSystem, FindDialogTakesTextTabsAndMnemonics) {
       if (l[r].find(" line 150:") == 0) return true;
     return false;
   })) << tmux.Screen();
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
@@ -435,7 +442,7 @@ TEST_F(TerminalSystem, PrintDialogWritesAPdfFile) {
   }
   EXPECT_NE(text.find("line 000: the quick brown fox"), std::string::npos) << text;
   EXPECT_NE(text.find("line 199: the quick brown fox"), std::string::npos) << text;
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
@@ -743,7 +750,7 @@ TEST_F(TerminalSystem, ACopyTooLargeForTheTerminalsClipboardIsSaidSo) {
   EXPECT_TRUE(tmux.WaitForText("too large for the terminal's clipboard")) << tmux.Screen();
   EXPECT_EQ(tmux.Buffer(), "");
   tmux.Keys({"Enter"});
-  tmux.Keys({"Escape"});
+  EscapeAfterWork(tmux);
   EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
 }
 
@@ -909,7 +916,7 @@ TEST_F(TerminalSystem, PipesAreShownAsTheyCome) {
     Tmux tmux(kColumns, kRows, "bash -c '" + c.command + "; echo exit=$?; sleep 60'", dir_);
     ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
     EXPECT_TRUE(tmux.WaitForText(c.shown)) << tmux.Screen();
-    tmux.Keys({"Escape"});
+    EscapeAfterWork(tmux);
     EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
   }
   // A slow writer: its first lines at once, the keys meanwhile, the rest as it comes (Follow
