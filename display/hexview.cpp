@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "display/display.h"
+#include "display/farpage.h"
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
@@ -145,6 +147,34 @@ void FormatWholeRow(char* out, const uint8_t* source, uint64_t offset, int digit
   }
 }
 
+// A page whose top row the count has not reached: its rows are the file's bytes from the far
+// top row's offset, read through the document; no line number is needed, and none is marked.
+void PaintFarHexRows(HWND window, Document& doc, View& view, HDC dc, const PAINTSTRUCT& paint) {
+  display_rows::NoteUpdateRect(window, view, paint);
+  const int rows = std::max<int>(view.pageLines, 1);
+  std::vector<uint8_t> bytes(static_cast<size_t>(rows) * kRowWidth);
+  const size_t got = ReadDocumentBytes(doc, FileOffset(view.farTop), bytes.data(), bytes.size());
+  const int x = view.charWidth * (1 - view.firstColumn);
+  const int digits = DocumentOffsetDigits(doc);
+  const int rowLength = HexRowLength(digits);
+  char text[kHexRowRoom];
+  for (int row = 0; row < rows && static_cast<size_t>(row) * kRowWidth < got; ++row) {
+    const size_t at = static_cast<size_t>(row) * kRowWidth;
+    const auto count = static_cast<int32_t>(std::min<size_t>(got - at, kRowWidth));
+    // Go To's row is drawn inverted once.
+    const bool inverted = row == 0 && view.highlightFound == 1;
+    display_rows::SetLineColors(dc, view, inverted);
+    FormatHexRow(text, bytes.data() + at, count, kRowWidth, static_cast<uint64_t>(view.farTop) + at,
+                 digits);
+    TextOut(dc, x, row * view.lineHeight, text, rowLength);
+    if (inverted) view.foundLineOnScreen = true;
+  }
+  view.highlightFound = 0;
+  view.paintFailed = false;
+  view.vScrollPos = ThumbOfOffset(doc, view, view.farTop);
+  SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
+}
+
 }  // namespace
 
 int HexOffsetDigits(int64_t size) {
@@ -203,7 +233,11 @@ void PaintHexView(HWND window, Document& doc, View& view) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(window, &paint);
 
-  if (doc.fileLoaded == 1 && doc.window.buffer != nullptr) {
+  if (doc.fileLoaded == 1 && doc.window.buffer != nullptr && view.farTop >= 0 &&
+      view.firstPaintDone == 1) {
+    SelectObject(dc, view.displayFont);
+    PaintFarHexRows(window, doc, view, dc, paint);
+  } else if (doc.fileLoaded == 1 && doc.window.buffer != nullptr) {
     SelectObject(dc, view.displayFont);
     LineNumber top;
     if (view.firstPaintDone == 0) {

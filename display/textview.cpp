@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "display/display.h"
+#include "display/farpage.h"
 #include "display/textcells.h"
 #include "display/viewrows.h"
 #include "display/wraprows.h"
@@ -387,7 +388,7 @@ void PaintFarRows(HWND window, Document& doc, View& view, const DisplayOptions& 
   if (widest > view.maxLineWidth) WidenColumns(window, view, widest);
   view.paintFailed = false;
   view.foundLineOnScreen = false;
-  view.vScrollPos = view.maxVScrollPos;
+  view.vScrollPos = ThumbOfOffset(doc, view, view.farTop);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
 }
 

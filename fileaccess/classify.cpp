@@ -49,9 +49,6 @@ uint16_t LooksLikeText(const uint8_t* bytes, uint16_t count) {
   return 1;
 }
 
-namespace {
-
-// Up to want bytes of what the document shows from offset on, the file left at its start.
 uint32_t SampleBytes(const Document& doc, uint32_t offset, uint8_t* dest, uint32_t want) {
   if (doc.window.snapshot != nullptr) {
     if (offset >= doc.window.snapshotSize) return 0;
@@ -66,8 +63,6 @@ uint32_t SampleBytes(const Document& doc, uint32_t offset, uint8_t* dest, uint32
   if (doc.fileHandle != HFILE_ERROR) _llseek(doc.fileHandle, 0, SEEK_SET_);
   return n;
 }
-
-}  // namespace
 
 uint16_t ClassifyContent(const Document& doc, const DisplayOptions& options, uint8_t* buffer,
                          const char* path, std::optional<Utf16Sign>* sampled) {

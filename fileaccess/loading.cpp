@@ -92,7 +92,12 @@ void FinishCount(Document& doc) {
 // file whose decompressed size is not stated shows what decompressing it gives, whatever that
 // comes to.
 uint64_t ExpectedSize(Document& doc) {
-  if (doc.decompressed != nullptr && !doc.decompressed->Extent().final) return INT64_MAX;
+  if (doc.decompressed != nullptr) {
+    const SourceExtent extent = doc.decompressed->Extent();
+    if (!extent.final) return INT64_MAX;
+    // Reading the first bytes may have decoded a small file whole: its size is known now.
+    doc.fileSize = std::max<int64_t>(doc.fileSize, static_cast<int64_t>(extent.known));
+  }
   return static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
 }
 
@@ -448,11 +453,10 @@ bool ChooseLineEnds(Document& doc, const DisplayOptions& options) {
   } else if (text) {
     // The classification's sample says it, unless the extension lists decided without one.
     Utf16Sign sign = doc.sampledUtf16.value_or(Utf16Sign::none);
-    if (!doc.sampledUtf16.has_value() && doc.window.buffer != nullptr &&
-        _llseek(doc.fileHandle, 0, SEEK_SET_) == 0) {
-      const uint32_t got = _lread(doc.fileHandle, doc.window.buffer, 1000);
-      _llseek(doc.fileHandle, 0, SEEK_SET_);
-      sign = LooksLikeUtf16(doc.window.buffer, got <= 1000 ? got : 0);
+    if (!doc.sampledUtf16.has_value() && doc.window.buffer != nullptr) {
+      // What the document shows: a compressed file's bytes decompressed.
+      const uint32_t got = SampleBytes(doc, 0, doc.window.buffer, 1000);
+      sign = LooksLikeUtf16(doc.window.buffer, got);
     }
     if (sign == Utf16Sign::littleEndian) doc.characterSet = CharacterSet::utf16le;
     if (sign == Utf16Sign::bigEndian) doc.characterSet = CharacterSet::utf16be;
@@ -467,8 +471,10 @@ LoadResult FinishOpen(Document& doc, DisplayOptions& options, uint16_t& hexDispl
     options.textDisplayLocked = 1;
     hexDisplay = 1;
     doc.window.rowScheme = RowScheme::hexRows;
-    if (doc.decompressed != nullptr && !doc.decompressed->Extent().final) {
-      doc.fileSize = DecodeToEnd(doc);
+    if (doc.decompressed != nullptr) {
+      // Known already when the first look decoded a small file whole.
+      const SourceExtent extent = doc.decompressed->Extent();
+      doc.fileSize = extent.final ? static_cast<int64_t>(extent.known) : DecodeToEnd(doc);
     }
     doc.hexRowCount = CountLines(doc);
     doc.lineCount = doc.hexRowCount;

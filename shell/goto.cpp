@@ -9,6 +9,7 @@
 
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
+#include "display/farpage.h"
 #include "display/wraprows.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
@@ -103,8 +104,11 @@ LineNumber TextLineOfOffset(Viewer& viewer, FileOffset offset) {
 
 // The line to put on top in hex display for offset: a binary document's row, or the text line
 // that holds it (the page then starts at the offset's row inside that line).
+// kNoLine while the count runs: the row is then shown by its offset, and takes its line's
+// number once the count has its page.
 LineNumber LineOfOffset(Viewer& viewer, FileOffset offset) {
   if (viewer.document.window.rowScheme == RowScheme::hexRows) return LineNumber(offset.get() / 16);
+  if (HexGoesByOffset(viewer.document, viewer.view)) return kNoLine;
   return TextLineOfOffset(viewer, offset);
 }
 
@@ -220,6 +224,11 @@ BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
 // a text document's hex display puts its own row on top, with its line.
 void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
   View& view = viewer.view;
+  if (line == kNoLine) {
+    ShowHexRowByOffset(window, viewer.document, view, chosenOffset);
+    return;
+  }
+  view.farTop = -1;  // the line's number is known
   int64_t top = line.get();
   const int64_t lowest = LineTotal(viewer) - view.pageLines;
   view.hexSkipLine = kNoLine;
@@ -252,7 +261,8 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
 void GoToCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.document.window.buffer == nullptr) return;
   // The dialog names the range: the count must have reached the end (Esc stops it there).
-  CountToEnd(window, viewer.document);
+  // The hex display's offsets are known without it.
+  if (!HexGoesByOffset(viewer.document, viewer.view)) CountToEnd(window, viewer.document);
   chosenOffset = -1;
   if (DialogBoxParam(viewer.shell.instance, "GOTOLINE", window, GOTODLG, &viewer) != 1) return;
   ShowLineOnTop(window, viewer, chosenLine);

@@ -294,6 +294,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
   if (view.firstPaintDone == 1) view.lineLimit = viewer.document.lineCount;
   const uint16_t pageLines = view.pageLines;
   UpdateScrollRanges(window, viewer.document, viewer.view);
+  FollowThumb(window, viewer.document, viewer.view);
   // A page that ended with the lines counted so far shows more of them now.
   if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
     InvalidateRect(window, nullptr, TRUE);
@@ -864,9 +865,11 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_COMMAND:
       // Commands go by line numbers: a page shown by its offset waits for its number first,
-      // except those that leave the document or do not look at it.
+      // except those that leave the document or do not look at it, and Go To in hex display,
+      // which goes by offsets.
       if (wParam != IDM_OPEN && wParam != IDM_EXIT && wParam != IDM_ABOUT &&
           wParam != IDM_HELPINDEX &&
+          !(wParam == IDM_GOTO && HexGoesByOffset(viewer.document, viewer.view)) &&
           (wParam < IDM_RECENTFIRST || wParam >= IDM_RECENTFIRST + kRecentFiles)) {
         ResolveFarTop(window, viewer.document, viewer.view);
       }
@@ -875,15 +878,19 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
       ScrollHorizontal(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       return 0;
-    case WM_VSCROLL:
+    case WM_VSCROLL: {
       // The end of a text document still being counted is shown at once, by its offset.
-      // So is the thumb dragged to the bottom of the bar: the bar holds the lines counted.
+      // So is the place of a thumb drag: the bar stands for the file's bytes until the count
+      // ends. In hex display the rows go by offset, without the lines' numbers.
+      const int whole = GetScrollTrackPos(window, SB_VERT);
+      const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
       if ((wParam == SB_THUMBTRACK || wParam == SB_THUMBPOSITION) &&
-          EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0) {
-        const int whole = GetScrollTrackPos(window, SB_VERT);
-        const int at = (whole & 0xFFFF) == LOWORD(bits) ? whole : LOWORD(bits);
-        if (at >= viewer.view.maxVScrollPos) wParam = SB_BOTTOM;
+          EndGoesByOffset(viewer.document, viewer.view) && viewer.view.maxVScrollPos > 0 &&
+          viewer.view.mark.marking == 0 &&
+          ShowThumbByOffset(window, viewer.document, viewer.view, at)) {
+        return 0;
       }
+      if (HexScrollByOffset(window, viewer.document, viewer.view, wParam, at)) return 0;
       if (wParam == SB_BOTTOM && EndGoesByOffset(viewer.document, viewer.view) &&
           (viewer.view.farTop >= 0 || ShowEndByOffset(window, viewer.document, viewer.view))) {
         return 0;
@@ -917,6 +924,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         viewer.view.mark.markLast = viewer.document.lineCount;
       }
       return 0;
+    }
     case WM_INITMENUPOPUP:
       OnInitMenuPopup(window, viewer, LOWORD(bits), HIWORD(bits) != 0);
       return 0;

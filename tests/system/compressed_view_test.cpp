@@ -110,6 +110,38 @@ TEST_F(CompressedViewTest, EveryViewEqualsTheDecompressedCopys) {
   }
 }
 
+// Small compressed files, decoded whole by the first look at them, whether or not the text list
+// claims their name, in LF bytes or UTF-16: every view as for the plain copy.
+TEST(SmallCompressedTest, ViewsEqualThePlainCopys) {
+  std::string lines, utf16 = "\xFF\xFE";
+  for (int line = 0; line < 300; ++line) {
+    const std::string text = "line " + std::to_string(line) + " caf\xE9\n";
+    lines += text;
+    for (char c : text) {
+      utf16 += c;
+      utf16 += '\0';
+    }
+  }
+  struct Case {
+    const char* name;
+    const std::string* bytes;
+  };
+  const Case cases[] = {
+      {"plain.txt", &lines}, {"plain.dat", &lines}, {"wide.txt", &utf16}, {"wide.dat", &utf16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    WriteBytes(dir.Path(c.name), *c.bytes);
+    Shell("cd " + dir.path() + " && gzip -c " + c.name + " > " + c.name + ".gz");
+    const char* views = "state lineCount fileSize characterSet\nscreen 0 2\nkey End\nscreen 0 0\n";
+    const RunResult plain = RunViewer(views, {c.name}, dir.path(), 60);
+    const RunResult packed = RunViewer(views, {std::string(c.name) + ".gz"}, dir.path(), 60);
+    EXPECT_NE(plain.output.find("fileSize=" + std::to_string(c.bytes->size())), std::string::npos)
+        << plain.output;
+    EXPECT_EQ(packed.output, plain.output);
+  }
+}
+
 TEST_F(CompressedViewTest, TheTitleGivesTheFormatAndTheSize) {
   Shell("cd " + dir_.path() + " && xz -0 -c log > log.xz && gzip -c log > log.gz");
   const std::string size = std::to_string(ReadBytes(dir_.Path("log")).size());
