@@ -14,7 +14,7 @@ namespace {
 
 using terminal_test::Tmux;
 
-const std::string kProgram = std::string(QV_BINARY_DIR) + "/quilvane";
+const std::string kProgram = terminal_test::ProgramUnderTest();
 
 class TerminalDialogs : public testing::Test {
  protected:

@@ -23,7 +23,7 @@ constexpr int kColumns = 80, kRows = 24;
 // The client area of an 80 x 24 terminal: all but the last column and the top and last rows.
 constexpr int kClientColumns = kColumns - 1, kClientRows = kRows - 2;
 
-const std::string kProgram = std::string(QV_BINARY_DIR) + "/quilvane";
+const std::string kProgram = terminal_test::ProgramUnderTest();
 
 class TerminalSystem : public testing::Test {
  protected:

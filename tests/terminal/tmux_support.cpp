@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -144,6 +145,32 @@ std::string Tmux::Format(const std::string& format) {
   std::string out = Run("display-message -p -t t " + Quoted(format));
   while (!out.empty() && out.back() == '\n') out.pop_back();
   return out;
+}
+
+const std::string& ProgramUnderTest() {
+  static const std::string path = [] {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder =
+        std::string(tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp") + "/qvterm-program-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) return std::string(QV_BINARY_DIR) + "/quilvane";
+    const std::string copy = folder + "/quilvane";
+    std::error_code error;
+    std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quilvane", copy, error);
+    if (error) return std::string(QV_BINARY_DIR) + "/quilvane";
+    // The help text and the desktop module the program finds beside itself.
+    for (const char* name : {"quilvane-help.txt", "libquilvane_desktop.so"}) {
+      const std::string built = std::string(QV_BINARY_DIR) + "/" + name;
+      if (std::filesystem::exists(built))
+        std::filesystem::create_symlink(built, folder + "/" + name, error);
+    }
+    static const std::string kept = folder;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(kept, ignored);
+    });
+    return copy;
+  }();
+  return path;
 }
 
 }  // namespace terminal_test

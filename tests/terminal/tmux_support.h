@@ -10,6 +10,11 @@ namespace terminal_test {
 
 bool HaveTmux();
 
+// The program under test, as a copy of its own in a private folder made once a test process,
+// so that the profile beside it holds only what these tests write, never a user's settings
+// beside the build's program.
+const std::string& ProgramUnderTest();
+
 // What command writes to its standard output (empty when it cannot be started).
 std::string Capture(const std::string& command);
 
