@@ -44,6 +44,15 @@ inline bool LoadBytes(Viewer& viewer, const std::string& bytes, RowScheme scheme
       LoadStatus::loaded) {
     return false;
   }
+  // The models read the file's own bytes: one that starts as a compressed file does is read
+  // again as those bytes (the compressed source has a target of its own).
+  if (viewer.document.compression != Compression::none) {
+    viewer.document.showCompressed = 1;
+    if (LoadDocument(viewer.document, viewer.options, viewer.view.hexDisplay, path.c_str())
+            .status != LoadStatus::loaded) {
+      return false;
+    }
+  }
   // The models cut lines at LF bytes: a document found to be UTF-16 (whose lines end at the LF
   // unit) is read again in the OEM set.
   if (IsUtf16(viewer.document.characterSet)) {

@@ -1,8 +1,8 @@
 // FindLine against a plain search of the whole file: forward, the first occurrence at or
 // after the start line's first byte; backward, the last occurrence that ends at or before it.
-// The answer is the line holding the occurrence's first byte. With case folding the file's
-// letters a to z match the text's A to Z; the text itself is searched as given (Find upper-cases
-// it before). Each input makes several searches from wherever the window was left.
+// The answer is the line holding the occurrence's first byte. With case folding the letters a to
+// z of the file and of the text match their A to Z. Each input makes several searches from wherever
+// the window was left.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -76,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     text = text.substr(0, text.find('\0'));  // a NUL ends the text
     const bool forward = viewer.search.searchForward == 1;
+    std::string wanted = text;
+    if (viewer.search.ignoreCase == 1)
+      for (char& c : wanted) c = Fold(c);
     const LineNumber want =
-        Reference(viewer.search.ignoreCase == 1 ? folded : bytes, lines, text, start, forward);
+        Reference(viewer.search.ignoreCase == 1 ? folded : bytes, lines, wanted, start, forward);
     const LineNumber got =
         FindLine(viewer.shell.mainWindow, viewer.document, viewer.search, text.c_str(), start);
     if (got != want) {
