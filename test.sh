@@ -112,7 +112,8 @@ run_sanitizers() {
     ctest -j"$jobs" --output-on-failure)
 }
 
-# The worker threads (the search engine's and the messages they post) under ThreadSanitizer.
+# The worker threads (the search engine's, the pipe spool's and the messages they post) under
+# ThreadSanitizer.
 run_threads() {
   echo "== worker threads under ThreadSanitizer"
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
@@ -122,7 +123,7 @@ run_threads() {
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/search_engine/search_engine_tests \
     --gtest_filter='FindJob*:*Filter*:*Segment*' --gtest_brief=1
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform/platform_tests \
-    --gtest_filter='CoreThreads*' --gtest_brief=1
+    --gtest_filter='CoreThreads*:PipeSpool*' --gtest_brief=1
 }
 
 run_fuzz() {

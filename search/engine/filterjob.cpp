@@ -52,9 +52,8 @@ FilterJob::FilterJob(FilterRequest request, std::function<void()> notify)
     s.to = std::min(size, at + step);
     segments_.push_back(std::move(s));
   }
-  const size_t threads =
-      std::min<size_t>(std::clamp<unsigned>(request_.workers, 1, 64), segments_.size());
-  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  workers_.Start(request_, segments_.size(),
+                 [this](BlockScanner* scanner, size_t i) { Scan(scanner, i); });
   if (segments_.empty() && notify_) notify_();
 }
 
@@ -64,57 +63,45 @@ FilterJob::~FilterJob() {
 }
 
 void FilterJob::Stop() {
-  stop_.store(true, std::memory_order_relaxed);
+  workers_.Stop();
 }
 
 void FilterJob::Wait() {
-  for (std::thread& t : threads_) {
-    if (t.joinable()) t.join();
-  }
+  workers_.Join();
 }
 
-void FilterJob::Work() {
-  std::unique_ptr<ScanSource> source = request_.openSource();
-  std::unique_ptr<BlockScanner> scanner;
-  if (source != nullptr) {
-    scanner = std::make_unique<BlockScanner>(*request_.pattern, *source, request_.documentSize,
-                                             &stop_, request_.bufferSize);
-  }
-  for (;;) {
-    const size_t i = next_.fetch_add(1);
-    if (i >= segments_.size() || stop_.load(std::memory_order_relaxed)) break;
-    ScanResult r;
-    uint64_t lines = 0;
-    std::vector<uint32_t> found;
-    if (scanner == nullptr) {
-      r.end = ScanEnd::readError;
-      r.error = EBADF;
-    } else {
-      uint64_t next = 0;  // inverted: the next line not yet given
-      r = scanner->MatchingLines(
-          segments_[i].from, segments_[i].to,
-          [&](uint64_t k) {
-            if (!request_.invert) {
-              found.push_back(static_cast<uint32_t>(k));
-              return;
-            }
-            for (; next < k; ++next) found.push_back(static_cast<uint32_t>(next));
-            next = k + 1;
-          },
-          &lines);
-      if (request_.invert) {
-        for (; next < lines; ++next) found.push_back(static_cast<uint32_t>(next));
-      }
+void FilterJob::Scan(BlockScanner* scanner, size_t i) {
+  ScanResult r;
+  uint64_t lines = 0;
+  std::vector<uint32_t> found;
+  if (scanner == nullptr) {
+    r.end = ScanEnd::readError;
+    r.error = EBADF;
+  } else {
+    uint64_t next = 0;  // inverted: the next line not yet given
+    r = scanner->MatchingLines(
+        segments_[i].from, segments_[i].to,
+        [&](uint64_t k) {
+          if (!request_.invert) {
+            found.push_back(static_cast<uint32_t>(k));
+            return;
+          }
+          for (; next < k; ++next) found.push_back(static_cast<uint32_t>(next));
+          next = k + 1;
+        },
+        &lines);
+    if (request_.invert) {
+      for (; next < lines; ++next) found.push_back(static_cast<uint32_t>(next));
     }
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      segments_[i].done = true;
-      segments_[i].result = r;
-      segments_[i].lines = lines;
-      segments_[i].distances = std::move(found);
-    }
-    if (notify_) notify_();
   }
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    segments_[i].done = true;
+    segments_[i].result = r;
+    segments_[i].lines = lines;
+    segments_[i].distances = std::move(found);
+  }
+  if (notify_) notify_();
 }
 
 bool FilterJob::TakeInto(FilteredLines* lines, ScanEnd* end, int* error) {
@@ -124,7 +111,7 @@ bool FilterJob::TakeInto(FilteredLines* lines, ScanEnd* end, int* error) {
   for (; taken_ < segments_.size(); ++taken_) {
     Segment& s = segments_[taken_];
     if (!s.done) {
-      if (!stop_.load(std::memory_order_relaxed)) return false;
+      if (!workers_.Stopped()) return false;
       *end = ScanEnd::stopped;
       return true;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "search/engine/scanner.h"
+#include "search/engine/workers.h"
 
 struct FilterRequest {
   std::shared_ptr<const Pattern> pattern;
@@ -74,16 +75,14 @@ class FilterJob {
     uint64_t lines = 0;               // lines starting in it
     std::vector<uint32_t> distances;  // from its first line: the matching lines
   };
-  void Work();
+  void Scan(BlockScanner* scanner, size_t i);  // on a worker: segment i
 
   FilterRequest request_;
   std::function<void()> notify_;
   std::vector<Segment> segments_;
   std::mutex lock_;
-  std::atomic<size_t> next_{0};
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
   // The window's thread only.
   size_t taken_ = 0;
   int64_t linesTaken_ = 0;
+  SegmentWorkers workers_;  // last: joined before the rest goes
 };

@@ -22,9 +22,8 @@ FindJob::FindJob(FindRequest request, std::function<void()> notify)
     done += length;
     size = std::min(size * 2, std::max(request_.lastSegment, request_.firstSegment));
   }
-  const unsigned n = std::clamp<unsigned>(request_.workers, 1, 64);
-  const size_t threads = std::min<size_t>(n, segments_.size());
-  for (size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+  workers_.Start(request_, segments_.size(),
+                 [this](BlockScanner* scanner, size_t i) { Scan(scanner, i); });
   // No segment at all: decided at once, and said so.
   if (segments_.empty() && notify_) notify_();
 }
@@ -35,54 +34,42 @@ FindJob::~FindJob() {
 }
 
 void FindJob::Stop() {
-  stop_.store(true, std::memory_order_relaxed);
+  workers_.Stop();
 }
 
 void FindJob::Wait() {
-  for (std::thread& t : threads_) {
-    if (t.joinable()) t.join();
-  }
+  workers_.Join();
 }
 
-void FindJob::Work() {
-  std::unique_ptr<ScanSource> source = request_.openSource();
-  std::unique_ptr<BlockScanner> scanner;
-  if (source != nullptr) {
-    scanner = std::make_unique<BlockScanner>(*request_.pattern, *source, request_.documentSize,
-                                             &stop_, request_.bufferSize);
+void FindJob::Scan(BlockScanner* scanner, size_t i) {
+  ScanResult r;
+  if (i > decidedAt_.load()) {
+    r.end = ScanEnd::stopped;  // a segment before it holds the match
+  } else if (scanner == nullptr) {
+    r.end = ScanEnd::readError;
+    r.error = EBADF;
+  } else {
+    const Segment& s = segments_[i];
+    r = request_.backward ? scanner->Last(s.from, s.to) : scanner->First(s.from, s.to);
   }
-  for (;;) {
-    const size_t i = next_.fetch_add(1);
-    if (i >= segments_.size() || stop_.load(std::memory_order_relaxed)) break;
-    ScanResult r;
-    if (i > decidedAt_.load()) {
-      r.end = ScanEnd::stopped;  // a segment before it holds the match
-    } else if (scanner == nullptr) {
-      r.end = ScanEnd::readError;
-      r.error = EBADF;
-    } else {
-      const Segment& s = segments_[i];
-      r = request_.backward ? scanner->Last(s.from, s.to) : scanner->First(s.from, s.to);
+  if (r.end == ScanEnd::found || r.end == ScanEnd::tooCostly || r.end == ScanEnd::readError) {
+    size_t was = decidedAt_.load();
+    while (i < was && !decidedAt_.compare_exchange_weak(was, i)) {
     }
-    if (r.end == ScanEnd::found || r.end == ScanEnd::tooCostly || r.end == ScanEnd::readError) {
-      size_t was = decidedAt_.load();
-      while (i < was && !decidedAt_.compare_exchange_weak(was, i)) {
-      }
-    }
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      segments_[i].done = true;
-      segments_[i].result = r;
-    }
-    if (notify_) notify_();
   }
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    segments_[i].done = true;
+    segments_[i].result = r;
+  }
+  if (notify_) notify_();
 }
 
 std::optional<ScanResult> FindJob::Outcome() {
   std::lock_guard<std::mutex> hold(lock_);
   for (const Segment& s : segments_) {
     if (!s.done) {
-      if (stop_.load(std::memory_order_relaxed)) return ScanResult{ScanEnd::stopped, {}, 0};
+      if (workers_.Stopped()) return ScanResult{ScanEnd::stopped, {}, 0};
       return std::nullopt;
     }
     if (s.result.end != ScanEnd::none) return s.result;

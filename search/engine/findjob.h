@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "search/engine/scanner.h"
+#include "search/engine/workers.h"
 
 struct FindRequest {
   std::shared_ptr<const Pattern> pattern;
@@ -58,16 +59,14 @@ class FindJob {
     bool done = false;
     ScanResult result;
   };
-  void Work();
+  void Scan(BlockScanner* scanner, size_t i);  // on a worker: segment i
 
   FindRequest request_;
   std::function<void()> notify_;
-  std::vector<Segment> segments_;  // in the search's direction
-  std::mutex lock_;                // guards segments_' done and result
-  std::atomic<size_t> next_{0};
-  std::atomic<bool> stop_{false};
+  std::vector<Segment> segments_;            // in the search's direction
+  std::mutex lock_;                          // guards segments_' done and result
   std::atomic<size_t> decidedAt_{SIZE_MAX};  // a found segment: later ones need not run
-  std::vector<std::thread> threads_;
+  SegmentWorkers workers_;                   // last: joined before the rest goes
 };
 
 // One search on the calling thread, through the same segments: for tests and callers that
