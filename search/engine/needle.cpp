@@ -43,14 +43,7 @@ struct ScoreTable {
 };
 constexpr ScoreTable kScores;
 
-// A needle byte the scan looks for: its index, and the mask that makes the haystack byte
-// compare equal in both cases when folding a letter (b | 0x20 == key | 0x20).
-struct Key {
-  size_t index = 0;
-  uint8_t wanted = 0;
-  uint8_t mask = 0;
-  int score = 1 << 30;
-};
+using Key = NeedleKey;
 
 Key KeyAt(const uint8_t* needle, size_t i, bool fold) {
   Key key;
@@ -286,7 +279,7 @@ __attribute__((target("avx2"))) const uint8_t* FindShort(const uint8_t* bytes, s
 template <bool kFold, bool kBackward>
 __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
                                                         const uint8_t* needle, size_t n,
-                                                        const Keys& keys, bool two) {
+                                                        const Keys& keys, bool two, bool* common) {
   Wanted w;
   w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
   w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
@@ -303,9 +296,15 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
                                                         w, false)
           .hit;
     }
+    if (*common) {
+      return FindRounds<kFold, true, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
+                                                      w, false)
+          .hit;
+    }
     const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, 0, starts,
                                                                       needle, n, k1, k2, w, true);
     if (!left.gaveUp) return left.hit;
+    *common = true;
     return FindRounds<kFold, true, true, kBackward>(bytes, starts, left.lo, left.hi, needle, n, k1,
                                                     k2, w, false)
         .hit;
@@ -321,9 +320,9 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
 
 template <bool kFold>
 const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle, size_t n,
-                        const Keys& keys, bool two, bool backward) {
-  return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two)
-                  : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two);
+                        const Keys& keys, bool two, bool backward, bool* common) {
+  return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two, common)
+                  : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two, common);
 }
 
 #endif
@@ -336,21 +335,35 @@ const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle
 
 const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
                           bool fold, bool backward) {
-  if (bytes == nullptr || needle == nullptr || n == 0 || n > count) return nullptr;
+  NeedleSearch search(needle, n, fold);
+  return search.Find(bytes, count, backward);
+}
+
+NeedleSearch::NeedleSearch(const uint8_t* needle, size_t n, bool fold)
+    : needle_(needle), n_(needle != nullptr ? n : 0), fold_(fold) {
+  if (n_ == 0) return;
   if (fold) {
     // Folded bytes are never a to z.
-    for (size_t i = 0; i < n; ++i) {
-      if (needle[i] >= 'a' && needle[i] <= 'z') return nullptr;
-    }
+    for (size_t i = 0; i < n; ++i) never_ = never_ || (needle[i] >= 'a' && needle[i] <= 'z');
   }
   const Keys keys = ChooseKeys(needle, n, fold);
-  const Key& key = keys.first;
+  first_ = keys.first;
+  second_ = keys.second;
+  two_ = n > 1 && second_.score < (1 << 30);
+}
+
+const uint8_t* NeedleSearch::Find(const uint8_t* bytes, size_t count, bool backward) {
+  const size_t n = n_;
+  if (bytes == nullptr || n == 0 || n > count || never_) return nullptr;
+  const uint8_t* needle = needle_;
+  const bool fold = fold_;
+  const Key& key = first_;
   const size_t last = count - n;  // the last start
 #if QV_SCAN_X86
   if (HaveAvx2()) {
-    const bool two = n > 1 && keys.second.score < (1 << 30);
-    return fold ? FindAvx2<true>(bytes, last, needle, n, keys, two, backward)
-                : FindAvx2<false>(bytes, last, needle, n, keys, two, backward);
+    const Keys keys{first_, second_};
+    return fold ? FindAvx2<true>(bytes, last, needle, n, keys, two_, backward, &common_)
+                : FindAvx2<false>(bytes, last, needle, n, keys, two_, backward, &common_);
   }
 #endif
   if (!fold && !backward) {
@@ -367,4 +380,11 @@ const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* nee
     return nullptr;
   }
   return FindPlain(bytes, 0, last, needle, n, fold, key, backward);
+}
+
+uint32_t NeedleRarity(const uint8_t* needle, size_t n, bool fold) {
+  if (needle == nullptr || n == 0) return UINT32_MAX;
+  const Keys keys = ChooseKeys(needle, n, fold);
+  const int second = keys.second.score < (1 << 30) ? keys.second.score : 255;
+  return static_cast<uint32_t>(keys.first.score) << 8 | static_cast<uint32_t>(second);
 }

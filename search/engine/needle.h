@@ -11,3 +11,41 @@
 // a to z never matches).
 const uint8_t* FindNeedle(const uint8_t* bytes, size_t count, const uint8_t* needle, size_t n,
                           bool fold, bool backward);
+
+// A needle byte the scan looks for: its index, and the mask that makes the haystack byte
+// compare equal in both cases when folding a letter (b | 0x20 == key | 0x20).
+struct NeedleKey {
+  size_t index = 0;
+  uint8_t wanted = 0;
+  uint8_t mask = 0;
+  int score = 1 << 30;  // how common the byte is thought to be; lower is rarer
+};
+
+// One needle searched again and again (by one thread): its key bytes are chosen once, and a
+// first key that turns out common in the bytes searched is skipped for both keys at once in
+// the next searches, until Forget.
+class NeedleSearch {
+ public:
+  NeedleSearch() = default;
+  // needle (n bytes, folded as for FindNeedle) must outlive the search.
+  NeedleSearch(const uint8_t* needle, size_t n, bool fold);
+  // As FindNeedle.
+  const uint8_t* Find(const uint8_t* bytes, size_t count, bool backward);
+  // The bytes searched next are of another part of the file.
+  void Forget() { common_ = false; }
+  size_t size() const { return n_; }
+
+ private:
+  const uint8_t* needle_ = nullptr;
+  size_t n_ = 0;
+  bool fold_ = false;
+  bool never_ = false;   // folded with a byte in a to z: matches nothing
+  bool two_ = false;     // there is a second key
+  bool common_ = false;  // the first key alone turned out common
+  NeedleKey first_, second_;
+};
+
+// How rare a needle is thought to be, as its two rarest bytes' scores (the rarest first, a
+// missing second byte as a common one): of two needles every match holds, the lower one is
+// the better to look for.
+uint32_t NeedleRarity(const uint8_t* needle, size_t n, bool fold);

@@ -48,14 +48,15 @@ bool SeesPastLine(std::string_view expression) {
   return false;
 }
 
-// The longest run of plain characters that every match of the expression holds, or nothing
-// when it cannot be told safely: the top level must be one sequence (no |), and inline
-// options, verbs, \Q and unusual braces give up. A character under a quantifier that allows
-// none leaves the run; groups, classes, escapes and assertions end it.
-std::string RequiredLiteral(std::string_view e, bool utf8) {
-  std::string best, run;
+// The runs of plain characters that every match of the expression holds, or none when it
+// cannot be told safely: the top level must be one sequence (no |), and inline options, verbs,
+// \Q and unusual braces give up. A character under a quantifier that allows none leaves the
+// run; groups, classes, escapes and assertions end it.
+std::vector<std::string> RequiredLiterals(std::string_view e, bool utf8) {
+  std::vector<std::string> runs;
+  std::string run;
   auto endRun = [&] {
-    if (run.size() > best.size()) best = run;
+    if (!run.empty()) runs.push_back(run);
     run.clear();
   };
   // Skips a quantifier at i (after an atom); answers whether it allows zero repeats, -1 when
@@ -114,21 +115,21 @@ std::string RequiredLiteral(std::string_view e, bool utf8) {
   };
   for (size_t i = 0; i < e.size();) {
     const char c = e[i];
-    if (c == '|') return "";
+    if (c == '|') return {};
     if (c == '(') {
-      if (i + 1 < e.size() && e[i + 1] == '*') return "";
+      if (i + 1 < e.size() && e[i + 1] == '*') return {};
       if (i + 1 < e.size() && e[i + 1] == '?' && !(i + 2 < e.size() && e[i + 2] == ':')) {
-        return "";
+        return {};
       }
       // The group is one atom: skip to its end.
       int depth = 0;
       size_t j = i;
       for (; j < e.size(); ++j) {
         if (e[j] == '\\') {
-          if (j + 1 < e.size() && e[j + 1] == 'Q') return "";
+          if (j + 1 < e.size() && e[j + 1] == 'Q') return {};
           ++j;
         } else if (e[j] == '[') {
-          if (!skipClass(j)) return "";
+          if (!skipClass(j)) return {};
           --j;
         } else if (e[j] == '(') {
           ++depth;
@@ -136,35 +137,36 @@ std::string RequiredLiteral(std::string_view e, bool utf8) {
           break;
         }
       }
-      if (j >= e.size()) return "";
+      if (j >= e.size()) return {};
       i = j + 1;
       endRun();
-      if (quantifier(i) == -2) return "";
+      if (quantifier(i) == -2) return {};
       continue;
     }
     if (c == '[') {
-      if (!skipClass(i)) return "";
+      if (!skipClass(i)) return {};
       endRun();
-      if (quantifier(i) == -2) return "";
+      if (quantifier(i) == -2) return {};
       continue;
     }
-    if (c == ')' || c == '*' || c == '+' || c == '?' || c == '{' || c == '}') return "";
+    if (c == ')' || c == '*' || c == '+' || c == '?' || c == '{' || c == '}') return {};
     char literal = 0;
     bool isLiteral = false;
     if (c == '\\') {
-      if (i + 1 >= e.size()) return "";
+      if (i + 1 >= e.size()) return {};
       const char n = e[i + 1];
       const bool word = (n >= '0' && n <= '9') || (n >= 'a' && n <= 'z') || (n >= 'A' && n <= 'Z');
-      if (n == 'Q' || n == 'E') return "";
+      if (n == 'Q' || n == 'E') return {};
       i += 2;
       if (word) {
         // \x, \p, \g and the like take arguments; the safe way is to stop here.
         if (n == 'x' || n == 'p' || n == 'P' || n == 'g' || n == 'k' || n == 'c' || n == 'o' ||
             n == 'N') {
-          return best.size() >= run.size() ? best : run;
+          endRun();
+          return runs;
         }
         endRun();
-        if (quantifier(i) == -2) return "";
+        if (quantifier(i) == -2) return {};
         continue;
       }
       literal = n;
@@ -172,7 +174,7 @@ std::string RequiredLiteral(std::string_view e, bool utf8) {
     } else if (c == '.' || c == '^' || c == '$') {
       ++i;
       endRun();
-      if (quantifier(i) == -2) return "";
+      if (quantifier(i) == -2) return {};
       continue;
     } else {
       literal = c;
@@ -187,13 +189,13 @@ std::string RequiredLiteral(std::string_view e, bool utf8) {
         while (i < e.size() && (static_cast<unsigned char>(e[i]) & 0xC0) == 0x80) run += e[i++];
       }
       const int zero = quantifier(i);
-      if (zero == -2) return "";
+      if (zero == -2) return {};
       if (zero == 1) run.resize(atomStart);
       if (zero >= 0) endRun();
     }
   }
   endRun();
-  return best;
+  return runs;
 }
 
 std::string PcreMessage(int code) {
@@ -321,23 +323,34 @@ CompiledPattern CompilePattern(PatternKind kind, std::string_view needle, bool i
                  static_cast<int32_t>(at)}};
       }
       // Without the JIT (a processor it does not know) the interpreter matches the same.
-      pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE);
+      p->jit_ = pcre2_jit_compile(compiled, PCRE2_JIT_COMPLETE) == 0;
       p->code_ = compiled;
       p->lineByLine_ = SeesPastLine(needle);
-      std::string literal = RequiredLiteral(needle, utf8);
-      if (ignoreCase) {
-        // Unicode folds k and s with characters beyond ASCII (the Kelvin sign, the long s), and
-        // the bytes beyond ASCII with their own cases: those are left to the expression.
-        for (char& ch : literal) {
-          const auto u = static_cast<unsigned char>(ch);
-          if (utf8 && (u >= 0x80 || ch == 'k' || ch == 'K' || ch == 's' || ch == 'S')) {
-            literal.clear();
-            break;
+      // Of the runs every match holds, the scan looks for the rarest (the longer of two
+      // alike): `ERROR.*timeout` for ERROR, whose capitals text seldom holds.
+      uint32_t rarest = UINT32_MAX;
+      for (std::string& literal : RequiredLiterals(needle, utf8)) {
+        if (ignoreCase) {
+          // Unicode folds k and s with characters beyond ASCII (the Kelvin sign, the long s),
+          // and the bytes beyond ASCII with their own cases: those are left to the expression.
+          bool folds = true;
+          for (char& ch : literal) {
+            const auto u = static_cast<unsigned char>(ch);
+            if (utf8 && (u >= 0x80 || ch == 'k' || ch == 'K' || ch == 's' || ch == 'S')) {
+              folds = false;
+              break;
+            }
+            if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
           }
-          if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 0x20);
+          if (!folds) continue;
+        }
+        const auto* bytes = reinterpret_cast<const uint8_t*>(literal.data());
+        const uint32_t rarity = NeedleRarity(bytes, literal.size(), ignoreCase);
+        if (rarity < rarest || (rarity == rarest && literal.size() > p->literal_.size())) {
+          rarest = rarity;
+          p->literal_.assign(bytes, bytes + literal.size());
         }
       }
-      p->literal_.assign(literal.begin(), literal.end());
       p->fold_ = ignoreCase;
       break;
     }
@@ -346,6 +359,12 @@ CompiledPattern CompilePattern(PatternKind kind, std::string_view needle, bool i
 }
 
 Matcher::Matcher(const Pattern& pattern) : pattern_(pattern) {
+  if (pattern.kind_ == PatternKind::text) {
+    fixed_ = NeedleSearch(pattern.bytes_.data(), pattern.bytes_.size(), pattern.fold_);
+  } else if (pattern.kind_ == PatternKind::hex && pattern.anchorLength_ > 0) {
+    fixed_ = NeedleSearch(pattern.bytes_.data() + pattern.anchor_, pattern.anchorLength_, false);
+  }
+  literal_ = NeedleSearch(pattern.literal_.data(), pattern.literal_.size(), pattern.fold_);
   if (pattern.code_ == nullptr) return;
   const auto* code = static_cast<const pcre2_code*>(pattern.code_);
   data_ = pcre2_match_data_create_from_pattern(code, nullptr);
@@ -364,13 +383,18 @@ Matcher::~Matcher() {
   pcre2_jit_stack_free(static_cast<pcre2_jit_stack*>(stack_));
 }
 
+void Matcher::NewStretch() {
+  fixed_.Forget();
+  literal_.Forget();
+}
+
 MatchStatus Matcher::FindFixed(const uint8_t* bytes, size_t count, bool backward,
                                size_t* at) const {
   const Pattern& p = pattern_;
   const size_t n = p.bytes_.size();
   if (n == 0 || count < n) return MatchStatus::none;
   if (p.kind_ == PatternKind::text) {
-    const uint8_t* hit = FindNeedle(bytes, count, p.bytes_.data(), n, p.fold_, backward);
+    const uint8_t* hit = fixed_.Find(bytes, count, backward);
     if (hit == nullptr) return MatchStatus::none;
     *at = static_cast<size_t>(hit - bytes);
     return MatchStatus::found;
@@ -386,13 +410,12 @@ MatchStatus Matcher::FindFixed(const uint8_t* bytes, size_t count, bool backward
     *at = backward ? last : 0;
     return MatchStatus::found;
   }
-  const uint8_t* key = p.bytes_.data() + p.anchor_;
   const size_t k = p.anchorLength_;
   // The anchor of a start s lies at s + anchor_: starts 0 to last put it in this stretch.
   const uint8_t* lowest = bytes + p.anchor_;
   size_t low = 0, high = last;  // the starts still to look at
   while (low <= high) {
-    const uint8_t* hit = FindNeedle(lowest + low, high - low + k, key, k, false, backward);
+    const uint8_t* hit = fixed_.Find(lowest + low, high - low + k, backward);
     if (hit == nullptr) return MatchStatus::none;
     const size_t s = static_cast<size_t>(hit - lowest);
     if (fits(s)) {
@@ -414,9 +437,13 @@ MatchStatus Matcher::Run(const uint8_t* bytes, size_t count, size_t from, uint32
   auto* data = static_cast<pcre2_match_data*>(data_);
   // A stretch of no bytes still needs an address PCRE2 may take.
   static const uint8_t kNothing = 0;
-  const int rc =
-      pcre2_match(static_cast<const pcre2_code*>(pattern_.code_), count == 0 ? &kNothing : bytes,
-                  count, from, options, data, static_cast<pcre2_match_context*>(context_));
+  const auto* code = static_cast<const pcre2_code*>(pattern_.code_);
+  auto* context = static_cast<pcre2_match_context*>(context_);
+  const uint8_t* subject = count == 0 ? &kNothing : bytes;
+  // The JIT's own entry skips the checks of the subject (an invalid UTF-8 byte is matched as
+  // compiled for, PCRE2_MATCH_INVALID_UTF) that cost more than a short line's match.
+  const int rc = pattern_.jit_ ? pcre2_jit_match(code, subject, count, from, options, data, context)
+                               : pcre2_match(code, subject, count, from, options, data, context);
   if (rc >= 0) {
     const PCRE2_SIZE* v = pcre2_get_ovector_pointer(data);
     *start = v[0];
@@ -460,8 +487,7 @@ MatchStatus Matcher::FindInLines(const uint8_t* bytes, size_t count, size_t from
   if (!literal.empty()) {
     // Only the lines that hold the literal can match: each is matched alone.
     while (at <= count) {
-      const uint8_t* hit =
-          FindNeedle(bytes + at, count - at, literal.data(), literal.size(), pattern_.fold_, false);
+      const uint8_t* hit = literal_.Find(bytes + at, count - at, false);
       if (hit == nullptr) return MatchStatus::none;
       const size_t q = static_cast<size_t>(hit - bytes);
       const size_t lineStart = lineStartBefore(q);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "search/engine/needle.h"
+
 enum class PatternKind : uint8_t { text, regex, hex };
 
 // What went wrong with what the user typed; empty message: nothing. offset: the byte of the
@@ -81,6 +83,7 @@ class Pattern {
   size_t anchor_ = 0;           // hex: the longest run of compared bytes: where it starts
   size_t anchorLength_ = 0;     // and how long it is (0: every byte is ??)
   void* code_ = nullptr;        // pcre2_code_8
+  bool jit_ = false;            // the JIT compiled it: matched without the interpreter's checks
 };
 
 // Matching state of one thread: PCRE2's match data and JIT stack.
@@ -92,6 +95,9 @@ class Matcher {
   Matcher& operator=(const Matcher&) = delete;
 
   const Pattern& pattern() const { return pattern_; }
+  // The bytes matched next are of another part of the file: what the needle search learnt of
+  // the bytes before (a common first key) is forgotten.
+  void NewStretch();
 
   // Text and hex: the first (backward: the last) match lying wholly in [bytes, bytes + count),
   // as an offset from bytes. Sets *at and answers found or none.
@@ -108,6 +114,9 @@ class Matcher {
   MatchStatus Run(const uint8_t* bytes, size_t count, size_t from, uint32_t options, size_t* start,
                   size_t* end);
   const Pattern& pattern_;
+  // The needle searches of this thread: text, the hex anchor, or the expression's literal.
+  mutable NeedleSearch fixed_;
+  NeedleSearch literal_;
   void* data_ = nullptr;     // pcre2_match_data_8
   void* context_ = nullptr;  // pcre2_match_context_8
   void* stack_ = nullptr;    // pcre2_jit_stack_8

@@ -47,6 +47,7 @@ BlockScanner::BlockScanner(const Pattern& pattern, ScanSource& source, uint64_t 
       longestLine_(std::max(longestLine, buffer_.size())) {}
 
 int64_t BlockScanner::Fill(uint64_t offset, size_t count) {
+  matcher_.NewStretch();
   return source_.Read(offset, buffer_.data(), count);
 }
 
@@ -119,11 +120,9 @@ ScanResult BlockScanner::Lines(uint64_t pos, uint64_t searchFrom, uint64_t to, b
   // A line longer than the buffer makes it grow, up to kLongestLine; it is back to its usual
   // size once the scan ends.
   struct Shrink {
-    std::vector<uint8_t>& buffer;
+    ScanBuffer& buffer;
     size_t usual;
-    ~Shrink() {
-      if (buffer.size() > usual) std::vector<uint8_t>(usual).swap(buffer);
-    }
+    ~Shrink() { buffer.Resize(usual); }
   } shrink{buffer_, usual};
   while (pos < size_ && pos < to) {
     if (Stopped()) return {ScanEnd::stopped, {}, 0};
@@ -138,7 +137,7 @@ ScanResult BlockScanner::Lines(uint64_t pos, uint64_t searchFrom, uint64_t to, b
     const uint8_t* b = buffer_.data();
     const void* lf = memrchr(b, '\n', got);
     if (lf == nullptr && pos + got < size_ && got == cap && cap < longestLine_) {
-      buffer_.resize(std::min(cap * 2, longestLine_));
+      buffer_.Resize(std::min(cap * 2, longestLine_));
       continue;
     }
     size_t count = got;   // the bytes searched: whole lines, without the last LF
@@ -249,11 +248,9 @@ ScanResult BlockScanner::MatchingLines(uint64_t from, uint64_t to,
   }
   const size_t usual = buffer_.size();
   struct Shrink {
-    std::vector<uint8_t>& buffer;
+    ScanBuffer& buffer;
     size_t usual;
-    ~Shrink() {
-      if (buffer.size() > usual) std::vector<uint8_t>(usual).swap(buffer);
-    }
+    ~Shrink() { buffer.Resize(usual); }
   } shrink{buffer_, usual};
   uint64_t counted = 0;  // lines before pos
   while (pos < to) {
@@ -277,7 +274,7 @@ ScanResult BlockScanner::MatchingLines(uint64_t from, uint64_t to,
       last = got - 1;
       ended = false;
     } else if (cap < longestLine_) {
-      buffer_.resize(std::min(cap * 2, longestLine_));
+      buffer_.Resize(std::min(cap * 2, longestLine_));
       continue;
     } else {
       // One line longer than any buffer: find its end, then ask whether a match starts in it.

@@ -57,6 +57,26 @@ inline constexpr size_t kScanBuffer = 256 * 1024;
 // An expression sees a line of up to this many bytes whole; a longer one in pieces.
 inline constexpr size_t kLongestLine = 4 * 1024 * 1024;
 
+// The scanner's bytes: always read into before they are looked at, so never cleared (clearing
+// 256 KiB costs more than searching it).
+class ScanBuffer {
+ public:
+  explicit ScanBuffer(size_t size)
+      : bytes_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size) {}
+  uint8_t* data() { return bytes_.get(); }
+  size_t size() const { return size_; }
+  // Another size; the bytes held are lost.
+  void Resize(size_t size) {
+    if (size == size_) return;
+    bytes_ = std::make_unique_for_overwrite<uint8_t[]>(size);
+    size_ = size;
+  }
+
+ private:
+  std::unique_ptr<uint8_t[]> bytes_;
+  size_t size_;
+};
+
 class BlockScanner {
  public:
   // documentSize: the bytes the document shows (the scan never reads past them). stop: set by
@@ -98,6 +118,6 @@ class BlockScanner {
   ScanSource& source_;
   uint64_t size_;
   const std::atomic<bool>* stop_;
-  std::vector<uint8_t> buffer_;
+  ScanBuffer buffer_;
   size_t longestLine_;
 };

@@ -104,18 +104,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RequiredBytes,
     ::testing::Values(
         LiteralCase{"[0-9]{5,}ms", false, false, "ms"},
-        LiteralCase{"ERROR.*timeout", false, false, "timeout"},
+        // Of several runs the rarest: capitals, unless the case is ignored.
+        LiteralCase{"ERROR.*timeout", false, false, "ERROR"},
         LiteralCase{"ERROR.*timeout", true, false, "TIMEOUT"},
-        LiteralCase{"abc?d", false, false, "ab"}, LiteralCase{"ab+c", false, false, "ab"},
-        LiteralCase{"x{0,3}yz", false, false, "yz"}, LiteralCase{"a|bcd", false, false, ""},
-        LiteralCase{"(?i)abc", false, false, ""}, LiteralCase{"(*CR)abc", false, false, ""},
-        LiteralCase{"(?:ab|cd)efg", false, false, "efg"},
+        LiteralCase{"the.*qu.*ZQ", false, false, "ZQ"}, LiteralCase{"abc?d", false, false, "ab"},
+        LiteralCase{"ab+c", false, false, "ab"}, LiteralCase{"x{0,3}yz", false, false, "yz"},
+        LiteralCase{"a|bcd", false, false, ""}, LiteralCase{"(?i)abc", false, false, ""},
+        LiteralCase{"(*CR)abc", false, false, ""}, LiteralCase{"(?:ab|cd)efg", false, false, "efg"},
         LiteralCase{"[abc]de\\.f", false, false, "de.f"},
         LiteralCase{"\\d+ sec\\b", false, false, " sec"},
         LiteralCase{"\\Qa+b\\E", false, false, ""},
         LiteralCase{"caf\xc3\xa9?s", false, true, "caf"},
         LiteralCase{"caf\xc3\xa9s", false, true, "caf\xc3\xa9s"},
         // Unicode folds k and s beyond ASCII: nothing to look for first.
-        LiteralCase{"kiosk", true, true, ""}, LiteralCase{"kiosk", true, false, "KIOSK"}));
+        LiteralCase{"kiosk", true, true, ""}, LiteralCase{"kiosk", true, false, "KIOSK"},
+        LiteralCase{"kiosk.*bar", true, true, "BAR"}));
 
 }  // namespace

@@ -305,17 +305,20 @@ TEST_P(RegexAgainstReference, WithinLinesForwardAndBackward) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegexAgainstReference,
-    ::testing::Values(RegexCase{"[0-9]{5,}ms", false},
-                      RegexCase{"ERROR.*timeout", false, "ERROR[^\\n]*timeout"},
-                      RegexCase{"^ab", false}, RegexCase{"cd$", false},
-                      RegexCase{"a.c", true, "a[^\\n]c"}, RegexCase{"\\bis\\b", false},
-                      RegexCase{"(ab|cd)e", false},
-                      // These reach past a line end in a run of lines: the line alone decides.
-                      RegexCase{"[^a-z ]+x", false}, RegexCase{"\\s+ab", false},
-                      RegexCase{"timeout\\s*ab", false},
-                      // Lookarounds: matched line by line.
-                      RegexCase{"x(?=x)", false}, RegexCase{"cd(?!\\r)", false},
-                      RegexCase{"x*", false}, RegexCase{"^$", false}));
+    ::testing::Values(
+        RegexCase{"[0-9]{5,}ms", false}, RegexCase{"ERROR.*timeout", false, "ERROR[^\\n]*timeout"},
+        RegexCase{"^ab", false}, RegexCase{"cd$", false}, RegexCase{"a.c", true, "a[^\\n]c"},
+        RegexCase{"\\bis\\b", false}, RegexCase{"(ab|cd)e", false},
+        // These reach past a line end in a run of lines: the line alone decides.
+        RegexCase{"[^a-z ]+x", false}, RegexCase{"\\s+ab", false},
+        RegexCase{"timeout\\s*ab", false},
+        // Lookarounds: matched line by line.
+        RegexCase{"x(?=x)", false}, RegexCase{"cd(?!\\r)", false}, RegexCase{"x*", false},
+        RegexCase{"^$", false},
+        // The rarest run is looked for first, not the longest: capitals, folded
+        // too, and one after a part that can be empty.
+        RegexCase{"ERROR.*timeout", true, "ERROR[^\\n]*timeout"},
+        RegexCase{"this.*AB", false, "this[^\\n]*AB"}, RegexCase{"cd.*Xc?", true, "cd[^\\n]*Xc?"}));
 
 TEST(Regex, LinesOnlyFromTheirStartAndNoMatchAcrossAnLf) {
   const std::string doc = "ab\ncd\nxab\n";
@@ -523,15 +526,18 @@ TEST_P(FilterAgainstGrep, ListsTheLinesGrepNumbers) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FilterAgainstGrep,
-                         ::testing::Values(FilterCase{PatternKind::text, "ERROR", false, "-F"},
-                                           FilterCase{PatternKind::text, "xxab", true, "-F -i"},
-                                           FilterCase{PatternKind::regex, "[0-9]{5,}ms", false,
-                                                      "-E"},
-                                           FilterCase{PatternKind::regex, "^ab", false, "-E"},
-                                           FilterCase{PatternKind::regex, "cd$", false, "-E"},
-                                           FilterCase{PatternKind::regex, "^$", false, "-E"},
-                                           FilterCase{PatternKind::regex, "is x*", false, "-E"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterAgainstGrep,
+    ::testing::Values(FilterCase{PatternKind::text, "ERROR", false, "-F"},
+                      FilterCase{PatternKind::text, "xxab", true, "-F -i"},
+                      FilterCase{PatternKind::regex, "[0-9]{5,}ms", false, "-E"},
+                      FilterCase{PatternKind::regex, "^ab", false, "-E"},
+                      FilterCase{PatternKind::regex, "cd$", false, "-E"},
+                      FilterCase{PatternKind::regex, "^$", false, "-E"},
+                      FilterCase{PatternKind::regex, "is x*", false, "-E"},
+                      FilterCase{PatternKind::regex, "ERROR.*timeout", true, "-E -i"},
+                      FilterCase{PatternKind::regex, "this.*AB", false, "-E"},
+                      FilterCase{PatternKind::text, "ab cd", false, "-F"}));
 
 TEST(Filter, HexBytesBelongToTheLineTheyStartIn) {
   qvtest::ScratchDir dir;
