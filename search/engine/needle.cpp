@@ -57,44 +57,53 @@ Key KeyAt(const uint8_t* needle, size_t i, bool fold) {
 }
 
 // The rarest needle byte, and the next rarest of another value (score stays high when there
-// is none).
+// is none). Neighbours in text go together (qu, th, in): a second key next to the first counts
+// as that much more common, so that one further away is taken where it is about as rare.
 struct Keys {
   Key first;
   Key second;
 };
 
-// One pass over scores alone: a score belongs to a byte value, so a key displaced from first
-// place is of another value than its successor and at least as rare as the second so far.
+constexpr int kNeighbourScore = 25;
+
 Keys ChooseKeys(const uint8_t* needle, size_t n, bool fold) {
-  size_t first = 0;
-  size_t second = n;
-  int firstScore = 1 << 30;
-  int secondScore = 1 << 30;
-  uint8_t firstWanted = 0;
-  for (size_t i = 0; i < n; ++i) {
+  auto wantedAt = [&](size_t i) {
     const uint8_t b = needle[i];
-    const uint8_t wanted =
-        fold ? static_cast<uint8_t>(b | (static_cast<uint8_t>(b - 'A') < 26 ? 0x20 : 0)) : b;
-    const int score = kScores.score[wanted];
-    if (score < firstScore) {
-      second = first;
-      secondScore = firstScore;
-      first = i;
-      firstScore = score;
-      firstWanted = wanted;
-    } else if (score < secondScore && wanted != firstWanted) {
+    return fold ? static_cast<uint8_t>(b | (static_cast<uint8_t>(b - 'A') < 26 ? 0x20 : 0)) : b;
+  };
+  size_t first = 0;
+  for (size_t i = 1; i < n; ++i) {
+    if (kScores.score[wantedAt(i)] < kScores.score[wantedAt(first)]) first = i;
+  }
+  const uint8_t firstWanted = wantedAt(first);
+  size_t second = n;
+  int secondScore = 1 << 30;
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t wanted = wantedAt(i);
+    if (wanted == firstWanted) continue;
+    const bool neighbour = i + 1 == first || first + 1 == i;
+    const int score = kScores.score[wanted] + (neighbour ? kNeighbourScore : 0);
+    if (score < secondScore) {
       second = i;
       secondScore = score;
     }
   }
   Keys keys;
   keys.first = KeyAt(needle, first, fold);
-  if (secondScore < (1 << 30)) keys.second = KeyAt(needle, second, fold);
+  if (second < n) keys.second = KeyAt(needle, second, fold);
   return keys;
 }
 
 bool MatchesAt(const uint8_t* at, const uint8_t* needle, size_t n, bool fold) {
-  if (!fold) return std::memcmp(at, needle, n) == 0;
+  if (!fold) {
+    // Most candidates differ in their first bytes: a short needle is compared here, without
+    // the call.
+    if (n > 16) return std::memcmp(at, needle, n) == 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (at[i] != needle[i]) return false;
+    }
+    return true;
+  }
   for (size_t i = 0; i < n; ++i) {
     if (Fold(at[i]) != needle[i]) return false;
   }
@@ -206,13 +215,12 @@ struct RoundsLeft {
 // With giveUp, stops when rounds with candidates come too close together. kCheckTwo: the
 // candidates of a round are found again with both keys (when the needle has two), so that the
 // first key's false ones cost no comparison.
-template <bool kFold, bool kTwo, bool kCheckTwo, bool kBackward>
+template <bool kFold, bool kTwo, bool kCheckTwo, bool kBackward, size_t kVectors = kTwo ? 16 : 32>
 __attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size_t starts,
                                                       size_t lo, size_t hi, const uint8_t* needle,
                                                       size_t n, const uint8_t* k1,
                                                       const uint8_t* k2, const Wanted& w,
                                                       bool giveUp) {
-  constexpr size_t kVectors = kTwo ? 16 : 32;
   constexpr size_t kRound = 32 * kVectors;
   const ptrdiff_t apart = kTwo ? k2 - k1 : 0;
   RoundsLeft left;
@@ -275,11 +283,15 @@ __attribute__((target("avx2"))) const uint8_t* FindShort(const uint8_t* bytes, s
 
 // The first key alone costs half as much a byte as two; where it turns out common (a byte that
 // text rarely holds is as common as any other in binary data, where it leaves a candidate
-// every 256 starts) the scan goes on with both.
+// every 256 starts) the scan goes on with both, in rounds of 512 starts; where those too come
+// with candidates round after round (two common letters: a filter whose lines match often),
+// in rounds of 64, whose candidates are found again at less cost. *habit: the stage the
+// searches before reached (0 to 2), where this one starts.
 template <bool kFold, bool kBackward>
 __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
                                                         const uint8_t* needle, size_t n,
-                                                        const Keys& keys, bool two, bool* common) {
+                                                        const Keys& keys, bool two,
+                                                        uint8_t* habit) {
   Wanted w;
   w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
   w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
@@ -290,39 +302,46 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
   const size_t starts = last + 1;
   constexpr size_t kOneKeyRound = 32 * 32;
   constexpr size_t kTwoKeyRound = 32 * 16;
-  if (starts >= kOneKeyRound) {
-    if (!two) {
+  constexpr size_t kDenseRound = 32 * 2;
+  if (!two) {
+    if (starts >= kOneKeyRound) {
       return FindRounds<kFold, false, false, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
                                                         w, false)
           .hit;
     }
-    if (*common) {
-      return FindRounds<kFold, true, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
-                                                      w, false)
-          .hit;
-    }
-    const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, 0, starts,
-                                                                      needle, n, k1, k2, w, true);
+    return FindShort<kFold, false, kBackward>(bytes, 0, starts, needle, n, keys, w);
+  }
+  // The starts not yet scanned; those outside hold no match.
+  size_t lo = 0, hi = starts;
+  if (*habit == 0 && starts >= kOneKeyRound) {
+    const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, lo, hi, needle,
+                                                                      n, k1, k2, w, true);
     if (!left.gaveUp) return left.hit;
-    *common = true;
-    return FindRounds<kFold, true, true, kBackward>(bytes, starts, left.lo, left.hi, needle, n, k1,
-                                                    k2, w, false)
+    *habit = 1;
+    lo = left.lo;
+    hi = left.hi;
+  }
+  if (*habit <= 1 && starts >= kTwoKeyRound) {
+    const RoundsLeft left =
+        FindRounds<kFold, true, true, kBackward>(bytes, starts, lo, hi, needle, n, k1, k2, w, true);
+    if (!left.gaveUp) return left.hit;
+    *habit = 2;
+    lo = left.lo;
+    hi = left.hi;
+  }
+  if (starts >= kDenseRound) {
+    return FindRounds<kFold, true, true, kBackward, 2>(bytes, starts, lo, hi, needle, n, k1, k2, w,
+                                                       false)
         .hit;
   }
-  if (two && starts >= kTwoKeyRound) {
-    return FindRounds<kFold, true, true, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2, w,
-                                                    false)
-        .hit;
-  }
-  return two ? FindShort<kFold, true, kBackward>(bytes, 0, starts, needle, n, keys, w)
-             : FindShort<kFold, false, kBackward>(bytes, 0, starts, needle, n, keys, w);
+  return FindShort<kFold, true, kBackward>(bytes, lo, hi, needle, n, keys, w);
 }
 
 template <bool kFold>
 const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle, size_t n,
-                        const Keys& keys, bool two, bool backward, bool* common) {
-  return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two, common)
-                  : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two, common);
+                        const Keys& keys, bool two, bool backward, uint8_t* habit) {
+  return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two, habit)
+                  : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two, habit);
 }
 
 #endif
@@ -362,8 +381,8 @@ const uint8_t* NeedleSearch::Find(const uint8_t* bytes, size_t count, bool backw
 #if QV_SCAN_X86
   if (HaveAvx2()) {
     const Keys keys{first_, second_};
-    return fold ? FindAvx2<true>(bytes, last, needle, n, keys, two_, backward, &common_)
-                : FindAvx2<false>(bytes, last, needle, n, keys, two_, backward, &common_);
+    return fold ? FindAvx2<true>(bytes, last, needle, n, keys, two_, backward, &habit_)
+                : FindAvx2<false>(bytes, last, needle, n, keys, two_, backward, &habit_);
   }
 #endif
   if (!fold && !backward) {

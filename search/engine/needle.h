@@ -21,9 +21,9 @@ struct NeedleKey {
   int score = 1 << 30;  // how common the byte is thought to be; lower is rarer
 };
 
-// One needle searched again and again (by one thread): its key bytes are chosen once, and a
-// first key that turns out common in the bytes searched is skipped for both keys at once in
-// the next searches, until Forget.
+// One needle searched again and again (by one thread): its key bytes are chosen once, and how
+// common they turned out in the bytes searched decides how the next searches begin (with the
+// first key alone, both in long rounds, both in short ones), until Forget.
 class NeedleSearch {
  public:
   NeedleSearch() = default;
@@ -32,16 +32,16 @@ class NeedleSearch {
   // As FindNeedle.
   const uint8_t* Find(const uint8_t* bytes, size_t count, bool backward);
   // The bytes searched next are of another part of the file.
-  void Forget() { common_ = false; }
+  void Forget() { habit_ = 0; }
   size_t size() const { return n_; }
 
  private:
   const uint8_t* needle_ = nullptr;
   size_t n_ = 0;
   bool fold_ = false;
-  bool never_ = false;   // folded with a byte in a to z: matches nothing
-  bool two_ = false;     // there is a second key
-  bool common_ = false;  // the first key alone turned out common
+  bool never_ = false;  // folded with a byte in a to z: matches nothing
+  bool two_ = false;    // there is a second key
+  uint8_t habit_ = 0;   // 0: the first key alone; 1 and 2: both, in long or short rounds
   NeedleKey first_, second_;
 };
 

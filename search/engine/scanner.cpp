@@ -10,6 +10,58 @@
 
 #include "fileaccess/scan.h"
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define QV_SCAN_X86 1
+#endif
+
+namespace {
+
+#if QV_SCAN_X86
+// The LFs of a stretch of under 8 KB ending at b + to, with to >= 32: byte lanes that cannot
+// overflow in so few vectors (two of them, at most 128 each), and the last piece read as the vector
+// that ends at to, with the bytes before at left out.
+__attribute__((target("avx2"))) size_t ShortLineFeedsAvx2(const uint8_t* b, size_t at, size_t to) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const auto* v = reinterpret_cast<const __m256i*>(b + at);
+  __m256i lanes = _mm256_setzero_si256(), more = _mm256_setzero_si256();
+  for (; to - at >= 128; at += 128, v += 4) {
+    lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(v), lf));
+    more = _mm256_sub_epi8(more, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 1), lf));
+    lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 2), lf));
+    more = _mm256_sub_epi8(more, _mm256_cmpeq_epi8(_mm256_loadu_si256(v + 3), lf));
+  }
+  for (; to - at >= 32; at += 32, ++v) {
+    lanes = _mm256_sub_epi8(lanes, _mm256_cmpeq_epi8(_mm256_loadu_si256(v), lf));
+  }
+  lanes = _mm256_add_epi8(lanes, more);
+  const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+  size_t total = static_cast<size_t>(_mm256_extract_epi64(sums, 0)) +
+                 static_cast<size_t>(_mm256_extract_epi64(sums, 1)) +
+                 static_cast<size_t>(_mm256_extract_epi64(sums, 2)) +
+                 static_cast<size_t>(_mm256_extract_epi64(sums, 3));
+  if (at < to) {
+    const __m256i last = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + to - 32));
+    const auto bits = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(last, lf)));
+    total += static_cast<size_t>(__builtin_popcount(bits >> (32 - (to - at))));
+  }
+  return total;
+}
+#endif
+
+// The LFs in [at, to) of b: the stretch between two of a filter's matching lines, most often
+// short, where the count's own routine spends more on its edges than on its bytes.
+size_t LineFeedsBetween(const uint8_t* b, size_t at, size_t to) {
+#if QV_SCAN_X86
+  if (to >= 32 && to - at < 8192 && to > at && ScanLevelInUse() >= ScanLevel::avx2) {
+    return ShortLineFeedsAvx2(b, at, to);
+  }
+#endif
+  return CountLineFeeds(b + at, to - at);
+}
+
+}  // namespace
+
 ScanFileSource::ScanFileSource(int fd) : fd_(fd >= 0 ? ::dup(fd) : -1) {}
 
 ScanFileSource::~ScanFileSource() {
@@ -332,7 +384,7 @@ ScanResult BlockScanner::MatchingLines(uint64_t from, uint64_t to,
       const void* start = s == 0 ? nullptr : memrchr(b, '\n', s);
       const size_t ls =
           start == nullptr ? 0 : static_cast<size_t>(static_cast<const uint8_t*>(start) - b) + 1;
-      counted += CountLineFeeds(b + cursor, ls - cursor);
+      counted += LineFeedsBetween(b, cursor, ls);
       cursor = ls;
       onLine(counted);
       const void* stop = std::memchr(b + s, '\n', last + 1 - s);
