@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # The search rows: a regular expression that misses, a text that misses and hex bytes with a
 # wildcard, each the search's own cost on a file already counted (the run with the search less
-# the same run that only counts), against rg and grep on the same file; and Page Down with
-# Highlight Matches on against off. Instructions (callgrind, every thread's) on the 16 MiB
-# beginnings, wall-clock medians of five runs on the 1 GiB files, the viewer's runs interleaved
-# with the reference's. Prints table rows.
-# Usage: find_rows.sh VIEWER DATA   (DATA holds text16m.txt, text1g.txt, binary16m.bin,
-#                                    binary1g.bin and empty.txt, as bench.sh makes them)
+# the same run that only counts), against rg and grep on the same file; a filter whose lines
+# match one in ten, by the engine alone (engine_run: the filtered view has no automation to time
+# yet), against grep -c; and Page Down with Highlight Matches on against off. Instructions
+# (callgrind) with one thread (taskset -c 0: the search then starts one worker) on the 16 MiB
+# beginnings, wall-clock medians of five runs with every core on the 1 GiB files, the viewer's
+# runs interleaved with the reference's. Prints table rows.
+# Usage: find_rows.sh VIEWER DATA [ENGINE_RUN]   (DATA holds text16m.txt, text1g.txt,
+#   binary16m.bin, binary1g.bin and empty.txt, as bench.sh makes them; ENGINE_RUN defaults to
+#   bench/engine_run beside VIEWER)
 set -euo pipefail
 viewer=$1 data=$2
+engine=${3:-$(dirname "$viewer")/bench/engine_run}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -28,7 +32,8 @@ checked() {  # expected code, expected line (or empty), command...
 instructions() {  # expected code, expected line, command...
   local code=$1 line=$2 rc=0
   shift 2
-  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >"$tmp/out" 2>"$tmp/log" || rc=$?
+  taskset -c 0 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >"$tmp/out" \
+    2>"$tmp/log" || rc=$?
   [ "$rc" = "$code" ] || fail "$* under callgrind: exit code $rc, expected $code"
   [ -z "$line" ] || grep -qxF -- "$line" "$tmp/out" || fail "$* under callgrind: no line \"$line\""
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/log" | tail -n 1
@@ -96,6 +101,54 @@ search_row 'text misses (vs grep -c -F)' "$tmp/text.qvs" "$data/text16m.txt" "$d
 find_script hex '40 5a ?? 00' 139
 search_row 'hex bytes `40 5a ?? 00` miss (vs rg -c -a)' "$tmp/hex.qvs" "$data/binary16m.bin" \
   "$data/binary1g.bin" "-, ≤ 1.0" rg -c -a '(?s-u)\x40Z.\x00'
+
+# The filter: every line holding "the qu" (one in ten of text1g's) listed, against grep -c
+# counting them (LC_ALL=C: bytes, as the engine compares them). Its memory is the peak above
+# the same filter's run that lets each segment's lines go once taken (count).
+filter=(text "the qu")
+lines16=$(LC_ALL=C grep -c -- "${filter[1]}" "$data/text16m.txt")
+lines1g=$(LC_ALL=C grep -c -- "${filter[1]}" "$data/text1g.txt")
+lines_of() {  # the LFs, and one more for bytes after the last
+  local n
+  n=$(wc -l <"$1")
+  [ ! -s "$1" ] || [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] || n=$((n + 1))
+  echo "$n"
+}
+total1g=$(lines_of "$data/text1g.txt")
+total16=$(lines_of "$data/text16m.txt")
+full=$(instructions 0 "lines $lines16 of $total16" "$engine" filter "${filter[@]}" "$data/text16m.txt")
+base=$(instructions 0 "lines 0 of 0" "$engine" filter "${filter[@]}" "$data/empty.txt")
+rfull=$(LC_ALL=C instructions 0 "$lines16" grep -c -- "${filter[1]}" "$data/text16m.txt")
+rbase=$(LC_ALL=C instructions 1 "0" grep -c -- "${filter[1]}" "$data/empty.txt")
+vms=() rms=()
+for i in 1 2 3 4 5; do
+  s=$(now)
+  checked 0 "lines $lines1g of $total1g" "$engine" filter "${filter[@]}" "$data/text1g.txt"
+  e=$(now)
+  vms+=($(((e - s) / 1000000)))
+  s=$(now)
+  LC_ALL=C checked 0 "$lines1g" grep -c -- "${filter[1]}" "$data/text1g.txt"
+  e=$(now)
+  rms+=($(((e - s) / 1000000)))
+done
+row 'filter, 1 line in 10 matches (vs grep -c)' $((full - base)) $((rfull - rbase)) \
+  "$(stat -c %s "$data/text16m.txt")" "≤ 1.0, ≤ 0.5" "$(median "${vms[@]}")" "$(median "${rms[@]}")"
+# One worker, so that the peaks do not depend on how the threads met; medians of three.
+peaks() {  # mode
+  local i p=()
+  for i in 1 2 3; do
+    checked 0 "lines $lines1g of $total1g" "$engine" "$1" "${filter[@]}" "$data/text1g.txt" -j 1
+    p+=($(sed -n 's/^peak //p' "$tmp/out"))
+  done
+  printf '%s\n' "${p[@]}" | sort -n | sed -n 2p
+}
+kept=$(peaks filter)
+bytes=$(sed -n 's/^kept //p' "$tmp/out")
+dropped=$(peaks count)
+awk -v k="$kept" -v d="$dropped" -v n="$lines1g" -v b="$bytes" 'BEGIN {
+  printf "\nThe filter'"'"'s memory (one worker): peak %d KiB listing the %d lines, %d KiB letting\n", k, n, d
+  printf "them go: %.2f bytes a matching line above the same search (goal ≤ 4); the list itself\n", (k - d) * 1024 / n
+  printf "takes %d bytes, %.2f a line.\n", b, b / n }'
 
 # Page Down with every match on the page marked, against only the found one.
 {

@@ -3,12 +3,40 @@
 
 #include <algorithm>
 
+namespace {
+
+// Lines within 65536 of a run's first take 2 bytes each; a run costs about 64 bytes of its own,
+// so lines that few fall into that span are kept at 4 bytes, with their neighbours.
+constexpr size_t kNearRun = 32;
+constexpr uint32_t kNearSpan = 65535;
+
+// The end of the lines from `from` on that lie within kNearSpan of it.
+size_t NearEnd(const std::vector<uint32_t>& distances, size_t from) {
+  const uint64_t limit = uint64_t{distances[from]} + kNearSpan;
+  auto it = std::upper_bound(distances.begin() + static_cast<ptrdiff_t>(from), distances.end(),
+                             limit, [](uint64_t v, uint32_t d) { return v < d; });
+  return static_cast<size_t>(it - distances.begin());
+}
+
+}  // namespace
+
+uint64_t FilteredLines::Run::IndexAtOrAfter(uint64_t distance) const {
+  if (distance > UINT32_MAX) return size();
+  if (near.empty()) {
+    return static_cast<uint64_t>(
+        std::lower_bound(far.begin(), far.end(), static_cast<uint32_t>(distance)) - far.begin());
+  }
+  if (distance > kNearSpan) return size();
+  return static_cast<uint64_t>(
+      std::lower_bound(near.begin(), near.end(), static_cast<uint16_t>(distance)) - near.begin());
+}
+
 int64_t FilteredLines::LineAt(uint64_t k) const {
   // The run holding k: the last whose lines before it are at most k.
   auto it = std::upper_bound(runs_.begin(), runs_.end(), k,
                              [](uint64_t v, const Run& r) { return v < r.before; });
   const Run& r = *(it - 1);
-  return r.base + r.distances[k - r.before];
+  return r.base + r.At(k - r.before);
 }
 
 uint64_t FilteredLines::IndexAtOrAfter(int64_t line) const {
@@ -16,18 +44,44 @@ uint64_t FilteredLines::IndexAtOrAfter(int64_t line) const {
                              [](int64_t v, const Run& r) { return v < r.base; });
   if (it == runs_.begin()) return 0;
   const Run& r = *(it - 1);
-  const int64_t d = line - r.base;
-  if (d > static_cast<int64_t>(UINT32_MAX)) return it == runs_.end() ? size_ : it->before;
-  auto at = std::lower_bound(r.distances.begin(), r.distances.end(), static_cast<uint32_t>(d));
-  return r.before + static_cast<uint64_t>(at - r.distances.begin());
+  return r.before + r.IndexAtOrAfter(static_cast<uint64_t>(line - r.base));
+}
+
+void FilteredLines::AddRun(int64_t base, const std::vector<uint32_t>& distances, size_t from,
+                           size_t to, bool near) {
+  Run r{base + distances[from], size_, {}, {}};
+  const uint32_t first = distances[from];
+  if (near) {
+    r.near.reserve(to - from);
+    for (size_t i = from; i < to; ++i)
+      r.near.push_back(static_cast<uint16_t>(distances[i] - first));
+  } else {
+    r.far.reserve(to - from);
+    for (size_t i = from; i < to; ++i) r.far.push_back(distances[i] - first);
+  }
+  runs_.push_back(std::move(r));
+  size_ += to - from;
 }
 
 void FilteredLines::Append(int64_t base, std::vector<uint32_t> distances) {
-  if (distances.empty()) return;
-  distances.shrink_to_fit();
-  const uint64_t count = distances.size();
-  runs_.push_back(Run{base, size_, std::move(distances)});
-  size_ += count;
+  const size_t n = distances.size();
+  for (size_t i = 0; i < n;) {
+    const size_t end = NearEnd(distances, i);
+    if (end - i >= kNearRun) {
+      AddRun(base, distances, i, end, true);
+      i = end;
+      continue;
+    }
+    // Lines too few for a 2-byte run, up to the next span that holds enough.
+    size_t k = end;
+    while (k < n) {
+      const size_t next = NearEnd(distances, k);
+      if (next - k >= kNearRun) break;
+      k = next;
+    }
+    AddRun(base, distances, i, k, false);
+    i = k;
+  }
 }
 
 void FilteredLines::Clear() {
@@ -37,7 +91,9 @@ void FilteredLines::Clear() {
 
 size_t FilteredLines::Bytes() const {
   size_t bytes = 0;
-  for (const Run& r : runs_) bytes += r.distances.capacity() * sizeof(uint32_t);
+  for (const Run& r : runs_) {
+    bytes += r.near.capacity() * sizeof(uint16_t) + r.far.capacity() * sizeof(uint32_t);
+  }
   return bytes;
 }
 

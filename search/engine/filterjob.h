@@ -1,7 +1,8 @@
 // A filter of the document on worker threads: the lines that hold a match of the pattern (or,
 // inverted, those that hold none), found segment by segment as a search is, and handed to the
-// window's thread in file order. The lines found are kept as 4 bytes a line: per segment the
-// line number of its first line and each line's distance from it.
+// window's thread in file order. The lines found are kept in runs, each the line number of its
+// first line and every line's distance from it: 2 bytes a line where a run's lines lie within
+// 65536 of each other, 4 where they lie further apart.
 #pragma once
 
 #include <atomic>
@@ -43,9 +44,16 @@ class FilteredLines {
  private:
   struct Run {
     int64_t base;
-    uint64_t before;  // lines shown in the runs before
-    std::vector<uint32_t> distances;
+    uint64_t before;             // lines shown in the runs before
+    std::vector<uint16_t> near;  // the distances, when all are below 65536
+    std::vector<uint32_t> far;   // else
+    uint64_t size() const { return near.empty() ? far.size() : near.size(); }
+    uint32_t At(uint64_t i) const { return near.empty() ? far[i] : near[i]; }
+    uint64_t IndexAtOrAfter(uint64_t distance) const;  // of the first at or after distance
   };
+  // Appends the lines base + distances[from, to) as one run.
+  void AddRun(int64_t base, const std::vector<uint32_t>& distances, size_t from, size_t to,
+              bool near);
   std::vector<Run> runs_;
   uint64_t size_ = 0;
 };

@@ -567,4 +567,51 @@ TEST(FilteredLines, FindsTheFirstLineAtOrAfterAnyLine) {
   EXPECT_EQ(lines.IndexAtOrAfter((int64_t{1} << 40) + 4), 4u);
 }
 
+// Runs of every kind: dense lines (2 bytes each), lines far apart (4 bytes), a few dense ones
+// among far ones, spans of exactly 65535 and 65536 lines, against a plain list of the lines.
+TEST(FilteredLines, RunsOfNearAndFarLinesAnswerAsAPlainList) {
+  std::mt19937 rng(3);
+  FilteredLines lines;
+  std::vector<int64_t> all;
+  int64_t base = 5;
+  for (int segment = 0; segment < 40; ++segment) {
+    std::vector<uint32_t> distances;
+    uint32_t d = rng() % 3;
+    const int kind = segment % 4;
+    for (int i = 0; i < 200; ++i) {
+      distances.push_back(d);
+      if (kind == 0) d += 1 + rng() % 20;                                 // dense
+      if (kind == 1) d += 60000 + rng() % 10000;                          // far apart
+      if (kind == 2) d += i % 40 < 5 ? 1 : 70000;                         // a few near among far
+      if (kind == 3) d += i % 2 == 0 ? 65535 : (i % 3 == 0 ? 65536 : 1);  // the span's edge
+    }
+    for (uint32_t v : distances) all.push_back(base + v);
+    const int64_t next = base + distances.back() + 1 + rng() % 5;
+    lines.Append(base, std::move(distances));
+    base = next;
+  }
+  ASSERT_EQ(lines.size(), all.size());
+  for (uint64_t k = 0; k < all.size(); ++k) ASSERT_EQ(lines.LineAt(k), all[k]) << k;
+  std::vector<int64_t> probes = {0, 4, 5, 6, all.back(), all.back() + 1, int64_t{1} << 50};
+  for (int64_t v : all) {
+    probes.push_back(v - 1);
+    probes.push_back(v + 1);
+  }
+  for (int64_t p : probes) {
+    const auto want =
+        static_cast<uint64_t>(std::lower_bound(all.begin(), all.end(), p) - all.begin());
+    ASSERT_EQ(lines.IndexAtOrAfter(p), want) << p;
+  }
+  // The dense segments' lines take 2 bytes, the others 4.
+  EXPECT_LE(lines.Bytes(), all.size() * 4);
+  EXPECT_GE(lines.Bytes(), all.size() * 2);
+  FilteredLines dense;
+  std::vector<uint32_t> every(100000);
+  for (uint32_t i = 0; i < every.size(); ++i) every[i] = i;
+  dense.Append(0, std::move(every));
+  EXPECT_EQ(dense.Bytes(), 100000u * 2);
+  EXPECT_EQ(dense.IndexAtOrAfter(65536), 65536u);
+  EXPECT_EQ(dense.LineAt(99999), 99999);
+}
+
 }  // namespace
