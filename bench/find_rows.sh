@@ -51,12 +51,17 @@ find_script() {  # name, text, kind button
     "$2" "$3" >"$tmp/$1.qvs"
 }
 
-# A row: work, viewer's search instructions, reference instructions, bytes, goals, then the
-# viewer's and the reference's wall-clock milliseconds.
+# A row: work, viewer's search instructions, reference instructions, bytes, goals (the
+# instructions' ratio or -, the wall time's), then the viewer's and the reference's wall-clock
+# milliseconds. Says whether the row meets its goals.
 row() {
   awk -v w="$1" -v v="$2" -v r="$3" -v b="$4" -v g="$5" -v vm="$6" -v rm="$7" 'BEGIN {
-    printf "| %s | %.3f | %.3f | %.2f | %.0f | %.0f | %.2f | %s |\n", w, v / b, r / b,
-      (r > 0 ? v / r : 0), vm, rm, (rm > 0 ? vm / rm : 0), g }'
+    split(g, goal, " ")
+    ir = r > 0 ? v / r : 0
+    wr = rm > 0 ? vm / rm : 0
+    ok = (goal[1] == "-" || sprintf("%.2f", ir) + 0 <= goal[1] + 0) && sprintf("%.2f", wr) + 0 <= goal[2] + 0
+    printf "| %s | %.3f | %.3f | %.2f | %.0f | %.0f | %.2f | %s, ≤ %s | %s |\n", w, v / b, r / b,
+      ir, vm, rm, wr, (goal[1] == "-" ? "-" : "≤ " goal[1]), goal[2], (ok ? "yes" : "no") }'
 }
 
 # The search's cost: the script less the count alone; the reference less its run on nothing.
@@ -85,22 +90,22 @@ search_row() {  # work, script, small file, big file, goals, reference command..
     "$(median "${vms[@]}")" "$(median "${rms[@]}")"
 }
 
-echo "| Search | viewer instr/byte | reference instr/byte | instr ratio | viewer ms | reference ms | wall ratio | goals (instr, wall) |"
-echo "|---|---|---|---|---|---|---|---|"
+echo "| Search | viewer instr/byte | reference instr/byte | instr ratio | viewer ms | reference ms | wall ratio | goals (instr, wall) | met |"
+echo "|---|---|---|---|---|---|---|---|---|"
 find_script regex1 '[0-9]{5,}ms' 138
 search_row 'expression `[0-9]{5,}ms` misses (vs rg -c)' "$tmp/regex1.qvs" "$data/text16m.txt" \
-  "$data/text1g.txt" "≤ 1.0, ≤ 0.5" rg -c '[0-9]{5,}ms'
+  "$data/text1g.txt" "1.0 0.5" rg -c '[0-9]{5,}ms'
 find_script regex2 'ERROR.*timeout' 138
 search_row 'expression `ERROR.*timeout` misses (vs rg -c)' "$tmp/regex2.qvs" "$data/text16m.txt" \
-  "$data/text1g.txt" "≤ 1.0, ≤ 0.5" rg -c 'ERROR.*timeout'
+  "$data/text1g.txt" "1.0 0.5" rg -c 'ERROR.*timeout'
 find_script text ZQXJZQXJQ 137
 search_row 'text misses (vs grep -c -F)' "$tmp/text.qvs" "$data/text16m.txt" "$data/text1g.txt" \
-  "≤ 1.0, ≤ 0.5" grep -c -F ZQXJZQXJQ
+  "1.0 0.5" grep -c -F ZQXJZQXJQ
 # Random bytes: a match or two may lie in them; the viewer's answer is then a hit, so the
 # pattern is one the generator's bytes never hold ('@' is left out of them).
 find_script hex '40 5a ?? 00' 139
 search_row 'hex bytes `40 5a ?? 00` miss (vs rg -c -a)' "$tmp/hex.qvs" "$data/binary16m.bin" \
-  "$data/binary1g.bin" "-, ≤ 1.0" rg -c -a '(?s-u)\x40Z.\x00'
+  "$data/binary1g.bin" "- 1.0" rg -c -a '(?s-u)\x40Z.\x00'
 
 # The filter: every line holding "the qu" (one in ten of text1g's) listed, against grep -c
 # counting them (LC_ALL=C: bytes, as the engine compares them). Its memory is the peak above
@@ -132,7 +137,7 @@ for i in 1 2 3 4 5; do
   rms+=($(((e - s) / 1000000)))
 done
 row 'filter, 1 line in 10 matches (vs grep -c)' $((full - base)) $((rfull - rbase)) \
-  "$(stat -c %s "$data/text16m.txt")" "≤ 1.0, ≤ 0.5" "$(median "${vms[@]}")" "$(median "${rms[@]}")"
+  "$(stat -c %s "$data/text16m.txt")" "1.0 0.5" "$(median "${vms[@]}")" "$(median "${rms[@]}")"
 # One worker, so that the peaks do not depend on how the threads met; medians of three.
 peaks() {  # mode
   local i p=()
@@ -147,8 +152,9 @@ bytes=$(sed -n 's/^kept //p' "$tmp/out")
 dropped=$(peaks count)
 awk -v k="$kept" -v d="$dropped" -v n="$lines1g" -v b="$bytes" 'BEGIN {
   printf "\nThe filter'"'"'s memory (one worker): peak %d KiB listing the %d lines, %d KiB letting\n", k, n, d
-  printf "them go: %.2f bytes a matching line above the same search (goal ≤ 4); the list itself\n", (k - d) * 1024 / n
-  printf "takes %d bytes, %.2f a line.\n", b, b / n }'
+  a = (k - d) * 1024 / n
+  printf "them go: %.2f bytes a matching line above the same search (goal ≤ 4: %s); the list\n", a, (a <= 4 ? "met" : "not met")
+  printf "itself takes %d bytes, %.2f a line.\n", b, b / n }'
 
 # Page Down with every match on the page marked, against only the found one.
 {
@@ -164,5 +170,5 @@ f=$data/text16m.txt
 on=$(instructions 0 "" "$viewer" --headless --module "$data/quilvane" --script "$tmp/pages_on.qvs" -- "$f")
 off=$(instructions 0 "" "$viewer" --headless --module "$data/quilvane" --script "$tmp/pages_off.qvs" -- "$f")
 awk -v on="$on" -v off="$off" 'BEGIN {
-  printf "\n300 Page Downs with Highlight Matches on: %d instructions, off: %d; ratio %.2f (goal ≤ 1.3).\n",
-    on, off, on / off }'
+  printf "\n300 Page Downs with Highlight Matches on: %d instructions, off: %d; ratio %.2f (goal ≤ 1.3: %s).\n",
+    on, off, on / off, (on / off <= 1.3 ? "met" : "not met") }'
