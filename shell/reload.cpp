@@ -290,8 +290,9 @@ void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
   // Not while a dialog, a message box or a print job has the window: they rely on the
   // document staying as it is.
   if (viewer.document.fileLoaded != 1 || !IsWindowEnabled(window)) return;
-  // Nor before the count of the last reading is done.
+  // Nor before the count of the last reading is done, or its filter.
   if (viewer.document.window.countDone == 0) return;
+  if (viewer.filter != nullptr && viewer.filter->job != nullptr) return;
   // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
   if (viewer.view.mark.dragging == 1 || GetCapture() != nullptr) return;
   // A pipe's spool followed until its pipe ends: a look after the end that finds nothing new
