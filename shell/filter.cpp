@@ -164,7 +164,10 @@ void WaitForFound(HWND window, Viewer& viewer, LineNumber from, bool limited) {
         break;
       }
     } else if (std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(500)) {
-      Retitle(window, viewer);
+      // The title as it stood, and how far: the document's source may be the workers' now.
+      const std::string text = std::string(viewer.shell.titleText) + " filtering " +
+                               std::to_string(filter.job->Percent()) + "%";
+      SetWindowText(window, text.c_str());
     }
     MSG msg;
     bool posted = false;

@@ -740,7 +740,9 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
   }
 }
 
-void OnDestroy(Viewer& viewer) {
+void OnDestroy(HWND window, Viewer& viewer) {
+  // A filter's workers read the document's file: they end before it is closed.
+  DropFilter(window, viewer);
   FreeFileBuffers(viewer.document);
   PRINTDLG& print = viewer.shell.printDialogRecord;
   if (print.hDC != nullptr) {
@@ -835,7 +837,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       StartGettingAround(window, viewer);
       return 0;
     case WM_DESTROY:
-      OnDestroy(viewer);
+      OnDestroy(window, viewer);
       return 0;
     case WM_SIZE:
       ResizeView(window, viewer.document, viewer.view, LOWORD(bits), HIWORD(bits));
