@@ -457,13 +457,6 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   view.lastPattern = pattern;
   // A match is told by its line: the lines must be counted as far as the search goes (below).
   const bool forward = search.searchForward == 1;
-  // The hex display of a text document: the offset of the page's top row, before the search
-  // moves the window.
-  const bool hexOfText = loaded && view.hexDisplay == 1 &&
-                         doc.window.rowScheme == RowScheme::lines && view.topAddress != nullptr;
-  const int64_t pageTop = hexOfText ? static_cast<int64_t>(doc.window.bufferFileOffset) +
-                                          (view.topAddress - doc.window.buffer)
-                                    : -1;
   const uint64_t size = loaded ? doc.window.documentSize : 0;
   // A last match below the page now shown starts over at the top line. Otherwise forward goes
   // on after the match (the next one may lie on the same line), backward before it; after Go
@@ -550,15 +543,6 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     view.foundColumn = view.foundOffset - LineFileOffset(doc, found).get();
     view.foundLine = ViewLineOf(doc, view, found);
     view.scrollToLine = view.foundLine;
-    // In the hex display of a text document a line has many rows: the match's row goes on
-    // top, as Go To an offset's does, unless the page shows it.
-    const int64_t row = view.foundOffset & ~int64_t{15};
-    if (hexOfText && !(row >= pageTop && row < pageTop + int64_t{16} * view.pageLines)) {
-      view.hexSkipLine = found;
-      view.hexTopOffset = row;
-      view.targetTopLine = found;
-      view.scrollToLine = kNoLine;
-    }
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);
