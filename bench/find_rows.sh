@@ -2,17 +2,14 @@
 # The search rows: a regular expression that misses, a text that misses and hex bytes with a
 # wildcard, each the search's own cost on a file already counted (the run with the search less
 # the same run that only counts), against rg and grep on the same file; a filter whose lines
-# match one in ten, by the engine alone (engine_run: the filtered view has no automation to time
-# yet), against grep -c; and Page Down with Highlight Matches on against off. Instructions
+# match one in ten, against grep -c; and Page Down with Highlight Matches on against off. Instructions
 # (callgrind) with one thread (taskset -c 0: the search then starts one worker) on the 16 MiB
 # beginnings, wall-clock medians of five runs with every core on the 1 GiB files, the viewer's
 # runs interleaved with the reference's. Prints table rows.
-# Usage: find_rows.sh VIEWER DATA [ENGINE_RUN]   (DATA holds text16m.txt, text1g.txt,
-#   binary16m.bin, binary1g.bin and empty.txt, as bench.sh makes them; ENGINE_RUN defaults to
-#   bench/engine_run beside VIEWER)
+# Usage: find_rows.sh VIEWER DATA   (DATA holds text16m.txt, text1g.txt, binary16m.bin,
+#                                    binary1g.bin and empty.txt, as bench.sh makes them)
 set -euo pipefail
 viewer=$1 data=$2
-engine=${3:-$(dirname "$viewer")/bench/engine_run}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -107,54 +104,55 @@ find_script hex '40 5a ?? 00' 139
 search_row 'hex bytes `40 5a ?? 00` miss (vs rg -c -a)' "$tmp/hex.qvs" "$data/binary16m.bin" \
   "$data/binary1g.bin" "- 1.0" rg -c -a '(?s-u)\x40Z.\x00'
 
-# The filter: every line holding "the qu" (one in ten of text1g's) listed, against grep -c
-# counting them (LC_ALL=C: bytes, as the engine compares them). Its memory is the peak above
-# the same filter's run that lets each segment's lines go once taken (count).
-filter=(text "the qu")
-lines16=$(LC_ALL=C grep -c -- "${filter[1]}" "$data/text16m.txt")
-lines1g=$(LC_ALL=C grep -c -- "${filter[1]}" "$data/text1g.txt")
-lines_of() {  # the LFs, and one more for bytes after the last
-  local n
-  n=$(wc -l <"$1")
-  [ ! -s "$1" ] || [ "$(tail -c 1 "$1" | od -An -tx1 | tr -d ' ')" = 0a ] || n=$((n + 1))
-  echo "$n"
-}
-total1g=$(lines_of "$data/text1g.txt")
-total16=$(lines_of "$data/text16m.txt")
-full=$(instructions 0 "lines $lines16 of $total16" "$engine" filter "${filter[@]}" "$data/text16m.txt")
-base=$(instructions 0 "lines 0 of 0" "$engine" filter "${filter[@]}" "$data/empty.txt")
-rfull=$(LC_ALL=C instructions 0 "$lines16" grep -c -- "${filter[1]}" "$data/text16m.txt")
-rbase=$(LC_ALL=C instructions 1 "0" grep -c -- "${filter[1]}" "$data/empty.txt")
+# The filter: every line holding "the qu" (one in ten of text1g's) listed in the filtered
+# view, against grep -c counting them (LC_ALL=C: bytes, as the viewer compares them). Its cost
+# is the run with the filter less the run that only counts, as a search's; its memory the peak
+# above a run that searched the same file without a filter (a Find that misses: the workers
+# read all of it), both with one processor, so that the peaks do not hang on how the threads
+# met (medians of three).
+filter_text="the qu"
+printf 'state lineCount\ncommand 158\nsettext 401 "%s"\nclick 137\nclick 134\nclick 1\nstate filterLines filterState\n' \
+  "$filter_text" >"$tmp/filter.qvs"
+lines16=$(LC_ALL=C grep -c -- "$filter_text" "$data/text16m.txt")
+lines1g=$(LC_ALL=C grep -c -- "$filter_text" "$data/text1g.txt")
+full=$(instructions 0 "filterLines=$lines16" "$viewer" --headless --module "$data/quilvane" \
+  --script "$tmp/filter.qvs" -- "$data/text16m.txt")
+base=$(instructions 0 "" "$viewer" --headless --module "$data/quilvane" \
+  --script "$tmp/count.qvs" -- "$data/text16m.txt")
+rfull=$(LC_ALL=C instructions 0 "$lines16" grep -c -- "$filter_text" "$data/text16m.txt")
+rbase=$(LC_ALL=C instructions 1 "0" grep -c -- "$filter_text" "$data/empty.txt")
 vms=() rms=()
 for i in 1 2 3 4 5; do
   s=$(now)
-  checked 0 "lines $lines1g of $total1g" "$engine" filter "${filter[@]}" "$data/text1g.txt"
+  checked 0 "filterLines=$lines1g" viewer_run "$tmp/filter.qvs" "$data/text1g.txt"
   e=$(now)
-  vms+=($(((e - s) / 1000000)))
+  checked 0 "" viewer_run "$tmp/count.qvs" "$data/text1g.txt"
+  c=$(now)
+  vms+=($((((e - s) - (c - e)) / 1000000)))
   s=$(now)
-  LC_ALL=C checked 0 "$lines1g" grep -c -- "${filter[1]}" "$data/text1g.txt"
+  LC_ALL=C checked 0 "$lines1g" grep -c -- "$filter_text" "$data/text1g.txt"
   e=$(now)
   rms+=($(((e - s) / 1000000)))
 done
 row 'filter, 1 line in 10 matches (vs grep -c)' $((full - base)) $((rfull - rbase)) \
   "$(stat -c %s "$data/text16m.txt")" "1.0 0.5" "$(median "${vms[@]}")" "$(median "${rms[@]}")"
-# One worker, so that the peaks do not depend on how the threads met; medians of three.
-peaks() {  # mode
-  local i p=()
+peaks() {  # expected line, script
+  local i rc p=()
   for i in 1 2 3; do
-    checked 0 "lines $lines1g of $total1g" "$engine" "$1" "${filter[@]}" "$data/text1g.txt" -j 1
-    p+=($(sed -n 's/^peak //p' "$tmp/out"))
+    rc=0
+    taskset -c 0 /usr/bin/time -o "$tmp/time" -f %M "$viewer" --headless --module "$data/quilvane" \
+      --script "$2" -- "$data/text1g.txt" >"$tmp/out" 2>/dev/null || rc=$?
+    [ "$rc" = 0 ] && grep -qxF -- "$1" "$tmp/out" || fail "peak of $2: exit code $rc or no \"$1\""
+    p+=($(tail -n 1 "$tmp/time"))
   done
   printf '%s\n' "${p[@]}" | sort -n | sed -n 2p
 }
-kept=$(peaks filter)
-bytes=$(sed -n 's/^kept //p' "$tmp/out")
-dropped=$(peaks count)
-awk -v k="$kept" -v d="$dropped" -v n="$lines1g" -v b="$bytes" 'BEGIN {
-  printf "\nThe filter'"'"'s memory (one worker): peak %d KiB listing the %d lines, %d KiB letting\n", k, n, d
+kept=$(peaks "filterLines=$lines1g" "$tmp/filter.qvs")
+searched=$(peaks "$notfound" "$tmp/text.qvs")
+awk -v k="$kept" -v d="$searched" -v n="$lines1g" 'BEGIN {
   a = (k - d) * 1024 / n
-  printf "them go: %.2f bytes a matching line above the same search (goal ≤ 4: %s); the list\n", a, (a <= 4 ? "met" : "not met")
-  printf "itself takes %d bytes, %.2f a line.\n", b, b / n }'
+  printf "\nThe filter'"'"'s memory: peak %d KiB listing the %d lines, %d KiB for a Find that misses;\n", k, n, d
+  printf "%.2f bytes a matching line above that search (goal ≤ 4: %s).\n", a, (a <= 4 ? "met" : "not met") }'
 
 # Page Down with every match on the page marked, against only the found one.
 {

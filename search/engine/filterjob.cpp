@@ -92,7 +92,15 @@ void FilteredLines::Clear() {
 void FilteredLines::DropFrom(int64_t line) {
   const uint64_t keep = IndexAtOrAfter(line);
   while (!runs_.empty() && runs_.back().before >= keep) runs_.pop_back();
-  if (!runs_.empty()) runs_.back().distances.resize(keep - runs_.back().before);
+  if (!runs_.empty()) {
+    Run& r = runs_.back();
+    const uint64_t left = keep - r.before;
+    if (r.near.empty()) {
+      r.far.resize(left);
+    } else {
+      r.near.resize(left);
+    }
+  }
   size_ = keep;
 }
 

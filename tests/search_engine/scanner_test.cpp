@@ -605,6 +605,15 @@ TEST(FilteredLines, RunsOfNearAndFarLinesAnswerAsAPlainList) {
   // The dense segments' lines take 2 bytes, the others 4.
   EXPECT_LE(lines.Bytes(), all.size() * 4);
   EXPECT_GE(lines.Bytes(), all.size() * 2);
+  // A last line that grew is filtered again: the lines from it on go, wherever it lies in a
+  // run.
+  for (const size_t cut : {all.size() - 1, all.size() / 2, size_t{201}, size_t{0}}) {
+    lines.DropFrom(all[cut]);
+    all.resize(cut);
+    ASSERT_EQ(lines.size(), all.size());
+    for (uint64_t k = 0; k < all.size(); ++k) ASSERT_EQ(lines.LineAt(k), all[k]) << k;
+    EXPECT_EQ(lines.IndexAtOrAfter(int64_t{1} << 50), all.size());
+  }
   FilteredLines dense;
   std::vector<uint32_t> every(100000);
   for (uint32_t i = 0; i < every.size(); ++i) every[i] = i;
