@@ -318,7 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
         // The rarest run is looked for first, not the longest: capitals, folded
         // too, and one after a part that can be empty.
         RegexCase{"ERROR.*timeout", true, "ERROR[^\\n]*timeout"},
-        RegexCase{"this.*AB", false, "this[^\\n]*AB"}, RegexCase{"cd.*Xc?", true, "cd[^\\n]*Xc?"}));
+        RegexCase{"this.*AB", false, "this[^\\n]*AB"}, RegexCase{"cd.*Xc?", true, "cd[^\\n]*Xc?"},
+        // A run of UTF-8 bytes looked for first, and one among classes.
+        RegexCase{"MZ\xc3\xa9", false}, RegexCase{"[a-z]+ MZ", false}));
 
 TEST(Regex, LinesOnlyFromTheirStartAndNoMatchAcrossAnLf) {
   const std::string doc = "ab\ncd\nxab\n";
