@@ -196,9 +196,12 @@ __attribute__((target("avx2"), always_inline)) inline bool RoundHasCandidates(co
   return !__builtin_expect(_mm256_testz_si256(any, any), 1);
 }
 
-// Two rounds with candidates closer than this many rounds apart make the first key alone too
-// common: a round with candidates costs about four without.
-constexpr size_t kCloseRounds = 4;
+// A round with candidates costs about four without: once at least one round in kCommonShare has
+// had them (over kCommonSample of them at least, so that two that happen to lie close do not
+// decide; counted over the searches since the stage began, as a filter's searches are short),
+// the keys are too common for rounds this long.
+constexpr size_t kCommonShare = 4;
+constexpr size_t kCommonSample = 4;
 
 // What a scan in rounds leaves: a hit, or the starts [lo, hi) not yet scanned when it gave up.
 struct RoundsLeft {
@@ -212,7 +215,7 @@ struct RoundsLeft {
 // at least one round of starts: a round costs its compares, the ORs, one test and one step,
 // and a round with candidates finds them again, vector by vector. The starts short of a whole
 // round are scanned as one more round overlapping those scanned before (they hold no match).
-// With giveUp, stops when rounds with candidates come too close together. kCheckTwo: the
+// With a tally, stops when rounds with candidates come too often. kCheckTwo: the
 // candidates of a round are found again with both keys (when the needle has two), so that the
 // first key's false ones cost no comparison.
 template <bool kFold, bool kTwo, bool kCheckTwo, bool kBackward, size_t kVectors = kTwo ? 16 : 32>
@@ -220,39 +223,45 @@ __attribute__((target("avx2"))) RoundsLeft FindRounds(const uint8_t* bytes, size
                                                       size_t lo, size_t hi, const uint8_t* needle,
                                                       size_t n, const uint8_t* k1,
                                                       const uint8_t* k2, const Wanted& w,
-                                                      bool giveUp) {
+                                                      NeedleHabit* tally) {
   constexpr size_t kRound = 32 * kVectors;
   const ptrdiff_t apart = kTwo ? k2 - k1 : 0;
   RoundsLeft left;
   // Rounds start at `at`, unsigned arithmetic wrapping below 0 where a backward scan ends.
   const size_t rounds = (hi - lo) / kRound;
   const size_t stop = kBackward ? hi - (rounds + 1) * kRound : lo + rounds * kRound;
-  size_t lastCandidates = 0;
-  bool anyCandidates = false;
-  for (size_t at = kBackward ? hi - kRound : lo; at != stop;
-       at = kBackward ? at - kRound : at + kRound) {
+  const size_t first = kBackward ? hi - kRound : lo;
+  size_t at = first;
+  for (; at != stop; at = kBackward ? at - kRound : at + kRound) {
     if (!RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) continue;
     left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
-    if (left.hit != nullptr) return left;
-    const size_t since = kBackward ? lastCandidates - at : at - lastCandidates;
-    if (giveUp && anyCandidates && since < kCloseRounds * kRound) {
+    if (left.hit != nullptr) break;
+    if (tally == nullptr) continue;
+    const size_t scanned = tally->rounds + (kBackward ? first - at : at - first) / kRound + 1;
+    if (++tally->withCandidates >= kCommonSample &&
+        tally->withCandidates * kCommonShare >= scanned) {
       left.gaveUp = true;
       left.lo = kBackward ? lo : at + kRound;
       left.hi = kBackward ? at : hi;
       return left;
     }
-    anyCandidates = true;
-    lastCandidates = at;
   }
+  // The rounds this search scanned count for the next.
+  if (tally != nullptr) {
+    const size_t scanned = (kBackward ? first - at : at - first) / kRound;
+    tally->rounds += static_cast<uint32_t>(scanned + (left.hit != nullptr ? 1 : 0));
+  }
+  if (left.hit != nullptr) return left;
   if (kBackward) {
     hi -= rounds * kRound;
   } else {
     lo += rounds * kRound;
   }
   if (hi > lo) {
-    const size_t at = kBackward ? std::min(lo, starts - kRound) : std::max(hi, kRound) - kRound;
-    if (RoundHasCandidates<kFold, kTwo, kVectors>(k1 + at, apart, w)) {
-      left.hit = CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, at, needle, n, k1, k2, w);
+    const size_t tail = kBackward ? std::min(lo, starts - kRound) : std::max(hi, kRound) - kRound;
+    if (RoundHasCandidates<kFold, kTwo, kVectors>(k1 + tail, apart, w)) {
+      left.hit =
+          CheckRound<kFold, kCheckTwo, kBackward, kVectors>(bytes, tail, needle, n, k1, k2, w);
     }
   }
   return left;
@@ -286,12 +295,12 @@ __attribute__((target("avx2"))) const uint8_t* FindShort(const uint8_t* bytes, s
 // every 256 starts) the scan goes on with both, in rounds of 512 starts; where those too come
 // with candidates round after round (two common letters: a filter whose lines match often),
 // in rounds of 64, whose candidates are found again at less cost. *habit: the stage the
-// searches before reached (0 to 2), where this one starts.
+// searches before reached, where this one starts, and its tally.
 template <bool kFold, bool kBackward>
 __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, size_t last,
                                                         const uint8_t* needle, size_t n,
                                                         const Keys& keys, bool two,
-                                                        uint8_t* habit) {
+                                                        NeedleHabit* habit) {
   Wanted w;
   w.first = _mm256_set1_epi8(static_cast<char>(keys.first.wanted));
   w.firstMask = _mm256_set1_epi8(static_cast<char>(keys.first.mask));
@@ -306,32 +315,32 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
   if (!two) {
     if (starts >= kOneKeyRound) {
       return FindRounds<kFold, false, false, kBackward>(bytes, starts, 0, starts, needle, n, k1, k2,
-                                                        w, false)
+                                                        w, nullptr)
           .hit;
     }
     return FindShort<kFold, false, kBackward>(bytes, 0, starts, needle, n, keys, w);
   }
   // The starts not yet scanned; those outside hold no match.
   size_t lo = 0, hi = starts;
-  if (*habit == 0 && starts >= kOneKeyRound) {
+  if (habit->stage == 0 && starts >= kOneKeyRound) {
     const RoundsLeft left = FindRounds<kFold, false, true, kBackward>(bytes, starts, lo, hi, needle,
-                                                                      n, k1, k2, w, true);
+                                                                      n, k1, k2, w, habit);
     if (!left.gaveUp) return left.hit;
-    *habit = 1;
+    *habit = NeedleHabit{1, 0, 0};
     lo = left.lo;
     hi = left.hi;
   }
-  if (*habit <= 1 && starts >= kTwoKeyRound) {
-    const RoundsLeft left =
-        FindRounds<kFold, true, true, kBackward>(bytes, starts, lo, hi, needle, n, k1, k2, w, true);
+  if (habit->stage <= 1 && starts >= kTwoKeyRound) {
+    const RoundsLeft left = FindRounds<kFold, true, true, kBackward>(bytes, starts, lo, hi, needle,
+                                                                     n, k1, k2, w, habit);
     if (!left.gaveUp) return left.hit;
-    *habit = 2;
+    *habit = NeedleHabit{2, 0, 0};
     lo = left.lo;
     hi = left.hi;
   }
   if (starts >= kDenseRound) {
     return FindRounds<kFold, true, true, kBackward, 2>(bytes, starts, lo, hi, needle, n, k1, k2, w,
-                                                       false)
+                                                       nullptr)
         .hit;
   }
   return FindShort<kFold, true, kBackward>(bytes, lo, hi, needle, n, keys, w);
@@ -339,7 +348,7 @@ __attribute__((target("avx2"))) const uint8_t* FindAvx2(const uint8_t* bytes, si
 
 template <bool kFold>
 const uint8_t* FindAvx2(const uint8_t* bytes, size_t last, const uint8_t* needle, size_t n,
-                        const Keys& keys, bool two, bool backward, uint8_t* habit) {
+                        const Keys& keys, bool two, bool backward, NeedleHabit* habit) {
   return backward ? FindAvx2<kFold, true>(bytes, last, needle, n, keys, two, habit)
                   : FindAvx2<kFold, false>(bytes, last, needle, n, keys, two, habit);
 }

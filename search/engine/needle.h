@@ -21,6 +21,15 @@ struct NeedleKey {
   int score = 1 << 30;  // how common the byte is thought to be; lower is rarer
 };
 
+// What the searches of one needle learnt of the bytes: the stage they reached (0: the first
+// key alone; 1 and 2: both keys, in long or short rounds), and over the rounds of that stage
+// so far, how many had candidates.
+struct NeedleHabit {
+  uint8_t stage = 0;
+  uint32_t rounds = 0;
+  uint32_t withCandidates = 0;
+};
+
 // One needle searched again and again (by one thread): its key bytes are chosen once, and how
 // common they turned out in the bytes searched decides how the next searches begin (with the
 // first key alone, both in long rounds, both in short ones), until Forget.
@@ -32,7 +41,7 @@ class NeedleSearch {
   // As FindNeedle.
   const uint8_t* Find(const uint8_t* bytes, size_t count, bool backward);
   // The bytes searched next are of another part of the file.
-  void Forget() { habit_ = 0; }
+  void Forget() { habit_ = {}; }
   size_t size() const { return n_; }
 
  private:
@@ -41,7 +50,7 @@ class NeedleSearch {
   bool fold_ = false;
   bool never_ = false;  // folded with a byte in a to z: matches nothing
   bool two_ = false;    // there is a second key
-  uint8_t habit_ = 0;   // 0: the first key alone; 1 and 2: both, in long or short rounds
+  NeedleHabit habit_;
   NeedleKey first_, second_;
 };
 

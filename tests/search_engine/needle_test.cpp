@@ -42,22 +42,24 @@ TEST(NeedleSearch, FindsEveryOccurrenceAfterItsFirstKeyTurnsOutCommon) {
     hay += zs && r < 30 ? 'Z' : r < 2 ? 'q' : static_cast<char>('a' + random() % 8);
     if (random() % 700 == 0) hay += random() % 2 == 0 ? "ZQ" : "zq";
   }
+  // "AB" (folded) and "ab": two letters common together, which end in short rounds.
   for (const bool fold : {false, true}) {
-    const std::string needle = "ZQ";
-    NeedleSearch search(reinterpret_cast<const uint8_t*>(needle.data()), needle.size(), fold);
-    for (const bool backward : {false, true}) {
-      // Stretches of every size from every place, searched one after another.
-      size_t from = 0;
-      for (int trial = 0; trial < 400; ++trial) {
-        const size_t count = std::min(hay.size() - from, size_t{1} + random() % 9000);
-        SCOPED_TRACE(testing::Message() << "fold " << fold << " backward " << backward << " from "
-                                        << from << " count " << count);
-        const auto* base = reinterpret_cast<const uint8_t*>(hay.data()) + from;
-        const uint8_t* hit = search.Find(base, count, backward);
-        ASSERT_EQ(hit == nullptr ? -1 : hit - base,
-                  Reference(hay, from, count, needle, fold, backward));
-        if (trial % 50 == 49) search.Forget();
-        from = (from + count) % (hay.size() - 1);
+    for (const std::string needle : {"ZQ", fold ? "AB" : "ab"}) {
+      NeedleSearch search(reinterpret_cast<const uint8_t*>(needle.data()), needle.size(), fold);
+      for (const bool backward : {false, true}) {
+        // Stretches of every size from every place, searched one after another.
+        size_t from = 0;
+        for (int trial = 0; trial < 400; ++trial) {
+          const size_t count = std::min(hay.size() - from, size_t{1} + random() % 9000);
+          SCOPED_TRACE(testing::Message() << needle << " fold " << fold << " backward " << backward
+                                          << " from " << from << " count " << count);
+          const auto* base = reinterpret_cast<const uint8_t*>(hay.data()) + from;
+          const uint8_t* hit = search.Find(base, count, backward);
+          ASSERT_EQ(hit == nullptr ? -1 : hit - base,
+                    Reference(hay, from, count, needle, fold, backward));
+          if (trial % 50 == 49) search.Forget();
+          from = (from + count) % (hay.size() - 1);
+        }
       }
     }
   }
