@@ -3,8 +3,8 @@
 # wildcard, each the search's own cost on a file already counted (the run with the search less
 # the same run that only counts), against rg and grep on the same file; a filter whose lines
 # match one in ten, against grep -c; and Page Down with Highlight Matches on against off. Instructions
-# (callgrind) with one thread (taskset -c 0: the search then starts one worker) on the 16 MiB
-# beginnings, wall-clock medians of five runs with every core on the 1 GiB files, the viewer's
+# (callgrind) with one thread (taskset to one processor: the search then starts one worker) on
+# the 16 MiB beginnings, wall-clock medians of five runs with every core on the 1 GiB files, the viewer's
 # runs interleaved with the reference's. Prints table rows.
 # Usage: find_rows.sh VIEWER DATA   (DATA holds text16m.txt, text1g.txt, binary16m.bin,
 #                                    binary1g.bin and empty.txt, as bench.sh makes them)
@@ -29,13 +29,15 @@ checked() {  # expected code, expected line (or empty), command...
 instructions() {  # expected code, expected line, command...
   local code=$1 line=$2 rc=0
   shift 2
-  taskset -c 0 valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >"$tmp/out" \
+  taskset -c "$one_cpu" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" >"$tmp/out" \
     2>"$tmp/log" || rc=$?
   [ "$rc" = "$code" ] || fail "$* under callgrind: exit code $rc, expected $code"
   [ -z "$line" ] || grep -qxF -- "$line" "$tmp/out" || fail "$* under callgrind: no line \"$line\""
   sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$tmp/log" | tail -n 1
 }
 now() { date +%s%N; }
+# One processor of those this process may use (taskset -c 0 fails where 0 is not one).
+one_cpu=$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')
 median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
 viewer_run() {  # script, file
   "$viewer" --headless --module "$data/quilvane" --script "$1" -- "$2"
@@ -140,7 +142,7 @@ peaks() {  # expected line, script
   local i rc p=()
   for i in 1 2 3; do
     rc=0
-    taskset -c 0 /usr/bin/time -o "$tmp/time" -f %M "$viewer" --headless --module "$data/quilvane" \
+    taskset -c "$one_cpu" /usr/bin/time -o "$tmp/time" -f %M "$viewer" --headless --module "$data/quilvane" \
       --script "$2" -- "$data/text1g.txt" >"$tmp/out" 2>/dev/null || rc=$?
     [ "$rc" = 0 ] && grep -qxF -- "$1" "$tmp/out" || fail "peak of $2: exit code $rc or no \"$1\""
     p+=($(tail -n 1 "$tmp/time"))
