@@ -248,7 +248,7 @@ void PaintHexView(HWND window, Document& doc, View& view) {
       view.firstPaintDone = 1;
       top = LineNumber(0);
     } else {
-      top = display_rows::ClampTop(doc, view.targetTopLine);
+      top = display_rows::ClampTop(doc, view, view.targetTopLine);
     }
     if (targetLine != kNoLine) {
       view.scrollToLine = kNoLine;
@@ -340,7 +340,7 @@ void PaintHexView(HWND window, Document& doc, View& view) {
     view.topAddress = doc.window.buffer + topPosition;
     view.targetTopLine = view.paintedTopLine = top;
     view.topLine = top;
-    view.vScrollPos = ThumbPosition(doc, top);
+    view.vScrollPos = ThumbPosition(doc, view, top);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   }
 

@@ -26,7 +26,7 @@ int FirstRowToPaint(const View& view, const PAINTSTRUCT& paint);
 LineNumber TopForFoundLine(const Document& doc, View& view, LineNumber targetLine);
 
 // A top line the document has (0 for an empty one).
-LineNumber ClampTop(const Document& doc, LineNumber top);
+LineNumber ClampTop(const Document& doc, const View& view, LineNumber top);
 
 // Called by a paint before BeginPaint: after a failed paint it covers the whole client area.
 void RepaintAllAfterFailure(HWND window, View& view);
