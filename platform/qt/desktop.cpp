@@ -109,10 +109,8 @@ class DesktopStyle : public QProxyStyle {
 }  // namespace
 
 void PrepareDesktopStart() {
-  const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (!bus || !*bus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
-  // Without a bus there is no global menu to offer the menus to: Qt is kept from starting its
-  // bus thread to ask.
+  if (!Set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  // Without a bus there is no global menu to offer the menus to: Qt does not ask for one.
   if (std::strcmp(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:") == 0)
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
 }
