@@ -576,7 +576,8 @@ first_frame() {  # profile text (empty: none): median ms, peak KiB and threads a
   local dir=$tmp/desktop times=() autos=() peaks=() threads=() start out rc
   rm -rf "$dir"
   mkdir -p "$dir"
-  cp "$PWD/build-bench-qt/quilvane" "$PWD/build-bench-qt/libquilvane_desktop.so" "$dir/"
+  cp "$PWD/build-bench-qt/quilvane" "$PWD/build-bench-qt/libquilvane_desktop.so" \
+    "$PWD/build-bench-qt/libquilvane_print.so" "$dir/"
   for _ in 1 2 3 4 5; do
     [ -z "$1" ] && rm -f "$dir/quilvane.ini"
     [ -z "$1" ] || printf '%s\n' "$1" >"$dir/quilvane.ini"
