@@ -135,6 +135,9 @@ Surface* QtBackend::CreateSurface(HWND window) {
   auto* surface = new ImageSurface(
       window, false, [this](HWND w, const SurfaceChange& change) { SurfaceChanged(w, &change); },
       [this](HWND w) { SurfaceGone(w); });
+  // Drawn at the screen's device pixel ratio from the start (a window shown on a screen of
+  // another ratio has its image scaled when it is painted there).
+  surface->SetScale(qApp->devicePixelRatio());
   surfaces_[window] = surface;
   dirty_.insert(window);
   fullSync_.insert(window);
