@@ -285,9 +285,9 @@ int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
 }
 
 // The colours of the found match and of the other matches on the page.
-constexpr COLORREF kMatchText = 0x00000000;
-constexpr COLORREF kFoundMatchBack = 0x0000C0FF;  // orange
-constexpr COLORREF kOtherMatchBack = 0x0080FFFF;  // pale yellow
+using display_rows::kFoundMatchBack;
+using display_rows::kMatchText;
+using display_rows::kOtherMatchBack;
 
 // Bytes of a line beyond the window read to place a match in it.
 constexpr uint64_t kPlaceBytes = uint64_t{4} << 20;
