@@ -9,6 +9,7 @@
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "state/pathname.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ShowWarning(HWND owner, Document& doc, const char* text) {
 
 void ShowUnreadable(HWND owner, const char* path, int error) {
   const std::string text =
-      std::string("Cannot read the file\n") + path + "\n\n" + std::strerror(error) + ".";
+      std::string("Cannot read the file\n") + ShownPath(path) + "\n\n" + std::strerror(error) + ".";
   MessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -80,7 +81,7 @@ void ShowReadError(HWND window, Viewer& viewer) {
   std::snprintf(text, sizeof text,
                 "Cannot read the file\n%s\n\n%s.\n\nIt is shown as far as it could be read: "
                 "%llu bytes.",
-                doc.fileName, std::strerror(doc.readError),
+                ShownPath(doc.fileName), std::strerror(doc.readError),
                 static_cast<unsigned long long>(doc.readErrorAt));
   MessageBox(window, text, kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
