@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -105,15 +106,22 @@ uint64_t ExpectedSize(Document& doc) {
 // one that reports more than it holds (a read of its last byte yields nothing). The probe asks
 // for 8 bytes: some such files (a process's page map) refuse reads of less than one entry. A
 // read that fails tells nothing of the size: that file's reads fail.
+// A read that would wait: the file has nothing more now, which is no failure.
+bool WouldWait(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 bool SizeIsUnknown(HFILE file, int64_t size) {
   uint8_t bytes[8] = {};
   const int64_t probe = size == 0 ? 0 : size - 1;
   if (_llseek(file, probe, SEEK_SET_) < 0) return false;
   const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
-  const bool failed = !gotByte && GetReadError() != 0;
+  // One that says it is empty and would wait for its bytes is a pseudo-file still to give some.
+  const bool waits = !gotByte && WouldWait(GetReadError());
+  const bool failed = !gotByte && GetReadError() != 0 && !waits;
   _llseek(file, 0, SEEK_SET_);
   if (failed) return false;
-  return size == 0 ? gotByte : !gotByte;
+  return size == 0 ? gotByte || waits : !gotByte;
 }
 
 // The errno of a read of the file's first bytes when it fails: such a file cannot be viewed at
@@ -122,7 +130,7 @@ int FirstReadError(HFILE file) {
   uint8_t bytes[8] = {};
   if (_llseek(file, 0, SEEK_SET_) < 0) return 0;
   const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
-  const int error = gotByte ? 0 : GetReadError();
+  const int error = gotByte || WouldWait(GetReadError()) ? 0 : GetReadError();
   _llseek(file, 0, SEEK_SET_);
   return error;
 }
@@ -139,6 +147,7 @@ void FreeSnapshot(Document& doc) {
 bool TakeSnapshot(Document& doc, HFILE file) {
   FileWindow& w = doc.window;
   FreeSnapshot(doc);
+  doc.snapshotWaited = false;
   if (_llseek(file, 0, SEEK_SET_) < 0) return false;
   HGLOBAL handle = nullptr;
   void* memory = nullptr;
@@ -162,6 +171,12 @@ bool TakeSnapshot(Document& doc, HFILE file) {
     }
     const auto want = static_cast<uint32_t>(std::min<size_t>(room - used, 1u << 20));
     const uint32_t got = std::min(_lread(file, static_cast<uint8_t*>(memory) + used, want), want);
+    if (got < want && WouldWait(GetReadError())) {
+      // Nothing more without waiting for it: the snapshot is what the file had.
+      used += got;
+      doc.snapshotWaited = true;
+      break;
+    }
     if (got < want && GetReadError() != 0 && doc.readError == 0) {
       // The snapshot is what could be read.
       doc.readError = GetReadError();
@@ -520,6 +535,7 @@ void CloseDocumentFile(Document& doc) {
   doc.lineCount = LineNumber(0);
   doc.readError = 0;
   doc.readErrorAt = 0;
+  doc.snapshotWaited = false;
   FreeSnapshot(doc);
 }
 

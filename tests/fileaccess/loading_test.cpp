@@ -234,6 +234,40 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
   EXPECT_EQ(doc.window.snapshot, nullptr);
 }
 
+// A pseudo-file that waits for its data (/proc/kmsg) is read without waiting: a read that would
+// wait ends the snapshot with what came before it, as no failure, even before its first byte;
+// a read that fails is still a read error.
+TEST_F(LoadingTest, AReadThatWouldWaitEndsTheSnapshotWithoutAFailure) {
+  const char* path = "/proc/version";
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 16 || bytes.find('\n') < 16) GTEST_SKIP() << "no /proc/version here";
+  struct Case {
+    const char* failure;
+    uint64_t shown;
+    bool waited;
+    int error;
+  };
+  const Case cases[] = {{"fail read 12 wait", 12, true, 0},
+                        {"fail read 0 wait", 0, true, 0},
+                        {"fail read 12", 12, false, EIO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    session_.Run(c.failure);
+    ASSERT_EQ(Load(path), 1);
+    CountRest(doc);
+    EXPECT_NE(doc.window.snapshot, nullptr);
+    EXPECT_EQ(doc.window.snapshotSize, c.shown);
+    EXPECT_EQ(doc.snapshotWaited, c.waited);
+    EXPECT_EQ(doc.readError, c.error);
+    EXPECT_EQ(doc.lineCount, c.shown > 0 ? 1 : 0);
+  }
+  session_.Run("fail read 1000000000");
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_FALSE(doc.snapshotWaited);
+  EXPECT_EQ(doc.window.snapshotSize, bytes.size());
+}
+
 // A process's page map reports 0 bytes, holds far more than the snapshot takes, and answers
 // only reads of whole 8-byte entries: it is read up to the snapshot's limit.
 TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {
