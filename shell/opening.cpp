@@ -42,6 +42,8 @@ uint16_t LoadFile(Viewer& viewer, const char* path) {
   viewer.readErrorShown = false;
   // Another file's wait is told anew.
   if (path == nullptr || viewer.waitToldPath != path) viewer.waitToldPath.clear();
+  // Another document: a filter of the one shown goes (a reading again holds its own).
+  if (!viewer.reloading) DropFilter(main, viewer);
   if (InitFileBuffers(doc) == 0) {
     if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
     ShowWarning(main, doc, kBuffersFailed);

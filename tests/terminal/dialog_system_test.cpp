@@ -179,6 +179,7 @@ TEST_F(TerminalDialogs, NoLabelRunsIntoTheNextControl) {
   };
   const Case cases[] = {
       {"find", {"F8"}, "Enter Text to find:"},
+      {"filter", {"M-s", "i"}, "Show the lines that hold:"},
       {"go to", {"C-g"}, "Line number"},
       {"display mode", {"M-o", "d"}, "FileType"},
       {"colors", {"M-o", "c"}, "Display Color Settings"},
