@@ -95,6 +95,20 @@ int Kept(const std::vector<int>& place, int from, int count) {
   return std::max(1, n);
 }
 
+// A control whose text is what it draws: a static, a radio button, a check box.
+bool IsLabelled(const LaidControl& c) {
+  switch (c.kind) {
+    case ControlKind::Static:
+    case ControlKind::RadioButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool ShareARow(const LaidControl& a, const LaidControl& b) {
   const int aRow = a.cells.row + a.drawnRow, bRow = b.cells.row + b.drawnRow;
   return aRow < bRow + b.drawnRows && bRow < aRow + a.drawnRows;
@@ -229,9 +243,10 @@ DialogFit FitDialog(int clientColumns, int clientRows, const std::vector<LaidCon
   int right = clientColumns, bottom = clientRows;  // the frame's far column and row
   for (const LaidControl& c : controls) {
     const int across = IsGroupBox(c) ? c.cells.width : std::max(c.cells.width, c.drawnWidth);
-    // What runs past the client area keeps a blank before the frame.
+    // A label that reaches the client area's edge keeps a blank before the frame (a field drawn to
+    // its edge stays there).
     const int end = c.cells.column + across;
-    right = std::max(right, end > clientColumns && !IsGroupBox(c) ? end + 1 : end);
+    right = std::max(right, end >= clientColumns && IsLabelled(c) ? end + 1 : end);
     bottom =
         std::max(bottom, c.cells.row + (IsGroupBox(c) ? c.cells.height : c.drawnRow + c.drawnRows));
   }

@@ -204,6 +204,17 @@ TEST_F(TerminalDialogs, NoLabelRunsIntoTheNextControl) {
           << tmux.Screen();
     }
   }
+  // The blank before the frame goes first where the terminal is narrow: at 40 columns the Find
+  // dialog still shows whole, both its sides on the terminal.
+  Tmux tmux(40, 24, Viewer(), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"F8"});
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    const int row = RowOf(l, "Ignore Case");
+    if (row < 0) return false;
+    const std::u32string chars = Characters(l[static_cast<size_t>(row)]);
+    return chars.size() == 40 && chars.front() == U'\u2502' && chars.back() == U'\u2502';
+  })) << tmux.Screen();
 }
 
 // The Find dialog at 40 x 10 shows its buttons; resized, it is centred anew.

@@ -123,9 +123,11 @@ TEST(TerminalDialogFit, ControlsOnARowKeepABlankBetweenThem) {
   EXPECT_EQ(fit.controls[5].column, fit.box.column + 1 + 15) << "left of the column: stays";
   EXPECT_EQ(fit.controls[6].column - fit.controls[2].column, 27 - 24) << "right of it: moves";
   EXPECT_LT(end(4), fit.box.column + fit.box.width - 1) << "a blank before the frame";
-  // Where the template leaves a blank already, nothing moves.
+  // Where the template leaves a blank already, nothing moves; a field drawn to the client's
+  // edge stays against the frame.
   const std::vector<LaidControl> apart = {Control(ControlKind::AutoRadioButton, 2, 3, 10, 1, 21),
-                                          Control(ControlKind::AutoRadioButton, 24, 3, 13, 1)};
+                                          Control(ControlKind::AutoRadioButton, 24, 3, 13, 1),
+                                          Control(ControlKind::Edit, 1, 5, 38, 1)};
   const DialogFit kept = FitDialog(39, 9, apart, 80, 24, -1);
   EXPECT_EQ(kept.controls[1].column - kept.controls[0].column, 22);
   EXPECT_EQ(kept.box.width, 41);
