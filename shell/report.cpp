@@ -81,6 +81,12 @@ struct FieldRow {
   std::optional<std::string> (*text)(const Viewer& viewer) = nullptr;
 };
 
+// The document's line a line of the view shows; -1 for none.
+LineNumber ShownDocumentLine(const Viewer& viewer, LineNumber line) {
+  if (line < LineNumber(0) || line >= ViewLineCount(viewer.document, viewer.view)) return kNoLine;
+  return DocumentLine(viewer.document, viewer.view, line);
+}
+
 #define QV_NUMBER(name, field)                               \
   {                                                          \
     name, [](const Viewer& viewer) { return Number(field); } \
@@ -160,9 +166,8 @@ const FieldRow kFields[] = {
        }
      }},
     QV_NUMBER("shownLineCount", ViewLineCount(viewer.document, viewer.view)),
-    QV_NUMBER("documentTopLine", DocumentLine(viewer.document, viewer.view, viewer.view.topLine)),
-    QV_NUMBER("documentFoundLine",
-              DocumentLine(viewer.document, viewer.view, viewer.view.foundLine)),
+    QV_NUMBER("documentTopLine", ShownDocumentLine(viewer, viewer.view.topLine)),
+    QV_NUMBER("documentFoundLine", ShownDocumentLine(viewer, viewer.view.foundLine)),
     {"topAddress", [](const Viewer& viewer) { return Address(viewer, viewer.view.topAddress); }},
     QV_NUMBER("vScrollPos", viewer.view.vScrollPos),
     QV_NUMBER("maxVScrollPos", viewer.view.maxVScrollPos),
