@@ -102,26 +102,25 @@ uint64_t ExpectedSize(Document& doc) {
   return static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
 }
 
-// Files whose size the system does not know: one that reports 0 bytes but yields some, or
-// one that reports more than it holds (a read of its last byte yields nothing). The probe asks
-// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry. A
-// read that fails tells nothing of the size: that file's reads fail.
 // A read that would wait: the file has nothing more now, which is no failure.
 bool WouldWait(int error) {
   return error == EAGAIN || error == EWOULDBLOCK;
 }
+
+// Files whose size the system does not know: one that reports 0 bytes but yields some, or
+// one that reports more than it holds (a read of its last byte yields nothing). The probe asks
+// for 8 bytes: some such files (a process's page map) refuse reads of less than one entry. A
+// read that fails tells nothing of the size: that file's reads fail.
 
 bool SizeIsUnknown(HFILE file, int64_t size) {
   uint8_t bytes[8] = {};
   const int64_t probe = size == 0 ? 0 : size - 1;
   if (_llseek(file, probe, SEEK_SET_) < 0) return false;
   const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
-  // One that says it is empty and would wait for its bytes is a pseudo-file still to give some.
-  const bool waits = !gotByte && WouldWait(GetReadError());
-  const bool failed = !gotByte && GetReadError() != 0 && !waits;
+  const bool failed = !gotByte && GetReadError() != 0;
   _llseek(file, 0, SEEK_SET_);
   if (failed) return false;
-  return size == 0 ? gotByte || waits : !gotByte;
+  return size == 0 ? gotByte : !gotByte;
 }
 
 // The errno of a read of the file's first bytes when it fails: such a file cannot be viewed at
@@ -130,7 +129,7 @@ int FirstReadError(HFILE file) {
   uint8_t bytes[8] = {};
   if (_llseek(file, 0, SEEK_SET_) < 0) return 0;
   const bool gotByte = _lread(file, bytes, sizeof bytes) >= 1;
-  const int error = gotByte || WouldWait(GetReadError()) ? 0 : GetReadError();
+  const int error = gotByte ? 0 : GetReadError();
   _llseek(file, 0, SEEK_SET_);
   return error;
 }
@@ -148,7 +147,8 @@ bool TakeSnapshot(Document& doc, HFILE file) {
   FileWindow& w = doc.window;
   FreeSnapshot(doc);
   doc.snapshotWaited = false;
-  if (_llseek(file, 0, SEEK_SET_) < 0) return false;
+  // One that cannot seek is read from where it stands: its start, as it was just opened.
+  _llseek(file, 0, SEEK_SET_);
   HGLOBAL handle = nullptr;
   void* memory = nullptr;
   size_t room = 64 * 1024;
@@ -545,12 +545,27 @@ LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, ui
   if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
   int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) return Failed(doc, LoadStatus::notOpened);
-  if (const int error = FirstReadError(doc.fileHandle)) {
-    return Failed(doc, LoadStatus::unreadable, error);
-  }
-  if (SizeIsUnknown(doc.fileHandle, size)) {
+  if (size == 0) {
+    // One that says it holds nothing is read whole at once, its first bytes too: a pseudo-file
+    // may give each byte only once (/proc/kmsg), so no probe may read it before.
     if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
+    if (doc.window.snapshotSize == 0 && !doc.snapshotWaited) {
+      // An empty file after all, or one whose first read fails.
+      const int error = doc.readError;
+      FreeSnapshot(doc);
+      doc.readError = 0;
+      doc.readErrorAt = 0;
+      if (error != 0) return Failed(doc, LoadStatus::unreadable, error);
+    }
     size = static_cast<int64_t>(doc.window.snapshotSize);
+  } else {
+    if (const int error = FirstReadError(doc.fileHandle)) {
+      return Failed(doc, LoadStatus::unreadable, error);
+    }
+    if (SizeIsUnknown(doc.fileHandle, size)) {
+      if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
+      size = static_cast<int64_t>(doc.window.snapshotSize);
+    }
   }
   // Another file is shown as it is decompressed again.
   if (doc.loadedPath != path) doc.showCompressed = 0;

@@ -268,6 +268,31 @@ TEST_F(LoadingTest, AReadThatWouldWaitEndsTheSnapshotWithoutAFailure) {
   EXPECT_EQ(doc.window.snapshotSize, bytes.size());
 }
 
+// A file that says it holds nothing and gives each byte once, waiting for more (/proc/kmsg; a
+// pipe's end stands in for it): every byte it gave is in the snapshot, none taken by a look
+// before it, and the snapshot ends at the read that would wait.
+TEST_F(LoadingTest, AFileThatGivesEachByteOnceIsShownWhole) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+  const std::string bytes = "<6>[    0.000000] first record\n<6>[    0.000001] second\n";
+  ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(InitFileBuffers(doc), 1);
+  TakeNextCharacterSet(doc);
+  CloseDocumentFile(doc);
+  ASSERT_EQ(LoadOpenedFile(doc, fds[0], options, view.hexDisplay, "kmsg").status,
+            LoadStatus::loaded);
+  CountRest(doc);
+  EXPECT_TRUE(doc.snapshotWaited);
+  EXPECT_EQ(doc.readError, 0);
+  ASSERT_EQ(doc.window.snapshotSize, bytes.size());
+  std::string shown(bytes.size(), '?');
+  ReadDocumentBytes(doc, FileOffset(0), reinterpret_cast<uint8_t*>(shown.data()), shown.size());
+  EXPECT_EQ(shown, bytes);
+  EXPECT_EQ(doc.lineCount, 2);
+  CloseDocumentFile(doc);  // closes the reading end
+  ::close(fds[1]);
+}
+
 // A process's page map reports 0 bytes, holds far more than the snapshot takes, and answers
 // only reads of whole 8-byte entries: it is read up to the snapshot's limit.
 TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {
