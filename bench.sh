@@ -440,7 +440,7 @@ check "first Find near the end of text1g (strace)" 0 "foundLine=$foundline" 0 "$
 # Every thread's reads: a call another thread's interrupted is finished on a line of its own.
 readbytes=$(awk '/(read|pread64)\(|<\.\.\. (read|pread64) resumed>/ {
                    if (match($0, /= [0-9]+$/)) s += substr($0, RSTART + 2) }
-                 END { printf "%d", s }' "$tmp/strace")
+                 END { printf "%.0f", s }' "$tmp/strace")
 early+=("First Find near the end of text1g from open: $vms ms, cat $rms ms; ratio" \
   "$(awk -v v="$vms" -v r="$rms" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') (goal ≤ 1.2);" \
   "bytes read $readbytes, $(awk -v b="$readbytes" -v s="$(stat -c %s "$f")" \
