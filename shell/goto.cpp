@@ -130,10 +130,9 @@ void SetLabel(HWND dialog, Viewer& viewer) {
       std::snprintf(label, sizeof label, "&Offset in hex:");
     }
   } else if (LineTotal(viewer) > 0) {
-    std::snprintf(
-        label, sizeof label,
-        AllCounted(viewer) ? "&Line number (1 to %lld):" : "&Line number (1 to %lld so far):",
-        static_cast<long long>(LineTotal(viewer)));
+    std::snprintf(label, sizeof label,
+                  AllCounted(viewer) ? "&Line number (1 to %lld):" : "&Line (1 to %lld so far):",
+                  static_cast<long long>(LineTotal(viewer)));
   } else {
     std::snprintf(label, sizeof label, "&Line number:");
   }
