@@ -97,5 +97,5 @@ void SetNumberColumns(HWND window, View& view, int16_t columns);
 void WidenColumns(HWND window, View& view, int64_t width);
 // The vertical thumb position of a top line: the line itself while the document's lines fit
 // the scroll range, else in proportion to it.
-int32_t ThumbPosition(const Document& doc, LineNumber line);
+int32_t ThumbPosition(const Document& doc, const View& view, LineNumber line);
 void ResizeView(HWND window, Document& doc, View& view, uint16_t width, uint16_t height);

@@ -27,10 +27,11 @@ bool ReadsAnywhere(const Document& doc) {
 }  // namespace
 
 bool EndGoesByOffset(const Document& doc, const View& view) {
-  // Wrapped rows are found from a line's start: their End waits for the count.
+  // Wrapped rows are found from a line's start: their End waits for the count. So do the
+  // lines of a filter, which it shows once counted.
   return doc.fileLoaded == 1 && doc.window.countDone == 0 && !WrapsRows(doc, view) &&
-         doc.window.rowScheme == RowScheme::lines && view.hexDisplay == 0 &&
-         doc.window.buffer != nullptr;
+         view.shownLines == nullptr && doc.window.rowScheme == RowScheme::lines &&
+         view.hexDisplay == 0 && doc.window.buffer != nullptr;
 }
 
 bool ShowEndByOffset(HWND window, Document& doc, View& view) {

@@ -175,6 +175,28 @@ void PaintFarHexRows(HWND window, Document& doc, View& view, HDC dc, const PAINT
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
 }
 
+// The found match's bytes in the row at offset: their hex digits and their characters drawn
+// again in the match's colours.
+bool DrawFoundBytes(HDC dc, const View& view, int x, int y, const char* text, uint64_t offset,
+                    int32_t rowBytes, int digits) {
+  if (view.foundOffset < 0 || view.foundLength == 0) return false;
+  const auto from = static_cast<uint64_t>(view.foundOffset);
+  const uint64_t to = from + view.foundLength;
+  const uint64_t first = std::max(from, offset);
+  const uint64_t last = std::min(to, offset + static_cast<uint64_t>(rowBytes));
+  if (first >= last) return false;
+  SetTextColor(dc, display_rows::kMatchText);
+  SetBkColor(dc, display_rows::kFoundMatchBack);
+  const int groups = digits + 2;                      // the first byte's hex digits
+  const int characters = groups + 3 * kRowWidth + 2;  // its character, after " |"
+  const auto j0 = static_cast<int>(first - offset);
+  const auto n = static_cast<int>(last - first);
+  // The digits and the blank between two bytes of the match; the characters in a run.
+  TextOut(dc, x + (groups + 3 * j0) * view.charWidth, y, text + groups + 3 * j0, 3 * n - 1);
+  TextOut(dc, x + (characters + j0) * view.charWidth, y, text + characters + j0, n);
+  return true;
+}
+
 }  // namespace
 
 int HexOffsetDigits(int64_t size) {
@@ -248,7 +270,7 @@ void PaintHexView(HWND window, Document& doc, View& view) {
       view.firstPaintDone = 1;
       top = LineNumber(0);
     } else {
-      top = display_rows::ClampTop(doc, view.targetTopLine);
+      top = display_rows::ClampTop(doc, view, view.targetTopLine);
     }
     if (targetLine != kNoLine) {
       view.scrollToLine = kNoLine;
@@ -320,6 +342,9 @@ void PaintHexView(HWND window, Document& doc, View& view) {
         FormatHexRow(text, doc.window.buffer + position, rowBytes, kRowWidth, rowOffset, digits);
       }
       TextOut(dc, x, row * view.lineHeight, text, rowLength);
+      if (DrawFoundBytes(dc, view, x, row * view.lineHeight, text, rowOffset, rowBytes, digits)) {
+        colorsSet = -1;
+      }
       ++row;
       if (view.highlightFound == 1 && line == view.foundLine) {
         display_rows::SetLineColors(dc, view, false);
@@ -340,7 +365,7 @@ void PaintHexView(HWND window, Document& doc, View& view) {
     view.topAddress = doc.window.buffer + topPosition;
     view.targetTopLine = view.paintedTopLine = top;
     view.topLine = top;
-    view.vScrollPos = ThumbPosition(doc, top);
+    view.vScrollPos = ThumbPosition(doc, view, top);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   }
 

@@ -5,6 +5,7 @@
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/viewlines.h"
 #include "display/viewrows.h"
 #include "display/wraprows.h"
 #include "fileaccess/document.h"
@@ -92,7 +93,8 @@ int64_t ColumnAtBar(const View& view, int position) {
 void SetColumnRange(HWND window, View& view) {
   view.maxFirstColumn = view.maxLineWidth - ClientColumns(view);
   // Wrapped rows show every cell of a line: nothing lies to the side.
-  if (view.maxFirstColumn < 0 || (view.wrapLines == 1 && view.hexDisplay == 0)) {
+  const bool wrapping = view.wrapLines == 1 && view.hexDisplay == 0 && !IsFiltered(view);
+  if (view.maxFirstColumn < 0 || wrapping) {
     view.maxFirstColumn = 0;
   }
   if (view.firstColumn > view.maxFirstColumn) view.firstColumn = view.maxFirstColumn;
@@ -100,7 +102,7 @@ void SetColumnRange(HWND window, View& view) {
                  static_cast<int>(std::min(view.maxFirstColumn, kColumnBarRange)), FALSE);
   SetScrollPos(window, SB_HORZ, BarPosition(view, view.firstColumn), TRUE);
   // Hidden while rows wrap; shown again only by the view that hid it.
-  const bool hide = view.wrapLines == 1 && view.hexDisplay == 0;
+  const bool hide = wrapping;
   if (hide != view.wrap.columnBarHidden) {
     view.wrap.columnBarHidden = hide;
     ShowScrollBar(window, SB_HORZ, hide ? FALSE : TRUE);
@@ -113,18 +115,18 @@ __extension__ typedef __int128 Wide;
 // The thumb's range: the last line while it fits the platform's 32-bit range, else this much.
 constexpr int64_t kThumbRange = INT32_MAX;
 
-int64_t LastLine(const Document& doc) {
-  return doc.lineCount.get() - 1;
+int64_t LastLine(const Document& doc, const View& view) {
+  return ViewLineCount(doc, view).get() - 1;
 }
 
-bool ThumbIsExact(const Document& doc) {
-  return LastLine(doc) <= kThumbRange;
+bool ThumbIsExact(const Document& doc, const View& view) {
+  return LastLine(doc, view) <= kThumbRange;
 }
 
 // The line a thumb position stands for: the inverse of ThumbPosition.
-LineNumber LineOfThumb(const Document& doc, int64_t position) {
-  if (ThumbIsExact(doc)) return LineNumber(position);
-  const auto line = static_cast<Wide>(position) * LastLine(doc) / kThumbRange;
+LineNumber LineOfThumb(const Document& doc, const View& view, int64_t position) {
+  if (ThumbIsExact(doc, view)) return LineNumber(position);
+  const auto line = static_cast<Wide>(position) * LastLine(doc, view) / kThumbRange;
   return LineNumber(static_cast<int64_t>(line));
 }
 
@@ -164,10 +166,11 @@ void WidenColumns(HWND window, View& view, int64_t width) {
   SetColumnRange(window, view);
 }
 
-int32_t ThumbPosition(const Document& doc, LineNumber line) {
-  const int64_t at = std::clamp<int64_t>(line.get(), 0, std::max<int64_t>(LastLine(doc), 0));
-  if (ThumbIsExact(doc)) return static_cast<int32_t>(at);
-  return static_cast<int32_t>(static_cast<Wide>(at) * kThumbRange / LastLine(doc));
+int32_t ThumbPosition(const Document& doc, const View& view, LineNumber line) {
+  const int64_t last = LastLine(doc, view);
+  const int64_t at = std::clamp<int64_t>(line.get(), 0, std::max<int64_t>(last, 0));
+  if (last <= kThumbRange) return static_cast<int32_t>(at);
+  return static_cast<int32_t>(static_cast<Wide>(at) * kThumbRange / last);
 }
 
 void RoundPendingClientHeight(HWND window, View& view) {
@@ -180,8 +183,8 @@ void RoundPendingClientHeight(HWND window, View& view) {
 }
 
 void UpdateScrollRanges(HWND window, Document& doc, View& view) {
-  const LineNumber lineCount = doc.lineCount;
-  view.maxVScrollPos = lineCount > LineNumber(0) ? ThumbPosition(doc, lineCount - 1) : -1;
+  const LineNumber lineCount = ViewLineCount(doc, view);
+  view.maxVScrollPos = lineCount > LineNumber(0) ? ThumbPosition(doc, view, lineCount - 1) : -1;
   if (view.vScrollPos > view.maxVScrollPos) view.vScrollPos = view.maxVScrollPos;
 
   SetScrollRange(window, SB_VERT, 0, view.maxVScrollPos, FALSE);
@@ -213,9 +216,9 @@ void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_
   uint8_t* const paintedTopAddress = view.topAddress;
   // Where the thumb stands and its end, in lines: past the 32-bit range the thumb only
   // follows the top line.
-  const LineNumber at = ThumbIsExact(doc) ? LineNumber(view.vScrollPos) : view.paintedTopLine;
-  const LineNumber end =
-      ThumbIsExact(doc) ? LineNumber(view.maxVScrollPos) : LineNumber(LastLine(doc));
+  const bool exact = ThumbIsExact(doc, view);
+  const LineNumber at = exact ? LineNumber(view.vScrollPos) : view.paintedTopLine;
+  const LineNumber end = exact ? LineNumber(view.maxVScrollPos) : LineNumber(LastLine(doc, view));
   int64_t d = 0;
   bool towardEnd = false;
 
@@ -265,7 +268,7 @@ void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_
       break;
     case SB_THUMBPOSITION:
     case SB_THUMBTRACK:
-      view.targetTopLine = LineOfThumb(doc, ThumbActionPosition(window, position));
+      view.targetTopLine = LineOfThumb(doc, view, ThumbActionPosition(window, position));
       d = view.targetTopLine - at;
       break;
     case SB_TOP:
@@ -312,7 +315,7 @@ void ScrollVertical(HWND window, Document& doc, View& view, WPARAM code, uint16_
   } else {
     ScrollWindow(window, 0, static_cast<int>(-moved * view.lineHeight), nullptr, nullptr);
   }
-  view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
+  view.vScrollPos = ThumbPosition(doc, view, view.targetTopLine);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   UpdateWindow(window);
 }

@@ -11,6 +11,7 @@
 #include "display/display.h"
 #include "display/farpage.h"
 #include "display/textcells.h"
+#include "display/viewlines.h"
 #include "display/viewrows.h"
 #include "display/wraprows.h"
 #include "fileaccess/document.h"
@@ -284,9 +285,9 @@ int64_t DrawRow(HDC dc, View& view, const DisplayOptions& options, int x, int y,
 }
 
 // The colours of the found match and of the other matches on the page.
-constexpr COLORREF kMatchText = 0x00000000;
-constexpr COLORREF kFoundMatchBack = 0x0000C0FF;  // orange
-constexpr COLORREF kOtherMatchBack = 0x0080FFFF;  // pale yellow
+using display_rows::kFoundMatchBack;
+using display_rows::kMatchText;
+using display_rows::kOtherMatchBack;
 
 // Bytes of a line beyond the window read to place a match in it.
 constexpr uint64_t kPlaceBytes = uint64_t{4} << 20;
@@ -423,7 +424,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     const bool wrapped = WrapsRows(doc, view);
     LineNumber top;
     if (targetLine == kNoLine) {
-      top = display_rows::ClampTop(doc, view.targetTopLine);
+      top = display_rows::ClampTop(doc, view, view.targetTopLine);
     } else {
       view.scrollToLine = kNoLine;
       top = wrapped ? WrappedTopForFoundLine(doc, view, targetLine)
@@ -438,23 +439,27 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         doc.window.rowScheme != RowScheme::hexRows ? doc.characterSet : CharacterSet::oem;
     const bool filter = options.asciiFilter == 1;
     // A match a search has just found is scrolled to sideways.
-    if (targetLine != kNoLine && view.foundOffset >= 0 && doc.lineCount > LineNumber(0) &&
+    const LineNumber lineCount = ViewLineCount(doc, view);
+    if (targetLine != kNoLine && view.foundOffset >= 0 && lineCount > LineNumber(0) &&
         view.foundLine >= top && view.foundLine < top + view.pageLines) {
-      PositionWindow(doc, top);
+      const LineNumber foundLine = DocumentLine(doc, view, view.foundLine);
+      PositionWindow(doc, DocumentLine(doc, view, top));
       int32_t length = 0;
       const uint8_t* address =
-          FetchLine(doc, view.foundLine, &length, doc.window.scrollDirection, view.pageLines);
+          FetchLine(doc, foundLine, &length, doc.window.scrollDirection, view.pageLines);
       const LineBytes line = TextLineBytes(doc, address, length);
-      const bool skipBom = view.foundLine == LineNumber(0);
+      const bool skipBom = foundLine == LineNumber(0);
       const auto column = static_cast<uint64_t>(view.foundColumn);
       const int64_t a = PrefixCells(line, column, filter, set, skipBom);
       const int64_t b =
           a < 0 ? -1 : PrefixCells(line, column + view.foundLength, filter, set, skipBom);
       if (a >= 0) ShowColumns(window, view, a, std::max(b, a + 1));
     }
-    // The line number column: the last line's digits and a blank.
+    // The line number column: the last line's digits and a blank. A filtered view always
+    // shows the numbers of its lines in the document.
     int16_t gutter = 0;
-    if (view.lineNumbers && doc.lineBreakText == 1 && doc.lineCount > LineNumber(0)) {
+    if ((view.lineNumbers || IsFiltered(view)) && doc.lineBreakText == 1 &&
+        doc.lineCount > LineNumber(0)) {
       gutter = static_cast<int16_t>(std::to_string(doc.lineCount.get()).size() + 1);
     }
     SetNumberColumns(window, view, gutter);
@@ -472,7 +477,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
         set != CharacterSet::oem ? static_cast<size_t>(characters) * sizeof(char32_t) : cells);
     uint8_t* lineBuffer = block ? static_cast<uint8_t*>(LocalLock(block)) : nullptr;
     if (lineBuffer != nullptr && wrapped) {
-      if (doc.lineCount > LineNumber(0)) PositionWindow(doc, top);
+      if (lineCount > LineNumber(0)) PositionWindow(doc, top);
       display_rows::NoteUpdateRect(window, view, paint);
       PaintWrappedRows(dc, doc, view, options, paint, top, lineBuffer, set, characters);
       LocalUnlock(block);
@@ -480,8 +485,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     } else if (lineBuffer != nullptr) {
       view.topRow = 0;
       view.targetTopRow = 0;
-      const LineNumber lineCount = doc.lineCount;
-      if (lineCount > LineNumber(0)) PositionWindow(doc, top);
+      if (lineCount > LineNumber(0)) PositionWindow(doc, DocumentLine(doc, view, top));
       const LineNumber bottom = std::min(top + view.pageLines, lineCount);
       view.bottomLine = bottom;
 
@@ -492,23 +496,28 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
       const bool rows = doc.window.rowScheme == RowScheme::hexRows;
       const bool textLines = doc.lineBreakText == 1;
       int64_t widest = view.maxLineWidth;
-      const bool lastShown = textLines && bottom == lineCount && bottom > top + firstRow;
-      const bool lastUnended = lastShown && DocumentEndsUnended(doc);
+      // The document's last line, when it is on the page and has no line end.
+      const LineNumber lastLine =
+          textLines && bottom == lineCount && bottom > top + firstRow &&
+                  DocumentLine(doc, view, bottom - 1) + 1 == doc.lineCount &&
+                  DocumentEndsUnended(doc)
+              ? bottom - 1
+              : kNoLine;
       int row = firstRow;
       for (LineNumber line = top + firstRow; line < bottom; ++line, ++row) {
         const bool highlighted = display_rows::Highlighted(view, line);
         display_rows::SetLineColors(dc, view, highlighted);
+        const LineNumber shown = DocumentLine(doc, view, line);
         int32_t length = 0;
         const uint8_t* address =
-            FetchLine(doc, line, &length, doc.window.scrollDirection, view.pageLines);
+            FetchLine(doc, shown, &length, doc.window.scrollDirection, view.pageLines);
         if (rows && length > kHexRowBytes) length = kHexRowBytes;
-        const int64_t width =
-            DrawRow(dc, view, options, x, row * view.lineHeight,
-                    TextLineBytes(doc, address, length), first, lineBuffer, cells, set,
-                    line == LineNumber(0), characters, lastUnended && line + 1 == lineCount);
+        const bool skipBom = shown == LineNumber(0);
+        const int64_t width = DrawRow(dc, view, options, x, row * view.lineHeight,
+                                      TextLineBytes(doc, address, length), first, lineBuffer, cells,
+                                      set, skipBom, characters, line == lastLine);
         if (textLines) widest = std::max(widest, width);
         if (matcher != nullptr || (view.foundOffset >= 0 && line == view.foundLine)) {
-          const bool skipBom = line == LineNumber(0);
           const LineBytes bytes = TextLineBytes(doc, address, length);
           for (const Placed& m :
                RowMatches(view, matcher.get(), line, bytes, filter, set, skipBom)) {
@@ -519,13 +528,13 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
             SetBkColor(dc, m.found ? kFoundMatchBack : kOtherMatchBack);
             DrawRow(dc, view, options, x + static_cast<int>(a - first) * view.charWidth,
                     row * view.lineHeight, bytes, a, lineBuffer, static_cast<uint32_t>(b - a), set,
-                    skipBom, characters, lastUnended && line + 1 == lineCount);
+                    skipBom, characters, line == lastLine);
           }
           display_rows::SetLineColors(dc, view, highlighted);
         }
         if (gutter > 0) {
           // Drawn after the row, so that nothing of it shows under the column.
-          std::string number = std::to_string(line.get() + 1);
+          std::string number = std::to_string(shown.get() + 1);
           const size_t digits = static_cast<size_t>(gutter - 1);
           if (number.size() < digits) number.insert(0, digits - number.size(), ' ');
           number += ' ';
@@ -551,7 +560,7 @@ void PaintTextView(HWND window, Document& doc, View& view, DisplayOptions& optio
     }
     view.paintedTopLine = view.targetTopLine;
     view.paintedTopRow = view.targetTopRow;
-    view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
+    view.vScrollPos = ThumbPosition(doc, view, view.targetTopLine);
     SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
     if (block != nullptr) LocalFree(block);
   }

@@ -4,6 +4,7 @@
 
 #include "display/background.h"
 #include "display/display.h"
+#include "display/viewlines.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
 #include "platform/api.h"
@@ -43,15 +44,15 @@ LineNumber TopForFoundLine(const Document& doc, View& view, LineNumber targetLin
     top = view.topLine;
   }
   view.highlightFound = 1;
-  const LineNumber lowest = doc.lineCount - view.pageLines;
+  const LineNumber lowest = ViewLineCount(doc, view) - view.pageLines;
   if (top > lowest) top = lowest;
   if (top < LineNumber(0)) top = LineNumber(0);
   return top;
 }
 
 // A top line the document has (0 for an empty one).
-LineNumber ClampTop(const Document& doc, LineNumber top) {
-  const LineNumber last = doc.lineCount - 1;
+LineNumber ClampTop(const Document& doc, const View& view, LineNumber top) {
+  const LineNumber last = ViewLineCount(doc, view) - 1;
   if (top > last) top = last;
   if (top < LineNumber(0)) top = LineNumber(0);
   return top;
@@ -108,7 +109,7 @@ void SetUpFirstPaint(HWND window, Document& doc, View& view, HDC dc, int64_t max
   view.maxLineWidth = maxLineWidth;
   MeasureFont(dc, view);
   RoundPendingClientHeight(window, view);
-  view.lineLimit = doc.lineCount;
+  view.lineLimit = ViewLineCount(doc, view);
   UpdateScrollRanges(window, doc, view);
   ApplyBackgroundBrush(window, dc, view.colors.backgroundColor);
 }

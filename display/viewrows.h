@@ -12,6 +12,11 @@ struct View;
 
 namespace display_rows {
 
+// The match found and the other matches on the page, in colours of their own.
+inline constexpr COLORREF kMatchText = 0x00000000;
+inline constexpr COLORREF kFoundMatchBack = 0x0000C0FF;  // orange
+inline constexpr COLORREF kOtherMatchBack = 0x0080FFFF;  // pale yellow
+
 // The found line (while it is to be highlighted) and the lines of the marked block are drawn in
 // the inverse colours.
 bool Highlighted(const View& view, LineNumber line);
@@ -26,7 +31,7 @@ int FirstRowToPaint(const View& view, const PAINTSTRUCT& paint);
 LineNumber TopForFoundLine(const Document& doc, View& view, LineNumber targetLine);
 
 // A top line the document has (0 for an empty one).
-LineNumber ClampTop(const Document& doc, LineNumber top);
+LineNumber ClampTop(const Document& doc, const View& view, LineNumber top);
 
 // Called by a paint before BeginPaint: after a failed paint it covers the whole client area.
 void RepaintAllAfterFailure(HWND window, View& view);

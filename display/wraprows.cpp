@@ -446,8 +446,9 @@ bool WrapRowCursor::Next() {
 }
 
 bool WrapsRows(const Document& doc, const View& view) {
+  // A filtered view keeps its lines whole, each beside its number.
   return view.wrapLines == 1 && view.hexDisplay == 0 && doc.lineBreakText == 1 &&
-         doc.window.rowScheme == RowScheme::lines;
+         doc.window.rowScheme == RowScheme::lines && view.shownLines == nullptr;
 }
 
 int64_t WrapCells(const View& view) {

@@ -120,7 +120,7 @@ bool ScrollWrappedRows(HWND window, Document& doc, View& view, WPARAM code) {
   } else {
     InvalidateRect(window, nullptr, TRUE);
   }
-  view.vScrollPos = ThumbPosition(doc, view.targetTopLine);
+  view.vScrollPos = ThumbPosition(doc, view, view.targetTopLine);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   UpdateWindow(window);
   return true;

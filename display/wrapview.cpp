@@ -49,7 +49,7 @@ LineNumber WrappedTopForFoundLine(Document& doc, View& view, LineNumber targetLi
     view.targetTopRow = view.topRow;
     return view.topLine;
   }
-  LineNumber top = display_rows::ClampTop(doc, targetLine);
+  LineNumber top = display_rows::ClampTop(doc, view, targetLine);
   view.targetTopRow = 0;
   if (view.foundOffset >= 0 && top == targetLine) {
     const WrapLine line = WrapLineAt(doc, view, top);

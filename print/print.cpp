@@ -12,6 +12,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/textcells.h"
+#include "display/viewlines.h"
 #include "display/wraprows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
@@ -210,13 +211,16 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
   int row = 1;
   int status = 0;
   int pagesSent = 0;
-  PositionWindow(doc, line);
-  while (printed < count && line < doc.lineCount) {
+  // A filtered view prints the lines it shows, each as the document holds it.
+  const LineNumber lineCount = ViewLineCount(doc, view);
+  PositionWindow(doc, DocumentLine(doc, view, line));
+  while (printed < count && line < lineCount) {
     // A repaint during spooling may have moved the window: position it again on every line.
-    PositionWindow(doc, line);
+    const LineNumber shown = DocumentLine(doc, view, line);
+    PositionWindow(doc, shown);
     int32_t length = 0;
-    const uint8_t* bytes = FetchLine(doc, line, &length, 1, view.pageLines);
-    const bool firstLine = line == LineNumber(0);
+    const uint8_t* bytes = FetchLine(doc, shown, &length, 1, view.pageLines);
+    const bool firstLine = shown == LineNumber(0);
     ++line;
     char hexRow[kHexRowRoom];
     const char* text = reinterpret_cast<const char*>(bytes);
@@ -271,7 +275,7 @@ void PrintCommand(HWND window, Document& doc, View& view, ShellState& shell, int
   switch (command) {
     case IDM_PRINTFILE:
       mark.rangeFirst = LineNumber(0);
-      mark.rangeLast = doc.lineCount;
+      mark.rangeLast = ViewLineCount(doc, view);
       break;
     case IDM_PRINTPAGE:
       mark.rangeFirst = view.topLine;
@@ -279,7 +283,7 @@ void PrintCommand(HWND window, Document& doc, View& view, ShellState& shell, int
       break;
     case IDM_PRINTTOEND:
       mark.rangeFirst = view.topLine;
-      mark.rangeLast = doc.lineCount;
+      mark.rangeLast = ViewLineCount(doc, view);
       break;
     case IDM_PRINTBLOCK:
       if (mark.markValid != 1 || mark.markFirst == kNoLine || mark.markFirst >= mark.markLast) {
@@ -292,7 +296,7 @@ void PrintCommand(HWND window, Document& doc, View& view, ShellState& shell, int
       return;
   }
   PrintRange(window, doc, view, shell);
-  PositionWindow(doc, view.topLine);
+  PositionWindow(doc, DocumentLine(doc, view, view.topLine));
 }
 
 void SetupPrinterCommand(HWND window, PRINTDLG& record) {

@@ -44,6 +44,9 @@ inline constexpr int IDM_ZOOMNORMAL = 147;
 inline constexpr int IDM_WRAPLINES = 149;         // Options: long lines go on in the rows below
 inline constexpr int IDM_HIGHLIGHTMATCHES = 156;  // Options: mark every match on the page
 inline constexpr int IDM_LINENUMBERS = 157;       // Options: the line number column
+// Search: a view of only the lines that match (FILTER), and the view of every line again.
+inline constexpr int IDM_FILTER = 158;
+inline constexpr int IDM_SHOWALLLINES = 159;
 
 // FILEMENU's popups by position (WM_INITMENUPOPUP's index).
 inline constexpr int IDP_FILE = 0;
@@ -69,6 +72,8 @@ inline constexpr unsigned QVM_READERROR = 30484;  // 0x7714
 inline constexpr unsigned QVM_EXTENDBLOCK = 30485;  // 0x7715
 // Posted by a search's worker threads whenever a part of the file is searched.
 inline constexpr unsigned QVM_FINDPROGRESS = 30486;  // 0x7716
+// Posted by a filter's worker threads whenever a part of the file is filtered.
+inline constexpr unsigned QVM_FILTERPROGRESS = 30487;  // 0x7717
 
 // Main-window timers.
 inline constexpr unsigned IDT_FOLLOWEND = 1;
@@ -89,6 +94,9 @@ inline constexpr int IDC_FIND_KINDREGEX = 138;
 inline constexpr int IDC_FIND_KINDHEX = 139;
 inline constexpr int IDC_FIND_HISTORY = 402;  // the last searches: choosing one fills the field
 inline constexpr int IDC_FIND_HISTORYLABEL = 404;
+
+// FILTER: the Find dialog's text, kind, case and history controls, and what is shown.
+inline constexpr int IDC_FILTER_INVERT = 405;  // "Lines that do not match"
 
 // GOTOLINE (Go To).
 inline constexpr int IDC_GOTO_LABEL = 410;

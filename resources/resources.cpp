@@ -75,6 +75,9 @@ constexpr MenuItemTemplate kSearchItems[] = {
     {IDM_FINDNEXT, "Find &Next F9", 0},
     {IDM_FINDPREVIOUS, "Find &Previous\tShift+F9", 0},
     {IDM_GOTO, "&Go To...  Ctrl+G", 0},
+    kSeparator,
+    {IDM_FILTER, "F&ilter...", 0},
+    {IDM_SHOWALLLINES, "Show &All Lines", MF_GRAYED},
 };
 constexpr MenuItemTemplate kHelpItems[] = {
     {IDM_HELPINDEX, "&Help Index\tF1", 0},
@@ -134,6 +137,24 @@ constexpr ControlTemplate kFindControls[] = {
      10},
     {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "&Search", 57, 84, 41, 13},
     {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "&Cancel", 105, 84, 41, 13},
+};
+
+// FILTER: what the lines shown hold, as in GETTEXT, and whether they are the lines that hold
+// it or those that do not.
+constexpr ControlTemplate kFilterControls[] = {
+    {CC::Static, SS_LEFT, IDC_FIND_LABEL, "Show the &lines that hold:", 3, 5, 120, 10},
+    {CC::Edit, ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | kTab, IDC_FIND_TEXT, "", 2, 15, 152, 12},
+    {CC::Static, SS_LEFT, IDC_FIND_HISTORYLABEL, "Rec&ent:", 3, 30, 28, 10},
+    {CC::ComboBox, CBS_DROPDOWNLIST | kTab, IDC_FIND_HISTORY, "", 32, 30, 122, 80},
+    {CC::Button, BS_AUTORADIOBUTTON | kGroup | kTab, IDC_FIND_KINDTEXT, "Te&xt", 6, 46, 40, 10},
+    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDREGEX, "&Regular expression", 6, 57, 84, 10},
+    {CC::Button, BS_AUTORADIOBUTTON, IDC_FIND_KINDHEX, "&Hex bytes", 6, 68, 50, 10},
+    {CC::Button, BS_AUTOCHECKBOX | kGroup | kTab, IDC_FIND_IGNORECASE, "&Ignore Case", 6, 82, 58,
+     10},
+    {CC::Button, BS_AUTOCHECKBOX | kTab, IDC_FILTER_INVERT, "Lines that do &not match", 6, 93, 100,
+     10},
+    {CC::Button, BS_DEFPUSHBUTTON | kGroup | kTab, IDOK, "&Filter", 57, 109, 41, 13},
+    {CC::Button, BS_PUSHBUTTON | kTab, IDCANCEL, "&Cancel", 105, 109, 41, 13},
 };
 
 // GOTOLINE: the line number (text display) or the offset (hex display) to go to. The label
@@ -207,6 +228,8 @@ constexpr DialogTemplate kDialogs[] = {
     Dialog("ABOUTBX", 0x80C80080, 84, 45, 160, 94, "About Quilvane", nullptr, 0, kAboutControls),
     Dialog("GETTEXT", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 156, 101, "Quilvane", nullptr,
            0, kFindControls),
+    Dialog("FILTER", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 156, 126, "Filter", nullptr, 0,
+           kFilterControls),
     Dialog("GOTOLINE", WS_POPUP | WS_CAPTION | DS_MODALFRAME, 84, 33, 136, 58, "Go To", nullptr, 0,
            kGoToControls),
     Dialog("PRNTACTV", WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 108, 47, 90,

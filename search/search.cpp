@@ -14,6 +14,7 @@
 
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
+#include "display/viewlines.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
@@ -95,10 +96,6 @@ bool BeginsCharacter(Document& doc, LineNumber line, uint64_t offset) {
   return StartsCharacter(set, bytes.data(), bytes.data() + (offset - from), offset);
 }
 
-CompiledPattern Compile(const SearchState& search, const std::string& text, bool utf8) {
-  return CompilePattern(KindOf(search.searchKind), text, search.ignoreCase == 1, utf8);
-}
-
 unsigned Workers() {
   return std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
 }
@@ -163,7 +160,7 @@ LineNumber LineOfMatch(Document& doc, const Match& m) {
 void BringBackPage(Document& doc, const View& view) {
   if (doc.window.buffer != nullptr && doc.fileLoaded != 0) {
     LoadFirstWindow(doc);
-    PositionWindow(doc, view.topLine);
+    PositionWindow(doc, DocumentLine(doc, view, view.topLine));
   }
 }
 
@@ -179,6 +176,49 @@ ScanResult Search(HWND window, Document& doc, const std::shared_ptr<const Patter
 }
 
 }  // namespace
+
+std::shared_ptr<const Pattern> DocumentPattern(HWND window, const Document& doc, uint16_t kind,
+                                               const char* text, bool ignoreCase,
+                                               std::string* bytes) {
+  // A text or an expression typed is looked for as the document's bytes: the scanners keep
+  // their speed. Hex bytes are bytes already.
+  std::string needle = text;
+  const CharacterSet set = doc.characterSet;
+  if (kind == 1 && !IsSingleByteSet(set) && set != CharacterSet::oem && set != CharacterSet::utf8) {
+    MessageBox(window,
+               "A regular expression searches a document in OEM, UTF-8 or a one-byte character "
+               "set only.",
+               "Quilvane", MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  if (kind != 2 && !SearchBytes(doc, text, &needle)) {
+    MessageBox(window, "The text has characters the document's character set does not have.",
+               "Quilvane", MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  const CompiledPattern c = CompilePattern(KindOf(kind), needle, ignoreCase, Utf8(doc));
+  if (c.error) {
+    // The character set changed since the dialog: the expression no longer reads as one.
+    MessageBox(window, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
+    return nullptr;
+  }
+  if (bytes != nullptr) *bytes = std::move(needle);
+  return c.pattern;
+}
+
+FilterRequest FilterRequestFor(Document& doc, std::shared_ptr<const Pattern> pattern) {
+  FindRequest find = RequestFor(doc, std::move(pattern));
+  FilterRequest r;
+  r.pattern = std::move(find.pattern);
+  r.openSource = std::move(find.openSource);
+  r.documentSize = find.documentSize;
+  r.workers = find.workers;
+  return r;
+}
+
+bool LendsDocumentSource(const Document& doc) {
+  return doc.window.snapshot == nullptr && doc.source != nullptr && doc.source != doc.raw.get();
+}
 
 bool SearchBytes(const Document& doc, const char* text, std::string* bytes) {
   const CharacterSet set = doc.characterSet;
@@ -313,6 +353,77 @@ BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
+BOOL FILTERDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* data = static_cast<FilterDialogData*>(GetWindowData(dialog));
+  if (data == nullptr) return FALSE;
+  FilterSettings& filter = *data->settings;
+  switch (message) {
+    case WM_INITDIALOG:
+      CenterDialog(dialog);
+      CheckDlgButton(dialog, IDC_FIND_IGNORECASE, filter.ignoreCase);
+      CheckDlgButton(dialog, IDC_FILTER_INVERT, filter.invert);
+      CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX, KindButton(filter.filterKind));
+      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8, data->utf8 ? 1 : 0, 0);
+      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, kSearchTextLimit, 0);
+      if (filter.filterText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, filter.filterText);
+      for (const FindEntry& e : FindHistory()) {
+        const std::string item = HistoryItem(e);
+        SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_ADDSTRING, 0, TextParam(item.c_str()));
+      }
+      SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+      return FALSE;
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == IDC_FIND_HISTORY && HIWORD(lParam) == CBN_SELCHANGE) {
+        const LRESULT at = SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_GETCURSEL, 0, 0);
+        const std::vector<FindEntry>& history = FindHistory();
+        if (at >= 0 && static_cast<size_t>(at) < history.size()) {
+          const FindEntry& e = history[static_cast<size_t>(at)];
+          SetDlgItemText(dialog, IDC_FIND_TEXT, e.text.c_str());
+          CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX,
+                           KindButton(KindNumber(e.kind)));
+        }
+        return TRUE;
+      }
+      if (wParam == IDOK) {
+        char text[kSearchTextLimit * 4 + 1] = {};
+        GetDlgItemText(dialog, IDC_FIND_TEXT, text, sizeof text);
+        KeepSearchLimit(text, data->utf8);
+        const uint16_t kind = CheckedKind(dialog);
+        const bool ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) != 0;
+        // A filter of nothing would show every line: the dialog asks again.
+        if (text[0] == '\0') {
+          MessageBox(dialog, "Enter the text that the lines shown hold.", "Quilvane",
+                     MB_ICONEXCLAMATION);
+          SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+          return TRUE;
+        }
+        const CompiledPattern c = CompilePattern(KindOf(kind), text, ignoreCase, data->utf8);
+        if (c.error) {
+          MessageBox(dialog, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
+          SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+          return TRUE;
+        }
+        NoteFindHistory({KindOf(kind), text});
+        filter.ignoreCase = ignoreCase ? 1 : 0;
+        filter.invert = IsDlgButtonChecked(dialog, IDC_FILTER_INVERT) != 0 ? 1 : 0;
+        filter.filterKind = kind;
+        std::memcpy(filter.filterText, text, sizeof filter.filterText - 1);
+        filter.filterText[sizeof filter.filterText - 1] = '\0';
+        EndDialog(dialog, 1);
+        return TRUE;
+      }
+      if (wParam == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return TRUE;
+      }
+      return FALSE;
+    }
+    default:
+      return FALSE;
+  }
+}
+
 void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
                  const ShellState& shell) {
   // Outside OEM the field holds UTF-8, which Find converts to the document's bytes.
@@ -337,46 +448,32 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   }
   ++search.searchesRun;
   const bool loaded = doc.window.buffer != nullptr && doc.fileLoaded != 0;
-  // A text or an expression typed is looked for as the document's bytes: the scanners keep
-  // their speed. Hex bytes are bytes already.
-  std::string needle = search.searchText;
-  const CharacterSet set = doc.characterSet;
-  if (search.searchKind == 1 && !IsSingleByteSet(set) && set != CharacterSet::oem &&
-      set != CharacterSet::utf8) {
-    MessageBox(window,
-               "A regular expression searches a document in OEM, UTF-8 or a one-byte character "
-               "set only.",
-               "Quilvane", MB_ICONEXCLAMATION);
+  std::string needle;
+  const std::shared_ptr<const Pattern> pattern = DocumentPattern(
+      window, doc, search.searchKind, search.searchText, search.ignoreCase == 1, &needle);
+  if (pattern == nullptr) {
     view.highlightFound = 0;
     return;
   }
-  if (search.searchKind != 2 && !SearchBytes(doc, search.searchText, &needle)) {
-    MessageBox(window, "The text has characters the document's character set does not have.",
-               "Quilvane", MB_ICONEXCLAMATION);
-    view.highlightFound = 0;
-    return;
-  }
-  const CompiledPattern c = Compile(search, needle, Utf8(doc));
-  if (c.error) {
-    // The character set changed since the dialog: the expression no longer reads as one.
-    MessageBox(window, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
-    return;
-  }
-  view.lastPattern = c.pattern;
+  view.lastPattern = pattern;
   // A match is told by its line: the lines must be counted as far as the search goes (below).
   const bool forward = search.searchForward == 1;
   const uint64_t size = loaded ? doc.window.documentSize : 0;
   // A last match below the page now shown starts over at the top line. Otherwise forward goes
   // on after the match (the next one may lie on the same line), backward before it; after Go
   // To, forward starts on the line it went to, so what lies there is found.
+  // A filtered view's lines are the document's lines it shows.
   uint64_t start = 0;
-  if (loaded) start = static_cast<uint64_t>(LineFileOffset(doc, view.topLine).get());
+  if (loaded) {
+    start = static_cast<uint64_t>(LineFileOffset(doc, DocumentLine(doc, view, view.topLine)).get());
+  }
   if (view.foundLine != kNoLine &&
       !(view.foundLine > view.topLine && view.foundLine >= view.bottomLine)) {
+    const LineNumber foundLine = DocumentLine(doc, view, view.foundLine);
     if (view.searchFromFound == 1 || view.foundOffset < 0) {
-      if (loaded) start = static_cast<uint64_t>(LineFileOffset(doc, view.foundLine).get());
+      if (loaded) start = static_cast<uint64_t>(LineFileOffset(doc, foundLine).get());
       if (view.searchFromFound == 0 && forward) {
-        start = static_cast<uint64_t>(LineFileOffset(doc, view.foundLine + 1).get());
+        start = static_cast<uint64_t>(LineFileOffset(doc, foundLine + 1).get());
       }
     } else {
       const auto at = static_cast<uint64_t>(view.foundOffset);
@@ -392,10 +489,11 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   bool counted = true;
   int stoppedAt = 0;
   std::optional<ScanResult> passed;  // what the pass with the count answered
-  if (loaded && forward && search.searchKind == 0 && FindsWithTheCount(doc, search)) {
+  if (loaded && forward && search.searchKind == 0 && !IsFiltered(view) &&
+      FindsWithTheCount(doc, search)) {
     const CountFindResult pass =
-        CountAndFind(window, doc, *c.pattern, std::min(start, size), [&](uint64_t a, uint64_t b) {
-          return Search(window, doc, c.pattern, a, b, false, &stoppedAt, title);
+        CountAndFind(window, doc, *pattern, std::min(start, size), [&](uint64_t a, uint64_t b) {
+          return Search(window, doc, pattern, a, b, false, &stoppedAt, title);
         });
     counted = !pass.stopped;
     passed = pass.result;
@@ -411,7 +509,7 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
       r = *passed;
       passed.reset();
     } else {
-      r = Search(window, doc, c.pattern, from, to, !forward, &stoppedAt, title);
+      r = Search(window, doc, pattern, from, to, !forward, &stoppedAt, title);
     }
     if (r.end != ScanEnd::found) break;
     // A match inside a character of a wider set is none: the search goes on past it. The
@@ -419,20 +517,38 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
     if (doc.window.countDone == 0 && r.match.offset >= doc.count.countedBytes) {
       CountToEnd(window, doc);
     }
-    if (BeginsCharacter(doc, LineOfMatch(doc, r.match), r.match.offset)) break;
+    const LineNumber line = LineOfMatch(doc, r.match);
+    if (!BeginsCharacter(doc, line, r.match.offset)) {
+      if (forward) {
+        from = r.match.offset + 1;
+      } else {
+        to = r.match.offset;
+      }
+      continue;
+    }
+    if (!IsFiltered(view)) break;
+    // A filtered view finds only in the lines it shows: the search goes on from the next of
+    // them (backward, from the end of the one before).
+    const LineNumber shown = ViewLineOf(doc, view, line);
+    const LineNumber count = ViewLineCount(doc, view);
+    if (shown < count && DocumentLine(doc, view, shown) == line) break;
+    if (forward ? shown >= count : shown <= LineNumber(0)) {
+      r.end = ScanEnd::none;
+      break;
+    }
     if (forward) {
-      from = r.match.offset + 1;
+      from = static_cast<uint64_t>(LineFileOffset(doc, DocumentLine(doc, view, shown)).get());
     } else {
-      to = r.match.offset;
+      to = static_cast<uint64_t>(LineFileOffset(doc, DocumentLine(doc, view, shown - 1) + 1).get());
     }
   }
   if (r.end == ScanEnd::found) {
     const LineNumber found = LineOfMatch(doc, r.match);
-    view.scrollToLine = found;
-    view.foundLine = found;
     view.foundOffset = static_cast<int64_t>(r.match.offset);
     view.foundLength = r.match.length;
     view.foundColumn = view.foundOffset - LineFileOffset(doc, found).get();
+    view.foundLine = ViewLineOf(doc, view, found);
+    view.scrollToLine = view.foundLine;
     view.highlightFound = 1;
     InvalidateRect(window, nullptr, TRUE);
     SendMessage(window, WM_PAINT, 0, 0);

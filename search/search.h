@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/api.h"
+#include "search/engine/filterjob.h"
 #include "state/linetypes.h"
 #include "state/viewer.h"
 
@@ -19,6 +21,23 @@ struct FindDialogData {
   bool hexDisplay = false;  // the kind offered first is the one last chosen in hex display
 };
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// What the Filter dialog edits: the last filter's choices.
+struct FilterDialogData {
+  FilterSettings* settings = nullptr;
+  bool utf8 = false;
+};
+BOOL FILTERDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// The pattern of a search of kind (0 a text, 1 an expression, 2 hex bytes) for text as typed,
+// in the document's bytes (into bytes, when given); null, after a message box that says why,
+// when the document's character set cannot hold it.
+std::shared_ptr<const Pattern> DocumentPattern(HWND window, const Document& doc, uint16_t kind,
+                                               const char* text, bool ignoreCase,
+                                               std::string* bytes = nullptr);
+// A filter of the document's bytes on worker threads, from its first line.
+FilterRequest FilterRequestFor(Document& doc, std::shared_ptr<const Pattern> pattern);
+// Whether the workers read through the document's own source (decompressed bytes), which the
+// window's thread must not read meanwhile.
+bool LendsDocumentSource(const Document& doc);
 void FindCommand(HWND window, Document& doc, View& view, SearchState& search,
                  const ShellState& shell);  // 106
 // 107. title: the window's title, which shows a long search's progress meanwhile.

@@ -10,6 +10,7 @@
 #include "dialogs/dialogs.h"
 #include "display/counting.h"
 #include "display/farpage.h"
+#include "display/viewlines.h"
 #include "display/wraprows.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/lineends.h"
@@ -242,8 +243,14 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
     return;
   }
   view.farTop = -1;  // the line's number is known
+  // A filtered view goes to the first of its lines at or after the line, else its last.
+  if (IsFiltered(view)) {
+    const LineNumber count = ViewLineCount(viewer.document, view);
+    if (count <= LineNumber(0)) return;
+    line = std::min(ViewLineOf(viewer.document, view, line), count - 1);
+  }
   int64_t top = line.get();
-  const int64_t lowest = LineTotal(viewer) - view.pageLines;
+  const int64_t lowest = ViewLineCount(viewer.document, view).get() - view.pageLines;
   view.hexSkipLine = kNoLine;
   if (InHex(viewer) && viewer.document.window.rowScheme == RowScheme::lines && chosenOffset >= 0) {
     view.hexSkipLine = line;

@@ -10,6 +10,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/farpage.h"
+#include "display/viewlines.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
@@ -181,6 +182,11 @@ void AppendCountState(Viewer& viewer) {
 
 }  // namespace
 
+void NoteWorkEnded(ShellState& shell) {
+  shell.workEnded = true;
+  shell.workEndedAt = GetTickCount();
+}
+
 void ComposeLinesTitle(Viewer& viewer, const char* name) {
   viewer.titleName = name;
   viewer.titleBytes = false;
@@ -188,6 +194,7 @@ void ComposeLinesTitle(Viewer& viewer, const char* name) {
                 viewer.shell.windowTitle, name,
                 static_cast<long long>(viewer.document.textLineCount.get()));
   AppendCountState(viewer);
+  AppendFilterState(viewer);
 }
 
 // After Open: two blanks before "Bytes"; after the display commands: two before "[".
@@ -210,11 +217,6 @@ namespace {
 // An Esc that comes this soon after a count, a search or a print ended was meant to stop it,
 // not to close the window: it was pressed while the work still ran.
 constexpr DWORD kEscapeGrace = 500;
-
-void NoteWorkEnded(ShellState& shell) {
-  shell.workEnded = true;
-  shell.workEndedAt = GetTickCount();
-}
 
 bool WorkJustEnded(const ShellState& shell) {
   return shell.workEnded && GetTickCount() - shell.workEndedAt < kEscapeGrace;
@@ -291,12 +293,15 @@ void OnCountProgress(HWND window, Viewer& viewer) {
   }
   SetTitle(window, viewer);
   View& view = viewer.view;
-  if (view.firstPaintDone == 1) view.lineLimit = viewer.document.lineCount;
+  const LineNumber shown = ViewLineCount(viewer.document, view);
+  if (view.firstPaintDone == 1) view.lineLimit = shown;
   const uint16_t pageLines = view.pageLines;
   UpdateScrollRanges(window, viewer.document, viewer.view);
   FollowThumb(window, viewer.document, viewer.view);
-  // A page that ended with the lines counted so far shows more of them now.
-  if (view.pageLines != pageLines || view.bottomLine > viewer.document.lineCount) {
+  // A page that ended with the lines counted so far shows more of them now; so does a
+  // filter's page, whose lines are shown as the count reaches them.
+  if (view.pageLines != pageLines || view.bottomLine > shown ||
+      (IsFiltered(view) && view.bottomLine < view.topLine + view.pageLines)) {
     InvalidateRect(window, nullptr, TRUE);
   }
   TellSourceFailure(window, viewer);
@@ -305,6 +310,7 @@ void OnCountProgress(HWND window, Viewer& viewer) {
 // Esc stops a count in progress; otherwise, unless it came right after some work ended, it
 // closes the window.
 void OnEscape(HWND window, Viewer& viewer) {
+  if (StopFilter(window, viewer)) return;
   if (viewer.document.window.countDone == 0) {
     StopCount(viewer.document);
     viewer.document.window.countStopped = 1;
@@ -354,6 +360,11 @@ void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
 }
 
 void SwitchToHex(HWND window, Viewer& viewer) {
+  // Hex rows are the document's bytes: the filter gives way to them.
+  if (FilterShown(viewer)) {
+    EndFilter(window, viewer);
+    viewer.view.hexDisplay = 1;
+  }
   const LineNumber line = viewer.view.targetTopLine;
   viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
   PositionWindow(viewer.document, line);
@@ -721,13 +732,17 @@ void OnInitMenuPopup(HWND window, Viewer& viewer, int index, bool systemMenu) {
       SetEnabled(menu, IDM_FINDNEXT, viewer.search.searchText[0] != '\0');
       SetEnabled(menu, IDM_FINDPREVIOUS, viewer.search.searchText[0] != '\0');
       SetEnabled(menu, IDM_GOTO, enabled);
+      SetEnabled(menu, IDM_FILTER, FilterAvailable(viewer));
+      SetEnabled(menu, IDM_SHOWALLLINES, FilterShown(viewer));
       break;
     default:
       break;
   }
 }
 
-void OnDestroy(Viewer& viewer) {
+void OnDestroy(HWND window, Viewer& viewer) {
+  // A filter's workers read the document's file: they end before it is closed.
+  DropFilter(window, viewer);
   FreeFileBuffers(viewer.document);
   PRINTDLG& print = viewer.shell.printDialogRecord;
   if (print.hDC != nullptr) {
@@ -796,6 +811,8 @@ const CommandRow kCommandTable[] = {
     {IDM_WRAPLINES, WrapLinesCommand},
     {IDM_HIGHLIGHTMATCHES, HighlightMatchesCommand},
     {IDM_LINENUMBERS, LineNumbersCommand},
+    {IDM_FILTER, FilterCommand},
+    {IDM_SHOWALLLINES, ShowAllLinesCommand},
 };
 const int kCommandTableSize = sizeof kCommandTable / sizeof kCommandTable[0];
 
@@ -820,7 +837,7 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       StartGettingAround(window, viewer);
       return 0;
     case WM_DESTROY:
-      OnDestroy(viewer);
+      OnDestroy(window, viewer);
       return 0;
     case WM_SIZE:
       ResizeView(window, viewer.document, viewer.view, LOWORD(bits), HIWORD(bits));
@@ -920,8 +937,9 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == SB_BOTTOM) CountToEnd(window, viewer.document);
       ScrollVertical(window, viewer.document, viewer.view, wParam, LOWORD(bits));
       // A block grown with Down never reaches past the document.
-      if (viewer.view.mark.marking == 1 && viewer.view.mark.markLast > viewer.document.lineCount) {
-        viewer.view.mark.markLast = viewer.document.lineCount;
+      const LineNumber shown = ViewLineCount(viewer.document, viewer.view);
+      if (viewer.view.mark.marking == 1 && viewer.view.mark.markLast > shown) {
+        viewer.view.mark.markLast = shown;
       }
       return 0;
     }
@@ -953,6 +971,9 @@ LRESULT QUILVMAINPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case QVM_COUNTPROGRESS:
       OnCountProgress(window, viewer);
       NoticeReadError(window, viewer);
+      return 0;
+    case QVM_FILTERPROGRESS:
+      OnFilterProgress(window, viewer);
       return 0;
     case QVM_READERROR:
       OnCountProgress(window, viewer);  // the title says so too

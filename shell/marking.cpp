@@ -7,6 +7,7 @@
 
 #include "display/counting.h"
 #include "display/display.h"
+#include "display/viewlines.h"
 #include "display/wraprows.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
@@ -54,7 +55,8 @@ void DragBlock(MarkState& mark, LineNumber line) {
 LineNumber DragLine(Viewer& viewer, int y) {
   const View& view = viewer.view;
   if (y < 0) return view.topLine;
-  if (y >= view.mark.dragClient.bottom) return std::min(view.bottomLine, viewer.document.lineCount);
+  if (y >= view.mark.dragClient.bottom)
+    return std::min(view.bottomLine, ViewLineCount(viewer.document, viewer.view));
   return LineAtPoint(viewer, static_cast<int16_t>(y));
 }
 
@@ -68,7 +70,7 @@ void LeftDown(HWND window, Viewer& viewer, int16_t y, bool shift) {
     if (line < mark.markFirst) {
       mark.markFirst = line;
     } else {
-      mark.markLast = std::min(line + 1, viewer.document.lineCount);
+      mark.markLast = std::min(line + 1, ViewLineCount(viewer.document, viewer.view));
     }
     mark.markValid = BlockComplete(viewer) ? 1 : 0;
     mark.marking = 0;
@@ -223,44 +225,85 @@ void HandToClipboard(Viewer& viewer, HGLOBAL block) {
   }
 }
 
+// The document's bytes from start to end: one stretch of every line, or in a filtered view one
+// for each run of lines that follow one another in the document.
+struct Stretch {
+  FileOffset start, end;
+};
+
 // The text of a document in a set other than OEM and UTF-8, as UTF-8 (without the byte order
 // mark); false when it is more than the clipboard takes.
-bool ConvertedText(Document& doc, FileOffset start, FileOffset end, std::string* out) {
-  const auto length = static_cast<uint64_t>(end - start);
+bool ConvertedText(Document& doc, const std::vector<Stretch>& stretches, uint64_t length,
+                   std::string* out) {
   // A byte gives at most three bytes of UTF-8 (a byte of no character: its OEM glyph).
   if (length > kMaxClipboardText) return false;
-  std::string bytes(static_cast<size_t>(length), '\0');
-  bytes.resize(
-      ReadDocumentBytes(doc, start, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
-  const CharacterSet set = doc.characterSet;
-  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
-  const size_t bom = start.get() == 0 ? ByteOrderMarkBytes(set, b, bytes.size()) : 0;
-  *out = DocumentBytesToUtf8(set, b + bom, bytes.size() - bom);
-  return out->size() <= kMaxClipboardText;
+  out->clear();
+  for (const Stretch& s : stretches) {
+    std::string bytes(static_cast<size_t>(s.end - s.start), '\0');
+    bytes.resize(
+        ReadDocumentBytes(doc, s.start, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()));
+    const CharacterSet set = doc.characterSet;
+    const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t bom = s.start.get() == 0 ? ByteOrderMarkBytes(set, b, bytes.size()) : 0;
+    *out += DocumentBytesToUtf8(set, b + bom, bytes.size() - bom);
+    if (out->size() > kMaxClipboardText) return false;
+  }
+  return true;
 }
 
 // What a copy of the lines first to last - 1 puts out: hex rows, the file's bytes, or UTF-8
 // for the other character sets; size (with the NUL) 0 when it is more than the clipboard takes.
 struct CopyText {
   FileOffset start, end;
+  std::vector<Stretch> stretches;  // the text's bytes, start to end for every line
   bool hex = false, convert = false;
   std::string converted;
   uint64_t size = 0;
 };
 
+// The stretches of the view's lines first to last - 1 and their length in bytes; false when
+// they are more than the clipboard takes.
+bool LineStretches(Viewer& viewer, LineNumber first, LineNumber last, CopyText* copy,
+                   uint64_t* length) {
+  Document& doc = viewer.document;
+  const View& view = viewer.view;
+  *length = 0;
+  if (!IsFiltered(view)) {
+    copy->stretches.push_back({copy->start, copy->end});
+    *length = static_cast<uint64_t>(copy->end - copy->start);
+    return true;
+  }
+  for (LineNumber line = first; line < last; ++line) {
+    const LineNumber shown = DocumentLine(doc, view, line);
+    const FileOffset start = LineFileOffset(doc, shown);
+    const FileOffset end = LineFileOffset(doc, shown + 1);
+    if (!copy->stretches.empty() && copy->stretches.back().end == start) {
+      copy->stretches.back().end = end;
+    } else {
+      copy->stretches.push_back({start, end});
+    }
+    *length += static_cast<uint64_t>(end - start);
+    if (*length > kMaxClipboardText) return false;
+  }
+  return true;
+}
+
 CopyText PrepareCopy(Viewer& viewer, LineNumber first, LineNumber last) {
   CopyText copy;
-  copy.end = LineFileOffset(viewer.document, last);
-  copy.start = std::min(LineFileOffset(viewer.document, first), copy.end);
+  const View& view = viewer.view;
+  copy.end = LineFileOffset(viewer.document, DocumentLine(viewer.document, view, last));
+  copy.start = std::min(LineFileOffset(viewer.document, DocumentLine(viewer.document, view, first)),
+                        copy.end);
   copy.hex = viewer.view.hexDisplay == 1;
-  const auto length = static_cast<uint64_t>(copy.end - copy.start);
+  uint64_t length = 0;
+  if (!LineStretches(viewer, first, last, &copy, &length)) return copy;  // too large
   const uint64_t rows = (length + kHexRowBytes - 1) / kHexRowBytes;
   // Text in a set other than OEM and UTF-8 is handed over as UTF-8, which every front end
   // takes as such.
   const CharacterSet set = viewer.document.characterSet;
   copy.convert = !copy.hex && set != CharacterSet::oem && set != CharacterSet::utf8;
   const bool fits =
-      !copy.convert || ConvertedText(viewer.document, copy.start, copy.end, &copy.converted);
+      !copy.convert || ConvertedText(viewer.document, copy.stretches, length, &copy.converted);
   // Each hex row ends in the platform's line end, LF.
   const uint64_t size = copy.hex
                             ? rows * (HexRowLength(DocumentOffsetDigits(viewer.document)) + 1) + 1
@@ -276,7 +319,9 @@ void FillCopy(Viewer& viewer, const CopyText& copy, uint8_t* text) {
   } else if (copy.convert) {
     std::memcpy(text, copy.converted.c_str(), copy.converted.size() + 1);
   } else {
-    FillText(viewer, copy.start, copy.end, text);
+    size_t at = 0;
+    for (const Stretch& s : copy.stretches) at += FillText(viewer, s.start, s.end, text + at);
+    text[at] = '\0';
   }
 }
 
@@ -309,20 +354,21 @@ void ShowBlockAsSelection(Viewer& viewer) {
     return;
   }
   // As far as the lines are counted: the selection never waits for the count.
-  const LineNumber end = std::min(mark.markLast, doc.lineCount);
+  const LineNumber end = std::min(mark.markLast, ViewLineCount(doc, viewer.view));
   const LineNumber begin = std::min(mark.markFirst, end);
   const CopyText copy = PrepareCopy(viewer, begin, end);
   if (copy.size == 0) return;  // too large to offer: the earlier one stays
   std::string text(static_cast<size_t>(copy.size), '\0');
   FillCopy(viewer, copy, reinterpret_cast<uint8_t*>(text.data()));
   SetSelectionText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-  PositionWindow(doc, viewer.view.topLine);  // the window holds the page on screen again
+  // The window holds the page on screen again.
+  PositionWindow(doc, DocumentLine(doc, viewer.view, viewer.view.topLine));
 }
 
 void ExtendBlock(HWND window, Viewer& viewer, WPARAM code) {
   MarkState& mark = viewer.view.mark;
   View& view = viewer.view;
-  const LineNumber count = viewer.document.lineCount;
+  const LineNumber count = ViewLineCount(viewer.document, viewer.view);
   if (viewer.options.forcedText == 1 || viewer.document.fileLoaded != 1) return;
   if (mark.markFirst == kNoLine || mark.markLast == kNoLine) {
     // No block yet: it starts on the top line, as Begin Mark's does.
@@ -384,16 +430,17 @@ LineNumber LineAtPoint(Viewer& viewer, int16_t y) {
   if (WrapsRows(viewer.document, viewer.view) && !rows.empty()) {
     if (static_cast<size_t>(row) < rows.size()) return rows[static_cast<size_t>(row)];
     return std::min(rows.back() + 1 + (row - static_cast<int32_t>(rows.size())),
-                    viewer.document.lineCount);
+                    ViewLineCount(viewer.document, viewer.view));
   }
   const LineNumber line = viewer.view.topLine + row;
-  return std::min(line, viewer.document.lineCount);
+  return std::min(line, ViewLineCount(viewer.document, viewer.view));
 }
 
 void BeginMarkCommand(HWND window, Viewer& viewer) {
   (void)window;
   MarkState& mark = viewer.view.mark;
-  mark.markFirst = mark.markLast = std::min(viewer.view.topLine, viewer.document.lineCount);
+  mark.markFirst = mark.markLast =
+      std::min(viewer.view.topLine, ViewLineCount(viewer.document, viewer.view));
   mark.markValid = 0;
   mark.marking = 1;
 }
@@ -402,7 +449,8 @@ void MarkEndCommand(HWND window, Viewer& viewer) {
   (void)window;
   MarkState& mark = viewer.view.mark;
   mark.marking = 0;
-  if (mark.markLast > viewer.document.lineCount) mark.markLast = viewer.document.lineCount;
+  if (mark.markLast > ViewLineCount(viewer.document, viewer.view))
+    mark.markLast = ViewLineCount(viewer.document, viewer.view);
   mark.markValid = BlockComplete(viewer) ? 1 : 0;
   ShowBlockAsSelection(viewer);
 }
@@ -433,7 +481,7 @@ void ApplyDoubleClickBlock(HWND window, Viewer& viewer) {
     return;
   }
   mark.markFirst = mark.copyFirst;
-  mark.markLast = std::min(mark.copyLast, viewer.document.lineCount);
+  mark.markLast = std::min(mark.copyLast, ViewLineCount(viewer.document, viewer.view));
   mark.markValid = BlockComplete(viewer) ? 1 : 0;
   mark.marking = 0;
   RepaintAll(window);
@@ -470,7 +518,7 @@ void CopyLines(Viewer& viewer, LineNumber first, LineNumber last) {
   MarkState& mark = viewer.view.mark;
   mark.copyFirst = first;
   mark.copyLast = last;
-  const LineNumber count = viewer.document.lineCount;
+  const LineNumber count = ViewLineCount(viewer.document, viewer.view);
   if (viewer.document.fileLoaded != 1 || viewer.document.window.buffer == nullptr ||
       first < LineNumber(0) || last < LineNumber(0)) {
     return;  // no document: nothing to copy
@@ -478,9 +526,9 @@ void CopyLines(Viewer& viewer, LineNumber first, LineNumber last) {
   // The line in progress at the end of a count still running ends where the count does.
   if (last >= count && viewer.document.window.countDone == 0)
     CountToEnd(viewer.shell.mainWindow, viewer.document);
-  const LineNumber end = std::min(last, viewer.document.lineCount);
+  const LineNumber end = std::min(last, ViewLineCount(viewer.document, viewer.view));
   const LineNumber begin = std::min(first, end);
   CopyRange(viewer, begin, end);
-  PositionWindow(viewer.document,
-                 viewer.view.topLine);  // the window holds the page on screen again
+  // The window holds the page on screen again.
+  PositionWindow(viewer.document, DocumentLine(viewer.document, viewer.view, viewer.view.topLine));
 }

@@ -39,6 +39,8 @@ uint16_t LoadFile(Viewer& viewer, const char* path) {
   const HWND main = viewer.shell.mainWindow;
   if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
   viewer.readErrorShown = false;
+  // Another document: a filter of the one shown goes (a reading again holds its own).
+  if (!viewer.reloading) DropFilter(main, viewer);
   if (InitFileBuffers(doc) == 0) {
     if (main != nullptr) SendMessage(main, QVM_ARROWCURSOR, 0, 0);
     ShowWarning(main, doc, kBuffersFailed);

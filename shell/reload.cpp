@@ -80,6 +80,8 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
   if (probe == HFILE_ERROR) return false;
   _lclose(probe);
 
+  // A filter is held while the view of every line reads the file, then found again.
+  const FilterHold filterHold = HoldFilter(window, viewer);
   View& view = viewer.view;
   const LineNumber oldTop = view.topLine;
   const int64_t oldRow = view.paintedTopRow;
@@ -95,6 +97,7 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
   viewer.reloading = false;
   if (loaded == 0) {
     // It could be opened a moment ago: whatever refused it now has said why.
+    DropFilter(window, viewer);
     InvalidateRect(window, nullptr, TRUE);
     return false;
   }
@@ -149,6 +152,11 @@ bool ReadAgain(HWND window, Viewer& viewer, bool prompt, Then then, bool asked =
   view.lineScrollPending = 0;
   PositionWindow(viewer.document, top);
   view.topAddress = LineStart(viewer.document, top);
+  if (filterHold.held) {
+    view.topLine = view.paintedTopLine = top;
+    ApplyFilterAgain(window, viewer, filterHold, then == Then::toNewEnd);
+    return true;
+  }
   InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
   return true;
@@ -282,8 +290,9 @@ void OnFollowTimer(HWND window, Viewer& viewer, WPARAM id) {
   // Not while a dialog, a message box or a print job has the window: they rely on the
   // document staying as it is.
   if (viewer.document.fileLoaded != 1 || !IsWindowEnabled(window)) return;
-  // Nor before the count of the last reading is done.
+  // Nor before the count of the last reading is done, or its filter.
   if (viewer.document.window.countDone == 0) return;
+  if (viewer.filter != nullptr && viewer.filter->job != nullptr) return;
   // Nor while the mouse marks a block: the drag holds its lines until the button comes up.
   if (viewer.view.mark.dragging == 1 || GetCapture() != nullptr) return;
   // A pipe's spool followed until its pipe ends: a look after the end that finds nothing new

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "display/viewlines.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "shell/shell.h"
@@ -80,6 +81,12 @@ struct FieldRow {
   std::optional<std::string> (*text)(const Viewer& viewer) = nullptr;
 };
 
+// The document's line a line of the view shows; -1 for none.
+LineNumber ShownDocumentLine(const Viewer& viewer, LineNumber line) {
+  if (line < LineNumber(0) || line >= ViewLineCount(viewer.document, viewer.view)) return kNoLine;
+  return DocumentLine(viewer.document, viewer.view, line);
+}
+
 #define QV_NUMBER(name, field)                               \
   {                                                          \
     name, [](const Viewer& viewer) { return Number(field); } \
@@ -130,6 +137,37 @@ const FieldRow kFields[] = {
     QV_NUMBER("paintedTopLine", viewer.view.paintedTopLine),
     QV_NUMBER("topRow", viewer.view.topRow),
     QV_NUMBER("wrapLines", viewer.view.wrapLines),
+    // Search, Filter: what it shows, how far it is, and the document's lines of the view's.
+    QV_NUMBER("filterShown", viewer.filter != nullptr ? 1 : 0),
+    {"filterText", nullptr,
+     [](const Viewer& viewer) {
+       return Text(viewer.filter != nullptr ? viewer.filter->settings.filterText : "");
+     }},
+    QV_NUMBER("filterKind", viewer.filter != nullptr ? viewer.filter->settings.filterKind : 0),
+    QV_NUMBER("filterInvert", viewer.filter != nullptr ? viewer.filter->settings.invert : 0),
+    QV_NUMBER("filterIgnoreCase",
+              viewer.filter != nullptr ? viewer.filter->settings.ignoreCase : 0),
+    QV_NUMBER("filterLines",
+              viewer.filter != nullptr ? static_cast<int64_t>(viewer.filter->lines.size()) : 0),
+    QV_NUMBER("filterScanned", viewer.filter != nullptr ? viewer.filter->scanned : 0),
+    {"filterState",
+     [](const Viewer& viewer) {
+       if (viewer.filter == nullptr) return std::string("none");
+       if (viewer.filter->job != nullptr) return std::string("running");
+       switch (viewer.filter->end) {
+         case ScanEnd::stopped:
+           return std::string("stopped");
+         case ScanEnd::tooCostly:
+           return std::string("tooCostly");
+         case ScanEnd::readError:
+           return std::string("readError");
+         default:
+           return std::string("done");
+       }
+     }},
+    QV_NUMBER("shownLineCount", ViewLineCount(viewer.document, viewer.view)),
+    QV_NUMBER("documentTopLine", ShownDocumentLine(viewer, viewer.view.topLine)),
+    QV_NUMBER("documentFoundLine", ShownDocumentLine(viewer, viewer.view.foundLine)),
     {"topAddress", [](const Viewer& viewer) { return Address(viewer, viewer.view.topAddress); }},
     QV_NUMBER("vScrollPos", viewer.view.vScrollPos),
     QV_NUMBER("maxVScrollPos", viewer.view.maxVScrollPos),

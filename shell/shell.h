@@ -70,6 +70,35 @@ void ApplyDoubleClickBlock(HWND window, Viewer& viewer);
 // Clipboard texts above this many bytes (the NUL not counted) are refused.
 inline constexpr uint64_t kMaxClipboardText = 64ull * 1024 * 1024;
 
+// Search, Filter and Show All Lines (filter.cpp). While a filter is shown, viewer.view is its
+// view and viewer.fullView the view of every line.
+void FilterCommand(HWND window, Viewer& viewer);        // IDM_FILTER
+void ShowAllLinesCommand(HWND window, Viewer& viewer);  // IDM_SHOWALLLINES
+void OnFilterProgress(HWND window, Viewer& viewer);     // QVM_FILTERPROGRESS
+bool FilterShown(const Viewer& viewer);
+// Whether Filter can be chosen: a text document shown as text.
+bool FilterAvailable(const Viewer& viewer);
+// Esc: a filter still finding its lines stops, keeping those found; false when none runs.
+bool StopFilter(HWND window, Viewer& viewer);
+// The view of every line again, with the line that was on top (hex display, Show All Lines).
+void EndFilter(HWND window, Viewer& viewer);
+// Another document: the filter goes, without a word.
+void DropFilter(HWND window, Viewer& viewer);
+// Reading the file again (Reload, Follow End): the filter is held while the view of every
+// line reads it, then found again in what was read (grown: only in the lines added).
+struct FilterHold {
+  bool held = false;
+  LineNumber top;          // the document's line that was on top
+  bool endInView = false;  // the filter's last line was on the page
+  bool complete = false;   // the filter had reached the document's end
+};
+FilterHold HoldFilter(HWND window, Viewer& viewer);
+void ApplyFilterAgain(HWND window, Viewer& viewer, const FilterHold& hold, bool grown);
+// The filter's text, its lines and how far it is, after a title.
+void AppendFilterState(Viewer& viewer);
+// A count, a search, a print or a filter has just ended: an Esc soon after was meant for it.
+void NoteWorkEnded(ShellState& shell);
+
 // The main window's titles: "lines" after Open or in text display, "bytes" in hex display.
 void ComposeLinesTitle(Viewer& viewer, const char* name);
 void ComposeBytesTitle(Viewer& viewer, const char* name, bool afterOpen);

@@ -4,18 +4,40 @@
 // it works on.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "fileaccess/document.h"
 #include "platform/api.h"
+#include "search/engine/filterjob.h"
 #include "state/viewer.h"
 
 // The main window's class.
 inline constexpr const char* kMainClassName = "Quilvane";
 
+// Search, Filter: what it looks for, the lines it has found and, while it runs, its job.
+struct LineFilter {
+  FilterSettings settings;
+  std::shared_ptr<const Pattern> pattern;
+  FilteredLines lines;
+  std::unique_ptr<FilterJob> job;
+  bool background = false;      // the job runs while the window goes on (BeginBackgroundWork)
+  int64_t firstLine = 0;        // the line the job began on
+  int64_t scanned = 0;          // lines looked at, matching or not
+  uint64_t filteredTo = 0;      // the document's bytes looked at
+  bool lastEnded = true;        // those bytes end with a line end
+  ScanEnd end = ScanEnd::none;  // how the last job ended: none (at the document's end),
+  int error = 0;                // stopped (Esc), tooCostly or readError (error: its errno)
+};
+
 struct Viewer {
   Document document;
   View view;
+  // While a filter is shown, view is the filter's view and fullView the view of every line,
+  // which Show All Lines brings back.
+  View fullView;
+  std::unique_ptr<LineFilter> filter;
+  FilterSettings filterChoice;
   DisplayOptions options;
   SearchState search;
   WindowPlacement placement;

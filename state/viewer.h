@@ -17,7 +17,8 @@ inline constexpr int kPathSize = 4096;    // any path the system allows, with it
 inline constexpr int kTitleSize = 4400;   // any composed title
 inline constexpr LineNumber kNoLine{-1};  // "none" in the line fields that allow it
 
-class Pattern;  // search/engine: what the last search looked for
+class Pattern;        // search/engine: what the last search looked for
+class FilteredLines;  // search/engine: the lines a filter found
 
 // The character set a text document is shown in: the OEM set (one byte a cell), UTF-8, UTF-16
 // or one of the 8-bit and double-byte sets (fileaccess/charsets.h).
@@ -131,6 +132,10 @@ struct WrapState {
 // or hex display, and the font and colours it draws in. A second view of the same document is
 // one more of these.
 struct View {
+  // A filtered view (Search, Filter): the document's lines it shows, in order; null when it
+  // shows them all. Every line number of the view (topLine, the mark, foundLine) counts the
+  // lines it shows, not the document's.
+  const FilteredLines* shownLines = nullptr;
   LineNumber topLine;
   // The file offset of the top line's first byte while the count has not reached it (End
   // before the count): its number, and those of the lines below it, are not known yet. -1
@@ -212,6 +217,14 @@ struct SearchState {
   uint16_t searchKind = 0;
   uint16_t textDisplayKind = 0;
   uint16_t hexDisplayKind = 2;
+};
+
+// What the Filter dialog asks for, kept for the next Filter.
+struct FilterSettings {
+  char filterText[1025] = {};  // up to 1024 bytes, as typed
+  uint16_t filterKind = 0;     // as SearchState's searchKind
+  uint16_t ignoreCase = 1;
+  uint16_t invert = 0;  // 1: the lines that do not match
 };
 
 struct WindowPlacement {

@@ -35,6 +35,13 @@ void FilteredLines::Clear() {
   size_ = 0;
 }
 
+void FilteredLines::DropFrom(int64_t line) {
+  const uint64_t keep = IndexAtOrAfter(line);
+  while (!runs_.empty() && runs_.back().before >= keep) runs_.pop_back();
+  if (!runs_.empty()) runs_.back().distances.resize(keep - runs_.back().before);
+  size_ = keep;
+}
+
 size_t FilteredLines::Bytes() const {
   size_t bytes = 0;
   for (const Run& r : runs_) bytes += r.distances.capacity() * sizeof(uint32_t);

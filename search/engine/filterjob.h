@@ -38,6 +38,8 @@ class FilteredLines {
   // Appends lines base + d for every d in distances (ascending, and past the last line held).
   void Append(int64_t base, std::vector<uint32_t> distances);
   void Clear();
+  // Forgets the lines from line on (a last line that has grown is filtered again).
+  void DropFrom(int64_t line);
   size_t Bytes() const;  // what the distances take
 
  private:

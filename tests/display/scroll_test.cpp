@@ -352,7 +352,7 @@ TEST_F(ScrollTest, ThumbIsProportionalPast32Bits) {
   const LineNumber half = viewer.view.topLine;
   Run("key Down");
   EXPECT_EQ(viewer.view.topLine, half + 1);
-  EXPECT_EQ(viewer.view.vScrollPos, ThumbPosition(viewer.document, half + 1));
+  EXPECT_EQ(viewer.view.vScrollPos, ThumbPosition(viewer.document, viewer.view, half + 1));
   Run("vscroll thumbtrack 2147483647");
   EXPECT_EQ(viewer.view.topLine, rows - 1);
   Run("key Home");
