@@ -8,7 +8,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -66,9 +68,17 @@ class ReadAhead {
       if (fd < 0) return nullptr;
       ahead->files_.push_back(fd);
     }
-    for (Slot& slot : ahead->slots_) slot.bytes.resize(kPiece);
-    for (unsigned k = 0; k < readers; ++k) {
-      ahead->threads_.emplace_back([raw = ahead.get(), k] { raw->Read(k); });
+    // Without the memory or a thread the count reads as it always does (the threads begun
+    // are ended with the object).
+    try {
+      for (Slot& slot : ahead->slots_) slot.bytes.resize(kPiece);
+      for (unsigned k = 0; k < readers; ++k) {
+        ahead->threads_.emplace_back([raw = ahead.get(), k] { raw->Read(k); });
+      }
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    } catch (const std::system_error&) {
+      return nullptr;
     }
     return ahead;
   }
