@@ -581,13 +581,47 @@ for platform in xcb offscreen; do
   desk_end+=("$platform: End $vms ms from open, first paint $rms ms; ratio" \
     "$(awk -v e="$vms" -v p="$rms" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }');")
 done
-# Start-up on xcb: the desktop program to its first frame and out again, on 1 KB, against the
-# automation mode's whole run on the same file (wall-clock medians and peak memory).
-desk_start=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb millis "desktop start-up (xcb)" 0 "topLine=0" \
-  "$desktop" "$data/small1k.txt" 0 604 375)
-auto_start=$(millis "automation start-up" 0 "" run_viewer "$scripts/load.qvs" "$data/small1k.txt")
-desk_peak=$(DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb peak "desktop start-up (xcb)" "topLine=0" \
-  "$desktop" "$data/small1k.txt" 0 604 375)
+# Start-up on xcb to the first frame: the real program (a copy in a folder of its own, so that
+# its profile is its own) with bench/first_frame_probe preloaded, which notes the clock and the
+# peak memory when the first picture goes to the X server and ends the program there, against
+# the automation mode's whole run on the same file; five runs of each in turns, medians. With a
+# profile placing the window at about the automation mode's 604 x 375 client, and with none
+# (the default placement: most of the 2200 x 1400 screen).
+probe=$PWD/build-bench-qt/bench/libfirst_frame_probe.so
+first_frame() {  # profile text (empty: none): median ms, peak KiB and threads at the first frame
+  local dir=$tmp/desktop times=() autos=() peaks=() threads=() start out rc
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  cp "$PWD/build-bench-qt/quilvane" "$PWD/build-bench-qt/libquilvane_desktop.so" \
+    "$PWD/build-bench-qt/libquilvane_print.so" "$dir/"
+  for _ in 1 2 3 4 5; do
+    [ -z "$1" ] && rm -f "$dir/quilvane.ini"
+    [ -z "$1" ] || printf '%s\n' "$1" >"$dir/quilvane.ini"
+    rc=0
+    start=$(date +%s%N)
+    DISPLAY=$xdisplay QT_QPA_PLATFORM=xcb LD_PRELOAD=$probe "$dir/quilvane" "$data/small1k.txt" \
+      >/dev/null 2>"$tmp/probe" || rc=$?
+    out=$(grep '^firstFrame=' "$tmp/probe" || true)
+    [ "$rc" = 0 ] && [ -n "$out" ] || fail "desktop first frame: exit code $rc, no frame" "$tmp/probe"
+    times+=($((($(sed 's/^firstFrame=\([0-9]*\).*/\1/' <<<"$out") - start) / 100000)))
+    peaks+=($(sed 's/.*peakKiB=\([0-9]*\).*/\1/' <<<"$out"))
+    threads+=($(sed 's/.*threads=\([0-9]*\).*/\1/' <<<"$out"))
+    rc=0
+    start=$(date +%s%N)
+    run_viewer "$scripts/load.qvs" "$data/small1k.txt" >"$tmp/out" 2>/dev/null || rc=$?
+    check "automation start-up (timed)" 0 "" "$rc" "$tmp/out"
+    autos+=($((($(date +%s%N) - start) / 100000)))
+  done
+  median() { printf '%s\n' "$@" | sort -n | sed -n 3p; }
+  local t a
+  t=$(median "${times[@]}")
+  a=$(median "${autos[@]}")
+  printf '%d.%d %d.%d %s %s %s' $((t / 10)) $((t % 10)) $((a / 10)) $((a % 10)) \
+    "$(awk -v t="$t" -v a="$a" 'BEGIN { printf "%.1f", (a > 0 ? t / a : 0) }')" \
+    "$(median "${peaks[@]}")" "$(median "${threads[@]}")"
+}
+read -r fs_ms fs_auto fs_ratio fs_peak fs_threads <<<"$(first_frame "$(printf '[Quilvane]\nXORG=10\nYORG=10\nXSIZE=620\nYSIZE=440')")"
+read -r fd_ms fd_auto fd_ratio fd_peak fd_threads <<<"$(first_frame "")"
 long=$(desktop_page "$data/lines3200.txt" 604 375)
 short=$(desktop_page "$data/lines80.txt" 604 375)
 drow "desktop Page Down, 3200-byte lines (vs 80-byte lines)" "$long" "$short" "≤ 1.1"
@@ -629,8 +663,11 @@ echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
 echo
 echo "Desktop End on text1g before its count, ${desk_end[*]} (goal ≤ 2)."
-echo "Desktop start-up on xcb to the first frame, 1 KB file: ${desk_start} ms, peak ${desk_peak} KiB;" \
-  "the automation mode's whole run ${auto_start} ms (goal ≤ 10x, ≤ 30 MB)."
+echo
+echo "| Desktop start-up on xcb, 1 KB file | ms to the first frame | automation's whole run, ms | ratio | peak KiB then | threads then | goal |"
+echo "|---|---|---|---|---|---|---|"
+echo "| window of about 604x375 | $fs_ms | $fs_auto | $fs_ratio | $fs_peak | $fs_threads | ≤ 10x, ≤ 30 MB |"
+echo "| default placement (2200x1400 screen) | $fd_ms | $fd_auto | $fd_ratio | $fd_peak | $fd_threads | ≤ 10x, ≤ 30 MB |"
 
 # The search rows (their own table: instructions and wall-clock ratios side by side).
 echo

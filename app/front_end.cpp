@@ -123,6 +123,8 @@ std::vector<char*> StandardInputAsFile(int argc, char** argv) {
     args.push_back(nullptr);
     return args;
   }
+  // Close-on-exec, as no descriptor the program inherits is: the platform tells this one, the
+  // file standard input brought, by it, and shows it as standard input.
   const int kept = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
   if (kept < 0) {
     args.push_back(nullptr);

@@ -1,6 +1,7 @@
 # The installed program. `cmake --install` lays out a prefix as Linux programs are laid out:
 #   bin/quilvane                            the program
 #   lib/quilvane/libquilvane_desktop.so     the desktop module, found from bin/ (../lib/quilvane)
+#   lib/quilvane/libquilvane_print.so       printing, loaded by the desktop module when it prints
 #   share/quilvane/help.txt                 the help text, found from bin/ (../share/quilvane)
 #   share/applications/quilvane.desktop     the desktop entry
 #   share/icons/hicolor/*/apps/quilvane.*   the icon, made from the QUILVAN resource
@@ -24,7 +25,7 @@ configure_file(${PROJECT_SOURCE_DIR}/resources/help.txt ${CMAKE_BINARY_DIR}/quil
 
 install(TARGETS quilvane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(QV_BUILD_QT)
-  install(TARGETS quilvane_desktop LIBRARY DESTINATION ${QV_INSTALL_MODULE_DIR})
+  install(TARGETS quilvane_desktop quilvane_print LIBRARY DESTINATION ${QV_INSTALL_MODULE_DIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/resources/help.txt DESTINATION ${QV_DATA_DIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/quilvane.desktop

@@ -47,6 +47,9 @@ struct Document {
   // was read.
   int readError = 0;
   uint64_t readErrorAt = 0;
+  // A snapshot that ended at a read that would have waited (a pseudo-file that waits for more,
+  // /proc/kmsg): no failure, the snapshot is what the file gave until then.
+  bool snapshotWaited = false;
   // The set the next load shows a text document in (SetNextCharacterSet), and the one the load
   // under way takes; none: as its bytes suggest.
   std::optional<CharacterSet> nextSet;

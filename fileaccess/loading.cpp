@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -101,10 +102,16 @@ uint64_t ExpectedSize(Document& doc) {
   return static_cast<uint64_t>(std::max<int64_t>(doc.fileSize, 0));
 }
 
+// A read that would wait: the file has nothing more now, which is no failure.
+bool WouldWait(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK;
+}
+
 // Files whose size the system does not know: one that reports 0 bytes but yields some, or
 // one that reports more than it holds (a read of its last byte yields nothing). The probe asks
 // for 8 bytes: some such files (a process's page map) refuse reads of less than one entry. A
 // read that fails tells nothing of the size: that file's reads fail.
+
 bool SizeIsUnknown(HFILE file, int64_t size) {
   uint8_t bytes[8] = {};
   const int64_t probe = size == 0 ? 0 : size - 1;
@@ -139,7 +146,9 @@ void FreeSnapshot(Document& doc) {
 bool TakeSnapshot(Document& doc, HFILE file) {
   FileWindow& w = doc.window;
   FreeSnapshot(doc);
-  if (_llseek(file, 0, SEEK_SET_) < 0) return false;
+  doc.snapshotWaited = false;
+  // One that cannot seek is read from where it stands: its start, as it was just opened.
+  _llseek(file, 0, SEEK_SET_);
   HGLOBAL handle = nullptr;
   void* memory = nullptr;
   size_t room = 64 * 1024;
@@ -162,6 +171,12 @@ bool TakeSnapshot(Document& doc, HFILE file) {
     }
     const auto want = static_cast<uint32_t>(std::min<size_t>(room - used, 1u << 20));
     const uint32_t got = std::min(_lread(file, static_cast<uint8_t*>(memory) + used, want), want);
+    if (got < want && WouldWait(GetReadError())) {
+      // Nothing more without waiting for it: the snapshot is what the file had.
+      used += got;
+      doc.snapshotWaited = true;
+      break;
+    }
     if (got < want && GetReadError() != 0 && doc.readError == 0) {
       // The snapshot is what could be read.
       doc.readError = GetReadError();
@@ -543,6 +558,7 @@ void CloseDocumentFile(Document& doc) {
   doc.lineCount = LineNumber(0);
   doc.readError = 0;
   doc.readErrorAt = 0;
+  doc.snapshotWaited = false;
   FreeSnapshot(doc);
 }
 
@@ -552,12 +568,27 @@ LoadResult LoadOpenedFile(Document& doc, HFILE file, DisplayOptions& options, ui
   if (doc.fileHandle == HFILE_ERROR) return Failed(doc, LoadStatus::notOpened);
   int64_t size = _filelengthi64(doc.fileHandle);
   if (size < 0) return Failed(doc, LoadStatus::notOpened);
-  if (const int error = FirstReadError(doc.fileHandle)) {
-    return Failed(doc, LoadStatus::unreadable, error);
-  }
-  if (SizeIsUnknown(doc.fileHandle, size)) {
+  if (size == 0) {
+    // One that says it holds nothing is read whole at once, its first bytes too: a pseudo-file
+    // may give each byte only once (/proc/kmsg), so no probe may read it before.
     if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
+    if (doc.window.snapshotSize == 0 && !doc.snapshotWaited) {
+      // An empty file after all, or one whose first read fails.
+      const int error = doc.readError;
+      FreeSnapshot(doc);
+      doc.readError = 0;
+      doc.readErrorAt = 0;
+      if (error != 0) return Failed(doc, LoadStatus::unreadable, error);
+    }
     size = static_cast<int64_t>(doc.window.snapshotSize);
+  } else {
+    if (const int error = FirstReadError(doc.fileHandle)) {
+      return Failed(doc, LoadStatus::unreadable, error);
+    }
+    if (SizeIsUnknown(doc.fileHandle, size)) {
+      if (!TakeSnapshot(doc, doc.fileHandle)) return Failed(doc, LoadStatus::noMemory);
+      size = static_cast<int64_t>(doc.window.snapshotSize);
+    }
   }
   // Another file is shown as it is decompressed again.
   if (doc.loadedPath != path) doc.showCompressed = 0;

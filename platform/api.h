@@ -666,6 +666,12 @@ inline constexpr int SPOOL_NONE = 0;     // not a spool
 inline constexpr int SPOOL_FILLING = 1;  // the pipe is still open
 inline constexpr int SPOOL_ENDED = 2;    // the pipe ended (or failed): the spool is whole
 int GetSpoolState(const char* path);
+// Whether path is the program's standard input as it was started: named so (/dev/stdin), the
+// descriptor it is kept on while the terminal takes its place, or the spool of either.
+BOOL IsStandardInput(const char* path);
+// The path the program was given for the file at path: a spool's pipe as named (`/dev/fd/63`
+// of a `<(command)`, a FIFO's name); any other path as it is.
+const char* GetNamedPath(const char* path);
 
 UINT GetPrivateProfileInt(const char* section, const char* key, int defaultValue,
                           const char* profile);

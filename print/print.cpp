@@ -19,6 +19,7 @@
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
 #include "state/hexrows.h"
+#include "state/pathname.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
   if (dc == nullptr) {
     SetCursor(previous);
     char text[kPathSize + 32];
-    std::snprintf(text, sizeof text, "Cannot print %s", doc.fileName);
+    std::snprintf(text, sizeof text, "Cannot print %s", ShownPath(doc.fileName));
     ShowFailure(window, text);
     return 0;
   }
@@ -182,7 +183,8 @@ uint16_t PrintRange(HWND window, Document& doc, View& view, ShellState& shell) {
 
   userAbort = 0;
   ++shell.printsRun;
-  progressDialog = CreateDialogParam(shell.instance, "PRNTACTV", window, PRTABORTDLG, doc.fileName);
+  progressDialog = CreateDialogParam(shell.instance, "PRNTACTV", window, PRTABORTDLG,
+                                     const_cast<char*>(ShownPath(doc.fileName)));
   if (progressDialog == nullptr) {
     SetCursor(previous);
     ShowFailure(window, "NULL Abort window handle");

@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "shell/viewer.h"
 #include "state/hexrows.h"
+#include "state/pathname.h"
 #include "state/profilenames.h"
 
 namespace {
@@ -344,7 +345,7 @@ void RepaintNow(HWND window) {
 
 // wasHex: the document was shown in hex when the command began.
 void SwitchToText(HWND window, Viewer& viewer, bool wasHex) {
-  ComposeLinesTitle(viewer, viewer.document.fileName);
+  ComposeLinesTitle(viewer, ShownPath(viewer.document.fileName));
   SetTitle(window, viewer);
   viewer.view.maxLineWidth = LongestLineWidth(viewer.document, viewer.view.hexDisplay == 1);
   UpdateScrollRanges(window, viewer.document, viewer.view);
@@ -369,7 +370,7 @@ void SwitchToHex(HWND window, Viewer& viewer) {
   viewer.view.hexSkipLine = kNoLine;  // the page starts at the line's first row
   PositionWindow(viewer.document, line);
   viewer.view.topAddress = LineStart(viewer.document, line);
-  ComposeBytesTitle(viewer, viewer.document.fileName, false);
+  ComposeBytesTitle(viewer, ShownPath(viewer.document.fileName), false);
   SetTitle(window, viewer);
   // The hex row, its margin and one more column.
   viewer.view.maxLineWidth =
@@ -381,7 +382,10 @@ void SwitchToHex(HWND window, Viewer& viewer) {
 // The folder of the file shown, where the Open dialog starts.
 const char* ShownFolder(const Document& doc) {
   static char folder[kPathSize];
-  if (doc.fileLoaded != 1) return nullptr;
+  // A pipe's spool lies in no folder of the user's: the dialog starts where it would at first.
+  if (doc.fileLoaded != 1 || GetSpoolState(doc.fileName) != SPOOL_NONE ||
+      IsStandardInput(doc.fileName))
+    return nullptr;
   const char* name = doc.fileName;
   const char* slash = std::strrchr(name, '/');
   if (slash == nullptr) return ".";

@@ -9,6 +9,7 @@
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "state/pathname.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void ShowWarning(HWND owner, Document& doc, const char* text) {
 
 void ShowUnreadable(HWND owner, const char* path, int error) {
   const std::string text =
-      std::string("Cannot read the file\n") + path + "\n\n" + std::strerror(error) + ".";
+      std::string("Cannot read the file\n") + ShownPath(path) + "\n\n" + std::strerror(error) + ".";
   MessageBox(owner, text.c_str(), kCaption, MB_OK | MB_ICONEXCLAMATION);
 }
 
@@ -39,6 +40,8 @@ uint16_t LoadFile(Viewer& viewer, const char* path) {
   const HWND main = viewer.shell.mainWindow;
   if (main != nullptr) SendMessage(main, QVM_WAITCURSOR, 0, 0);
   viewer.readErrorShown = false;
+  // Another file's wait is told anew.
+  if (path == nullptr || viewer.waitToldPath != path) viewer.waitToldPath.clear();
   // Another document: a filter of the one shown goes (a reading again holds its own).
   if (!viewer.reloading) DropFilter(main, viewer);
   if (InitFileBuffers(doc) == 0) {
@@ -71,18 +74,32 @@ uint16_t LoadFile(Viewer& viewer, const char* path) {
 }
 
 void NoticeReadError(HWND window, Viewer& viewer) {
-  if (viewer.document.readError == 0 || viewer.readErrorShown || window == nullptr) return;
+  const Document& doc = viewer.document;
+  const bool waited = doc.readError == 0 && doc.snapshotWaited && doc.fileLoaded == 1 &&
+                      viewer.waitToldPath != doc.fileName;
+  if ((doc.readError == 0 && !waited) || viewer.readErrorShown || window == nullptr) return;
   viewer.readErrorShown = true;
+  if (waited) viewer.waitToldPath = doc.fileName;
   PostMessage(window, QVM_READERROR, 0, 0);
 }
 
 void ShowReadError(HWND window, Viewer& viewer) {
   const Document& doc = viewer.document;
   char text[kPathSize + 200];
+  if (doc.readError == 0) {
+    // A pseudo-file that waits for more: what it gave is shown, and nothing waits for the rest.
+    std::snprintf(text, sizeof text,
+                  "The file\n%s\n\ngave no more bytes without waiting for them.\n\nIt is shown "
+                  "as far as it was read: %llu bytes.",
+                  ShownPath(doc.fileName),
+                  static_cast<unsigned long long>(doc.window.snapshotSize));
+    MessageBox(window, text, kCaption, MB_OK | MB_ICONINFORMATION);
+    return;
+  }
   std::snprintf(text, sizeof text,
                 "Cannot read the file\n%s\n\n%s.\n\nIt is shown as far as it could be read: "
                 "%llu bytes.",
-                doc.fileName, std::strerror(doc.readError),
+                ShownPath(doc.fileName), std::strerror(doc.readError),
                 static_cast<unsigned long long>(doc.readErrorAt));
   MessageBox(window, text, kCaption, MB_OK | MB_ICONEXCLAMATION);
 }

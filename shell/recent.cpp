@@ -12,6 +12,7 @@
 #include "resources/qvdlg.h"
 #include "shell/shell.h"
 #include "shell/viewer.h"
+#include "state/pathname.h"
 #include "state/profilenames.h"
 
 namespace {
@@ -108,6 +109,12 @@ bool OpenPath(HWND window, Viewer& viewer, const std::string& path) {
 }  // namespace
 
 void SetFileTitle(Viewer& viewer, const char* path) {
+  // A pipe's name says what it is only whole ("standard input", `/dev/fd/63`).
+  if (IsStandardInput(path) || GetSpoolState(path) != SPOOL_NONE) {
+    std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
+                  ShownPath(path));
+    return;
+  }
   const char* slash = std::strrchr(path, '/');
   std::snprintf(viewer.document.fileTitle, sizeof viewer.document.fileTitle, "%s",
                 slash != nullptr ? slash + 1 : path);
@@ -166,8 +173,9 @@ void WriteRecentFiles(HWND window) {
 
 void NoteRecentFile(HWND window, const char* path) {
   if (path == nullptr || path[0] == '\0') return;
-  // A pipe's spool is gone when the program ends: no file to open again.
-  if (GetSpoolState(path) != SPOOL_NONE) {
+  // A pipe's spool is gone when the program ends, and standard input with it: no file to
+  // open again.
+  if (GetSpoolState(path) != SPOOL_NONE || IsStandardInput(path)) {
     UpdateRecentMenu(window);
     return;
   }

@@ -48,6 +48,9 @@ struct Viewer {
   bool titleBytes = false;
   bool titleAfterOpen = false;
   bool readErrorShown = false;  // the document's read error has been told
+  // The file whose snapshot was told to have stopped at a read that would wait: not told again
+  // when the same file is read again (Reload).
+  std::string waitToldPath;
   // The failure of compressed data last told, and the file's path: the same failure is not told
   // again when the same file is read again (Reload, Follow End as it grows).
   std::string failureToldPath;

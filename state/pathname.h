@@ -1,8 +1,11 @@
-// The parts of a path the viewer names things by: a file's extension is what follows the last
-// '.' of its own name (a '.' in a folder's name is none), and a name without a '.' has none.
+// The parts of a path the viewer names things by, and the name a file is shown by: a file's
+// extension is what follows the last '.' of its own name (a '.' in a folder's name is none), and
+// a name without a '.' has none.
 #pragma once
 
 #include <cstring>
+
+#include "platform/api.h"
 
 // The extension's first character (after the dot), or null when the name has no extension.
 inline const char* PathExtension(const char* path) {
@@ -16,4 +19,10 @@ inline const char* PathExtension(const char* path) {
 inline size_t PathStemLength(const char* path) {
   const char* extension = PathExtension(path);
   return extension != nullptr ? static_cast<size_t>(extension - 1 - path) : std::strlen(path);
+}
+
+// The name a file is shown to the user by (title, boxes, the printing dialog): standard input
+// as "standard input", a pipe's spool by the pipe's own path, any other file by its path.
+inline const char* ShownPath(const char* path) {
+  return IsStandardInput(path) ? "standard input" : GetNamedPath(path);
 }

@@ -6,6 +6,7 @@
 // Only platform/ includes this header; the viewer itself sees platform/api.h alone.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -232,9 +233,10 @@ inline constexpr int kFaultExitCode = 70;
 // Failure injection of the core's services: the next count calls of that kind fail.
 enum class Failure { GlobalAlloc, LocalAlloc, OpenClipboard, CreateDialog };
 void ArmFailure(Failure what, int count);
-// From now on every read of a viewed file fails with EIO once it reaches offset (the bytes
-// before it are read); a negative offset ends that.
-void FailReadsFrom(int64_t offset);
+// From now on every read of a viewed file fails with error (EIO: a bad disk; EAGAIN: a file
+// that would make the read wait) once it reaches offset (the bytes before it are read); a
+// negative offset ends that.
+void FailReadsFrom(int64_t offset, int error = EIO);
 
 // ---------------------------------------------------------------------------------------------
 // Input entry points: each delivers what a real window would get, to the window that would

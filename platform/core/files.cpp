@@ -152,6 +152,7 @@ namespace {
 
 // The injected failure of reads (FailReadsFrom): any thread may read, the main thread arms it.
 std::atomic<int64_t> failReadsFrom{-1};
+std::atomic<int> failReadsWith{EIO};
 thread_local int lastReadError = 0;
 
 // How much of a read of count bytes at the file's position may go before the injected failure;
@@ -168,7 +169,8 @@ uint32_t BeforeInjectedFailure(HFILE file, uint32_t count) {
 
 namespace platform {
 
-void FailReadsFrom(int64_t offset) {
+void FailReadsFrom(int64_t offset, int error) {
+  failReadsWith.store(error, std::memory_order_relaxed);
   failReadsFrom.store(offset < 0 ? -1 : offset, std::memory_order_relaxed);
 }
 
@@ -190,7 +192,7 @@ uint32_t _lread(HFILE file, void* buffer, uint32_t count) {
     if (got == 0) return done;
     done += static_cast<uint32_t>(got);
   }
-  if (allowed < count) lastReadError = EIO;
+  if (allowed < count) lastReadError = failReadsWith.load(std::memory_order_relaxed);
   return done;
 }
 

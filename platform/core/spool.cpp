@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 
@@ -24,12 +25,36 @@ constexpr auto kFirstPageWait = std::chrono::milliseconds(300);
 constexpr int64_t kFirstPageBytes = 64 * 1024;
 
 struct Spool {
-  std::string path;  // /dev/fd/N of the spool
+  std::string path;   // /dev/fd/N of the spool
+  std::string named;  // the pipe's path as the program was given it
+  bool standardInput = false;
   std::atomic<bool> ended{false};
   std::mutex lock;
   std::condition_variable changed;
   int64_t bytes = 0;  // under lock
 };
+
+// The path the program was given standard input by, when it was (not a spool): empty if none.
+std::string gStandardInput;
+
+// A path that names the program's standard input: /dev/stdin and its like, or the descriptor
+// the front end keeps standard input on once the terminal has taken its place. That one the
+// program made itself, close-on-exec, which no descriptor inherited from the shell is (a
+// `<(command)` is one of those).
+bool NamesStandardInput(const std::string& path) {
+  if (path == "/dev/stdin" || path == "/dev/fd/0" || path == "/proc/self/fd/0") return true;
+  for (const char* folder : {"/dev/fd/", "/proc/self/fd/"}) {
+    const size_t length = std::strlen(folder);
+    if (path.compare(0, length, folder) != 0 || path.size() == length ||
+        path.find_first_not_of("0123456789", length) != std::string::npos ||
+        path.size() > length + 9)
+      continue;
+    const int descriptor = std::atoi(path.c_str() + length);
+    const int flags = ::fcntl(descriptor, F_GETFD);
+    return flags >= 0 && (flags & FD_CLOEXEC) != 0;
+  }
+  return false;
+}
 
 // One spool a run: the program shows one file. Never freed: the reader may still be waiting on
 // a pipe whose writer goes on when the program ends.
@@ -83,6 +108,8 @@ int TemporaryFile() {
 }  // namespace
 
 std::string SpoolIfPipe(const std::string& path) {
+  const bool standardInput = NamesStandardInput(path);
+  gStandardInput = standardInput ? path : std::string();
   struct stat status {};
   if (gSpool != nullptr || path.empty() || ::stat(path.c_str(), &status) != 0 ||
       !S_ISFIFO(status.st_mode))
@@ -107,6 +134,9 @@ std::string SpoolIfPipe(const std::string& path) {
   }
   auto* spool = new Spool;
   spool->path = "/dev/fd/" + std::to_string(shown);
+  spool->named = path;
+  spool->standardInput = standardInput;
+  gStandardInput.clear();
   gSpool = spool;
   std::thread(Read, spool, pipe, named ? path : std::string(), file).detach();
   std::unique_lock<std::mutex> hold(spool->lock);
@@ -121,4 +151,17 @@ int GetSpoolState(const char* path) {
   const platform::Spool* spool = platform::gSpool;
   if (spool == nullptr || path == nullptr || spool->path != path) return SPOOL_NONE;
   return spool->ended ? SPOOL_ENDED : SPOOL_FILLING;
+}
+
+BOOL IsStandardInput(const char* path) {
+  if (path == nullptr || path[0] == '\0') return FALSE;
+  if (!platform::gStandardInput.empty() && platform::gStandardInput == path) return TRUE;
+  const platform::Spool* spool = platform::gSpool;
+  return spool != nullptr && spool->path == path && spool->standardInput ? TRUE : FALSE;
+}
+
+const char* GetNamedPath(const char* path) {
+  const platform::Spool* spool = platform::gSpool;
+  if (spool == nullptr || path == nullptr || spool->path != path) return path;
+  return spool->named.c_str();
 }

@@ -2,6 +2,7 @@
 // may be carried out, and the input, dialog, answer and failure lines (reports.cpp has the
 // reports).
 #include <array>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -469,10 +470,12 @@ bool Display::DoFail(const ScriptLine& line, Answer*) {
     printer_->failNewFrame = n;
   } else if (what == "read") {
     // Unlike the others it lasts: every read from the offset on fails, as a bad disk would.
+    // `wait`: the file gives no more without waiting, as a pseudo-file that waits for data.
     int64_t offset = 0;
-    if (w.size() != 3 || !ParseInt64(w[2], &offset) || offset < 0)
-      return Fail(line, "read needs OFFSET");
-    FailReadsFrom(offset);
+    if (w.size() < 3 || w.size() > 4 || !ParseInt64(w[2], &offset) || offset < 0 ||
+        (w.size() == 4 && w[3] != "wait"))
+      return Fail(line, "read needs OFFSET [wait]");
+    FailReadsFrom(offset, w.size() == 4 ? EAGAIN : EIO);
   } else {
     return Fail(line, "cannot fail " + what);
   }

@@ -86,6 +86,8 @@ int RunHeadless(int argc, char** argv, const ResourceSet* resources, ProgramMain
   std::string commandLine;
   for (int k = i; k < argc; ++k) commandLine += (k > i ? " " : "") + std::string(argv[k]);
 
+  // With the script in a file of its own, "-" is what standard input brings, as elsewhere.
+  if (haveScript && commandLine == "-") commandLine = "/dev/stdin";
   std::ifstream file;
   if (haveScript) {
     file.open(scriptPath, std::ios::binary);

@@ -8,6 +8,10 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,10 +60,67 @@ bool HaveDisplay() {
   return Set("DISPLAY") && LocalXDisplayAnswers(std::getenv("DISPLAY"));
 }
 
+// A style's icon fetched when it is first drawn. The menu bar's extension button (shown only
+// when the menus do not fit) asks for its icon when the bar is made, and reading that icon
+// loads every image format plugin to learn the file's format.
+class DeferredIcon : public QIconEngine {
+ public:
+  DeferredIcon(const QStyle* style, QStyle::StandardPixmap which)
+      : style_(const_cast<QStyle*>(style)), which_(which) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    Real().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return Real().actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return Real().availableSizes(mode, state);
+  }
+  QIconEngine* clone() const override { return new DeferredIcon(*this); }
+
+ private:
+  QIcon& Real() {
+    if (!fetched_ && style_) {
+      fetched_ = true;
+      icon_ = style_->standardIcon(which_);
+    }
+    return icon_;
+  }
+  QPointer<QStyle> style_;
+  QStyle::StandardPixmap which_;
+  bool fetched_ = false;
+  QIcon icon_;
+};
+
+// The style Qt would choose, with the menu bar's extension icon deferred.
+class DesktopStyle : public QProxyStyle {
+ public:
+  QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                     const QWidget* widget) const override {
+    if (which == SP_ToolBarHorizontalExtensionButton && option == nullptr)
+      return QIcon(new DeferredIcon(baseStyle(), which));
+    return QProxyStyle::standardIcon(which, option, widget);
+  }
+};
+
 }  // namespace
 
 void PrepareDesktopStart() {
-  if (!Set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+  if (!Set("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+  // Without a bus there is no global menu to offer the menus to: Qt does not ask for one.
+  if (std::strcmp(std::getenv("DBUS_SESSION_BUS_ADDRESS"), "disabled:") == 0)
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+}
+
+void PrepareDesktopStyle() {
+  // The application owns its style; a new application gets a new one.
+  static QPointer<QStyle> installed;
+  if (installed) return;
+  installed = new DesktopStyle;
+  QApplication::setStyle(installed);
 }
 
 int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain entry) {
@@ -85,6 +146,7 @@ int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain 
     ownApp = std::make_unique<QApplication>(qtArgc, qtArgv);
   }
   QApplication::setQuitOnLastWindowClosed(false);
+  PrepareDesktopStyle();
   QtBackend* existing = Desktop();
   std::unique_ptr<QtBackend> own;
   QtBackend* backend = existing;

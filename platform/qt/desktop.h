@@ -14,5 +14,8 @@ int RunDesktop(int argc, char** argv, const ResourceSet* resources, ProgramMain 
 // bus nothing of the desktop needs one (the clipboard and the selection are the display's), so
 // the bus library is kept from looking for dbus-launch on PATH and starting it.
 void PrepareDesktopStart();
+// Once the QApplication exists (RunDesktop does it): the style the desktop would choose, with
+// what only some windows show made when first shown.
+void PrepareDesktopStyle();
 
 }  // namespace platform::qt

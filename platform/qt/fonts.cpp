@@ -49,10 +49,35 @@ QFont OemFont() {
   return fonts.emplace(OemPixelSize(), chosen).first->second;
 }
 
+namespace {
+
+// The first length from logical on (a few pixels more at most) that is a whole number of
+// device pixels at scale.
+int OnDeviceGrid(int logical, qreal scale) {
+  for (int v = logical; v < logical + 4; ++v) {
+    if (std::abs(v * scale - std::round(v * scale)) < 1e-6) return v;
+  }
+  return logical;
+}
+
+}  // namespace
+
 const TEXTMETRIC& OemMetrics() {
-  static std::map<int, TEXTMETRIC> metrics;
-  auto it = metrics.find(OemPixelSize());
-  if (it == metrics.end()) it = metrics.emplace(OemPixelSize(), MetricsOf(OemFont())).first;
+  // At a fractional device pixel ratio (1.25, 1.5) a cell is made a whole number of device
+  // pixels wide and high, a pixel of spacing more if need be, so that every cell starts on a
+  // device pixel and the glyphs are drawn there unscaled.
+  const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+  static std::map<std::pair<int, qreal>, TEXTMETRIC> metrics;
+  const std::pair<int, qreal> key{OemPixelSize(), scale};
+  auto it = metrics.find(key);
+  if (it == metrics.end()) {
+    TEXTMETRIC tm = MetricsOf(OemFont());
+    tm.tmAveCharWidth = OnDeviceGrid(tm.tmAveCharWidth, scale);
+    const int height = OnDeviceGrid(tm.tmHeight, scale);
+    tm.tmDescent += height - tm.tmHeight;
+    tm.tmHeight = height;
+    it = metrics.emplace(key, tm).first;
+  }
   return it->second;
 }
 

@@ -30,8 +30,10 @@ namespace platform::qt {
 
 namespace {
 
-int ScaleFor(const QWidget* widget) {
-  return std::max(1, static_cast<int>(std::lround(widget->devicePixelRatioF())));
+// The device pixel ratio the window is shown at, fractional ones too: the client's image is
+// made at it, so its pixels reach the screen one for one.
+qreal ScaleFor(const QWidget* widget) {
+  return std::max<qreal>(1, widget->devicePixelRatioF());
 }
 
 }  // namespace
@@ -101,12 +103,15 @@ void ClientView::paintEvent(QPaintEvent* event) {
   QRegion covered;
   if (surface) {
     const QRect bounds(0, 0, surface->Width(), surface->Height());
-    const int scale = surface->Scale();
+    const qreal scale = surface->Scale();
     const QImage& image = surface->Image();
+    // The image is at the backing store's device pixel ratio: each part is a copy of its
+    // pixels, never a scaled one.
     for (const QRect& r : exposed) {
       const QRect part = r.intersected(bounds);
       if (part.isEmpty()) continue;
-      painter.drawImage(part, image, QRect(part.topLeft() * scale, part.size() * scale));
+      painter.drawImage(QRectF(part), image,
+                        QRectF(QPointF(part.topLeft()) * scale, QSizeF(part.size()) * scale));
       covered += part;
     }
   }

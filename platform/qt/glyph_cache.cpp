@@ -41,19 +41,19 @@ PixelRect Moved(const PixelRect& r, int dx, int dy) {
 // The clip rectangle r in device pixels at scale s, inside the target: false when nothing of
 // it is left, or when a run's ink (its rows from runTop, and a cell's width above and below)
 // cannot reach it.
-bool InkClip(const RECT& r, int s, const PixelTarget& target, int runTop, int rows, int reach,
+bool InkClip(const RECT& r, qreal s, const PixelTarget& target, int runTop, int rows, int reach,
              int* cl, int* ct, int* cr, int* cb) {
-  *cl = std::max(r.left * s, 0);
-  *cr = std::min(r.right * s, target.width);
-  *ct = std::max(r.top * s, 0);
-  *cb = std::min(r.bottom * s, target.height);
+  *cl = std::max(DevicePixels(r.left, s), 0);
+  *cr = std::min(DevicePixels(r.right, s), target.width);
+  *ct = std::max(DevicePixels(r.top, s), 0);
+  *cb = std::min(DevicePixels(r.bottom, s), target.height);
   if (*cl >= *cr || *ct >= *cb) return false;
   return runTop + rows + reach > *ct && runTop - reach < *cb;
 }
 
 // A white image of width x height pixels at scale, drawn on in black with font by draw.
 template <typename Draw>
-QImage Drawn(int width, int height, int scale, const QFont& font, const Draw& draw) {
+QImage Drawn(int width, int height, qreal scale, const QFont& font, const Draw& draw) {
   QImage image(width, height, QImage::Format_RGB32);
   image.setDevicePixelRatio(scale);
   image.fill(Qt::white);
@@ -87,20 +87,22 @@ void ForEachInkRun(const QImage& image, const Ink& ink) {
 
 }  // namespace
 
-GlyphCache::GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, int scale)
+GlyphCache::GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, qreal scale)
     : font_(font),
       cellWidth_(std::max(1, cellWidth)),
       cellHeight_(std::max(1, cellHeight)),
       ascent_(ascent),
-      scale_(std::max(1, scale)) {
+      scale_(std::max<qreal>(1, scale)),
+      cellDevice_(std::max(1, DevicePixels(cellWidth_, scale_))),
+      cellRows_(std::max(1, DevicePixels(cellHeight_, scale_))) {
   // A glyph's ink is kept up to one cell beyond its own on every side.
-  inkLeft_ = inkRight_ = cellWidth_ * scale_;
-  cellPixels_ = cellWidth_ * scale_ * cellHeight_ * scale_;
+  inkLeft_ = inkRight_ = cellDevice_;
+  cellPixels_ = cellDevice_ * cellRows_;
 }
 
-GlyphCache& GlyphCache::Oem(int scale) {
+GlyphCache& GlyphCache::Oem(qreal scale) {
   // One cache for each size of the zoom and each scale: every size is rendered for itself.
-  static std::map<std::pair<int, int>, std::unique_ptr<GlyphCache>> caches;
+  static std::map<std::pair<int, qreal>, std::unique_ptr<GlyphCache>> caches;
   std::unique_ptr<GlyphCache>& cache = caches[{OemPixelSize(), scale}];
   if (!cache) {
     const TEXTMETRIC& tm = OemMetrics();
@@ -113,15 +115,14 @@ GlyphCache& GlyphCache::Oem(int scale) {
 GlyphCache::Glyph GlyphCache::Render(char32_t c) {
   // Drawn as QPainter draws it alone in its cell, on a margin of one cell all round.
   const int margin = cellWidth_;
-  const QImage image =
-      Drawn((cellWidth_ + 2 * margin) * scale_, (cellHeight_ + 2 * margin) * scale_, scale_, font_,
-            [&](QPainter& painter) {
-              painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
-            });
+  const int origin = DevicePixels(margin, scale_);
+  const QImage image = Drawn(
+      cellDevice_ + 2 * origin, cellRows_ + 2 * origin, scale_, font_, [&](QPainter& painter) {
+        painter.drawText(QPoint(margin, margin + ascent_), QString::fromUcs4(&c, 1));
+      });
   // Spans inside the cell first, split at its sides; the ink beyond it after them.
   std::vector<Span> inside, outside;
-  const int origin = margin * scale_;
-  const int cellRight = cellWidth_ * scale_, cellBottom = cellHeight_ * scale_;
+  const int cellRight = cellDevice_, cellBottom = cellRows_;
   auto add = [&](int dy, int from, int to) {
     if (from >= to) return;
     std::vector<Span>& list =
@@ -186,7 +187,7 @@ GlyphCache::Coloured& GlyphCache::ColouredFor(uint32_t fg, uint32_t bg) {
 void GlyphCache::MakeCell(Coloured& colours, uint8_t b) {
   uint32_t* cell = colours.pixels.data() + static_cast<size_t>(b) * cellPixels_;
   {
-    const int width = cellWidth_ * scale_;
+    const int width = cellDevice_;
     std::fill(cell, cell + cellPixels_, colours.bg);
     const Glyph& glyph = ForByte(b);
     const Span* span = spans_.data() + glyph.first;
@@ -273,7 +274,7 @@ void CopyWholeCells(const PixelTarget& target, const uint32_t* const* cells, int
 void GlyphCache::CopyCells(const PixelTarget& target, Coloured& colours, const uint8_t* bytes,
                            int first, int last, int runLeft, int runTop, int r0, int r1, int cl,
                            int cr) {
-  const int width = cellWidth_ * scale_;
+  const int width = cellDevice_;
   // Cells cut by the clip's sides, a column range of their rows.
   auto partial = [&](int i) {
     const int cellLeft = runLeft + i * width;
@@ -300,11 +301,11 @@ void GlyphCache::CopyCells(const PixelTarget& target, Coloured& colours, const u
 void GlyphCache::DrawBytes(QImage& image, PendingFills& fills, int x, int y, const uint8_t* bytes,
                            int count, COLORREF text, COLORREF bk, bool opaque, const Region& clip) {
   if (count <= 0) return;
-  const int s = scale_;
+  const qreal s = scale_;
   const uint32_t fg = OpaquePixel(text), bg = OpaquePixel(bk);
   const PixelTarget target(image);
-  const int cellDevice = cellWidth_ * s, cellRows = cellHeight_ * s;
-  const int runLeft = x * s, runTop = y * s;
+  const int cellDevice = cellDevice_, cellRows = cellRows_;
+  const int runLeft = DevicePixels(x, s), runTop = DevicePixels(y, s);
   Coloured* colours = opaque ? &ColouredFor(fg, bg) : nullptr;
   for (const RECT& r : clip) {
     int cl, ct, cr, cb;
@@ -354,8 +355,9 @@ GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
   // font has a glyph for it.
   const int margin = cellWidth_;
   const int cellsWidth = cellWidth_ * span;
+  const int origin = DevicePixels(margin, scale_);
   const QImage image = Drawn(
-      (cellsWidth + 2 * margin) * scale_, (cellHeight_ + 2 * margin) * scale_, scale_, font_,
+      cellDevice_ * span + 2 * origin, cellRows_ + 2 * origin, scale_, font_,
       [&](QPainter& painter) {
         const QString string = QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size()));
         if (AnyFontHas(string)) {
@@ -366,7 +368,6 @@ GlyphCache::Glyph GlyphCache::RenderText(const std::u32string& text, int span) {
         }
       });
   std::vector<Span> spans;
-  const int origin = margin * scale_;
   ForEachInkRun(image, [&](int row, int start, int end) {
     spans.push_back(Span{static_cast<int16_t>(row - origin), static_cast<int16_t>(start - origin),
                          static_cast<int16_t>(end - start)});
@@ -401,11 +402,11 @@ void GlyphCache::DrawCharacters(QImage& image, PendingFills& fills, int x, int y
     bytes_.fill(nullptr);
     spans_.clear();
   }
-  const int s = scale_;
+  const qreal s = scale_;
   const uint32_t fg = OpaquePixel(text), bg = OpaquePixel(bk);
   const PixelTarget target(image);
-  const int cellDevice = cellWidth_ * s, cellRows = cellHeight_ * s;
-  const int runLeft = x * s, runTop = y * s;
+  const int cellDevice = cellDevice_, cellRows = cellRows_;
+  const int runLeft = DevicePixels(x, s), runTop = DevicePixels(y, s);
   // Each cell's first element, its span and the elements drawn in it.
   struct Placed {
     int cell, span, first, count;

@@ -18,11 +18,13 @@ namespace platform::qt {
 
 class GlyphCache {
  public:
-  // cellWidth, cellHeight and ascent in logical pixels; scale is device pixels per logical.
-  GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, int scale);
+  // cellWidth, cellHeight and ascent in logical pixels; scale is device pixels per logical
+  // (a screen's device pixel ratio, 1.25 or 1.5 too): the glyphs are rendered at the device's
+  // pixels, each cell round(cellWidth * scale) by round(cellHeight * scale) of them.
+  GlyphCache(const QFont& font, int cellWidth, int cellHeight, int ascent, qreal scale);
 
   // The OEM font's cache at its present size and scale (made on first use).
-  static GlyphCache& Oem(int scale);
+  static GlyphCache& Oem(qreal scale);
 
   // Draws bytes (each through its code page 437 character) at logical (x, y) into image
   // (32-bit pixels, at this cache's scale), inside clip (logical pixels) and the image.
@@ -41,6 +43,10 @@ class GlyphCache {
 
   int CellWidth() const { return cellWidth_; }
   int CellHeight() const { return cellHeight_; }
+  // A cell in device pixels.
+  int DeviceCellWidth() const { return cellDevice_; }
+  int DeviceCellHeight() const { return cellRows_; }
+  qreal Scale() const { return scale_; }
 
  private:
   struct Span {
@@ -80,7 +86,9 @@ class GlyphCache {
                  int cellTop, int cl, int ct, int cr, int cb, uint32_t pixel) const;
 
   QFont font_;
-  int cellWidth_, cellHeight_, ascent_, scale_;
+  int cellWidth_, cellHeight_, ascent_;
+  qreal scale_;
+  int cellDevice_, cellRows_;  // a cell's width and height in device pixels
   // How far any glyph's ink reaches left and right of its cell (device pixels), so runs skip
   // cells whose ink cannot meet the clip.
   int inkLeft_ = 0, inkRight_ = 0;

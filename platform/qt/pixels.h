@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
@@ -12,6 +13,12 @@
 #include "platform/api.h"
 
 namespace platform::qt {
+
+// A logical coordinate in device pixels at scale: every edge is rounded the same way, so that
+// rectangles that meet in logical pixels meet in device pixels too.
+inline int DevicePixels(int logical, qreal scale) {
+  return static_cast<int>(std::lround(logical * scale));
+}
 
 // The 32-bit pixel of an opaque colour (0x00BBGGRR in, 0xAARRGGBB out).
 inline uint32_t OpaquePixel(COLORREF color) {

@@ -5,17 +5,17 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QTemporaryFile>
 #include <cstdio>
 
 #include "platform/qt/fonts.h"
+#include "platform/qt/print_target.h"
 #include "platform/qt/text_codec.h"
 #include "platform/qt/wide_glyphs.h"
 
 namespace platform::qt {
 
-QtPrinterDevice::QtPrinterDevice(QPrinter* printer, std::function<void()> spooling,
+QtPrinterDevice::QtPrinterDevice(PrintTarget* printer, std::function<void()> spooling,
                                  std::function<QString(const QString&)> fileFor)
     : printer_(printer), spooling_(std::move(spooling)), fileFor_(std::move(fileFor)) {
   font_ = QFont(OemFont().family());
@@ -47,27 +47,27 @@ void QtPrinterDevice::FinishFile(bool keep) {
   }
   if (!keep || std::rename(from.constData(), to.constData()) != 0) QFile::remove(tempPath_);
   tempPath_.clear();
-  printer_->setOutputFileName(finalPath_);
+  printer_->SetOutputFileName(finalPath_);
 }
 
 int QtPrinterDevice::VertRes() {
-  return printer_->pageLayout().paintRectPixels(printer_->resolution()).height();
+  return printer_->PaintRect().height();
 }
 
 int QtPrinterDevice::HorzRes() {
-  return printer_->pageLayout().paintRectPixels(printer_->resolution()).width();
+  return printer_->PaintRect().width();
 }
 
 TEXTMETRIC QtPrinterDevice::Metrics() {
-  return MetricsOf(font_, printer_);
+  return MetricsOf(font_, printer_->Device());
 }
 
 QtPrinterDevice::JobStart QtPrinterDevice::StartDoc(const std::string& name) {
-  printer_->setDocName(QString::fromStdString(name));
+  printer_->SetDocName(QString::fromStdString(name));
   FinishFile(false);
-  if (printer_->outputFormat() == QPrinter::PdfFormat || !printer_->outputFileName().isEmpty()) {
+  if (printer_->ToFile()) {
     // Each job to a file asks for its file, and writes it only when it ends.
-    finalPath_ = fileFor_ ? fileFor_(printer_->outputFileName()) : printer_->outputFileName();
+    finalPath_ = fileFor_ ? fileFor_(printer_->OutputFileName()) : printer_->OutputFileName();
     if (finalPath_.isEmpty()) return JobStart::cancelled;  // no file chosen
     const QFileInfo target(finalPath_);
     QTemporaryFile temp(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
@@ -76,13 +76,13 @@ QtPrinterDevice::JobStart QtPrinterDevice::StartDoc(const std::string& name) {
     if (!temp.open()) return JobStart::refused;
     tempPath_ = temp.fileName();
     temp.close();
-    printer_->setOutputFileName(tempPath_);
+    printer_->SetOutputFileName(tempPath_);
   }
   // Copies the printer cannot make are drawn again at the end.
-  copies_ = printer_->supportsMultipleCopies() ? 1 : std::max(1, printer_->copyCount());
+  copies_ = printer_->CopiesToDraw();
   pages_.assign(1, {});
   painter_ = std::make_unique<QPainter>();
-  if (!painter_->begin(printer_)) {
+  if (!painter_->begin(printer_->Device())) {
     painter_.reset();
     FinishFile(false);
     return JobStart::refused;
@@ -97,10 +97,10 @@ QtPrinterDevice::JobStart QtPrinterDevice::StartDoc(const std::string& name) {
 void QtPrinterDevice::TextOut(int x, int y, const uint8_t* bytes, int count) {
   if (!painter_ || count <= 0) return;
   if (!pageOpen_) {
-    if (!printer_->newPage()) failed_ = true;
+    if (!printer_->NewPage()) failed_ = true;
     pageOpen_ = true;
   }
-  const QFontMetrics fm(font_, printer_);
+  const QFontMetrics fm(font_, printer_->Device());
   const Row row{QPoint(x, y + fm.ascent()), DesktopText(bytes, static_cast<size_t>(count))};
   DrawRow(row);
   if (copies_ > 1) pages_.back().push_back(row);
@@ -113,10 +113,10 @@ void QtPrinterDevice::DrawRow(const Row& row) {
 void QtPrinterDevice::TextOutW(int x, int y, const char32_t* chars, int count) {
   if (!painter_ || count <= 0) return;
   if (!pageOpen_) {
-    if (!printer_->newPage()) failed_ = true;
+    if (!printer_->NewPage()) failed_ = true;
     pageOpen_ = true;
   }
-  const QFontMetrics fm(font_, printer_);
+  const QFontMetrics fm(font_, printer_->Device());
   painter_->drawText(QPoint(x, y + fm.ascent()), CharactersText(chars, count));
 }
 
@@ -127,8 +127,7 @@ void QtPrinterDevice::Spooling(int pageNumber) {
 
 bool QtPrinterDevice::EndPage(int pageNumber) {
   (void)pageNumber;
-  if (!painter_ || failed_ || printer_->printerState() == QPrinter::Error ||
-      printer_->printerState() == QPrinter::Aborted) {
+  if (!painter_ || failed_ || printer_->InError() || printer_->Aborted()) {
     return false;
   }
   pageOpen_ = false;
@@ -142,12 +141,12 @@ void QtPrinterDevice::EndDoc() {
   if (copies_ > 1 && !pages_.empty() && pages_.back().empty()) pages_.pop_back();
   for (int copy = 1; copy < copies_ && !failed_; ++copy) {
     for (const std::vector<Row>& page : pages_) {
-      if (!printer_->newPage()) failed_ = true;
+      if (!printer_->NewPage()) failed_ = true;
       for (const Row& row : page) DrawRow(row);
     }
   }
   pages_.clear();
-  const bool ended = painter_->end() && !failed_ && printer_->printerState() != QPrinter::Error;
+  const bool ended = painter_->end() && !failed_ && !printer_->InError();
   painter_.reset();
   FinishFile(ended);
 }
@@ -155,7 +154,7 @@ void QtPrinterDevice::EndDoc() {
 void QtPrinterDevice::AbortDoc() {
   pages_.clear();
   if (painter_) {
-    printer_->abort();
+    printer_->Abort();
     if (painter_->isActive()) painter_->end();
     painter_.reset();
   }

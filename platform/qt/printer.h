@@ -11,16 +11,16 @@
 
 #include "platform/core/backend.h"
 
-class QPrinter;
-
 namespace platform::qt {
+
+class PrintTarget;
 
 class QtPrinterDevice : public PrinterDevice {
  public:
   // printer stays the caller's and must outlive the device. spooling runs while a page
   // spools (the desktop handles its input then, so Cancel can be clicked). A job to a file
   // asks fileFor for the file it writes (given the last one; empty: the job does not start).
-  QtPrinterDevice(QPrinter* printer, std::function<void()> spooling,
+  QtPrinterDevice(PrintTarget* printer, std::function<void()> spooling,
                   std::function<QString(const QString&)> fileFor = {});
   ~QtPrinterDevice() override;
 
@@ -43,7 +43,7 @@ class QtPrinterDevice : public PrinterDevice {
   void DrawRow(const Row& row);
   void FinishFile(bool keep);
 
-  QPrinter* printer_;
+  PrintTarget* printer_;
   std::function<void()> spooling_;
   std::function<QString(const QString&)> fileFor_;
   // A job to a file writes a temporary file beside it, renamed over it when the job ends.

@@ -17,9 +17,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -34,6 +31,7 @@
 #include "platform/qt/frame_window.h"
 #include "platform/qt/help_window.h"
 #include "platform/qt/keys.h"
+#include "platform/qt/print_target.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/surface.h"
 #include "platform/qt/text_codec.h"
@@ -137,6 +135,9 @@ Surface* QtBackend::CreateSurface(HWND window) {
   auto* surface = new ImageSurface(
       window, false, [this](HWND w, const SurfaceChange& change) { SurfaceChanged(w, &change); },
       [this](HWND w) { SurfaceGone(w); });
+  // Drawn at the screen's device pixel ratio from the start (a window shown on a screen of
+  // another ratio has its image scaled when it is painted there).
+  surface->SetScale(qApp->devicePixelRatio());
   surfaces_[window] = surface;
   dirty_.insert(window);
   fullSync_.insert(window);
@@ -623,7 +624,8 @@ std::function<QString(const QString&)> QtBackend::PrintFileQuestion() {
 
 PrinterDevice* QtBackend::PrintDialog(bool setup) {
   SyncAll();
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  if (!printer_) printer_.reset(NewPrintTarget());
+  if (!printer_) return nullptr;
   auto spooling = [this] {
     // The driver spools a page: the program's windows repaint and Cancel can be clicked.
     SyncAll();
@@ -632,48 +634,21 @@ PrinterDevice* QtBackend::PrintDialog(bool setup) {
   // QV_PRINT_TO_PDF=PATH answers a PDF printer writing PATH without asking (for tests and
   // for printing without a print server).
   if (const char* pdf = std::getenv("QV_PRINT_TO_PDF"); pdf && *pdf) {
-    printer_->setOutputFormat(QPrinter::PdfFormat);
-    printer_->setOutputFileName(QString::fromLocal8Bit(pdf));
+    printer_->PrintToPdf(QString::fromLocal8Bit(pdf));
     return new QtPrinterDevice(printer_.get(), spooling);
   }
   QWidget* parent = ParentFor(MainWindow());
-  // Set-up and printing both choose the printer (a printer, or a PDF file) with its
-  // properties. The jobs print whole ranges of lines: the dialog offers no page range, and
-  // copies are made by the printer or drawn again by the job.
-  QPrintDialog dialog(printer_.get(), parent);
-  dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                        Qt::WindowCloseButtonHint);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-  dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-  dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
-  if (setup) {
-    dialog.setWindowTitle(QStringLiteral("Print Setup"));
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-      if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))
-        ok->setText(QStringLiteral("OK"));
-    }
-  }
-  const bool accepted = dialog.exec() == QDialog::Accepted;
+  const bool accepted = printer_->Choose(parent, setup);
   ReturnFocus(parent);
   if (!accepted) return nullptr;
   // Printing to a file: the file just named is the next job's.
-  fileJustChosen_ = !setup && (printer_->outputFormat() == QPrinter::PdfFormat ||
-                               !printer_->outputFileName().isEmpty());
+  fileJustChosen_ = !setup && printer_->ToFile();
   return new QtPrinterDevice(printer_.get(), spooling, PrintFileQuestion());
 }
 
 PrinterDevice* QtBackend::OpenPrinter(const std::string& device) {
-  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
-  const QString name = QString::fromLocal8Bit(device.c_str());
-  const bool pdf = printer_->outputFormat() == QPrinter::PdfFormat;
-  if (!pdf) {
-    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
-    if (!info.isNull()) {
-      printer_->setPrinterName(name);
-    } else if (name.isEmpty() || name != printer_->printerName()) {
-      if (QPrinterInfo::availablePrinters().isEmpty()) return nullptr;
-    }
-  }
+  if (!printer_) printer_.reset(NewPrintTarget());
+  if (!printer_ || !printer_->Select(QString::fromLocal8Bit(device.c_str()))) return nullptr;
   return new QtPrinterDevice(
       printer_.get(),
       [this] {

@@ -20,7 +20,6 @@
 #include "platform/core/backend.h"
 #include "platform/qt/fonts.h"
 
-class QPrinter;
 class QString;
 class QTimer;
 class QWidget;
@@ -31,6 +30,7 @@ class FrameWindow;
 class DialogWindow;
 class ImageSurface;
 struct SurfaceChange;
+class PrintTarget;
 
 class QtBackend : public Backend {
  public:
@@ -97,7 +97,7 @@ class QtBackend : public Backend {
   std::set<HWND> known_;     // windows whose native form has been decided
   std::set<HWND> painted_;   // frames whose client has drawing not yet handed to Qt
   std::deque<std::function<void()>> steps_;
-  std::unique_ptr<QPrinter> printer_;
+  std::unique_ptr<PrintTarget> printer_;  // made when first printing
   // One real timer for each of the core's, by window and id.
   std::map<std::pair<HWND, UINT>, std::unique_ptr<QTimer>> timers_;
   bool inputArrived_ = false;

@@ -37,8 +37,7 @@ ImageSurface::ImageSurface(HWND window, bool transparent, Changed changed,
     : window_(window),
       transparent_(transparent),
       changed_(std::move(changed)),
-      gone_(std::move(gone)),
-      image_(NewImage(0, 0)) {}
+      gone_(std::move(gone)) {}
 
 ImageSurface::~ImageSurface() {
   if (gone_) gone_(window_);
@@ -46,25 +45,36 @@ ImageSurface::~ImageSurface() {
 
 QImage ImageSurface::NewImage(int width, int height) const {
   // A window's pixels are opaque: showing them is a copy, not a blend.
-  QImage image(std::max(1, width * scale_), std::max(1, height * scale_),
+  QImage image(std::max(1, DevicePixels(width, scale_)), std::max(1, DevicePixels(height, scale_)),
                transparent_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   image.setDevicePixelRatio(scale_);
   image.fill(transparent_ ? Qt::transparent : Qt::white);
   return image;
 }
 
+QImage& ImageSurface::Pixels() {
+  if (image_.isNull()) image_ = NewImage(width_, height_);
+  drawn_ = true;
+  return image_;
+}
+
 void ImageSurface::Resize(int width, int height) {
   width = std::max(0, width);
   height = std::max(0, height);
   if (width == width_ && height == height_) return;
-  fills_.SettleAll(PixelTarget(image_));
-  QImage next = NewImage(width, height);
-  {
-    QPainter painter(&next);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), image_);
+  if (!drawn_) {
+    // Nothing drawn yet: the image is made at the size it has when first drawn on.
+    image_ = QImage();
+  } else {
+    fills_.SettleAll(PixelTarget(image_));
+    QImage next = NewImage(width, height);
+    {
+      QPainter painter(&next);
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.drawImage(QPoint(0, 0), image_);
+    }
+    image_ = std::move(next);
   }
-  image_ = std::move(next);
   width_ = width;
   height_ = height;
   if (changed_) changed_(window_, SurfaceChange{});
@@ -74,15 +84,21 @@ void ImageSurface::MakeTransparent() {
   if (transparent_) return;
   transparent_ = true;
   fills_.Forget();
-  image_ = NewImage(width_, height_);
+  image_ = QImage();
+  drawn_ = false;
 }
 
-void ImageSurface::SetScale(int scale) {
-  scale = std::max(1, scale);
+void ImageSurface::SetScale(qreal scale) {
+  scale = std::max<qreal>(1, scale);
   if (scale == scale_) return;
-  fills_.SettleAll(PixelTarget(image_));
-  QImage scaled = image_.scaled(std::max(1, width_ * scale), std::max(1, height_ * scale));
   scale_ = scale;
+  if (!drawn_) {
+    image_ = QImage();
+    return;
+  }
+  fills_.SettleAll(PixelTarget(image_));
+  QImage scaled = image_.scaled(std::max(1, DevicePixels(width_, scale_)),
+                                std::max(1, DevicePixels(height_, scale_)));
   scaled.setDevicePixelRatio(scale_);
   image_ = std::move(scaled);
 }
@@ -90,11 +106,12 @@ void ImageSurface::SetScale(int scale) {
 namespace {
 
 // rect ∩ clip rectangle ∩ image, in device pixels.
-PixelRect Clipped(const RECT& rect, const RECT& clip, int scale, const PixelTarget& target) {
-  return PixelRect{std::max({rect.left, clip.left, 0}) * scale,
-                   std::max({rect.top, clip.top, 0}) * scale,
-                   std::min(std::min(rect.right, clip.right) * scale, target.width),
-                   std::min(std::min(rect.bottom, clip.bottom) * scale, target.height)};
+PixelRect Clipped(const RECT& rect, const RECT& clip, qreal scale, const PixelTarget& target) {
+  return PixelRect{
+      DevicePixels(std::max({rect.left, clip.left, 0}), scale),
+      DevicePixels(std::max({rect.top, clip.top, 0}), scale),
+      std::min(DevicePixels(std::min(rect.right, clip.right), scale), target.width),
+      std::min(DevicePixels(std::min(rect.bottom, clip.bottom), scale), target.height)};
 }
 
 }  // namespace
@@ -108,7 +125,7 @@ void ImageSurface::Drew(const QRect& rect, const Region& clip) {
 }
 
 void ImageSurface::FillPixels(const RECT& rect, uint32_t pixel, const Region& clip) {
-  const PixelTarget target(image_);
+  const PixelTarget target(Pixels());
   for (const RECT& c : clip) fills_.Add(target, Clipped(rect, c, scale_, target), pixel);
 }
 
@@ -141,13 +158,13 @@ void ImageSurface::Text(int x, int y, const uint8_t* bytes, int count, FontKind 
     // One glyph per cell from the glyph cache, so that columns line up whatever the font's own
     // advances are.
     GlyphCache& cache = GlyphCache::Oem(scale_);
-    cache.DrawBytes(image_, fills_, x, y, bytes, count, text, bk, opaque, clip);
+    cache.DrawBytes(Pixels(), fills_, x, y, bytes, count, text, bk, opaque, clip);
     // A glyph's ink may reach up to a cell beyond its own on every side.
     const int w = cache.CellWidth(), h = cache.CellHeight();
     Drew(QRect(x - w, y - w, (count + 2) * w, h + 2 * w), clip);
     return;
   } else {
-    fills_.SettleAll(PixelTarget(image_));
+    fills_.SettleAll(PixelTarget(Pixels()));
     QPainter painter(&image_);
     painter.setClipRegion(ToQRegion(clip));
     painter.setPen(ToQColor(text));
@@ -178,7 +195,7 @@ void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t
     return;
   }
   GlyphCache& cache = GlyphCache::Oem(scale_);
-  cache.DrawCharacters(image_, fills_, x, y, chars, cells, count, text, bk, opaque, clip);
+  cache.DrawCharacters(Pixels(), fills_, x, y, chars, cells, count, text, bk, opaque, clip);
   int span = 0;
   for (int i = 0; i < count; ++i) span += cells[i];
   const int w = cache.CellWidth(), h = cache.CellHeight();
@@ -187,12 +204,13 @@ void ImageSurface::Characters(int x, int y, const char32_t* chars, const uint8_t
 
 void ImageSurface::Scroll(int dx, int dy, const RECT& area) {
   // The pixels of area that stay inside it after the move, moved row by row in device pixels.
-  const PixelTarget target(image_);
-  const int s = scale_;
-  const int left = std::max(area.left, 0) * s, top = std::max(area.top, 0) * s;
-  const int right = std::min(area.right * s, target.width);
-  const int bottom = std::min(area.bottom * s, target.height);
-  const int mx = dx * s, my = dy * s;
+  const PixelTarget target(Pixels());
+  const qreal s = scale_;
+  const int left = DevicePixels(std::max(area.left, 0), s);
+  const int top = DevicePixels(std::max(area.top, 0), s);
+  const int right = std::min(DevicePixels(area.right, s), target.width);
+  const int bottom = std::min(DevicePixels(area.bottom, s), target.height);
+  const int mx = DevicePixels(dx, s), my = DevicePixels(dy, s);
   if (left >= right || top >= bottom || (dx == 0 && dy == 0)) return;
   const QRect logical = ToQRect(area).intersected(QRect(0, 0, width_, height_));
   fills_.Settle(target, PixelRect{left, top, right, bottom});

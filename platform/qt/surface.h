@@ -39,12 +39,14 @@ class ImageSurface : public Surface {
 
   // A control's surface: nothing drawn yet shows the native control beneath.
   void MakeTransparent();
-  // Device pixels per logical pixel; the content is scaled to the new ratio.
-  void SetScale(int scale);
-  int Scale() const { return scale_; }
+  // Device pixels per logical pixel (the screen's device pixel ratio, fractional too): the
+  // image holds round(width * scale) by round(height * scale) pixels and the glyphs are drawn
+  // at that scale. The content is scaled to the new ratio.
+  void SetScale(qreal scale);
+  qreal Scale() const { return scale_; }
   // The pixels as drawn so far (fills not yet written are written first).
   const QImage& Image() {
-    fills_.SettleAll(PixelTarget(image_));
+    fills_.SettleAll(PixelTarget(Pixels()));
     return image_;
   }
   int Width() const { return width_; }
@@ -52,6 +54,8 @@ class ImageSurface : public Surface {
 
  private:
   QImage NewImage(int width, int height) const;
+  // The image, made at the present size if it is not made yet.
+  QImage& Pixels();
   void FillPixels(const RECT& rect, uint32_t pixel, const Region& clip);
   // Tells the owner that the pixels of rect ∩ clip changed.
   void Drew(const QRect& rect, const Region& clip);
@@ -60,8 +64,12 @@ class ImageSurface : public Surface {
   bool transparent_;
   Changed changed_;
   std::function<void(HWND)> gone_;
-  int width_ = 0, height_ = 0, scale_ = 1;
+  int width_ = 0, height_ = 0;
+  qreal scale_ = 1;
+  // Made when first drawn on or shown: the sizes a window passes through on its way to the
+  // screen, before anything is drawn, cost nothing.
   QImage image_;
+  bool drawn_ = false;  // something was drawn on image_ since it was made
   PendingFills fills_;
 };
 

@@ -95,6 +95,56 @@ int Kept(const std::vector<int>& place, int from, int count) {
   return std::max(1, n);
 }
 
+// A control whose text is what it draws: a static, a radio button, a check box.
+bool IsLabelled(const LaidControl& c) {
+  switch (c.kind) {
+    case ControlKind::Static:
+    case ControlKind::RadioButton:
+    case ControlKind::AutoRadioButton:
+    case ControlKind::CheckBox:
+    case ControlKind::AutoCheckBox:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ShareARow(const LaidControl& a, const LaidControl& b) {
+  const int aRow = a.cells.row + a.drawnRow, bRow = b.cells.row + b.drawnRow;
+  return aRow < bRow + b.drawnRows && bRow < aRow + a.drawnRows;
+}
+
+// One blank between what a control draws and the next control to its right on a row it
+// shares (group boxes are widened on their own, after this).
+void PushApartOnRows(std::vector<LaidControl>* controls) {
+  std::vector<LaidControl>& all = *controls;
+  // Each push moves a column right and none left: a pass without one is the end.
+  for (size_t pass = 0; pass <= all.size(); ++pass) {
+    bool pushed = false;
+    for (size_t i = 0; i < all.size() && !pushed; ++i) {
+      if (IsGroupBox(all[i])) continue;
+      const int end = all[i].cells.column + std::max(1, all[i].drawnWidth);  // its first free
+      for (size_t j = 0; j < all.size() && !pushed; ++j) {
+        if (j == i || IsGroupBox(all[j]) || all[j].cells.column <= all[i].cells.column ||
+            !ShareARow(all[i], all[j]))
+          continue;
+        const int need = end + 1 - all[j].cells.column;
+        if (need <= 0) continue;
+        const int from = all[j].cells.column;
+        for (LaidControl& c : all) {
+          if (c.cells.column >= from) {
+            c.cells.column += need;
+          } else if (IsGroupBox(c) && c.cells.column + c.cells.width > from) {
+            c.cells.width += need;  // a frame across the column holds what moved
+          }
+        }
+        pushed = true;
+      }
+    }
+    if (!pushed) return;
+  }
+}
+
 }  // namespace
 
 int BarTitleWidth(const std::string& text) {
@@ -165,7 +215,12 @@ int DrawnWidth(ControlKind kind, const CellRect& cells, const std::string& text)
 DialogFit FitDialog(int clientColumns, int clientRows, const std::vector<LaidControl>& given,
                     int columns, int rows, int focused) {
   std::vector<LaidControl> controls = given;
-  // A group box widens to hold what it groups; what stands right of it moves along.
+  // A button's mark takes more cells than the desktop's, and cells round: a control that
+  // would run into the next one on its row, or touch it, moves that one and everything from
+  // its column on to the right, so that a column stays a column.
+  PushApartOnRows(&controls);
+  // A group box widens to hold what it groups, with a blank before its border; what stands
+  // right of it moves along.
   std::vector<size_t> groups;
   for (size_t i = 0; i < controls.size(); ++i)
     if (IsGroupBox(controls[i])) groups.push_back(i);
@@ -178,7 +233,7 @@ DialogFit FitDialog(int clientColumns, int clientRows, const std::vector<LaidCon
     int need = 0;
     for (size_t i = 0; i < controls.size(); ++i)
       if (i != g && Inside(controls[i].cells, frame))
-        need = std::max(need, controls[i].cells.column + controls[i].drawnWidth - border);
+        need = std::max(need, controls[i].cells.column + controls[i].drawnWidth + 1 - border);
     if (need <= 0) continue;
     for (size_t i = 0; i < controls.size(); ++i)
       if (i != g && controls[i].cells.column > border) controls[i].cells.column += need;
@@ -188,7 +243,10 @@ DialogFit FitDialog(int clientColumns, int clientRows, const std::vector<LaidCon
   int right = clientColumns, bottom = clientRows;  // the frame's far column and row
   for (const LaidControl& c : controls) {
     const int across = IsGroupBox(c) ? c.cells.width : std::max(c.cells.width, c.drawnWidth);
-    right = std::max(right, c.cells.column + across);
+    // A label that reaches the client area's edge keeps a blank before the frame (a field drawn to
+    // its edge stays there).
+    const int end = c.cells.column + across;
+    right = std::max(right, end >= clientColumns && IsLabelled(c) ? end + 1 : end);
     bottom =
         std::max(bottom, c.cells.row + (IsGroupBox(c) ? c.cells.height : c.drawnRow + c.drawnRows));
   }

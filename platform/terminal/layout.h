@@ -52,8 +52,10 @@ struct DialogFit {
   // terminal's foot: this row (the frame's foot below it), or -1 without a bar.
   int barRow = -1;
 };
-// A dialog of clientColumns x clientRows cells on a terminal of columns x rows: a group box
-// widens to hold what it groups (what stands right of it moves along); a box larger than the
+// A dialog of clientColumns x clientRows cells on a terminal of columns x rows: a control that
+// would run into or touch the next one on its row moves that one's column (and all right of
+// it) along, a group box widens to hold what it groups (what stands right of it moves along),
+// a label keeps a blank before a border or the frame; a box larger than the
 // terminal loses rows and columns that nothing is drawn on, the widest gaps first, until it
 // fits; the box is centred. A box that still does not fit starts at the terminal's edge; one
 // still taller than the terminal puts its push buttons side by side on a bar at the foot and

@@ -234,6 +234,65 @@ TEST_F(LoadingTest, FilesOfUnknownSizeAreShownAsASnapshot) {
   EXPECT_EQ(doc.window.snapshot, nullptr);
 }
 
+// A pseudo-file that waits for its data (/proc/kmsg) is read without waiting: a read that would
+// wait ends the snapshot with what came before it, as no failure, even before its first byte;
+// a read that fails is still a read error.
+TEST_F(LoadingTest, AReadThatWouldWaitEndsTheSnapshotWithoutAFailure) {
+  const char* path = "/proc/version";
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.size() < 16 || bytes.find('\n') < 16) GTEST_SKIP() << "no /proc/version here";
+  struct Case {
+    const char* failure;
+    uint64_t shown;
+    bool waited;
+    int error;
+  };
+  const Case cases[] = {{"fail read 12 wait", 12, true, 0},
+                        {"fail read 0 wait", 0, true, 0},
+                        {"fail read 12", 12, false, EIO}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    session_.Run(c.failure);
+    ASSERT_EQ(Load(path), 1);
+    CountRest(doc);
+    EXPECT_NE(doc.window.snapshot, nullptr);
+    EXPECT_EQ(doc.window.snapshotSize, c.shown);
+    EXPECT_EQ(doc.snapshotWaited, c.waited);
+    EXPECT_EQ(doc.readError, c.error);
+    EXPECT_EQ(doc.lineCount, c.shown > 0 ? 1 : 0);
+  }
+  session_.Run("fail read 1000000000");
+  ASSERT_EQ(Load(path), 1);
+  EXPECT_FALSE(doc.snapshotWaited);
+  EXPECT_EQ(doc.window.snapshotSize, bytes.size());
+}
+
+// A file that says it holds nothing and gives each byte once, waiting for more (/proc/kmsg; a
+// pipe's end stands in for it): every byte it gave is in the snapshot, none taken by a look
+// before it, and the snapshot ends at the read that would wait.
+TEST_F(LoadingTest, AFileThatGivesEachByteOnceIsShownWhole) {
+  int fds[2];
+  ASSERT_EQ(::pipe2(fds, O_NONBLOCK | O_CLOEXEC), 0);
+  const std::string bytes = "<6>[    0.000000] first record\n<6>[    0.000001] second\n";
+  ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  ASSERT_EQ(InitFileBuffers(doc), 1);
+  TakeNextCharacterSet(doc);
+  CloseDocumentFile(doc);
+  ASSERT_EQ(LoadOpenedFile(doc, fds[0], options, view.hexDisplay, "kmsg").status,
+            LoadStatus::loaded);
+  CountRest(doc);
+  EXPECT_TRUE(doc.snapshotWaited);
+  EXPECT_EQ(doc.readError, 0);
+  ASSERT_EQ(doc.window.snapshotSize, bytes.size());
+  std::string shown(bytes.size(), '?');
+  ReadDocumentBytes(doc, FileOffset(0), reinterpret_cast<uint8_t*>(shown.data()), shown.size());
+  EXPECT_EQ(shown, bytes);
+  EXPECT_EQ(doc.lineCount, 2);
+  CloseDocumentFile(doc);  // closes the reading end
+  ::close(fds[1]);
+}
+
 // A process's page map reports 0 bytes, holds far more than the snapshot takes, and answers
 // only reads of whole 8-byte entries: it is read up to the snapshot's limit.
 TEST_F(LoadingTest, PageMapIsReadAsASnapshotToItsLimit) {

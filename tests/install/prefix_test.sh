@@ -79,6 +79,8 @@ if [ ! -e "$prefix/lib/quilvane/libquilvane_desktop.so" ]; then
   echo "no desktop module in this build: the desktop part is skipped"
   exit 0
 fi
+# Printing is a module of its own beside the desktop's, loaded when the program first prints.
+[ -e "$prefix/lib/quilvane/libquilvane_print.so" ] || fail "no print module beside the desktop's"
 command -v Xvfb >/dev/null && command -v xdotool >/dev/null || fail "Xvfb and xdotool are needed"
 # Xvfb picks a free display itself and writes its number.
 Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" >/dev/null 2>&1 &
@@ -93,8 +95,8 @@ for _ in $(seq 50); do
   DISPLAY=$display xdotool getdisplaygeometry >/dev/null 2>&1 && break
   sleep 0.1
 done
-DISPLAY_FOR_USER=$display as_user "$prefix/bin/quilvane" "$scratch/files/notes" \
-  >"$scratch/desktop.out" 2>&1 &
+DISPLAY_FOR_USER=$display as_user env QV_PRINT_TO_PDF="$home/printed.pdf" \
+  "$prefix/bin/quilvane" "$scratch/files/notes" >"$scratch/desktop.out" 2>&1 &
 viewer=$!
 window=
 for _ in $(seq 100); do
@@ -108,6 +110,13 @@ if [ -z "$window" ]; then
   wait "$viewer" || true
   fail "the desktop window did not come up: $(cat "$scratch/desktop.out")"
 fi
+# Printing loads its module from the moved prefix too (to a PDF file, without asking).
+DISPLAY=$display xdotool windowfocus --sync "$window" key ctrl+p >/dev/null 2>&1 || true
+for _ in $(seq 100); do
+  [ -s "$home/printed.pdf" ] && break
+  sleep 0.1
+done
+[ -s "$home/printed.pdf" ] || fail "the installed program printed nothing: $(cat "$scratch/desktop.out")"
 # File, Exit writes the desktop's settings there too.
 rm -f "$profile"
 DISPLAY=$display xdotool windowfocus --sync "$window" key --delay 100 alt+f x >/dev/null 2>&1 || true

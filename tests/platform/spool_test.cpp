@@ -2,6 +2,7 @@
 // program reads it, says when the pipe ended, and is no file of any folder.
 #include "platform/core/spool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -57,6 +58,9 @@ TEST(PipeSpool, GrowsAsThePipeWritesAndEndsWithIt) {
   ::close(fds[0]);  // the spool's reader has its own descriptor
   ASSERT_NE(spool, named);
   EXPECT_EQ(GetSpoolState(spool.c_str()), SPOOL_FILLING);
+  // It is shown by the name it was given: an inherited descriptor is no standard input.
+  EXPECT_EQ(std::string(GetNamedPath(spool.c_str())), named);
+  EXPECT_FALSE(IsStandardInput(spool.c_str()));
   struct stat status {};
   ASSERT_EQ(::stat(spool.c_str(), &status), 0);
   EXPECT_TRUE(S_ISREG(status.st_mode));
@@ -74,6 +78,38 @@ TEST(PipeSpool, GrowsAsThePipeWritesAndEndsWithIt) {
   writer.join();
   EXPECT_EQ(Contents(spool), "first line\nsecond line\n" + big);
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
+}
+
+// Standard input is known by the descriptor the program keeps it on (close-on-exec, which no
+// inherited one is): a file brought on it is no spool, but is still standard input, and a
+// descriptor the program did not make is not.
+TEST(PipeSpool, StandardInputIsKnownByTheDescriptorKeptForIt) {
+  char folder[] = "/tmp/qvspool-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string plain = std::string(folder) + "/plain.txt";
+  std::ofstream(plain) << "plain\n";
+  const int inherited = ::open(plain.c_str(), O_RDONLY);
+  ASSERT_GE(inherited, 0);
+  const int kept = ::fcntl(inherited, F_DUPFD_CLOEXEC, 3);
+  ASSERT_GE(kept, 0);
+  struct Case {
+    std::string path;
+    bool standardInput;
+  };
+  const Case cases[] = {{"/dev/fd/" + std::to_string(kept), true},
+                        {"/dev/fd/" + std::to_string(inherited), false},
+                        {plain, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::SpoolIfPipe(c.path), c.path);
+    EXPECT_EQ(IsStandardInput(c.path.c_str()) != FALSE, c.standardInput);
+    EXPECT_EQ(std::string(GetNamedPath(c.path.c_str())), c.path);
+  }
+  // Only the file the program was started on is standard input.
+  EXPECT_FALSE(IsStandardInput(("/dev/fd/" + std::to_string(kept)).c_str()));
+  ::close(kept);
+  ::close(inherited);
   std::filesystem::remove_all(folder);
 }
 

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -26,6 +25,7 @@
 #include "platform/qt/desktop.h"
 #include "platform/qt/dialog_window.h"
 #include "platform/qt/frame_window.h"
+#include "platform/qt/print_target.h"
 #include "platform/qt/printer.h"
 #include "platform/qt/qt_backend.h"
 #include "resources/qvdlg.h"
@@ -196,11 +196,11 @@ TEST_F(DesktopWindowTest, ACancelledPrintToAFileKeepsTheEarlierFile) {
 // Choosing no file in the Print to File question is the user's cancel, not a failure: the job
 // does not start, nothing is written, and the program reports no error for it.
 TEST_F(DesktopWindowTest, NoFileChosenToPrintToCancelsTheJob) {
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(QString::fromStdString((dir_ / "last.pdf").string()));
+  const std::unique_ptr<PrintTarget> printer(NewPrintTarget());
+  ASSERT_NE(printer, nullptr);
+  printer->PrintToPdf(QString::fromStdString((dir_ / "last.pdf").string()));
   int asked = 0;
-  QtPrinterDevice device(&printer, {}, [&](const QString&) {
+  QtPrinterDevice device(printer.get(), {}, [&](const QString&) {
     ++asked;
     return QString();
   });

@@ -70,9 +70,9 @@ TEST(FilterAgainstGrep, EveryKindShowsWhatGrepPrints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const std::string script = std::string("command 158\n") + c.clicks + "\nsettext 401 \"" +
-                               c.text +
-                               "\"\nclick 1\nstate filterLines\ncommand 112\nprintdlg ok\nprintout\n";
+    const std::string script =
+        std::string("command 158\n") + c.clicks + "\nsettext 401 \"" + c.text +
+        "\"\nclick 1\nstate filterLines\ncommand 112\nprintdlg ok\nprintout\n";
     const RunResult run = RunViewer(script, {path}, dir.path(), 60);
     ASSERT_EQ(run.exitCode, 0) << run.output.substr(0, 2000);
     const Shown shown = ShownBy(run.output);

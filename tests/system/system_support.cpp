@@ -118,7 +118,7 @@ FileStamp Stamp(const std::string& path) {
 }
 
 RunResult RunViewer(const std::string& script, const std::vector<std::string>& args,
-                    const std::string& cwd, int seconds) {
+                    const std::string& cwd, int seconds, const std::string& input) {
   std::string scriptPath = cwd + "/.script.qvs";
   WriteBytes(scriptPath, script);
   std::vector<std::string> argv = {ViewerPath(), "--headless", "--module", cwd + "/quilvane",
@@ -127,6 +127,8 @@ RunResult RunViewer(const std::string& script, const std::vector<std::string>& a
   int toChild = -1, fromChild = -1;
   pid_t pid = Spawn(argv, cwd, &toChild, &fromChild);
   if (pid < 0) return {};
+  if (!input.empty() && write(toChild, input.data(), input.size()) < 0) {
+  }
   close(toChild);
   RunResult result =
       Collect(pid, fromChild, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));

@@ -32,9 +32,10 @@ struct RunResult {
   std::string output;
 };
 
-// Runs build/quilvane --headless --module MODULE --script SCRIPT -- ARGS in directory cwd.
+// Runs build/quilvane --headless --module MODULE --script SCRIPT -- ARGS in directory cwd,
+// input on its standard input (a pipe that then ends).
 RunResult RunViewer(const std::string& script, const std::vector<std::string>& args,
-                    const std::string& cwd, int seconds);
+                    const std::string& cwd, int seconds, const std::string& input = "");
 
 // The same, feeding the script line by line on standard input; before line i is written,
 // between[i] (when set) runs. Lets a test change a file while it is shown.

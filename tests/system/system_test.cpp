@@ -364,8 +364,8 @@ std::string StormName(const ::testing::TestParamInfo<StormCase>& param) {
 INSTANTIATE_TEST_SUITE_P(Documents, InputStorm, ::testing::ValuesIn(kStormCases), StormName);
 
 }  // namespace
-// A FIFO named as the file whose writer comes later: its lines show as they come; the spool
-// leaves nothing in TMPDIR and never enters the recent files of the profile.
+// A FIFO named as the file whose writer comes later: its lines show as they come, under its
+// own name; the spool leaves nothing in TMPDIR and never enters the recent files of the profile.
 TEST(PipeAsFile, AFifoIsReadAsItsWriterWrites) {
   ScratchDir dir;
   const std::string fifo = dir.Path("pipe");
@@ -388,8 +388,9 @@ TEST(PipeAsFile, AFifoIsReadAsItsWriterWrites) {
     }
     ::close(fd);
   });
-  const RunResult run = RunViewer("state lineCount\nscreen 0 1\nstate documentSize\ncommand 102\n",
-                                  {fifo}, dir.path(), 60);
+  const RunResult run =
+      RunViewer("state lineCount\nscreen 0 1\nstate documentSize\ntitle\ncommand 102\n", {fifo},
+                dir.path(), 60);
   writer.join();
   if (oldTmp != nullptr) {
     setenv("TMPDIR", keptTmp.c_str(), 1);
@@ -398,9 +399,31 @@ TEST(PipeAsFile, AFifoIsReadAsItsWriterWrites) {
   }
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "lineCount=2\n00| alpha" + std::string(70, ' ') + "|\n01| beta" +
-                            std::string(71, ' ') + "|\ndocumentSize=11\nexit 0\n");
+                            std::string(71, ' ') + "|\ndocumentSize=11\ntitle \" Quilvane     " +
+                            fifo + "    2  Lines \"\nexit 0\n");
   EXPECT_TRUE(std::filesystem::is_empty(dir.Path("tmp")));
   EXPECT_EQ(ReadBytes(dir.Path("quilvane.ini")).find("/dev/fd"), std::string::npos)
+      << ReadBytes(dir.Path("quilvane.ini"));
+}
+
+// Standard input read as the file ("-") is called so wherever the file is named: the title
+// in text and in hex, the box of a read that failed; it is no recent file.
+TEST(PipeAsFile, StandardInputIsCalledSo) {
+  ScratchDir dir;
+  const RunResult run = RunViewer(
+      "fail read 6\nanswer ok\ntitle\ncommand 117\ntitle\ncommand 118\ntitle\ncommand 102\n", {"-"},
+      dir.path(), 60, "alpha\nbeta\ngamma\n");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(
+      run.output,
+      "messagebox caption=\"Quilvane\" icon=exclamation buttons=ok text=\"Cannot read the "
+      "file\\x0astandard input\\x0a\\x0aInput/output error.\\x0a\\x0aIt is shown as far as "
+      "it could be read: 6 bytes.\"\n"
+      "title \" Quilvane     standard input    1  Lines  (read error: 6 bytes shown)\"\n"
+      "title \" Quilvane     standard input    17 Bytes  [000011 H] (read error: 6 bytes shown)\"\n"
+      "title \" Quilvane     standard input    1  Lines  (read error: 6 bytes shown)\"\n"
+      "exit 0\n");
+  EXPECT_EQ(ReadBytes(dir.Path("quilvane.ini")).find("File1"), std::string::npos)
       << ReadBytes(dir.Path("quilvane.ini"));
 }
 

@@ -2,6 +2,7 @@
 // are clipped or fitted, keep working, and the program goes on.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,6 +142,78 @@ TEST_F(TerminalDialogs, DisplayModeFitsAndItsLabelsStayInTheirGroups) {
   tmux.Keys({"Enter"});
   EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
     return RowOf(l, "FileType") < 0;
+  })) << tmux.Screen();
+}
+
+// Where a row of a dialog puts a control's text against the next control's mark or against a
+// border: answers the first such row and column, or an empty text.
+std::string GluedOn(const std::vector<std::string>& lines) {
+  const auto isLine = [](char32_t c) { return c >= U'\u2500' && c <= U'\u257f'; };
+  const auto isShape = [](char32_t c) { return c >= U'\u25a0' && c <= U'\u25ff'; };
+  for (size_t r = 1; r < lines.size(); ++r) {
+    const std::u32string row = Characters(lines[r]);
+    // From the box's left side on: the page behind it is the file's text.
+    size_t side = 0;
+    while (side < row.size() && !isLine(row[side])) ++side;
+    for (size_t c = side + 1; c < row.size(); ++c) {
+      const char32_t before = row[c - 1], at = row[c];
+      const bool mark = (at == U'(' || at == U'[' || at == U'<') && c + 2 < row.size() &&
+                        (row[c + 1] == U' ' || row[c + 1] == U'\u2022' || row[c + 1] == U'x');
+      const bool border = at == U'\u2502';
+      if (!(mark || border) || before == U' ' || isLine(before) || (border && isShape(before)))
+        continue;
+      return "row " + std::to_string(r) + " column " + std::to_string(c) + ": " + lines[r];
+    }
+  }
+  return "";
+}
+
+// At 80 columns no dialog puts a label against the next control or a border: the Find
+// dialog's "Regular expression" keeps a blank before "Backward" (its template's columns are
+// one cell closer than the terminal's radio buttons need).
+TEST_F(TerminalDialogs, NoLabelRunsIntoTheNextControl) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;
+    std::string shows;
+  };
+  const Case cases[] = {
+      {"find", {"F8"}, "Enter Text to find:"},
+      {"filter", {"M-s", "i"}, "Show the lines that hold:"},
+      {"go to", {"C-g"}, "Line number"},
+      {"display mode", {"M-o", "d"}, "FileType"},
+      {"colors", {"M-o", "c"}, "Display Color Settings"},
+      {"about", {"M-h", "a"}, "About Quilvane"},
+      {"print", {"M-p", "f"}, "PDF file:"},
+      {"open", {"M-f", "o"}, "Folder: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tmux tmux(80, 24, Viewer(), dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    tmux.Keys(c.keys);
+    ASSERT_TRUE(tmux.WaitForText(c.shows)) << tmux.Screen();
+    usleep(200000);  // the whole box drawn
+    const std::vector<std::string> lines = tmux.Lines();
+    EXPECT_EQ(GluedOn(lines), "") << tmux.Screen();
+    if (c.keys[0] == "F8") {
+      const int row = RowOf(lines, "Regular expression");
+      ASSERT_GE(row, 0) << tmux.Screen();
+      EXPECT_NE(lines[static_cast<size_t>(row)].find("( ) Regular expression ( ) Backward"),
+                std::string::npos)
+          << tmux.Screen();
+    }
+  }
+  // The blank before the frame goes first where the terminal is narrow: at 40 columns the Find
+  // dialog still shows whole, both its sides on the terminal.
+  Tmux tmux(40, 24, Viewer(), dir_);
+  ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+  tmux.Keys({"F8"});
+  EXPECT_TRUE(tmux.WaitFor([](const std::vector<std::string>& l) {
+    const int row = RowOf(l, "Ignore Case");
+    if (row < 0) return false;
+    const std::u32string chars = Characters(l[static_cast<size_t>(row)]);
+    return chars.size() == 40 && chars.front() == U'\u2502' && chars.back() == U'\u2502';
   })) << tmux.Screen();
 }
 

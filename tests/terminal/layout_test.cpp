@@ -101,6 +101,55 @@ TEST(TerminalDialogFit, GroupBoxesHoldTheirLabels) {
   EXPECT_GE(fit.box.column + fit.box.width, fit.controls[3].column + 16 + 2);
 }
 
+// Two columns of radio buttons whose labels run past their cells (the Find dialog's): a label
+// that would touch the next column moves that column, and all right of it, along, so that each
+// row keeps a blank between its controls and the column stays one; what lies left of it or on
+// rows it does not share stays; what then runs past the client keeps a blank before the frame.
+TEST(TerminalDialogFit, ControlsOnARowKeepABlankBetweenThem) {
+  const std::vector<LaidControl> controls = {
+      Control(ControlKind::AutoRadioButton, 2, 3, 10, 1, 8),    // "( ) Text"
+      Control(ControlKind::AutoRadioButton, 2, 4, 21, 1, 22),   // "( ) Regular expression"
+      Control(ControlKind::AutoRadioButton, 24, 3, 13, 1, 13),  // "( ) Forward"
+      Control(ControlKind::AutoRadioButton, 24, 4, 13, 1, 14),  // "( ) Backward"
+      Control(ControlKind::AutoCheckBox, 24, 5, 15, 1, 15),     // "[ ] Ignore Case"
+      Control(ControlKind::DefPushButton, 15, 7, 10, 1),
+      Control(ControlKind::PushButton, 27, 7, 10, 1),
+  };
+  const DialogFit fit = FitDialog(39, 9, controls, 80, 24, -1);
+  const auto end = [&](size_t i) { return fit.controls[i].column + controls[i].drawnWidth; };
+  EXPECT_LT(end(1), fit.controls[3].column) << "a blank after \"Regular expression\"";
+  for (size_t i : {3u, 4u}) EXPECT_EQ(fit.controls[i].column, fit.controls[2].column);
+  EXPECT_EQ(fit.controls[0].column, fit.box.column + 1 + 2);
+  EXPECT_EQ(fit.controls[5].column, fit.box.column + 1 + 15) << "left of the column: stays";
+  EXPECT_EQ(fit.controls[6].column - fit.controls[2].column, 27 - 24) << "right of it: moves";
+  EXPECT_LT(end(4), fit.box.column + fit.box.width - 1) << "a blank before the frame";
+  // Where the template leaves a blank already, nothing moves; a field drawn to the client's
+  // edge stays against the frame.
+  const std::vector<LaidControl> apart = {Control(ControlKind::AutoRadioButton, 2, 3, 10, 1, 21),
+                                          Control(ControlKind::AutoRadioButton, 24, 3, 13, 1),
+                                          Control(ControlKind::Edit, 1, 5, 38, 1)};
+  const DialogFit kept = FitDialog(39, 9, apart, 80, 24, -1);
+  EXPECT_EQ(kept.controls[1].column - kept.controls[0].column, 22);
+  EXPECT_EQ(kept.box.width, 41);
+}
+
+// A label that reaches its group box's border widens the box by one more cell, and a frame
+// across a column that moves widens with it.
+TEST(TerminalDialogFit, GroupBoxesKeepABlankBeforeTheirBorder) {
+  const std::vector<LaidControl> controls = {
+      Control(ControlKind::GroupBox, 1, 1, 20, 5),
+      Control(ControlKind::AutoRadioButton, 3, 2, 8, 1, 12),
+      Control(ControlKind::AutoRadioButton, 14, 2, 6, 1, 6),   // pushed from 14 to 16
+      Control(ControlKind::AutoRadioButton, 3, 3, 17, 1, 17),  // ends on the border's column
+  };
+  const DialogFit fit = FitDialog(30, 7, controls, 80, 24, -1);
+  const CellRect& group = fit.controls[0];
+  const int border = group.column + group.width - 1;
+  EXPECT_EQ(fit.controls[2].column - fit.controls[1].column, 13);
+  for (size_t i = 1; i < controls.size(); ++i)
+    EXPECT_LT(fit.controls[i].column + controls[i].drawnWidth, border) << i;
+}
+
 // A box taller than the terminal loses empty rows, widest gaps first, and keeps every control
 // on a row of its own in the order it had, its buttons included.
 TEST(TerminalDialogFit, TallBoxLosesEmptyRowsUntilItFits) {

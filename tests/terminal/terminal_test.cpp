@@ -955,6 +955,48 @@ TEST_F(TerminalSystem, PipesAreShownAsTheyCome) {
   EXPECT_TRUE(big.WaitForText(" 1000000 ", 15000)) << big.Screen();
 }
 
+// Standard input is called so in the title, in text and in hex, whether it brings a pipe or a
+// file; a pipe named as the file keeps the name it was given. Neither is a recent file.
+TEST_F(TerminalSystem, StandardInputIsCalledSoAndIsNoRecentFile) {
+  struct Case {
+    std::string command, name;
+  };
+  const Case cases[] = {
+      {"printf \"alpha\\nbeta\\n\" | " + kProgram + " --terminal -", "standard input"},
+      {kProgram + " --terminal < " + dir_ + "/lines.txt", "standard input"},
+      {kProgram + " --terminal <(seq 5)", "/dev/fd/"},
+  };
+  const std::string profile =
+      std::filesystem::path(kProgram).parent_path().string() + "/quilvane.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Tmux tmux(kColumns, kRows, "bash -c '" + c.command + "; echo exit=$?; sleep 60'", dir_);
+    ASSERT_TRUE(tmux.WaitFor(HasMenuBar)) << tmux.Screen();
+    const auto titled = [&](const char* mode) {
+      return tmux.WaitFor([&](const std::vector<std::string>&) {
+        const std::string title = tmux.Format("#{pane_title}");
+        return title.find(" " + c.name) != std::string::npos &&
+               title.find(mode) != std::string::npos &&
+               (c.name == "standard input" || title.find("standard input") == std::string::npos);
+      });
+    };
+    EXPECT_TRUE(titled("Lines")) << tmux.Format("#{pane_title}");
+    tmux.Keys({"M-o", "h"});
+    EXPECT_TRUE(titled("Bytes")) << tmux.Format("#{pane_title}");
+    tmux.Keys({"M-o", "t"});
+    EXPECT_TRUE(titled("Lines")) << tmux.Format("#{pane_title}");
+    tmux.Keys({"M-f"});
+    ASSERT_TRUE(tmux.WaitForText("Exit")) << tmux.Screen();
+    EXPECT_EQ(tmux.Screen().find("/dev/fd"), std::string::npos) << tmux.Screen();
+    tmux.Keys({"Escape"});
+    EscapeAfterWork(tmux);
+    EXPECT_TRUE(tmux.WaitForText("exit=0")) << tmux.Screen();
+    std::ifstream in(profile);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept.find("/dev/fd"), std::string::npos) << kept;
+  }
+}
+
 // Marking with the mouse: the pane shows the block Copy takes, while dragging down (the press
 // line up to the one before the pointer) and at once after the release, either way.
 TEST_F(TerminalSystem, TheMarkedBlockShowsAsItIsWhileDraggingAndAfter) {

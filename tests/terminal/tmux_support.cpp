@@ -157,8 +157,9 @@ const std::string& ProgramUnderTest() {
     std::error_code error;
     std::filesystem::copy_file(std::string(QV_BINARY_DIR) + "/quilvane", copy, error);
     if (error) return std::string(QV_BINARY_DIR) + "/quilvane";
-    // The help text and the desktop module the program finds beside itself.
-    for (const char* name : {"quilvane-help.txt", "libquilvane_desktop.so"}) {
+    // The help text and the desktop modules the program finds beside itself.
+    for (const char* name :
+         {"quilvane-help.txt", "libquilvane_desktop.so", "libquilvane_print.so"}) {
       const std::string built = std::string(QV_BINARY_DIR) + "/" + name;
       if (std::filesystem::exists(built))
         std::filesystem::create_symlink(built, folder + "/" + name, error);
