@@ -9,7 +9,7 @@ top=$PWD
 
 . tools/packages.sh
 install_missing bench.sh "${viewer_packages[@]}" libbenchmark-dev valgrind xxd time gzip xz-utils \
-  zstd xvfb ripgrep
+  zstd xvfb ripgrep strace less python3-pyte
 
 cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_QT=OFF \
   -DQV_BUILD_TESTS=OFF >/dev/null
@@ -437,8 +437,10 @@ interleaved "first Find near the end of text1g" 0 "foundLine=$foundline" "cat te
 strace -f -e trace=read,pread64 -o "$tmp/strace" "$viewer" --headless --module "$data/quilvane" \
   --script "$scripts/findnearend.qvs" -- "$f" >"$tmp/out"
 check "first Find near the end of text1g (strace)" 0 "foundLine=$foundline" 0 "$tmp/out"
-readbytes=$(awk -F'= ' '/read(64)?\(/ && $NF ~ /^[0-9]+/ { s += $NF } END { printf "%d", s }' \
-  "$tmp/strace")
+# Every thread's reads: a call another thread's interrupted is finished on a line of its own.
+readbytes=$(awk '/(read|pread64)\(|<\.\.\. (read|pread64) resumed>/ {
+                   if (match($0, /= [0-9]+$/)) s += substr($0, RSTART + 2) }
+                 END { printf "%.0f", s }' "$tmp/strace")
 early+=("First Find near the end of text1g from open: $vms ms, cat $rms ms; ratio" \
   "$(awk -v v="$vms" -v r="$rms" 'BEGIN { printf "%.2f", (r > 0 ? v / r : 0) }') (goal ≤ 1.2);" \
   "bytes read $readbytes, $(awk -v b="$readbytes" -v s="$(stat -c %s "$f")" \
@@ -565,6 +567,20 @@ for size in "604 375" "1920 1080"; do
   d=$(DISPLAY=$xdisplay desktop_page "$data/random1m.bin" "$w" "$h" xcb)
   drow "hex Page Down at ${w}x${h}, xcb (vs text Page Down, xcb)" "$d" "$text" "≤ 1.1"
 done
+# End on text1g before its count in the desktop program: End at its first look for input
+# once its first page is painted, the program closing once End is done, against the same run
+# closing there without End (wall-clock medians, in turns), on xcb and offscreen.
+desk_end=()
+big=$data/text1g.txt
+endat=$(($(stat -c %s "$big") - $(tail -n 1 "$big" | wc -c)))
+for platform in xcb offscreen; do
+  cmd_a=(env DISPLAY="$xdisplay" QT_QPA_PLATFORM=$platform "$desktop" "$big" end 604 375)
+  cmd_b=(env DISPLAY="$xdisplay" QT_QPA_PLATFORM=$platform "$desktop" "$big" first 604 375)
+  interleaved "desktop End before the count ($platform)" 0 "farTop=$endat" \
+    "desktop first paint ($platform)" 0 "farTop=-1"
+  desk_end+=("$platform: End $vms ms from open, first paint $rms ms; ratio" \
+    "$(awk -v e="$vms" -v p="$rms" 'BEGIN { printf "%.2f", (p > 0 ? e / p : 0) }');")
+done
 # Start-up on xcb to the first frame: the real program (a copy in a folder of its own, so that
 # its profile is its own) with bench/first_frame_probe preloaded, which notes the clock and the
 # peak memory when the first picture goes to the X server and ends the program there, against
@@ -646,6 +662,7 @@ echo "| Desktop work | instructions | reference instructions | ratio | goal |"
 echo "|---|---|---|---|---|"
 printf '%s\n' "${drows[@]}"
 echo
+echo "Desktop End on text1g before its count, ${desk_end[*]} (goal ≤ 2)."
 echo
 echo "| Desktop start-up on xcb, 1 KB file | ms to the first frame | automation's whole run, ms | ratio | peak KiB then | threads then | goal |"
 echo "|---|---|---|---|---|---|---|"
@@ -662,6 +679,10 @@ echo "| Terminal work | bytes | goal |"
 echo "|---|---|---|"
 bash "$top/bench/terminal_bytes.sh" "$viewer" "$data/text3m.txt"
 bash "$top/bench/terminal_count.sh" "$viewer" "$data/text1g.txt" "$data/small1k.txt"
+echo
+echo "| Terminal work, against less and the automation mode | viewer | reference | ratio | goal |"
+echo "|---|---|---|---|---|"
+bash "$top/bench/terminal_less.sh" "$viewer" "$data/text1g.txt"
 
 # Compressed files (1 GiB of text1g.txt five ways; bench/compressed.sh says what is measured).
 bash "$top/bench/compressed.sh" "$viewer" "$data"

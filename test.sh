@@ -119,11 +119,14 @@ run_threads() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
     -DQV_TSAN=ON -DQV_BUILD_QT=OFF -DQV_BUILD_TESTS=ON \
     "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" >/dev/null
-  cmake --build build-tsan -j"$jobs" --target search_engine_tests platform_tests shell_tests
+  cmake --build build-tsan -j"$jobs" --target search_engine_tests platform_tests shell_tests \
+    search_tests
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/search_engine/search_engine_tests \
     --gtest_filter='FindJob*:*Filter*:*Segment*' --gtest_brief=1
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/shell/shell_tests \
     --gtest_filter='FilterTest*' --gtest_brief=1
+  TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/search/search_tests \
+    --gtest_filter='CountAndFind*' --gtest_brief=1
   TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/platform/platform_tests \
     --gtest_filter='CoreThreads*:PipeSpool*' --gtest_brief=1
 }

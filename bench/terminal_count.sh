@@ -23,7 +23,13 @@ written() {  # file: the bytes written until the output rests
     last=$size
     sleep 0.05
   done
-  t kill-session -t c
+  # q ends the viewer, and script(1) with it: a killed session leaves both running.
+  t send-keys -t c q
+  for _ in $(seq 100); do
+    t has-session -t c 2>/dev/null || break
+    sleep 0.02
+  done
+  t kill-session -t c 2>/dev/null || true
   echo "$size"
 }
 b=$(written "$big")

@@ -41,18 +41,24 @@ bool EscapePressed(HWND window, std::vector<MSG>* kept) {
   return false;
 }
 
-uint16_t CountToEnd(HWND window, Document& doc) {
+namespace {
+
+// The count driven now until it has the lines before limit (kNoLine: to its end), or to its
+// end; Esc stops it. Answers 0 when Esc stopped it.
+uint16_t CountUntil(HWND window, Document& doc, LineNumber limit) {
   // A count that Esc stopped goes on from where it stood.
-  ResumeCount(doc);
-  if (doc.window.countDone == 1) return 1;
+  const bool resumed = ResumeCount(doc);
+  auto reached = [&] { return limit != kNoLine && doc.lineCount > limit; };
+  if (doc.window.countDone == 1 || reached()) return 1;
   if (window == nullptr) {
-    CountRest(doc);
+    while (CountStep(doc, kCountStepBlocks) && !reached()) {
+    }
     return 1;
   }
   SendMessage(window, QVM_WAITCURSOR, 0, 0);
   std::vector<MSG> kept;
   bool stopped = false;
-  while (CountStep(doc, kCountStepBlocks)) {
+  while (CountStep(doc, kCountStepBlocks) && !reached()) {
     SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
     if (EscapePressed(window, &kept)) {
       stopped = true;
@@ -62,8 +68,21 @@ uint16_t CountToEnd(HWND window, Document& doc) {
   }
   SendMessage(window, QVM_COUNTPROGRESS, 0, 0);
   SendMessage(window, QVM_ARROWCURSOR, 0, 0);
+  // Short of the end, the rest goes on in the background; one stopped before had no steps
+  // queued any more.
+  if (resumed && doc.window.countDone == 0) CountInBackground(window, doc);
   for (const MSG& msg : kept) PostMessage(msg.hwnd, msg.message, msg.wParam, msg.lParam);
   return stopped ? 0 : 1;
+}
+
+}  // namespace
+
+uint16_t CountToEnd(HWND window, Document& doc) {
+  return CountUntil(window, doc, kNoLine);
+}
+
+uint16_t CountToLine(HWND window, Document& doc, LineNumber line) {
+  return CountUntil(window, doc, line + 1);
 }
 
 bool ReachLine(HWND window, Document& doc, LineNumber line) {

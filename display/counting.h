@@ -22,6 +22,9 @@ void CountStepMessage(HWND window, Document& doc, WPARAM generation);  // QVM_CO
 // from where it stood. Esc stops the count: the document is then the lines counted. Answers 1
 // when the count reached the end, 0 when it was stopped.
 uint16_t CountToEnd(HWND window, Document& doc);
+// The same as far as line: the count stops being driven once it has the line's start and
+// the line after it (the rest of it goes on in the background).
+uint16_t CountToLine(HWND window, Document& doc, LineNumber line);
 // For work that Esc stops (the count, a search): whether an Esc was typed to window. The other
 // characters typed meanwhile are taken out of the queue into kept, in order, to be posted
 // again when the work is done; their keys stay queued.

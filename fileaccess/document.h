@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fileaccess/alignedbytes.h"
 #include "fileaccess/charsets.h"
 #include "fileaccess/compressed.h"
 #include "fileaccess/filewindow.h"
@@ -19,7 +20,7 @@
 
 // The count of a text document's lines as it stands (loading.cpp).
 struct LineCount {
-  std::vector<uint8_t> buffer;   // the count's own reads: the window keeps showing the page
+  AlignedBytes buffer;           // the count's own reads: the window keeps showing the page
   uint64_t countedBytes = 0;     // bytes of the document counted so far
   WPARAM generation = 0;         // one more for every count begun
   bool countedEndsLine = false;  // the counted bytes end with an LF (an LF unit in UTF-16)

@@ -306,6 +306,50 @@ void StartCount(Document& doc) {
   if (w.documentSize == 0) FinishCount(doc);
 }
 
+namespace {
+
+// Counts got bytes of the document read from the count's end on, where want were asked for;
+// ends, where not null, holds the line ends of each of their blocks, counted already. Answers
+// false once the count has ended (a short read, the document's end, a full index).
+bool CountRead(Document& doc, const uint8_t* bytes, size_t got, size_t want, const uint16_t* ends) {
+  FileWindow& w = doc.window;
+  size_t counted = 0;
+  for (size_t at = 0; at < got; at += kBlockSize) {
+    const size_t length = std::min<size_t>(kBlockSize, got - at);
+    const auto lineEnds =
+        ends != nullptr
+            ? ends[at / kBlockSize]
+            : static_cast<uint16_t>(CountLineEnds(LineEndsOf(doc.characterSet), bytes + at, length,
+                                                  doc.count.countedBytes + at));
+    if (!AppendBlockCount(doc.index, lineEnds)) {
+      break;  // no room for the index to grow: the document ends with what it holds
+    }
+    counted += length;
+  }
+  if (counted < got) {
+    doc.count.countedBytes += counted;
+    if (counted > 0) {
+      doc.count.countedEndsLine = EndsWithLineFeed(LineEndsOf(doc.characterSet), bytes, counted);
+    }
+    w.blockCount = doc.index.blocks;
+    FinishCount(doc);
+    return false;
+  }
+  if (got > 0) {
+    doc.count.countedEndsLine = EndsWithLineFeed(LineEndsOf(doc.characterSet), bytes, got);
+    doc.count.countedBytes += got;
+    w.blockCount = doc.index.blocks;
+  }
+  // A read that ends inside a block, or short of what was asked, ends the document there.
+  if (got < want || got % kBlockSize != 0 || doc.count.countedBytes >= w.documentSize) {
+    FinishCount(doc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CountStep(Document& doc, uint64_t blocks) {
   FileWindow& w = doc.window;
   if (w.countDone == 1) return false;
@@ -318,39 +362,18 @@ bool CountStep(Document& doc, uint64_t blocks) {
         want == 0 ? 0
                   : ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(doc.count.countedBytes)),
                                       doc.count.buffer.data(), want);
-    size_t counted = 0;
-    for (size_t at = 0; at < got; at += kBlockSize) {
-      const size_t length = std::min<size_t>(kBlockSize, got - at);
-      if (!AppendBlockCount(
-              doc.index, static_cast<uint16_t>(CountLineEnds(LineEndsOf(doc.characterSet),
-                                                             doc.count.buffer.data() + at, length,
-                                                             doc.count.countedBytes + at)))) {
-        break;  // no room for the index to grow: the document ends with what it holds
-      }
-      counted += length;
-    }
-    if (counted < got) {
-      doc.count.countedBytes += counted;
-      if (counted > 0) {
-        doc.count.countedEndsLine =
-            EndsWithLineFeed(LineEndsOf(doc.characterSet), doc.count.buffer.data(), counted);
-      }
-      w.blockCount = doc.index.blocks;
-      FinishCount(doc);
-      return false;
-    }
-    if (got > 0) {
-      doc.count.countedEndsLine =
-          EndsWithLineFeed(LineEndsOf(doc.characterSet), doc.count.buffer.data(), got);
-      doc.count.countedBytes += got;
-      w.blockCount = doc.index.blocks;
-    }
-    // A read that ends inside a block, or short of what was asked, ends the document there.
-    if (got < want || got % kBlockSize != 0 || doc.count.countedBytes >= w.documentSize) {
-      FinishCount(doc);
-      return false;
-    }
+    if (!CountRead(doc, doc.count.buffer.data(), got, want, nullptr)) return false;
   }
+  PublishCount(doc);
+  return true;
+}
+
+bool CountReadBytes(Document& doc, const uint8_t* bytes, size_t count, const uint16_t* ends) {
+  FileWindow& w = doc.window;
+  if (w.countDone == 1) return false;
+  const auto want =
+      static_cast<size_t>(std::min<uint64_t>(count, w.documentSize - doc.count.countedBytes));
+  if (!CountRead(doc, bytes, want, want, ends)) return false;
   PublishCount(doc);
   return true;
 }

@@ -50,6 +50,10 @@ LineNumber CountLines(Document& doc);
 // whether it did (false when no stopped count waits).
 void StartCount(Document& doc);
 bool CountStep(Document& doc, uint64_t blocks);
+// The same for count bytes the caller read from the count's end on (a read ahead of it):
+// whole blocks, or all that is left of the document. ends: the line ends of each block as
+// CountLineEnds gives them (the caller counted them), or null to count them here.
+bool CountReadBytes(Document& doc, const uint8_t* bytes, size_t count, const uint16_t* ends);
 void StopCount(Document& doc);
 bool ResumeCount(Document& doc);
 // Counts what is left of the document at once.

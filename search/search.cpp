@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -483,34 +484,39 @@ void FindNextCommand(HWND window, Document& doc, View& view, SearchState& search
   }
   view.searchFromFound = 0;
   // Forward, a text is looked for in the count's own reads while the lines are still being
-  // counted, so the file is read once up to the match; the workers then find the match
-  // itself from the start. Esc stops the count: the search then ends where the count stood.
+  // counted (what the count has passed by the workers), so the file is read once up to the
+  // match. Esc stops the count: the search then ends where the count stood.
   bool counted = true;
+  int stoppedAt = 0;
+  std::optional<ScanResult> passed;  // what the pass with the count answered
   if (loaded && forward && search.searchKind == 0 && !IsFiltered(view) &&
       FindsWithTheCount(doc, search)) {
-    const LineNumber from = LineOfMatch(doc, Match{std::min(start, size), 0});
-    const CountFindResult pass = CountAndFind(window, doc, search, needle, from);
+    const CountFindResult pass =
+        CountAndFind(window, doc, *pattern, std::min(start, size), [&](uint64_t a, uint64_t b) {
+          return Search(window, doc, pattern, a, b, false, &stoppedAt, title);
+        });
     counted = !pass.stopped;
-    if (!pass.stopped && pass.found == kNoLine) {
-      MessageBox(window, "Text not Found", "Quilvane", MB_ICONEXCLAMATION);
-      view.highlightFound = 0;
-      BringBackPage(doc, view);
-      return;
-    }
+    passed = pass.result;
   } else {
     counted = CountToEnd(window, doc) == 1;
   }
   const uint64_t searched = loaded ? doc.window.documentSize : 0;
-  int stoppedAt = 0;
   ScanResult r;
   uint64_t from = forward ? std::min(start, searched) : 0;
   uint64_t to = forward ? searched : std::min(start, searched);
   while (loaded) {
-    r = Search(window, doc, pattern, from, to, !forward, &stoppedAt, title);
+    if (passed.has_value()) {
+      r = *passed;
+      passed.reset();
+    } else {
+      r = Search(window, doc, pattern, from, to, !forward, &stoppedAt, title);
+    }
     if (r.end != ScanEnd::found) break;
-    // A match inside a character of a wider set is none: the search goes on past it.
-    // The count may not have reached the match yet (a pass that found it earlier on its line).
-    if (doc.window.countDone == 0) CountToEnd(window, doc);
+    // A match inside a character of a wider set is none: the search goes on past it. The
+    // count may not have reached a match found past the pass's.
+    if (doc.window.countDone == 0 && r.match.offset >= doc.count.countedBytes) {
+      CountToEnd(window, doc);
+    }
     const LineNumber line = LineOfMatch(doc, r.match);
     if (!BeginsCharacter(doc, line, r.match.offset)) {
       if (forward) {

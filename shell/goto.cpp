@@ -29,6 +29,7 @@ constexpr size_t kMessageSize = 200;
 
 LineNumber chosenLine;      // what the dialog found, for GoToCommand
 int64_t chosenOffset = -1;  // in hex display, the offset asked for
+std::string typedAgain;     // the text the dialog opens with again after a line past the end
 
 bool InHex(Viewer& viewer) {
   return viewer.view.hexDisplay == 1;
@@ -36,6 +37,13 @@ bool InHex(Viewer& viewer) {
 
 int64_t LineTotal(Viewer& viewer) {
   return viewer.document.lineCount.get();
+}
+
+// Whether the lines are all counted: while the count runs, or after Esc paused it, a line
+// past those counted may still come.
+bool AllCounted(Viewer& viewer) {
+  const FileWindow& w = viewer.document.window;
+  return w.countDone == 1 && w.countStopped == 0;
 }
 
 // The bytes of the document: offsets from 0 to one less.
@@ -124,7 +132,8 @@ void SetLabel(HWND dialog, Viewer& viewer) {
     }
   } else if (LineTotal(viewer) > 0) {
     std::snprintf(label, sizeof label,
-                  "&Line number (1 to %lld):", static_cast<long long>(LineTotal(viewer)));
+                  AllCounted(viewer) ? "&Line number (1 to %lld):" : "&Line (1 to %lld so far):",
+                  static_cast<long long>(LineTotal(viewer)));
   } else {
     std::snprintf(label, sizeof label, "&Line number:");
   }
@@ -165,7 +174,9 @@ bool Understand(Viewer& viewer, const std::string& text, LineNumber* line, char*
     return false;
   }
   const int64_t lines = LineTotal(viewer);
-  if (reading == Reading::number && value >= 1 && value <= static_cast<uint64_t>(lines)) {
+  // A line past those counted so far: GoToCommand counts on to it.
+  if (reading == Reading::number && value >= 1 &&
+      (value <= static_cast<uint64_t>(lines) || !AllCounted(viewer))) {
     *line = LineNumber(static_cast<int64_t>(value - 1));
     return true;
   }
@@ -204,6 +215,8 @@ BOOL GOTODLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       CenterDialog(dialog);
       SetLabel(dialog, viewer);
       SendDlgItemMessage(dialog, IDC_GOTO_TEXT, EM_LIMITTEXT, kGoToTextLimit, 0);
+      if (!typedAgain.empty()) SetDlgItemText(dialog, IDC_GOTO_TEXT, typedAgain.c_str());
+      typedAgain.clear();
       SetFocus(GetDlgItem(dialog, IDC_GOTO_TEXT));
       return FALSE;  // the focus is set
     case WM_COMMAND:
@@ -267,10 +280,23 @@ void ShowLineOnTop(HWND window, Viewer& viewer, LineNumber line) {
 
 void GoToCommand(HWND window, Viewer& viewer) {
   if (viewer.document.fileLoaded != 1 || viewer.document.window.buffer == nullptr) return;
-  // The dialog names the range: the count must have reached the end (Esc stops it there).
-  // The hex display's offsets are known without it.
-  if (!HexGoesByOffset(viewer.document, viewer.view)) CountToEnd(window, viewer.document);
-  chosenOffset = -1;
-  if (DialogBoxParam(viewer.shell.instance, "GOTOLINE", window, GOTODLG, &viewer) != 1) return;
+  // The dialog opens at once, naming the lines counted so far; a line past them is counted
+  // on to (Esc stops the count there, the view staying), and a line past the end is said
+  // and asked again. The hex display's offsets are known without the count.
+  Document& doc = viewer.document;
+  for (;;) {
+    chosenOffset = -1;
+    if (DialogBoxParam(viewer.shell.instance, "GOTOLINE", window, GOTODLG, &viewer) != 1) return;
+    if (chosenLine == kNoLine || chosenLine < doc.lineCount) break;
+    // The page below the line too, so that the line can go on top.
+    if (CountToLine(window, doc, chosenLine + viewer.view.pageLines) == 0) return;
+    if (chosenLine < doc.lineCount) break;
+    char message[kMessageSize];
+    std::snprintf(message, kMessageSize, "There is no line %lld; the file has %lld line%s.",
+                  static_cast<long long>(chosenLine.get() + 1),
+                  static_cast<long long>(LineTotal(viewer)), LineTotal(viewer) == 1 ? "" : "s");
+    MessageBox(window, message, kCaption, MB_OK | MB_ICONEXCLAMATION);
+    typedAgain = std::to_string(chosenLine.get() + 1);
+  }
   ShowLineOnTop(window, viewer, chosenLine);
 }
