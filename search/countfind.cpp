@@ -30,6 +30,7 @@ constexpr uint64_t kStepsBetweenLooks = 32;  // 4 MB: progress and a look for Es
 constexpr size_t kPiece = kReadBlocks * kBlockSize;
 constexpr size_t kSlots = 16;  // pieces read ahead at most: 2 MB
 constexpr unsigned kMostReaders = 4;
+constexpr DWORD kWaitMs = 20;  // between looks at the slot while no reader posts
 constexpr size_t kNoHit = SIZE_MAX;
 // The part the count has passed is searched here up to this long, by the workers beyond.
 constexpr uint64_t kSearchedHere = 16 << 20;
@@ -40,7 +41,8 @@ constexpr uint64_t kSearchedHere = 16 << 20;
 // first match wholly inside it while the bytes are fresh in its cache, and the pieces are
 // handed over in file order. The count and the search then take what the readers found. A
 // read that comes short (the end, a failure) ends the reading ahead there; the count reads
-// that piece itself, which tells the failure as always.
+// that piece itself, which tells the failure as always. With a window, a reader posts it a
+// message for each piece it has read, and the window's thread waits for those posts.
 class ReadAhead {
  public:
   struct Piece {
@@ -53,7 +55,7 @@ class ReadAhead {
   // Reading from offset from (the count's end, a whole block) up to end; matches before
   // floor are not looked for. Null where the document is not a plain file or it cannot be
   // opened again.
-  static std::unique_ptr<ReadAhead> Start(const Document& doc, const Pattern& pattern,
+  static std::unique_ptr<ReadAhead> Start(HWND window, const Document& doc, const Pattern& pattern,
                                           uint64_t from, uint64_t end, uint64_t floor) {
     if (doc.raw == nullptr || doc.source != doc.raw.get() || doc.window.snapshot != nullptr ||
         doc.fileHandle == HFILE_ERROR || from >= end || from % kBlockSize != 0) {
@@ -61,7 +63,7 @@ class ReadAhead {
     }
     const unsigned readers = std::clamp(std::thread::hardware_concurrency(), 1u, kMostReaders);
     std::unique_ptr<ReadAhead> ahead(
-        new ReadAhead(pattern, LineEndsOf(doc.characterSet), from, end, floor));
+        new ReadAhead(window, pattern, LineEndsOf(doc.characterSet), from, end, floor));
     const std::string self = "/proc/self/fd/" + std::to_string(doc.fileHandle);
     for (unsigned k = 0; k < readers; ++k) {
       const int fd = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
@@ -91,6 +93,13 @@ class ReadAhead {
     changed_.notify_all();
     for (std::thread& t : threads_) t.join();
     for (int fd : files_) ::close(fd);
+    if (window_ != nullptr) {
+      // What the readers posted before they ended goes with them.
+      MSG msg;
+      while (PeekMessage(&msg, window_, QVM_FINDPROGRESS, QVM_FINDPROGRESS, PM_REMOVE)) {
+      }
+      EndBackgroundWork();
+    }
   }
   ReadAhead(const ReadAhead&) = delete;
   ReadAhead& operator=(const ReadAhead&) = delete;
@@ -98,12 +107,29 @@ class ReadAhead {
   // The next piece, once read: the one handed before is done with. False when it came short
   // or the end is reached: the count goes on reading itself from there.
   bool Next(Piece* piece) {
+    if (window_ != nullptr) {
+      // The readers' posts only wake the window's thread: what they read is in the slots.
+      MSG msg;
+      while (PeekMessage(&msg, window_, QVM_FINDPROGRESS, QVM_FINDPROGRESS, PM_REMOVE)) {
+      }
+    }
     std::unique_lock<std::mutex> hold(lock_);
     done_ = next_;
     changed_.notify_all();
     if (next_ >= pieces_) return false;
     Slot& slot = slots_[next_ % kSlots];
-    changed_.wait(hold, [&] { return slot.piece == next_; });
+    if (window_ == nullptr) {
+      changed_.wait(hold, [&] { return slot.piece == next_; });
+    } else {
+      while (slot.piece != next_) {
+        hold.unlock();
+        WaitForWorkers(kWaitMs);
+        MSG msg;
+        while (PeekMessage(&msg, window_, QVM_FINDPROGRESS, QVM_FINDPROGRESS, PM_REMOVE)) {
+        }
+        hold.lock();
+      }
+    }
     if (slot.got < Wanted(next_)) return false;
     piece->bytes = slot.bytes.data();
     piece->count = slot.got;
@@ -124,14 +150,18 @@ class ReadAhead {
     size_t got = 0;
   };
 
-  ReadAhead(const Pattern& pattern, LineEnds lineEnds, uint64_t from, uint64_t end, uint64_t floor)
-      : pattern_(pattern),
+  ReadAhead(HWND window, const Pattern& pattern, LineEnds lineEnds, uint64_t from, uint64_t end,
+            uint64_t floor)
+      : window_(window),
+        pattern_(pattern),
         lineEnds_(lineEnds),
         from_(from),
         end_(end),
         floor_(floor),
         pieces_((end - from + kPiece - 1) / kPiece),
-        slots_(kSlots) {}
+        slots_(kSlots) {
+    if (window_ != nullptr) BeginBackgroundWork();
+  }
 
   size_t Wanted(uint64_t piece) const {
     return static_cast<size_t>(std::min<uint64_t>(kPiece, end_ - (from_ + piece * kPiece)));
@@ -176,10 +206,12 @@ class ReadAhead {
         slot.piece = piece;
       }
       changed_.notify_all();
+      if (window_ != nullptr) PostMessage(window_, QVM_FINDPROGRESS, 0, 0);
       if (r.bytes < want) return;  // the piece ends the reading ahead
     }
   }
 
+  const HWND window_;
   const Pattern& pattern_;
   const LineEnds lineEnds_;
   const uint64_t from_;
@@ -314,8 +346,9 @@ CountFindResult CountAndFind(HWND window, Document& doc, const Pattern& pattern,
   if (window != nullptr) SendMessage(window, QVM_WAITCURSOR, 0, 0);
   std::vector<MSG> kept;
   uint64_t steps = 0;
-  std::unique_ptr<ReadAhead> ahead = ReadAhead::Start(
-      doc, pattern, doc.count.countedBytes, doc.window.documentSize, std::max(floor, counted));
+  std::unique_ptr<ReadAhead> ahead =
+      ReadAhead::Start(window, doc, pattern, doc.count.countedBytes, doc.window.documentSize,
+                       std::max(floor, counted));
   for (bool more = true; more;) {
     const uint64_t before = doc.count.countedBytes;
     ReadAhead::Piece piece;
