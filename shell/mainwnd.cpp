@@ -521,6 +521,8 @@ void ShowInCharacterSet(HWND window, Viewer& viewer, CharacterSet set) {
     return;
   }
   shown = set;
+  // A filter's text is looked for as the document's bytes: in another set it is filtered anew.
+  if (FilterShown(viewer)) ApplyFilterAgain(window, viewer, HoldFilter(window, viewer), false);
   viewer.view.maxLineWidth = LongestLineWidth(viewer.document, viewer.view.hexDisplay == 1);
   UpdateScrollRanges(window, viewer.document, viewer.view);
   viewer.view.targetTopLine = viewer.view.topLine;
