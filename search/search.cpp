@@ -278,66 +278,94 @@ LineNumber FindLine(HWND window, Document& doc, const SearchState& search, const
   }
 }
 
+namespace {
+
+// The fields Find and Filter share: the text (held as UTF-8 when utf8), what it is, and the
+// last searches, which fill both when one is chosen.
+void SetUpSearchFields(HWND dialog, bool utf8, const char* text, uint16_t kind) {
+  CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX, KindButton(kind));
+  // What is typed is searched for in the bytes the document's character set gives it.
+  SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8, utf8 ? 1 : 0, 0);
+  SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, kSearchTextLimit, 0);
+  if (text[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, text);
+  for (const FindEntry& e : FindHistory()) {
+    const std::string item = HistoryItem(e);
+    SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_ADDSTRING, 0, TextParam(item.c_str()));
+  }
+  SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+}
+
+// A search chosen from the list fills the text and its kind; false for any other message.
+bool ChoseLastSearch(HWND dialog, WPARAM wParam, LPARAM lParam) {
+  if (LOWORD(wParam) != IDC_FIND_HISTORY || HIWORD(lParam) != CBN_SELCHANGE) return false;
+  const LRESULT at = SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_GETCURSEL, 0, 0);
+  const std::vector<FindEntry>& history = FindHistory();
+  if (at >= 0 && static_cast<size_t>(at) < history.size()) {
+    const FindEntry& e = history[static_cast<size_t>(at)];
+    SetDlgItemText(dialog, IDC_FIND_TEXT, e.text.c_str());
+    CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX, KindButton(KindNumber(e.kind)));
+  }
+  return true;
+}
+
+// What the fields hold, once OK is chosen: the text cut to its limit of bytes, its kind and
+// Ignore Case. A fault in the text is told here and answers false: the dialog stays for the
+// correction. A text that is not empty goes to the last searches.
+struct SearchFields {
+  // Room for what the field holds (up to its limit of characters, 4 bytes each in UTF-8).
+  char text[kSearchTextLimit * 4 + 1] = {};
+  uint16_t kind = 0;
+  bool ignoreCase = false;
+};
+bool ReadSearchFields(HWND dialog, bool utf8, SearchFields* fields) {
+  GetDlgItemText(dialog, IDC_FIND_TEXT, fields->text, sizeof fields->text);
+  KeepSearchLimit(fields->text, utf8);
+  fields->kind = CheckedKind(dialog);
+  fields->ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) != 0;
+  if (fields->text[0] == '\0') return true;
+  const CompiledPattern c =
+      CompilePattern(KindOf(fields->kind), fields->text, fields->ignoreCase, utf8);
+  if (c.error) {
+    MessageBox(dialog, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
+    SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+    return false;
+  }
+  NoteFindHistory({KindOf(fields->kind), fields->text});
+  return true;
+}
+
+// The text kept, at most the buffer's 1024 bytes and its NUL.
+template <size_t N>
+void KeepText(char (&kept)[N], const char* text) {
+  std::memcpy(kept, text, N - 1);
+  kept[N - 1] = '\0';
+}
+
+}  // namespace
+
 BOOL FINDDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* data = static_cast<FindDialogData*>(GetWindowData(dialog));
   if (data == nullptr) return FALSE;
   SearchState& search = *data->search;
   switch (message) {
-    case WM_INITDIALOG: {
+    case WM_INITDIALOG:
       CenterDialog(dialog);
       CheckDlgButton(dialog, IDC_FIND_IGNORECASE, search.ignoreCase);
       CheckRadioButton(dialog, IDC_FIND_FORWARD, IDC_FIND_BACKWARD,
                        search.searchForward == 1 ? IDC_FIND_FORWARD : IDC_FIND_BACKWARD);
-      const uint16_t kind = data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind;
-      CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX, KindButton(kind));
-      // What is typed is searched for in the bytes the document's character set gives it.
-      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8, data->utf8 ? 1 : 0, 0);
-      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, kSearchTextLimit, 0);
-      if (search.searchText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, search.searchText);
-      for (const FindEntry& e : FindHistory()) {
-        const std::string item = HistoryItem(e);
-        SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_ADDSTRING, 0, TextParam(item.c_str()));
-      }
-      SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+      SetUpSearchFields(dialog, data->utf8, search.searchText,
+                        data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind);
       return FALSE;  // keeps the focus on the edit field
-    }
     case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDC_FIND_HISTORY && HIWORD(lParam) == CBN_SELCHANGE) {
-        const LRESULT at = SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_GETCURSEL, 0, 0);
-        const std::vector<FindEntry>& history = FindHistory();
-        if (at >= 0 && static_cast<size_t>(at) < history.size()) {
-          const FindEntry& e = history[static_cast<size_t>(at)];
-          SetDlgItemText(dialog, IDC_FIND_TEXT, e.text.c_str());
-          CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX,
-                           KindButton(KindNumber(e.kind)));
-        }
-        return TRUE;
-      }
+      if (ChoseLastSearch(dialog, wParam, lParam)) return TRUE;
       if (wParam == IDOK) {
-        // Room for what the field holds (up to its limit of characters, 4 bytes each in
-        // UTF-8), cut to the limit of bytes after.
-        char text[kSearchTextLimit * 4 + 1] = {};
-        GetDlgItemText(dialog, IDC_FIND_TEXT, text, sizeof text);
-        KeepSearchLimit(text, data->utf8);
-        const uint16_t kind = CheckedKind(dialog);
-        const bool ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) != 0;
-        // A fault in what was typed is told here, and the dialog stays for the correction.
-        if (text[0] != '\0') {
-          const CompiledPattern c = CompilePattern(KindOf(kind), text, ignoreCase, data->utf8);
-          if (c.error) {
-            MessageBox(dialog, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
-            SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
-            return TRUE;
-          }
-          NoteFindHistory({KindOf(kind), text});
-        }
+        SearchFields fields;
+        if (!ReadSearchFields(dialog, data->utf8, &fields)) return TRUE;
         search.searchForward = IsDlgButtonChecked(dialog, IDC_FIND_FORWARD) ? 1 : 0;
-        search.ignoreCase = ignoreCase ? 1 : 0;
-        search.searchKind = kind;
-        (data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind) = kind;
-        std::memcpy(search.searchText, text, sizeof search.searchText - 1);
-        search.searchText[sizeof search.searchText - 1] = '\0';
+        search.ignoreCase = fields.ignoreCase ? 1 : 0;
+        search.searchKind = fields.kind;
+        (data->hexDisplay ? search.hexDisplayKind : search.textDisplayKind) = fields.kind;
+        KeepText(search.searchText, fields.text);
         EndDialog(dialog, 1);
         return TRUE;
       }
@@ -362,54 +390,24 @@ BOOL FILTERDLG(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
       CenterDialog(dialog);
       CheckDlgButton(dialog, IDC_FIND_IGNORECASE, filter.ignoreCase);
       CheckDlgButton(dialog, IDC_FILTER_INVERT, filter.invert);
-      CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX, KindButton(filter.filterKind));
-      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_SETUTF8, data->utf8 ? 1 : 0, 0);
-      SendDlgItemMessage(dialog, IDC_FIND_TEXT, EM_LIMITTEXT, kSearchTextLimit, 0);
-      if (filter.filterText[0] != '\0') SetDlgItemText(dialog, IDC_FIND_TEXT, filter.filterText);
-      for (const FindEntry& e : FindHistory()) {
-        const std::string item = HistoryItem(e);
-        SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_ADDSTRING, 0, TextParam(item.c_str()));
-      }
-      SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
+      SetUpSearchFields(dialog, data->utf8, filter.filterText, filter.filterKind);
       return FALSE;
     case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == IDC_FIND_HISTORY && HIWORD(lParam) == CBN_SELCHANGE) {
-        const LRESULT at = SendDlgItemMessage(dialog, IDC_FIND_HISTORY, CB_GETCURSEL, 0, 0);
-        const std::vector<FindEntry>& history = FindHistory();
-        if (at >= 0 && static_cast<size_t>(at) < history.size()) {
-          const FindEntry& e = history[static_cast<size_t>(at)];
-          SetDlgItemText(dialog, IDC_FIND_TEXT, e.text.c_str());
-          CheckRadioButton(dialog, IDC_FIND_KINDTEXT, IDC_FIND_KINDHEX,
-                           KindButton(KindNumber(e.kind)));
-        }
-        return TRUE;
-      }
+      if (ChoseLastSearch(dialog, wParam, lParam)) return TRUE;
       if (wParam == IDOK) {
-        char text[kSearchTextLimit * 4 + 1] = {};
-        GetDlgItemText(dialog, IDC_FIND_TEXT, text, sizeof text);
-        KeepSearchLimit(text, data->utf8);
-        const uint16_t kind = CheckedKind(dialog);
-        const bool ignoreCase = IsDlgButtonChecked(dialog, IDC_FIND_IGNORECASE) != 0;
+        SearchFields fields;
+        if (!ReadSearchFields(dialog, data->utf8, &fields)) return TRUE;
         // A filter of nothing would show every line: the dialog asks again.
-        if (text[0] == '\0') {
+        if (fields.text[0] == '\0') {
           MessageBox(dialog, "Enter the text that the lines shown hold.", "Quilvane",
                      MB_ICONEXCLAMATION);
           SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
           return TRUE;
         }
-        const CompiledPattern c = CompilePattern(KindOf(kind), text, ignoreCase, data->utf8);
-        if (c.error) {
-          MessageBox(dialog, c.error.message.c_str(), "Quilvane", MB_ICONEXCLAMATION);
-          SetFocus(GetDlgItem(dialog, IDC_FIND_TEXT));
-          return TRUE;
-        }
-        NoteFindHistory({KindOf(kind), text});
-        filter.ignoreCase = ignoreCase ? 1 : 0;
+        filter.ignoreCase = fields.ignoreCase ? 1 : 0;
         filter.invert = IsDlgButtonChecked(dialog, IDC_FILTER_INVERT) != 0 ? 1 : 0;
-        filter.filterKind = kind;
-        std::memcpy(filter.filterText, text, sizeof filter.filterText - 1);
-        filter.filterText[sizeof filter.filterText - 1] = '\0';
+        filter.filterKind = fields.kind;
+        KeepText(filter.filterText, fields.text);
         EndDialog(dialog, 1);
         return TRUE;
       }
