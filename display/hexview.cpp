@@ -11,6 +11,7 @@
 #include "display/viewrows.h"
 #include "fileaccess/document.h"
 #include "fileaccess/filewindow.h"
+#include "search/engine/pattern.h"
 #include "state/hexrows.h"
 
 namespace {
@@ -175,18 +176,15 @@ void PaintFarHexRows(HWND window, Document& doc, View& view, HDC dc, const PAINT
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
 }
 
-// The found match's bytes in the row at offset: their hex digits and their characters drawn
-// again in the match's colours.
-bool DrawFoundBytes(HDC dc, const View& view, int x, int y, const char* text, uint64_t offset,
-                    int32_t rowBytes, int digits) {
-  if (view.foundOffset < 0 || view.foundLength == 0) return false;
-  const auto from = static_cast<uint64_t>(view.foundOffset);
-  const uint64_t to = from + view.foundLength;
+// A match's bytes [from, to) in the row at offset: their hex digits and their characters drawn
+// again in back, the match's colour; false when the row holds none of them.
+bool DrawMatchBytes(HDC dc, const View& view, int x, int y, const char* text, uint64_t offset,
+                    int32_t rowBytes, int digits, uint64_t from, uint64_t to, COLORREF back) {
   const uint64_t first = std::max(from, offset);
   const uint64_t last = std::min(to, offset + static_cast<uint64_t>(rowBytes));
   if (first >= last) return false;
   SetTextColor(dc, display_rows::kMatchText);
-  SetBkColor(dc, display_rows::kFoundMatchBack);
+  SetBkColor(dc, back);
   const int groups = digits + 2;                      // the first byte's hex digits
   const int characters = groups + 3 * kRowWidth + 2;  // its character, after " |"
   const auto j0 = static_cast<int>(first - offset);
@@ -195,6 +193,66 @@ bool DrawFoundBytes(HDC dc, const View& view, int x, int y, const char* text, ui
   TextOut(dc, x + (groups + 3 * j0) * view.charWidth, y, text + groups + 3 * j0, 3 * n - 1);
   TextOut(dc, x + (characters + j0) * view.charWidth, y, text + characters + j0, n);
   return true;
+}
+
+// Highlight Matches: the other matches of the last search that lie in the page's bytes
+// [from, to), as [start, end) offsets in file order (at most a page's worth).
+std::vector<std::pair<uint64_t, uint64_t>> PageMatches(Document& doc, const View& view,
+                                                       uint64_t from, uint64_t to) {
+  std::vector<std::pair<uint64_t, uint64_t>> out;
+  if (!view.highlightMatches || view.lastPattern == nullptr || from >= to) return out;
+  const Pattern& pattern = *view.lastPattern;
+  const bool regex = pattern.kind() == PatternKind::regex;
+  // A match that begins before the page or ends after it shows in part: the bytes around the
+  // page are looked at too, for an expression up to the ends of the page's first and last lines.
+  constexpr uint64_t kAround = 4096;
+  const uint64_t reach = regex ? kAround : std::max<size_t>(pattern.fixedLength(), 1) - 1;
+  const uint64_t size = doc.window.documentSize;
+  const uint64_t start = from > reach ? from - reach : 0;
+  const uint64_t end = std::min(size, to + reach);
+  std::vector<uint8_t> bytes(static_cast<size_t>(end - start));
+  bytes.resize(
+      ReadDocumentBytes(doc, FileOffset(static_cast<int64_t>(start)), bytes.data(), bytes.size()));
+  const uint8_t* b = bytes.data();
+  size_t first = 0, count = bytes.size();
+  Matcher matcher(pattern);
+  const size_t most = static_cast<size_t>(to - from) + 1;
+  if (!regex) {
+    for (size_t at = 0; at < count && out.size() < most;) {
+      size_t k = 0;
+      if (matcher.FindFixed(b + at, count - at, false, &k) != MatchStatus::found) break;
+      const uint64_t s = start + at + k;
+      if (s + pattern.fixedLength() > from && s < to)
+        out.emplace_back(s, s + pattern.fixedLength());
+      at += k + 1;
+    }
+    return out;
+  }
+  // Whole lines only: from after the first LF before the page, up to the last LF after it.
+  if (start > 0) {
+    const void* lf = std::memchr(b, '\n', static_cast<size_t>(from - start));
+    if (lf == nullptr) return out;  // a line longer than looked at: left unmarked
+    first = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b) + 1;
+  }
+  bool ended = end == size;
+  if (!ended) {
+    const void* lf = memrchr(b + (to - start), '\n', static_cast<size_t>(end - to));
+    if (lf == nullptr) return out;
+    count = static_cast<size_t>(static_cast<const uint8_t*>(lf) - b);
+    ended = true;
+  }
+  if (count < first) return out;
+  for (size_t at = 0; at <= count - first && out.size() < most;) {
+    size_t s = 0, e = 0;
+    if (matcher.FindInLines(b + first, count - first, at, true, ended, &s, &e) !=
+        MatchStatus::found) {
+      break;
+    }
+    const uint64_t ms = start + first + s, me = start + first + e;
+    if (e > s && me > from && ms < to) out.emplace_back(ms, me);
+    at = e > s ? e : s + 1;
+  }
+  return out;
 }
 
 }  // namespace
@@ -314,6 +372,9 @@ void PaintHexView(HWND window, Document& doc, View& view) {
     bool topRowLost = false;
     // The colours go to the context only when a row's differ from the row before's.
     int colorsSet = -1;  // -1 none yet, else whether the inverse ones are set
+    const std::vector<std::pair<uint64_t, uint64_t>> others =
+        PageMatches(doc, view, topOffset + static_cast<uint64_t>(kRowWidth) * (line - top),
+                    topOffset + static_cast<uint64_t>(kRowWidth) * (bottom - top));
 
     while (line < bottom) {
       int64_t available = doc.window.dataEnd - doc.window.buffer - position;
@@ -342,7 +403,18 @@ void PaintHexView(HWND window, Document& doc, View& view) {
         FormatHexRow(text, doc.window.buffer + position, rowBytes, kRowWidth, rowOffset, digits);
       }
       TextOut(dc, x, row * view.lineHeight, text, rowLength);
-      if (DrawFoundBytes(dc, view, x, row * view.lineHeight, text, rowOffset, rowBytes, digits)) {
+      for (const auto& [from, to] : others) {
+        if (from >= rowOffset + kRowWidth) break;
+        if (DrawMatchBytes(dc, view, x, row * view.lineHeight, text, rowOffset, rowBytes, digits,
+                           from, to, display_rows::kOtherMatchBack)) {
+          colorsSet = -1;
+        }
+      }
+      if (view.foundOffset >= 0 && view.foundLength > 0 &&
+          DrawMatchBytes(dc, view, x, row * view.lineHeight, text, rowOffset, rowBytes, digits,
+                         static_cast<uint64_t>(view.foundOffset),
+                         static_cast<uint64_t>(view.foundOffset) + view.foundLength,
+                         display_rows::kFoundMatchBack)) {
         colorsSet = -1;
       }
       ++row;
