@@ -112,8 +112,8 @@ run_sanitizers() {
     ctest -j"$jobs" --output-on-failure)
 }
 
-# The worker threads (the search engine's, the filter view's, the pipe spool's and the messages they post) under
-# ThreadSanitizer.
+# The worker threads (the search engine's, the filter view's, the pipe spool's and the messages
+# they post) under ThreadSanitizer.
 run_threads() {
   echo "== worker threads under ThreadSanitizer"
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
