@@ -238,13 +238,21 @@ void TerminalBackend::DrawDialog(Grid* grid, HWND dialog, int* cursorRow, int* c
         // cannot hold runs on toward the box's edge rather than losing its last words to a
         // row that is not there.
         int width = r.width;
-        if (r.height == 1 && align == 0 && c.text.find('\n') == std::string::npos) {
+        int column = r.column;
+        if (r.height == 1 && align != 2 && c.text.find('\n') == std::string::npos) {
           const int shown = static_cast<int>(ShownText(c.text, nullptr).size());
-          width = std::max(width, std::min(shown, box.column + box.width - 1 - r.column));
+          if (align == 0) {
+            width = std::max(width, std::min(shown, box.column + box.width - 1 - r.column));
+          } else if (shown > width) {
+            // A centred one grows to both sides, inside the box's frame.
+            width = std::min(shown, box.width - 2);
+            column = std::clamp(r.column - (width - r.width) / 2, box.column + 1,
+                                box.column + box.width - 1 - width);
+          }
         }
         const std::vector<std::string> lines = Wrap(c.text, width);
         for (size_t i = 0; i < lines.size() && static_cast<int>(i) < r.height; ++i)
-          Label(grid, r.column, r.row + static_cast<int>(i), width, lines[i], ink, kFace, align);
+          Label(grid, column, r.row + static_cast<int>(i), width, lines[i], ink, kFace, align);
         break;
       }
       case ControlKind::GroupBox:

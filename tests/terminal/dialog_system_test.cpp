@@ -196,6 +196,10 @@ TEST_F(TerminalDialogs, NoLabelRunsIntoTheNextControl) {
     usleep(200000);  // the whole box drawn
     const std::vector<std::string> lines = tmux.Lines();
     EXPECT_EQ(GluedOn(lines), "") << tmux.Screen();
+    // A centred label wider than its cells in the terminal grows to both sides.
+    if (c.keys[0] == "M-h") {
+      EXPECT_GE(RowOf(lines, "a Text Browser for Windows 3.x"), 0) << tmux.Screen();
+    }
     if (c.keys[0] == "F8") {
       const int row = RowOf(lines, "Regular expression");
       ASSERT_GE(row, 0) << tmux.Screen();
