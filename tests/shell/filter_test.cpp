@@ -2,6 +2,7 @@
 // and keeps those found, and a filter started while the lines are counted shows its lines as
 // the count reaches them.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <cstring>
 #include <string>
@@ -36,7 +37,20 @@ TEST_F(FilterTest, EscStopsTheFilterAndKeepsWhatItFound) {
   bytes.reserve(3000000 * 16);
   for (int i = 0; i < 3000000; ++i) bytes += i % 3 == 0 ? "line match here\n" : "line other line\n";
   Open(bytes);
+  // On one processor the filter has one worker, which takes the segments one after another:
+  // the Esc comes while most of them are still to be read.
+  cpu_set_t all, one;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  CPU_ZERO(&one);
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &one);
+      break;
+    }
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
   FilterFor("match");
+  sched_setaffinity(0, sizeof all, &all);
   // A slow machine may show the first page before any line is found: wait for a few pages.
   while (viewer.filter->job != nullptr && viewer.filter->lines.size() < 100) {
     WaitForWorkers(5);
