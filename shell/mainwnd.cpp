@@ -93,9 +93,9 @@ void CopyBlockOrPage(HWND window, Viewer& viewer) {
 // The keys of the pager many users know, beside the viewer's own (no letter had a meaning in
 // the main window).
 constexpr KeyRow kPagerTable[] = {
-    {' ', WM_VSCROLL, SB_PAGEDOWN}, {'b', WM_VSCROLL, SB_PAGEUP}, {'j', WM_VSCROLL, SB_LINEDOWN},
-    {'k', WM_VSCROLL, SB_LINEUP},   {'g', WM_VSCROLL, SB_TOP},    {'G', WM_VSCROLL, SB_BOTTOM},
-    {'q', WM_COMMAND, IDM_EXIT},
+    {' ', WM_VSCROLL, SB_PAGEDOWN}, {'b', WM_VSCROLL, SB_PAGEUP},  {'j', WM_VSCROLL, SB_LINEDOWN},
+    {'k', WM_VSCROLL, SB_LINEUP},   {'g', WM_VSCROLL, SB_TOP},     {'G', WM_VSCROLL, SB_BOTTOM},
+    {'q', WM_COMMAND, IDM_EXIT},    {'&', WM_COMMAND, IDM_FILTER},
 };
 
 // Find forward or backward, the search again in its direction or the other, and sideways to
