@@ -95,6 +95,16 @@ void TellEnd(HWND window, const LineFilter& filter) {
   }
 }
 
+// The job, if one runs, ends (its workers are joined); what they posted goes with them.
+void EndJob(HWND window, LineFilter& filter) {
+  if (filter.job == nullptr) return;
+  filter.job.reset();
+  MSG msg;
+  while (PeekMessage(&msg, window, QVM_FILTERPROGRESS, QVM_FILTERPROGRESS, PM_REMOVE)) {
+  }
+  EndBackgroundWork();
+}
+
 // Takes what the workers have found, in order; true once the job has ended (it is gone then).
 bool TakeFound(HWND window, Viewer& viewer) {
   LineFilter& filter = *viewer.filter;
@@ -106,12 +116,7 @@ bool TakeFound(HWND window, Viewer& viewer) {
   if (!done) return false;
   filter.end = end;
   filter.error = error;
-  filter.job.reset();
-  // What the workers posted before they ended goes with them.
-  MSG msg;
-  while (PeekMessage(&msg, window, QVM_FILTERPROGRESS, QVM_FILTERPROGRESS, PM_REMOVE)) {
-  }
-  EndBackgroundWork();
+  EndJob(window, filter);
   NoteWorkEnded(viewer.shell);
   return true;
 }
@@ -140,8 +145,6 @@ void StartJob(HWND window, Viewer& viewer, int64_t line, uint64_t offset) {
   filter.scanned = line;
   filter.end = ScanEnd::none;
   filter.error = 0;
-  // A decompressing source is lent to the workers: the window waits for them (below).
-  filter.background = !LendsDocumentSource(viewer.document);
   BeginBackgroundWork();
   filter.job = std::make_unique<FilterJob>(
       std::move(r), [window] { PostMessage(window, QVM_FILTERPROGRESS, 0, 0); });
@@ -180,20 +183,24 @@ void WaitForFound(HWND window, Viewer& viewer, LineNumber from, bool limited) {
   for (const MSG& m : kept) PostMessage(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
-// The filter's view takes the window's place, with the document's line `top` (or the first
-// shown after it) on top.
-void ShowFilterView(HWND window, Viewer& viewer, LineNumber top) {
+// The filter's view follows the lines found so far, with the document's line `top` (or the
+// first shown after it) on top.
+void PlaceFilterView(HWND window, Viewer& viewer, LineNumber top) {
   View& view = viewer.view;
-  view = FreshView(viewer.fullView);
-  view.shownLines = &viewer.filter->lines;
-  view.hexDisplay = 0;
-  UpdateScrollRanges(window, viewer.document, view);
   view.lineLimit = ViewLineCount(viewer.document, view);
+  UpdateScrollRanges(window, viewer.document, view);
   PlaceTop(viewer.document, view, ViewLineOf(viewer.document, view, top));
   view.vScrollPos = ThumbPosition(viewer.document, view, view.topLine);
   SetScrollPos(window, SB_VERT, view.vScrollPos, TRUE);
   Retitle(window, viewer);
   InvalidateRect(window, nullptr, TRUE);
+}
+
+// The filter's view takes the window's place.
+void ShowFilterView(HWND window, Viewer& viewer, LineNumber top) {
+  viewer.view = FreshView(viewer.fullView);
+  viewer.view.shownLines = &viewer.filter->lines;
+  PlaceFilterView(window, viewer, top);
 }
 
 // The view of every line again, with the document's line `top` on top.
@@ -284,10 +291,7 @@ void FilterCommand(HWND window, Viewer& viewer) {
   const LineNumber top = DocumentTop(viewer);
   if (FilterShown(viewer)) {
     // A new filter of the same document: the view of every line is kept as it was.
-    if (viewer.filter->job != nullptr) {
-      viewer.filter->job.reset();
-      EndBackgroundWork();
-    }
+    EndJob(window, *viewer.filter);
     const View filtered = viewer.view;
     TakeSettings(viewer.fullView, filtered);
   } else {
@@ -300,15 +304,11 @@ void FilterCommand(HWND window, Viewer& viewer) {
   KeepCounting(window, doc);
   StartJob(window, viewer, 0, 0);
   ShowFilterView(window, viewer, top);
-  // The first page at once; a filter that lends the document's own source runs to its end.
-  WaitForFound(window, viewer, top, viewer.filter->background);
+  // The first page at once; a filter that lends the document's own (decompressing) source to
+  // its workers runs to its end, the window waiting for it.
+  WaitForFound(window, viewer, top, !LendsDocumentSource(doc));
   if (viewer.filter->job == nullptr) TellEnd(window, *viewer.filter);
-  View& view = viewer.view;
-  view.lineLimit = ViewLineCount(doc, view);
-  UpdateScrollRanges(window, doc, view);
-  PlaceTop(doc, view, ViewLineOf(doc, view, top));
-  Retitle(window, viewer);
-  InvalidateRect(window, nullptr, TRUE);
+  PlaceFilterView(window, viewer, top);
   UpdateWindow(window);
 }
 
@@ -329,10 +329,7 @@ bool StopFilter(HWND window, Viewer& viewer) {
 void EndFilter(HWND window, Viewer& viewer) {
   if (viewer.filter == nullptr) return;
   const LineNumber top = DocumentTop(viewer);
-  if (viewer.filter->job != nullptr) {
-    viewer.filter->job.reset();
-    EndBackgroundWork();
-  }
+  EndJob(window, *viewer.filter);
   ShowFullView(window, viewer, top);
   viewer.filter.reset();
   Retitle(window, viewer);
@@ -352,10 +349,7 @@ FilterHold HoldFilter(HWND window, Viewer& viewer) {
   hold.top = DocumentTop(viewer);
   hold.endInView = view.bottomLine >= ViewLineCount(viewer.document, view);
   hold.complete = viewer.filter->job == nullptr && viewer.filter->end == ScanEnd::none;
-  if (viewer.filter->job != nullptr) {
-    viewer.filter->job.reset();
-    EndBackgroundWork();
-  }
+  EndJob(window, *viewer.filter);
   // The reading goes by the document's lines: the view of every line does it.
   auto filter = std::move(viewer.filter);
   ShowFullView(window, viewer, hold.top);
@@ -389,33 +383,25 @@ void ApplyFilterAgain(HWND window, Viewer& viewer, const FilterHold& hold, bool 
   ShowFilterView(window, viewer, top);
   WaitForFound(window, viewer, top, false);
   TellEnd(window, filter);
+  PlaceFilterView(window, viewer, top);
   View& view = viewer.view;
-  view.lineLimit = ViewLineCount(doc, view);
-  UpdateScrollRanges(window, doc, view);
-  const LineNumber shown = ViewLineOf(doc, view, top);
-  PlaceTop(doc, view, shown);
   if (grown && hold.endInView) {
+    const LineNumber shown = ViewLineOf(doc, view, top);
     // The new last line comes into view; the page never moves up for it.
     const LineNumber count = ViewLineCount(doc, view);
     const LineNumber last = std::max(count - view.pageLines, LineNumber(0));
     view.topLine = view.targetTopLine = view.paintedTopLine =
         std::min(std::max(shown, last), std::max(count - 1, LineNumber(0)));
   }
-  Retitle(window, viewer);
-  InvalidateRect(window, nullptr, TRUE);
   UpdateWindow(window);
 }
 
 void DropFilter(HWND window, Viewer& viewer) {
   if (viewer.filter == nullptr) return;
-  if (viewer.filter->job != nullptr) {
-    viewer.filter->job.reset();
-    EndBackgroundWork();
-  }
+  EndJob(window, *viewer.filter);
   const View filtered = viewer.view;
   viewer.view = viewer.fullView;
   TakeSettings(viewer.view, filtered);
   viewer.view.shownLines = nullptr;
   viewer.filter.reset();
-  (void)window;
 }

@@ -273,11 +273,15 @@ bool LineStretches(Viewer& viewer, LineNumber first, LineNumber last, CopyText* 
     *length = static_cast<uint64_t>(copy->end - copy->start);
     return true;
   }
+  LineNumber previous = kNoLine;  // the document's line the last stretch ends with
   for (LineNumber line = first; line < last; ++line) {
     const LineNumber shown = DocumentLine(doc, view, line);
-    const FileOffset start = LineFileOffset(doc, shown);
+    // A line that follows the one before in the document lengthens its stretch.
+    const bool follows = previous != kNoLine && shown == previous + 1;
+    const FileOffset start = follows ? copy->stretches.back().end : LineFileOffset(doc, shown);
     const FileOffset end = LineFileOffset(doc, shown + 1);
-    if (!copy->stretches.empty() && copy->stretches.back().end == start) {
+    previous = shown;
+    if (follows) {
       copy->stretches.back().end = end;
     } else {
       copy->stretches.push_back({start, end});

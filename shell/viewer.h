@@ -21,11 +21,8 @@ struct LineFilter {
   std::shared_ptr<const Pattern> pattern;
   FilteredLines lines;
   std::unique_ptr<FilterJob> job;
-  bool background = false;      // the job runs while the window goes on (BeginBackgroundWork)
   int64_t firstLine = 0;        // the line the job began on
   int64_t scanned = 0;          // lines looked at, matching or not
-  uint64_t filteredTo = 0;      // the document's bytes looked at
-  bool lastEnded = true;        // those bytes end with a line end
   ScanEnd end = ScanEnd::none;  // how the last job ended: none (at the document's end),
   int error = 0;                // stopped (Esc), tooCostly or readError (error: its errno)
 };

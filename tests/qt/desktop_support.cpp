@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
 
 #include "platform/qt/desktop.h"
+#include "platform/qt/dialog_window.h"
 #include "platform/qt/qt_backend.h"
 #include "resources/resources.h"
 #include "shell/shell.h"
@@ -87,6 +89,16 @@ void DesktopProgramTest::Choose(int id) {
     return;
   }
   ADD_FAILURE() << "no menu item " << id;
+}
+
+void DesktopProgramTest::PressInDialog(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+  HWND dialog = ActiveModal();
+  ASSERT_NE(dialog, nullptr);
+  DialogWindow* window = Desktop()->DialogOf(dialog);
+  ASSERT_NE(window, nullptr);
+  QApplication::setActiveWindow(window);
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClick(focus != nullptr && window->isAncestorOf(focus) ? focus : window, key, modifiers);
 }
 
 }  // namespace platform::qt

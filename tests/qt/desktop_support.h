@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <Qt>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -38,6 +39,8 @@ class DesktopProgramTest : public QtTest {
   static Viewer& Shown() { return *ViewerOf(MainWindow()); }
   // Chooses the menu item with command id from its popup, shown as the user would open it.
   static void Choose(int id);
+  // A key pressed on the widget that has Qt's focus in the modal dialog, as a user presses it.
+  static void PressInDialog(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
   std::filesystem::path dir_;
 };

@@ -24,17 +24,6 @@ namespace {
 
 class DesktopDialogKeys : public DesktopProgramTest {
  protected:
-  // A key pressed on the widget that has Qt's focus in the dialog, as a user presses it.
-  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    HWND dialog = ActiveModal();
-    ASSERT_NE(dialog, nullptr);
-    DialogWindow* window = Desktop()->DialogOf(dialog);
-    ASSERT_NE(window, nullptr);
-    QApplication::setActiveWindow(window);
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr && window->isAncestorOf(focus) ? focus : window, key,
-                    modifiers);
-  }
   static int Focused() {
     for (const ControlInfo& c : GetControls(ActiveModal()))
       if (c.focused) return GetDlgCtrlID(c.window);
@@ -47,10 +36,10 @@ TEST_F(DesktopDialogKeys, DisplayModeTakesTheDialogManagersKeys) {
   const std::string file = (dir_ / "a.txt").string();
   std::ofstream(file) << "abc\n";
   Run(file, {[] { EXPECT_TRUE(InputMenuCommand(MainWindow(), IDM_DISPLAYMODE)); },
-             [] { Press(Qt::Key_D, Qt::AltModifier); },
+             [] { PressInDialog(Qt::Key_D, Qt::AltModifier); },
              [] {
                EXPECT_EQ(Focused(), IDC_OPT_TEXTDISPLAY);  // the group's checked one
-               Press(Qt::Key_Up);
+               PressInDialog(Qt::Key_Up);
              },
              [] {
                EXPECT_EQ(Focused(), IDC_OPT_HEXDISPLAY);
@@ -63,15 +52,15 @@ TEST_F(DesktopDialogKeys, DisplayModeTakesTheDialogManagersKeys) {
                        ->ControlWidget(GetDlgItem(ActiveModal(), IDC_OPT_HEXDISPLAY)));
                ASSERT_NE(hex, nullptr);
                EXPECT_TRUE(hex->isChecked());
-               Press(Qt::Key_Backtab, Qt::ShiftModifier);
+               PressInDialog(Qt::Key_Backtab, Qt::ShiftModifier);
              },
              [] {
                EXPECT_EQ(Focused(), IDC_OPT_WARNINGS);  // the tab stop before
-               Press(Qt::Key_E);                        // a letter alone, outside the field
+               PressInDialog(Qt::Key_E);                // a letter alone, outside the field
              },
              [] {
                EXPECT_EQ(Focused(), IDC_OPT_EXTENSIONS);
-               Press(Qt::Key_Return);
+               PressInDialog(Qt::Key_Return);
              },
              [] { EXPECT_EQ(ActiveModal(), nullptr); }});
 }

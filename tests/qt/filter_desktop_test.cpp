@@ -23,16 +23,6 @@ namespace {
 
 class DesktopFilter : public DesktopProgramTest {
  protected:
-  static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    HWND dialog = ActiveModal();
-    ASSERT_NE(dialog, nullptr);
-    DialogWindow* window = Desktop()->DialogOf(dialog);
-    ASSERT_NE(window, nullptr);
-    QApplication::setActiveWindow(window);
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr && window->isAncestorOf(focus) ? focus : window, key,
-                    modifiers);
-  }
   static void Type(const char* text) {
     DialogWindow* window = Desktop()->DialogOf(ActiveModal());
     ASSERT_NE(window, nullptr);
@@ -49,9 +39,9 @@ TEST_F(DesktopFilter, TheDialogsWidgetsStartAFilterThatShowAllLinesEnds) {
     for (int i = 1; i <= 300000; ++i) out << i << (i % 7 == 0 ? " ERROR here\n" : " fine\n");
   }
   Run(file, {[] { EXPECT_TRUE(InputMenuCommand(MainWindow(), IDM_FILTER)); }, [] { Type("error"); },
-             [] { Press(Qt::Key_N, Qt::AltModifier); },  // "Lines that do &not match" on
-             [] { Press(Qt::Key_N, Qt::AltModifier); },  // and off again
-             [] { Press(Qt::Key_Return); },
+             [] { PressInDialog(Qt::Key_N, Qt::AltModifier); },  // "Lines that do &not match" on
+             [] { PressInDialog(Qt::Key_N, Qt::AltModifier); },  // and off again
+             [] { PressInDialog(Qt::Key_Return); },
              [] {
                // Every step runs with nothing left to do: the filter has ended.
                ASSERT_TRUE(FilterShown(Shown()));
