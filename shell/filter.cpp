@@ -12,6 +12,7 @@
 #include "display/counting.h"
 #include "display/display.h"
 #include "display/viewlines.h"
+#include "fileaccess/charsets.h"
 #include "fileaccess/filewindow.h"
 #include "fileaccess/loading.h"
 #include "resources/qvdlg.h"
@@ -27,11 +28,13 @@ constexpr DWORD kWaitMs = 20;
 // The filter's text in the title, cut beyond this many bytes.
 constexpr size_t kTitleText = 60;
 
+// A text document shown as text. The workers tell lines by their LF bytes, which in UTF-16
+// are also the low bytes of other characters: a UTF-16 document has no filter.
 bool Filterable(const Viewer& viewer) {
   const Document& doc = viewer.document;
   return doc.fileLoaded == 1 && doc.window.buffer != nullptr && doc.lineBreakText == 1 &&
          doc.window.rowScheme == RowScheme::lines && viewer.view.hexDisplay == 0 &&
-         viewer.options.forcedText == 0;
+         viewer.options.forcedText == 0 && !IsUtf16(doc.characterSet);
 }
 
 // The display choices a view keeps from the other when it takes its place.
